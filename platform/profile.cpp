@@ -1,0 +1,344 @@
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace plat {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ValidName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c == '\n' || c == '\r' || c == '=' || c == '[' || c == ']') return false;
+    return true;
+}
+
+std::string EscapeString(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool UnescapeString(std::string_view s, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') { out += s[i]; continue; }
+        if (++i >= s.size()) return false;
+        switch (s[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+Profile::Profile(std::string company, std::string app, fs::path configRoot)
+    : company_(std::move(company)), app_(std::move(app)) {
+    if (configRoot.empty()) configRoot = DefaultConfigRoot();
+    path_ = configRoot / company_ / (app_ + ".conf");
+}
+
+fs::path Profile::DefaultConfigRoot() {
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && fs::path(x).is_absolute())
+        return fs::path(x);
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".config";
+    std::error_code ec;
+    return fs::current_path(ec);
+}
+
+const Profile::Value* Profile::Find(const std::string& section, const std::string& key) const {
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return nullptr;
+    auto v = s->second.values.find(key);
+    return v == s->second.values.end() ? nullptr : &v->second;
+}
+
+void Profile::Put(const std::string& section, const std::string& key, Value v) {
+    if (!ValidName(section) || !ValidName(key)) return;
+    auto [it, inserted] = sections_.try_emplace(section);
+    if (inserted) sectionOrder_.push_back(section);
+    auto& sec = it->second;
+    if (sec.values.find(key) == sec.values.end()) sec.order.push_back(key);
+    sec.values[key] = std::move(v);
+}
+
+int Profile::GetInt(const std::string& section, const std::string& key, int def) const {
+    std::lock_guard lock(mutex_);
+    const Value* v = Find(section, key);
+    return v && v->kind == Kind::Int ? v->i : def;
+}
+
+std::string Profile::GetString(const std::string& section, const std::string& key,
+                               const std::string& def) const {
+    std::lock_guard lock(mutex_);
+    const Value* v = Find(section, key);
+    return v && v->kind == Kind::String ? v->s : def;
+}
+
+bool Profile::GetBinary(const std::string& section, const std::string& key, void* out,
+                        std::size_t size) const {
+    std::lock_guard lock(mutex_);
+    const Value* v = Find(section, key);
+    if (!v || v->kind != Kind::Binary || v->b.size() != size) return false;
+    if (size) std::memcpy(out, v->b.data(), size);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> Profile::GetBinaryAny(const std::string& section,
+                                                               const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const Value* v = Find(section, key);
+    if (!v || v->kind != Kind::Binary) return std::nullopt;
+    return v->b;
+}
+
+void Profile::SetInt(const std::string& section, const std::string& key, int value) {
+    std::lock_guard lock(mutex_);
+    Value v;
+    v.kind = Kind::Int;
+    v.i = value;
+    Put(section, key, std::move(v));
+}
+
+void Profile::SetString(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    std::lock_guard lock(mutex_);
+    Value v;
+    v.kind = Kind::String;
+    v.s = value;
+    Put(section, key, std::move(v));
+}
+
+void Profile::SetBinary(const std::string& section, const std::string& key, const void* data,
+                        std::size_t size) {
+    std::lock_guard lock(mutex_);
+    Value v;
+    v.kind = Kind::Binary;
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    v.b.assign(p, p + size);
+    Put(section, key, std::move(v));
+}
+
+bool Profile::GetFloat(const std::string& section, const std::string& key, float& value) const {
+    float f;
+    if (!GetBinary(section, key, &f, sizeof f) || !std::isfinite(f)) return false;
+    value = f;
+    return true;
+}
+
+bool Profile::GetDouble(const std::string& section, const std::string& key, double& value) const {
+    double d;
+    if (!GetBinary(section, key, &d, sizeof d) || !std::isfinite(d)) return false;
+    value = d;
+    return true;
+}
+
+void Profile::SetFloat(const std::string& section, const std::string& key, float value) {
+    SetBinary(section, key, &value, sizeof value);
+}
+
+void Profile::SetDouble(const std::string& section, const std::string& key, double value) {
+    SetBinary(section, key, &value, sizeof value);
+}
+
+bool Profile::Has(const std::string& section, const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return Find(section, key) != nullptr;
+}
+
+void Profile::Remove(const std::string& section, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto s = sections_.find(section);
+    if (s == sections_.end()) return;
+    if (s->second.values.erase(key)) {
+        auto& o = s->second.order;
+        o.erase(std::remove(o.begin(), o.end(), key), o.end());
+    }
+}
+
+void Profile::Clear() {
+    std::lock_guard lock(mutex_);
+    sections_.clear();
+    sectionOrder_.clear();
+}
+
+std::vector<std::string> Profile::Keys(const std::string& section) const {
+    std::lock_guard lock(mutex_);
+    auto s = sections_.find(section);
+    return s == sections_.end() ? std::vector<std::string>{} : s->second.order;
+}
+
+std::string Profile::Serialize() const {
+    static const char* hex = "0123456789abcdef";
+    std::string out = "# " + company_ + " " + app_ + " settings\n";
+    for (const auto& name : sectionOrder_) {
+        const Section& sec = sections_.at(name);
+        out += "\n[" + name + "]\n";
+        for (const auto& key : sec.order) {
+            const Value& v = sec.values.at(key);
+            out += key;
+            switch (v.kind) {
+            case Kind::Int: out += "=i:" + std::to_string(v.i); break;
+            case Kind::String: out += "=s:" + EscapeString(v.s); break;
+            case Kind::Binary:
+                out += "=b:";
+                for (std::uint8_t byte : v.b) {
+                    out += hex[byte >> 4];
+                    out += hex[byte & 15];
+                }
+                break;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+void Profile::Parse(const std::string& text) {
+    std::string section;
+    std::istringstream in(text);
+    std::string raw;
+    while (std::getline(in, raw)) {
+        std::string_view line = Trim(raw);
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        if (line.front() == '[') {
+            section = line.back() == ']' ? std::string(line.substr(1, line.size() - 2)) : std::string();
+            continue;
+        }
+        if (section.empty()) continue;
+        auto eq = line.find('=');
+        if (eq == std::string_view::npos || eq + 3 > line.size() || line[eq + 2] != ':') continue;
+        std::string key(Trim(line.substr(0, eq)));
+        char tag = line[eq + 1];
+        std::string_view body = line.substr(eq + 3);
+        Value v;
+        if (tag == 'i') {
+            long long n = 0;
+            auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), n);
+            if (ec != std::errc() || p != body.data() + body.size() || n < INT32_MIN || n > INT32_MAX)
+                continue;
+            v.kind = Kind::Int;
+            v.i = static_cast<int>(n);
+        } else if (tag == 's') {
+            v.kind = Kind::String;
+            if (!UnescapeString(raw.substr(raw.find('=') + 3), v.s)) continue;
+            // The raw line keeps trailing blanks that belong to the string; only a CR goes.
+            if (!v.s.empty() && v.s.back() == '\r') v.s.pop_back();
+        } else if (tag == 'b') {
+            if (body.size() % 2) continue;
+            v.kind = Kind::Binary;
+            bool ok = true;
+            for (std::size_t i = 0; i < body.size(); i += 2) {
+                int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
+                if (hi < 0 || lo < 0) { ok = false; break; }
+                v.b.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            }
+            if (!ok) continue;
+        } else {
+            continue;
+        }
+        Put(section, key, std::move(v));
+    }
+}
+
+bool Profile::Load() {
+    std::string text;
+    {
+        std::ifstream f(path_, std::ios::binary);
+        if (!f) return false;
+        std::ostringstream ss;
+        ss << f.rdbuf();
+        if (f.bad()) return false;
+        text = ss.str();
+    }
+    std::lock_guard lock(mutex_);
+    sections_.clear();
+    sectionOrder_.clear();
+    // A file with NUL bytes is not ours: ignore it whole.
+    if (text.find('\0') != std::string::npos) return false;
+    Parse(text);
+    return true;
+}
+
+bool Profile::Save() const {
+    std::string text;
+    {
+        std::lock_guard lock(mutex_);
+        text = Serialize();
+    }
+    std::error_code ec;
+    fs::create_directories(path_.parent_path(), ec);
+    static std::atomic<unsigned> counter{0};
+    fs::path tmp = path_;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    {
+        FILE* f = std::fopen(tmp.c_str(), "wb");
+        if (!f) return false;
+        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = std::fflush(f) == 0 && ok;
+        ok = ::fsync(fileno(f)) == 0 && ok;
+        ok = std::fclose(f) == 0 && ok;
+        if (!ok) {
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    fs::rename(tmp, path_, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::atomic<Profile*> gAppProfile{nullptr};
+}
+
+void SetAppProfile(Profile* profile) { gAppProfile.store(profile); }
+
+Profile& AppProfile() {
+    if (Profile* p = gAppProfile.load()) return *p;
+    static Profile fallback(kCompanyKey, "Unnamed", fs::path("/nonexistent"));
+    return fallback;
+}
+
+}  // namespace plat

@@ -1,0 +1,84 @@
+#include "platform/skeleton.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "platform/profile.h"
+#include "platform/ui.h"
+
+namespace plat {
+
+void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section) {
+    std::int32_t r[4];
+    if (profile.GetBinary(section, "MainFrmPos", r, sizeof r)) {
+        wxRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        // Keep the window on a display that exists now.
+        bool visible = false;
+        for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+            visible = visible || wxDisplay(i).GetGeometry().Intersects(rect);
+        if (rect.width > 100 && rect.height > 100 && visible) frame.SetSize(rect);
+    }
+    if (profile.GetInt(section, "MainFrmMax", 0) != 0) frame.Maximize(true);
+}
+
+void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section) {
+    const bool max = frame.IsMaximized();
+    // A maximised frame keeps the normal position saved before.
+    if (!max) {
+        const wxRect rect = frame.GetRect();
+        const std::int32_t r[4] = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+        profile.SetBinary(section, "MainFrmPos", r, sizeof r);
+    }
+    profile.SetInt(section, "MainFrmMax", max ? 1 : 0);
+}
+
+SkeletonFrame::SkeletonFrame(const std::string& title, Profile& profile)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(800, 600)),
+      profile_(profile) {
+    auto* file = new wxMenu;
+    file->Append(wxID_EXIT, "E&xit");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    SetMenuBar(bar);
+    CreateStatusBar();
+    SetStatusText("Ready");
+    LoadFramePlacement(*this, profile_, "Settings");
+    Bind(wxEVT_MENU, &SkeletonFrame::OnExit, this, wxID_EXIT);
+    Bind(wxEVT_CLOSE_WINDOW, &SkeletonFrame::OnClose, this);
+}
+
+void SkeletonFrame::OnExit(wxCommandEvent&) { Close(); }
+
+void SkeletonFrame::OnClose(wxCloseEvent& ev) {
+    SaveFramePlacement(*this, profile_, "Settings");
+    ev.Skip();
+}
+
+SkeletonApp::SkeletonApp(std::string program) : program_(std::move(program)) {}
+SkeletonApp::~SkeletonApp() = default;
+
+bool SkeletonApp::OnInit() {
+    SetAppName(wxString::FromUTF8(program_));
+    SetVendorName(kCompanyKey);
+    SetProgramName(program_);
+    profile_ = std::make_unique<Profile>(kCompanyKey, program_);
+    profile_->Load();
+    SetAppProfile(profile_.get());
+    auto* frame = new SkeletonFrame(program_, *profile_);
+    frame->Show();
+    SetTopWindow(frame);
+    return true;
+}
+
+int SkeletonApp::OnExit() {
+    if (profile_) profile_->Save();
+    SetAppProfile(nullptr);
+    return wxApp::OnExit();
+}
+
+}  // namespace plat

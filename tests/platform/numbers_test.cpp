@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "platform/numbers.h"
+
+TEST(Numbers, FormattingIgnoresTheDesktopLocale) {
+    // Under a comma-decimal locale the C library would print "1,5".
+    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(plat::FormatFixed(1.5, 2), "1.50");
+    EXPECT_EQ(plat::FormatGeneral(0.000123456, 3), "0.000123");
+    EXPECT_EQ(plat::FormatExp(12345.0, 2), "1.23e+04");
+    double d = 0;
+    EXPECT_TRUE(plat::ParseDouble(" 2.25 ", d));
+    EXPECT_EQ(d, 2.25);
+    if (old) std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, ParseAndSeparator) {
+    struct Case {
+        const char* text;
+        bool comma;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1e3", false, true, 1000}, {"-0.5", false, true, -0.5}, {"+7", false, true, 7},
+        {"1,5", true, true, 1.5},   {"1,5", false, false, 0},    {"", false, false, 0},
+        {"12abc", false, false, 0}, {"  ", false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 0;
+        EXPECT_EQ(plat::ParseDouble(c.text, v, c.comma), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    EXPECT_EQ(plat::WithDecimalSeparator(plat::FormatFixed(-3.25, 2), ','), "-3,25");
+    EXPECT_EQ(plat::FormatShortest(0.1), "0.1");
+    int i = 0;
+    EXPECT_TRUE(plat::ParseInt("42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_FALSE(plat::ParseInt("4.2", i));
+}

@@ -1,0 +1,60 @@
+// Running wx windows inside GoogleTest: the application object, event pumping,
+// driving a modal dialog, synthetic keys and mouse clicks, and saving a
+// window's client area as a PNG for inspection.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/window.h>
+
+namespace testgui {
+
+// Processes pending and posted events for about `ms` milliseconds (at least once).
+void Pump(int ms = 0);
+
+// Pumps until pred() holds or timeoutMs passes; returns pred().
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 2000);
+
+// Runs action on the next modal dialog, from inside its modal loop. The action
+// ends the dialog (EndModal) or the test does so after it.
+void OnNextModal(std::function<void(wxDialog&)> action);
+
+// Synthetic key press and release delivered to the window's handlers.
+void KeyDown(wxWindow* w, int keyCode, int modifiers = 0);
+void KeyUp(wxWindow* w, int keyCode, int modifiers = 0);
+void Char(wxWindow* w, int keyCode, int modifiers = 0);
+// A left click at a client point.
+void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
+
+// Draws the window's client area as it is on screen into a bitmap.
+wxBitmap CaptureClient(wxWindow* w);
+// Saves a bitmap as PNG under the test output folder ($TEST_OUTPUT_DIR or the
+// temporary folder); returns the path written.
+std::filesystem::path SavePng(const wxBitmap& bmp, const std::string& name);
+
+// Message boxes are recorded instead of shown while a test runs.
+struct RecordedBox {
+    std::string text, caption;
+    long style;
+};
+std::vector<RecordedBox>& RecordedBoxes();
+// The button the recorded boxes report (wxOK by default).
+void SetBoxAnswer(int answer);
+
+// A fresh folder for profiles and files of one test; removed at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testgui

@@ -1,0 +1,8 @@
+#include "platform/skeleton.h"
+
+class TumoApp : public plat::SkeletonApp {
+public:
+    TumoApp() : plat::SkeletonApp("Tumo") {}
+};
+
+wxIMPLEMENT_APP(TumoApp);

@@ -1,0 +1,199 @@
+#include "shell/ui/graph_style.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/bitmap.h>
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
+#include <wx/window.h>
+
+wxColour ColorRefToWx(ColorRef c) {
+    return wxColour(static_cast<unsigned char>(c & 0xFF), static_cast<unsigned char>((c >> 8) & 0xFF),
+                    static_cast<unsigned char>((c >> 16) & 0xFF));
+}
+
+ColorRef WxToColorRef(const wxColour& c) {
+    return c.IsOk() ? MakeColorRef(c.Red(), c.Green(), c.Blue()) : 0;
+}
+
+ColorRef GraphColors::OverlayColor(int k) const {
+    if (k < 0 || k >= kOverlayColorCount) k = 0;
+    return distinctOverlayColors ? overlay[static_cast<std::size_t>(k)] : overlay[0];
+}
+
+void MakeGraphColorsDefaults(ColorRef btnFace, ColorRef btnText, GraphColors& c, GraphColors& bw) {
+    c = GraphColors{};
+    c.plot1 = 0x00FF00;
+    c.plot2 = 0xA0A0A0;
+    c.plot3 = 0x0020C0;
+    c.grid = 0x208000;
+    c.subgrid = 0x104000;
+    c.tick = 0x000000;
+    c.cursor = 0x00C0C0;
+    c.marker = 0x0000C0;
+    c.graphBackground = 0x000000;
+    c.windowBackground = btnFace;
+    c.windowText = btnText;
+    c.windowFrame = btnText;
+    c.windowFrame2 = btnText == 0 ? 0x0000C0 : btnText;
+    c.windowGrey = 0xC0C0C0;
+    c.target = 0x2020C0;
+    c.overlay = {0x00C0C0, 0x81FFFF, 0xC0C0C0, 0xC05CFF, 0x4080FF, 0xFF8080, 0x8020A4, 0x0000FF,
+                 0x80C020, 0x20A420, 0x808080, 0xC08040, 0xFFFF00, 0xFF80FF, 0xC00080};
+    c.distinctOverlayColors = 1;
+
+    bw = GraphColors{};
+    bw.plot1 = 0x000000;
+    bw.plot2 = 0x008080;
+    bw.plot3 = 0x2020FF;
+    bw.grid = 0x808080;
+    bw.subgrid = 0xC0C0C0;
+    bw.tick = 0x000000;
+    bw.cursor = 0x00C0C0;
+    bw.marker = 0x0000C0;
+    bw.graphBackground = 0xFFFFFF;
+    bw.windowBackground = 0xFFFFFF;
+    bw.windowText = 0x000000;
+    bw.windowFrame = 0x000000;
+    bw.windowFrame2 = 0x0000C0;
+    bw.windowGrey = 0x000000;
+    bw.target = 0x2020C0;
+    bw.overlay = {0x808000, 0xFF8000, 0x5C005C, 0x404080, 0x5CC000, 0x5C5C00, 0x0000FF, 0x805C5C,
+                  0x5C00C0, 0xFF0000, 0x80005C, 0x008080, 0x5CFF00, 0x808080, 0x404040};
+    bw.distinctOverlayColors = 1;
+}
+
+namespace {
+GraphColors gColors, gBWColors, gColorsDefaults, gBWColorsDefaults;
+int gIsBWBkgColor = 0;
+int gGridStyle = 0;
+int gThickPen = 0;
+int gDenseFrLabels = 1;
+int gDecimalSeparatorChar = '.';
+}  // namespace
+
+GraphColors* SorvGraphColorsGet() { return &gColors; }
+GraphColors* SorvBWGraphColorsGet() { return &gBWColors; }
+GraphColors* SorvGraphColorsDefaultsGet() { return &gColorsDefaults; }
+GraphColors* SorvBWGraphColorsDefaultsGet() { return &gBWColorsDefaults; }
+
+void SorvGraphColorsSetDefaults() {
+    const ColorRef face = WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    const ColorRef text = WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    MakeGraphColorsDefaults(face, text, gColorsDefaults, gBWColorsDefaults);
+    gColors = gColorsDefaults;
+    gBWColors = gBWColorsDefaults;
+}
+
+const GraphColors& SorvActiveGraphColors() { return gIsBWBkgColor ? gBWColors : gColors; }
+
+int SorvIsBWBkgColorGet() { return gIsBWBkgColor; }
+void SorvIsBWBkgColorSet(int value) { gIsBWBkgColor = value; }
+int SorvGridStyleGet() { return gGridStyle; }
+void SorvGridStyleSet(int value) { gGridStyle = value; }
+int SorvThickPenGet() { return gThickPen; }
+int SorvDenseFrLabelsGet() { return gDenseFrLabels; }
+int SorvDecimalSeparatorGet() { return gDecimalSeparatorChar; }
+void SorvDecimalSeparatorSet(int value) { gDecimalSeparatorChar = value; }
+
+wxPenStyle GridStyleToPenStyle(int gridStyle) {
+    switch (gridStyle) {
+    case 1: return wxPENSTYLE_SHORT_DASH;
+    case 2: return wxPENSTYLE_DOT;
+    case 3: return wxPENSTYLE_DOT_DASH;
+    case 4: return wxPENSTYLE_DOT_DASH;
+    case 5: return wxPENSTYLE_TRANSPARENT;
+    default: return wxPENSTYLE_SOLID;
+    }
+}
+
+GraphPenSet::GraphPenSet() = default;
+
+GraphPenSet::~GraphPenSet() {
+    // Overlay pens first, then the named pens in reverse order.
+    for (int i = kOverlay1; i < kCount; ++i) pens_[static_cast<std::size_t>(i)] = wxNullPen;
+    for (int i = kOverlay1 - 1; i >= 0; --i) pens_[static_cast<std::size_t>(i)] = wxNullPen;
+}
+
+int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle) {
+    const wxPenStyle gridPen = GridStyleToPenStyle(gridStyle);
+    struct Spec {
+        ColorRef color;
+        int width;
+        wxPenStyle style;
+    };
+    const Spec named[kOverlay1] = {
+        {c.plot1, curveWidth, wxPENSTYLE_SOLID}, {c.plot2, curveWidth, wxPENSTYLE_SOLID},
+        {c.plot3, curveWidth, wxPENSTYLE_SOLID}, {c.target, 0, wxPENSTYLE_SOLID},
+        {c.marker, curveWidth, wxPENSTYLE_SOLID}, {c.grid, 0, gridPen},
+        {c.subgrid, 0, gridPen},                  {c.tick, 0, wxPENSTYLE_SOLID},
+        {c.cursor, 0, wxPENSTYLE_SOLID},
+    };
+    for (int i = 0; i < kCount; ++i) {
+        const Spec s = i < kOverlay1 ? named[i]
+                                     : Spec{c.OverlayColor(i - kOverlay1), curveWidth, wxPENSTYLE_SOLID};
+        wxPen& pen = pens_[static_cast<std::size_t>(i)];
+        pen = wxPen(ColorRefToWx(s.color), s.width, s.style);
+        if (!pen.IsOk()) return 0;
+    }
+    return 1;
+}
+
+int GraphPenSet::Create(int bwFlag, int thick) {
+    const GraphColors& c = bwFlag ? *SorvBWGraphColorsGet() : *SorvGraphColorsGet();
+    return CreateFrom(c, thick ? 2 : 1, SorvGridStyleGet());
+}
+
+void GraphPenSet::UseColor(int thick) { CreateFrom(*SorvGraphColorsGet(), thick ? 2 : 0, SorvGridStyleGet()); }
+
+void GraphPenSet::UseBlackWhite(int thick) {
+    CreateFrom(*SorvBWGraphColorsGet(), thick ? 2 : 0, SorvGridStyleGet());
+}
+
+void GetGraphSizeRect(int index, wxRect* rect) {
+    static constexpr int kSizes[7][2] = {{400, 266}, {400, 266}, {512, 340}, {600, 400},
+                                         {800, 530}, {1024, 680}, {1200, 800}};
+    if (!rect) return;
+    if (index < 0 || index > 6) index = 0;
+    *rect = wxRect(0, 0, kSizes[index][0], kSizes[index][1]);
+}
+
+int CopyBitmapToClipboard(wxWindow* window) {
+    if (!window) return 0;
+    const wxSize size = window->GetClientSize();
+    wxBitmap bmp(std::max(1, size.x), std::max(1, size.y), 24);
+    {
+        wxClientDC src(window);
+        wxMemoryDC dst(bmp);
+        dst.Blit(0, 0, size.x, size.y, &src, 0, 0);
+        dst.SelectObject(wxNullBitmap);
+    }
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->SetData(new wxBitmapDataObject(bmp));  // the clipboard owns it
+        wxTheClipboard->Close();
+    }
+    return 1;
+}
+
+void DrawProgramName(wxDC* dc, ColorRef textColor, const wxFont& font, int x, int y, int vertical) {
+    if (!dc) return;
+    static const wxString kName = "SORV";
+    const wxColour oldColor = dc->GetTextForeground();
+    const wxFont oldFont = dc->GetFont();
+    if (font.IsOk()) dc->SetFont(font);
+    dc->SetTextForeground(ColorRefToWx(textColor));
+    const wxSize extent = dc->GetTextExtent(kName);
+    if (!vertical) {
+        dc->DrawText(kName, x, y);
+    } else {
+        const int step = extent.y - 2;
+        for (size_t i = 0; i < kName.length(); ++i)
+            dc->DrawText(wxString(kName[i]), x, y + static_cast<int>(i) * step);
+    }
+    dc->SetTextForeground(oldColor);
+    if (oldFont.IsOk()) dc->SetFont(oldFont);
+}

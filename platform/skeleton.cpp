@@ -1,5 +1,7 @@
 #include "platform/skeleton.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -62,7 +64,36 @@ void SkeletonFrame::OnClose(wxCloseEvent& ev) {
 SkeletonApp::SkeletonApp(std::string program) : program_(std::move(program)) {}
 SkeletonApp::~SkeletonApp() = default;
 
+namespace {
+std::atomic<bool> gTerminateRequested{false};
+extern "C" void OnTerminateSignal(int) { gTerminateRequested.store(true); }
+}  // namespace
+
+TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    timer_->Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (!gTerminateRequested.exchange(false) || !wxTheApp) return;
+        if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+        else wxTheApp->ExitMainLoop();
+    });
+    timer_->Start(200);
+}
+
+TerminateWatcher::~TerminateWatcher() {
+    timer_->Stop();
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 bool SkeletonApp::OnInit() {
+    terminate_ = std::make_unique<TerminateWatcher>();
     SetAppName(wxString::FromUTF8(program_));
     SetVendorName(kCompanyKey);
     SetProgramName(program_);
@@ -76,6 +107,7 @@ bool SkeletonApp::OnInit() {
 }
 
 int SkeletonApp::OnExit() {
+    terminate_.reset();
     if (profile_) profile_->Save();
     SetAppProfile(nullptr);
     return wxApp::OnExit();

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 namespace plat {
 
@@ -17,6 +18,21 @@ class Profile;
 void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section);
 // Writes the frame's normal-position rectangle and its maximised state.
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section);
+
+// Watches for a termination request (SIGTERM or SIGINT, as at the end of a
+// desktop session) and then closes the top window the ordinary way, so the
+// program saves its settings. The application object owns one from OnInit to
+// OnExit.
+class TerminateWatcher {
+public:
+    TerminateWatcher();
+    ~TerminateWatcher();
+    TerminateWatcher(const TerminateWatcher&) = delete;
+    TerminateWatcher& operator=(const TerminateWatcher&) = delete;
+
+private:
+    std::unique_ptr<wxTimer> timer_;
+};
 
 class SkeletonFrame : public wxFrame {
 public:
@@ -40,6 +56,7 @@ public:
 private:
     std::string program_;
     std::unique_ptr<Profile> profile_;
+    std::unique_ptr<TerminateWatcher> terminate_;
 };
 
 }  // namespace plat

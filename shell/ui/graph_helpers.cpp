@@ -193,3 +193,8 @@ void FrDistParams::ComputeHarmonicWindows() {
     const long long half = p / 2;
     if (half < analysisLength) analysisLength = static_cast<std::int32_t>(half);
 }
+
+FrDistParams* SorvFrDistParamsGet() {
+    static FrDistParams params;
+    return &params;
+}

@@ -72,3 +72,7 @@ struct FrDistParams {
     void ComputeHarmonicWindows();
     bool operator==(const FrDistParams&) const = default;
 };
+
+// Window placement of the "Frequency response and distortions" analysis
+// (zero at start).
+FrDistParams* SorvFrDistParamsGet();

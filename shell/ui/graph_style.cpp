@@ -73,7 +73,10 @@ int gGridStyle = 0;
 int gThickPen = 0;
 int gDenseFrLabels = 1;
 int gDecimalSeparatorChar = '.';
+UserInpText gUserInpText;
 }  // namespace
+
+UserInpText* SorvUserInpTextGet() { return &gUserInpText; }
 
 GraphColors* SorvGraphColorsGet() { return &gColors; }
 GraphColors* SorvBWGraphColorsGet() { return &gBWColors; }

@@ -73,6 +73,14 @@ void SorvDecimalSeparatorSet(int value);
 
 wxPenStyle GridStyleToPenStyle(int gridStyle);
 
+// The choices of the graph-copy dialog, kept for the rest of the run (zero at
+// start, never saved).
+struct UserInpText {
+    std::int32_t sizeIndex = 0;  // 0 the current screen size, 1..5 a GetGraphSizeRect preset
+    std::int32_t addFlag = 0;    // add the file name and date
+};
+UserInpText* SorvUserInpTextGet();
+
 // The 24 pens of a graph.
 class GraphPenSet {
 public:

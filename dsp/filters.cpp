@@ -11,6 +11,22 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// One sample through a chain of direct-form-I sections (b0 = 1):
+// y = x + b1·x[n−1] + b2·x[n−2] − a1·y[n−1] − a2·y[n−2].
+template <class T, class Section>
+T RunSections(Section* sections, int count, T v) {
+    for (int i = 0; i < count; ++i) {
+        Section& s = sections[i];
+        const T y = v + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2;
+        s.x2 = s.x1;
+        s.x1 = v;
+        s.y2 = s.y1;
+        s.y1 = y;
+        v = y;
+    }
+    return v;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,19 +128,7 @@ void WeightingFilter::Reset() {
     for (auto& s : sections) s.x1 = s.x2 = s.y1 = s.y2 = 0;
 }
 
-double WeightingFilter::Process(double x) {
-    double v = x * gain;
-    for (int i = 0; i < sectionCount; ++i) {
-        Section& s = sections[i];
-        const double y = v + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2;
-        s.x2 = s.x1;
-        s.x1 = v;
-        s.y2 = s.y1;
-        s.y1 = y;
-        v = y;
-    }
-    return v;
-}
+double WeightingFilter::Process(double x) { return RunSections(sections, sectionCount, x * gain); }
 
 // ---------------------------------------------------------------------------
 // BiquadCascade
@@ -224,19 +228,7 @@ void BiquadCascade::Reset() {
     for (auto& s : sections) s.x1 = s.x2 = s.y1 = s.y2 = 0;
 }
 
-float BiquadCascade::ProcessSections(float x) {
-    float v = x * gain;
-    for (int i = 0; i < sectionCount; ++i) {
-        Section& s = sections[i];
-        const float y = v + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2;
-        s.x2 = s.x1;
-        s.x1 = v;
-        s.y2 = s.y1;
-        s.y1 = y;
-        v = y;
-    }
-    return v;
-}
+float BiquadCascade::ProcessSections(float x) { return RunSections(sections, sectionCount, x * gain); }
 
 float BiquadCascade::Process(float x) { return ProcessSections(x); }
 

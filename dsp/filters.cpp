@@ -5,8 +5,6 @@
 #include <complex>
 #include <numbers>
 
-namespace dsp {
-
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -261,5 +259,3 @@ float FiltBandGain(float f, float f0, float q) {
     x *= x;
     return 1.0f / (1.0f + x * x * x);
 }
-
-}  // namespace dsp

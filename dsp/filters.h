@@ -3,8 +3,6 @@
 // gain formulas.
 #pragma once
 
-namespace dsp {
-
 // Linear magnitude of the A, B and C weighting curves at f Hz (0 at 0 Hz).
 float WeightingGainA(float f);
 float WeightingGainB(float f);
@@ -83,5 +81,3 @@ void FiltBandBackward(float* buf, int count, int n, float fc, float fs);
 float FiltBandQ(int n);
 // Power response 1 / (1 + (q·(f/f0 − f0/f))⁶) of the third-order band-pass.
 float FiltBandGain(float f, float f0, float q);
-
-}  // namespace dsp

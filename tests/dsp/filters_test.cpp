@@ -37,7 +37,7 @@ double SineGain(Filter& filter, double f, double fs) {
 }
 
 // |H| of a float cascade at f from its impulse response (a direct DFT at f).
-double ImpulseGain(dsp::BiquadCascade& filter, double f, double fs, int length) {
+double ImpulseGain(BiquadCascade& filter, double f, double fs, int length) {
     filter.Reset();
     std::complex<double> acc = 0;
     for (int i = 0; i < length; ++i) {
@@ -83,21 +83,21 @@ TEST(Weighting, FormulasMatchTheStandardsTables) {
         const float f = float(ExactFrequency(row.nominal));
         // The tables are rounded to 0.1 dB; the A curve's 107.2 Hz corner (the
         // standard has 107.7 Hz) adds up to 0.04 dB at the lowest frequencies.
-        EXPECT_NEAR(Db(dsp::WeightingGainA(f)), row.a, 0.05 + 0.04);
-        EXPECT_NEAR(Db(dsp::WeightingGainB(f)), row.b, 0.05 + 0.005);
-        EXPECT_NEAR(Db(dsp::WeightingGainC(f)), row.c, 0.05 + 0.005);
+        EXPECT_NEAR(Db(WeightingGainA(f)), row.a, 0.05 + 0.04);
+        EXPECT_NEAR(Db(WeightingGainB(f)), row.b, 0.05 + 0.005);
+        EXPECT_NEAR(Db(WeightingGainC(f)), row.c, 0.05 + 0.005);
     }
-    EXPECT_EQ(dsp::WeightingGainA(0), 0.0f);
-    EXPECT_EQ(dsp::WeightingGainB(0), 0.0f);
-    EXPECT_EQ(dsp::WeightingGainC(0), 0.0f);
-    EXPECT_NEAR(Db(dsp::WeightingGainA(100)), -19.12, 0.01);
-    EXPECT_NEAR(Db(dsp::WeightingGainB(100)), -5.65, 0.01);
-    EXPECT_NEAR(Db(dsp::WeightingGainC(100)), -0.30, 0.01);
+    EXPECT_EQ(WeightingGainA(0), 0.0f);
+    EXPECT_EQ(WeightingGainB(0), 0.0f);
+    EXPECT_EQ(WeightingGainC(0), 0.0f);
+    EXPECT_NEAR(Db(WeightingGainA(100)), -19.12, 0.01);
+    EXPECT_NEAR(Db(WeightingGainB(100)), -5.65, 0.01);
+    EXPECT_NEAR(Db(WeightingGainC(100)), -0.30, 0.01);
 }
 
 TEST(Weighting, IirFiltersAt48kHzMeetClassOne) {
     const double fs = 48000;
-    dsp::WeightingFilter a, c;
+    WeightingFilter a, c;
     a.Design('A', fs);
     c.Design('c', fs);
     for (const auto& row : kWeights) {
@@ -112,8 +112,8 @@ TEST(Weighting, IirFiltersAt48kHzMeetClassOne) {
         // Well below Nyquist the digital filters follow the curves closely
         // (higher up the prewarped 12.2 kHz corner lifts them a little).
         if (row.nominal <= 1250) {
-            EXPECT_NEAR(ga, Db(dsp::WeightingGainA(float(row.nominal))), 0.1);
-            EXPECT_NEAR(gc, Db(dsp::WeightingGainC(float(row.nominal))), 0.1);
+            EXPECT_NEAR(ga, Db(WeightingGainA(float(row.nominal))), 0.1);
+            EXPECT_NEAR(gc, Db(WeightingGainC(float(row.nominal))), 0.1);
         }
     }
     EXPECT_NEAR(Db(SineGain(a, 1000, fs)), 0.0, 0.05);
@@ -122,14 +122,14 @@ TEST(Weighting, IirFiltersAt48kHzMeetClassOne) {
 }
 
 TEST(Weighting, DesignLetterAndReset) {
-    dsp::WeightingFilter upper, lower, z, c;
+    WeightingFilter upper, lower, z, c;
     upper.Design('A', 44100);
     lower.Design('a', 44100);
     z.Design('Z', 44100);
     c.Design('C', 44100);
     EXPECT_EQ(upper.sectionCount, 4);
     EXPECT_EQ(z.sectionCount, 2);
-    dsp::WeightingFilter b;
+    WeightingFilter b;
     b.Design('b', 44100);
     EXPECT_EQ(b.sectionCount, 3);
     for (int i = 0; i < 300; ++i) {
@@ -138,7 +138,7 @@ TEST(Weighting, DesignLetterAndReset) {
         EXPECT_EQ(z.Process(x), c.Process(x));
     }
     // After Reset the filter answers as freshly designed.
-    dsp::WeightingFilter fresh;
+    WeightingFilter fresh;
     fresh.Design('A', 44100);
     upper.Reset();
     for (int i = 0; i < 50; ++i) EXPECT_EQ(upper.Process(i == 0), fresh.Process(i == 0));
@@ -150,7 +150,7 @@ TEST(Weighting, StableAtEveryRate) {
     for (double fs : kRates) {
         for (int curve : {'A', 'B', 'C'}) {
             SCOPED_TRACE(testing::Message() << fs << " " << char(curve));
-            dsp::WeightingFilter w;
+            WeightingFilter w;
             w.Design(curve, fs);
             ASSERT_TRUE(std::isfinite(w.gain));
             for (int i = 0; i < w.sectionCount; ++i) {
@@ -172,14 +172,14 @@ TEST(Weighting, StableAtEveryRate) {
 }
 
 TEST(BandFilter, QualityAndPowerGain) {
-    EXPECT_NEAR(dsp::FiltBandQ(3), 4.5223, 1e-4);
-    EXPECT_NEAR(dsp::FiltBandQ(1), 1.48096, 1e-5);
+    EXPECT_NEAR(FiltBandQ(3), 4.5223, 1e-4);
+    EXPECT_NEAR(FiltBandQ(1), 1.48096, 1e-5);
     const float q = 2.5f, f0 = 1000;
-    EXPECT_FLOAT_EQ(dsp::FiltBandGain(f0, f0, q), 1.0f);
+    EXPECT_FLOAT_EQ(FiltBandGain(f0, f0, q), 1.0f);
     // q·(f/f0 − f0/f) = ±1 where f/f0 = (1/q ± √(1/q² + 4)) / 2.
     const double r = (1.0 / q + std::sqrt(1.0 / (q * q) + 4.0)) / 2.0;
-    EXPECT_NEAR(dsp::FiltBandGain(float(f0 * r), f0, q), 0.5f, 1e-5);
-    EXPECT_NEAR(dsp::FiltBandGain(float(f0 / r), f0, q), 0.5f, 1e-5);
+    EXPECT_NEAR(FiltBandGain(float(f0 * r), f0, q), 0.5f, 1e-5);
+    EXPECT_NEAR(FiltBandGain(float(f0 / r), f0, q), 0.5f, 1e-5);
 }
 
 // IEC 61260-1 class 1 limits of relative attenuation (dB) at the normalised
@@ -198,7 +198,7 @@ TEST(BandFilter, OctaveAndThirdOctaveAt48kHzMeetClassOne) {
     for (int b : {1, 3}) {
         for (double fm : {125.0, 1000.0, 4000.0}) {
             SCOPED_TRACE(testing::Message() << "1/" << b << " at " << fm);
-            dsp::BiquadCascade f;
+            BiquadCascade f;
             f.DesignBandPass(b, float(fm), float(fs));
             EXPECT_NEAR(Db(ImpulseGain(f, fm, fs, 1 << 16)), 0.0, 0.05);
             for (const auto& lim : kBandLimits) {
@@ -214,7 +214,7 @@ TEST(BandFilter, OctaveAndThirdOctaveAt48kHzMeetClassOne) {
         }
     }
     // The octave at 1 kHz: −3 dB at 1000/h and 1000·h with h ≈ 1.3931.
-    dsp::BiquadCascade oct;
+    BiquadCascade oct;
     oct.DesignBandPass(1, 1000, 48000);
     EXPECT_NEAR(Db(ImpulseGain(oct, 1000 * 1.3931, fs, 1 << 16)), -3.01, 0.03);
     EXPECT_NEAR(Db(ImpulseGain(oct, 1000 / 1.3931, fs, 1 << 16)), -3.01, 0.03);
@@ -231,7 +231,7 @@ TEST(BandFilter, StableAtEveryRate) {
         for (int n : {1, 3}) {
             for (double fc : centres) {
                 SCOPED_TRACE(testing::Message() << fs << " 1/" << n << " " << fc);
-                dsp::BiquadCascade f;
+                BiquadCascade f;
                 f.DesignBandPass(n, float(fc), float(fs));
                 ASSERT_EQ(f.sectionCount, 3);
                 ASSERT_TRUE(std::isfinite(f.gain));
@@ -248,7 +248,7 @@ TEST(BandFilter, StableAtEveryRate) {
         }
     }
     // The 16 kHz octave at 44.1 kHz, whose design edge is past Nyquist.
-    dsp::BiquadCascade f;
+    BiquadCascade f;
     f.DesignBandPass(1, 16000, 44100);
     EXPECT_NEAR(Db(ImpulseGain(f, 16000, 44100, 1 << 14)), 0.0, 1.0);
     EXPECT_LT(Db(ImpulseGain(f, 5000, 44100, 1 << 14)), -16.6);
@@ -258,8 +258,8 @@ TEST(BandFilter, ForwardThenBackwardIsZeroPhase) {
     const int n = 4001, mid = 2000;
     std::vector<float> buf(n, 0.0f);
     for (int i = -20; i <= 20; ++i) buf[mid + i] = float(std::exp(-0.01 * i * i));
-    dsp::FiltBandForward(buf.data(), n, 1, 1000, 48000);
-    dsp::FiltBandBackward(buf.data(), n, 1, 1000, 48000);
+    FiltBandForward(buf.data(), n, 1, 1000, 48000);
+    FiltBandBackward(buf.data(), n, 1, 1000, 48000);
     double peak = 0;
     for (float v : buf) peak = std::max(peak, double(std::abs(v)));
     ASSERT_GT(peak, 1e-3);
@@ -267,14 +267,14 @@ TEST(BandFilter, ForwardThenBackwardIsZeroPhase) {
     // Each call starts from zero state: the same call twice gives the same result.
     std::vector<float> a(256, 0.0f), b(256, 0.0f);
     a[0] = b[0] = 1;
-    dsp::FiltBandForward(a.data(), 256, 3, 500, 48000);
-    dsp::FiltBandForward(b.data(), 256, 3, 500, 48000);
+    FiltBandForward(a.data(), 256, 3, 500, 48000);
+    FiltBandForward(b.data(), 256, 3, 500, 48000);
     EXPECT_EQ(a, b);
 }
 
 TEST(BandFilter, ButterworthPrototype) {
     double re[4], im[4];
-    ASSERT_EQ(dsp::BiquadCascade::ButterworthPoles(3, re, im, 4), 2);
+    ASSERT_EQ(BiquadCascade::ButterworthPoles(3, re, im, 4), 2);
     EXPECT_DOUBLE_EQ(re[0], -1.0);
     EXPECT_NEAR(re[1], -0.5, 1e-12);
     EXPECT_NEAR(im[1], std::sqrt(3.0) / 2, 1e-12);

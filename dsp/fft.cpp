@@ -650,34 +650,33 @@ void FftRealInverse(float* data, int n) {
   }
 }
 
-void FftComplexForward(float* data, int n) {
-  if (!ValidComplex(n)) return;
-  const int m = 2 * n;
-  if (FftIsDoublePrecision()) {
-    double* w = WorkBuffer(m);
-    std::copy(data, data + m, w);
-    Kernel<double, false>(m, w);
-    for (int j = 0; j < m; ++j) data[j] = float(w[j]);
-    return;
-  }
-  Kernel<float, false>(m, data);
-}
+namespace {
 
-void FftComplexInverse(float* data, int n) {
+// Complex entry points: the kernel in the current precision; the inverse
+// scales by 1/n.
+template <bool Inverse>
+void ComplexTransform(float* data, int n) {
   if (!ValidComplex(n)) return;
   const int m = 2 * n;
   if (FftIsDoublePrecision()) {
     double* w = WorkBuffer(m);
     std::copy(data, data + m, w);
-    Kernel<double, true>(m, w);
-    const double s = 1.0 / n;
+    Kernel<double, Inverse>(m, w);
+    const double s = Inverse ? 1.0 / n : 1.0;
     for (int j = 0; j < m; ++j) data[j] = float(w[j] * s);
     return;
   }
-  Kernel<float, true>(m, data);
-  const float s = 1.0f / float(n);
-  for (int j = 0; j < m; ++j) data[j] *= s;
+  Kernel<float, Inverse>(m, data);
+  if (Inverse) {
+    const float s = 1.0f / float(n);
+    for (int j = 0; j < m; ++j) data[j] *= s;
+  }
 }
+
+}  // namespace
+
+void FftComplexForward(float* data, int n) { ComplexTransform<false>(data, n); }
+void FftComplexInverse(float* data, int n) { ComplexTransform<true>(data, n); }
 
 int FftIsPowerOfTwo(int n) { return n >= 2 && (n & (n - 1)) == 0 ? 1 : 0; }
 

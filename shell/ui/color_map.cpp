@@ -4,15 +4,14 @@
 
 namespace {
 
-// Low 8 bits of each value truncated toward zero.
-std::uint32_t Rgb(double r, double g, double b) {
-    const auto byte = [](double v) { return static_cast<std::uint32_t>(static_cast<int>(v)) & 0xFFu; };
-    return byte(r) | (byte(g) << 8) | (byte(b) << 16);
+// Each value truncated toward zero; MakeColorRef keeps its low 8 bits.
+ColorRef Rgb(double r, double g, double b) {
+    return MakeColorRef(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
 }
 
 }  // namespace
 
-std::uint32_t ColorMapValue(float x) {
+ColorRef ColorMapValue(float x) {
     if (x < 0.0f) return Rgb(0, 0, 0);
     if (x < 0.125f) {
         const float t = 4.0f * x;
@@ -40,7 +39,7 @@ std::uint32_t ColorMapValue(float x) {
 void ColorMapFill(ColorMapTable& table, int type, bool reversed) {
     if (type < kColorMapJet || type > kColorMapCool) return;
     for (int i = 0; i < kColorMapSize; ++i) {
-        std::uint32_t c = 0;
+        ColorRef c = 0;
         switch (type) {
         case kColorMapJet:
             c = ColorMapValue(static_cast<float>(i) / static_cast<float>(kColorMapSize));

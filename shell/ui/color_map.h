@@ -1,18 +1,20 @@
-// Colour tables of the sonogram, contour and waterfall plots: 250 colours
-// (0x00BBGGRR) for the maps "Jet", "Grey", "Copper" and "Cool".
+// Colour tables of the sonogram, contour and waterfall plots: 250 colours for
+// the maps "Jet", "Grey", "Copper" and "Cool".
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "shell/ui/graph_style.h"
+
 inline constexpr int kColorMapSize = 250;
-using ColorMapTable = std::array<std::uint32_t, kColorMapSize>;
+using ColorMapTable = std::array<ColorRef, kColorMapSize>;
 
 enum ColorMapType { kColorMapJet = 0, kColorMapGrey = 1, kColorMapCopper = 2, kColorMapCool = 3 };
 
 // Blue-cyan-yellow-red ramp over 0..1: dark blue at 0, dark red at 1; black
 // below 0, white above 1.
-std::uint32_t ColorMapValue(float x);
+ColorRef ColorMapValue(float x);
 
 // Entry i gets the map's colour of step i, or entry 249 - i does when reversed.
 // An unknown type leaves the table unchanged.

@@ -123,7 +123,10 @@ void CPeakMeter::SetLevels(float left, float right) {
 
 void CPeakMeter::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
-    const wxSize size = GetClientSize();
+    Draw(dc, GetClientSize());
+}
+
+void CPeakMeter::Draw(wxDC& dc, const wxSize& size) const {
     const int l = 0, t = 0, r = size.x, b = size.y;
     dc.SetPen(*wxTRANSPARENT_PEN);
     Fill(dc, {l, t, r, b}, kBackground);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dc.h>
 #include <wx/window.h>
 
 // The scale of a meter: range limited to 10 .. 200 dB and the tick step that goes with it.
@@ -90,6 +91,8 @@ public:
     // Clears the peak marks; shown at the next SetLevels.
     void ResetPeaks() { state_.ResetPeaks(); }
     const PeakMeterState& State() const { return state_; }
+    // Draws the meter over a client area of the given size (the paint handler's work).
+    void Draw(wxDC& dc, const wxSize& size) const;
 
 private:
     void OnPaint(wxPaintEvent&);

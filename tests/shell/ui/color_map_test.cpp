@@ -5,13 +5,13 @@
 #include "shell/ui/color_map.h"
 
 namespace {
-constexpr std::uint32_t Rgb(int r, int g, int b) { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
+constexpr ColorRef Rgb(int r, int g, int b) { return MakeColorRef(r, g, b); }
 }  // namespace
 
 TEST(ColorMap, ValueClosedForms) {
     struct Case {
         float x;
-        std::uint32_t c;
+        ColorRef c;
     };
     const Case cases[] = {
         {-0.0001f, Rgb(0, 0, 0)},       {0.0f, Rgb(0, 0, 127)},      {0.0625f, Rgb(0, 0, 191)},
@@ -52,7 +52,7 @@ TEST(ColorMap, SteppedBlocks) {
         ColorMapFill(plain, kColorMapJet, true);
         ColorMapFillStepped(t, kColorMapJet, true, n);
         for (int i = 0; i < kColorMapSize; ++i) EXPECT_EQ(t[i], plain[i / len * len]) << i;
-        std::set<std::uint32_t> distinct(t.begin(), t.end());
+        std::set<ColorRef> distinct(t.begin(), t.end());
         EXPECT_EQ(distinct.size(), std::size_t((kColorMapSize + len - 1) / len));
     }
     ColorMapTable t{};

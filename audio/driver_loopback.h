@@ -1,0 +1,164 @@
+// Virtual loopback device: one output and one input device, "Virtual
+// loopback", that always exist. What is played comes back on the input after
+// a fixed latency, through a simulated device under test per channel. Input and
+// output share one sample clock, paced in real time (programs) or advanced by
+// the caller (tests).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "audio/wave_driver.h"
+#include "platform/sync.h"
+
+namespace plat {
+class Profile;
+}
+
+namespace audio {
+
+// The transfer of one channel, output to input:
+//   y = polarity * gain * P(FIR(x delayed by latency + delay)) + noise
+// where P(u) = a1 u + a2 u^2 + ... when polynomial coefficients are given.
+struct LoopbackChannel {
+    double gainDb = 0.0;
+    bool invert = false;
+    int delay = 0;                    // frames on top of the latency
+    std::filesystem::path impulseFile;  // mono WAV; empty = a plain wire
+    std::vector<double> fir;          // loaded from impulseFile (or set directly)
+    double noiseDb = -200.0;          // RMS of the added noise, dB re full scale; <= -200 = none
+    std::vector<double> polynomial;   // a1, a2, ...; empty = linear
+};
+
+struct LoopbackSettings {
+    int latency = 1000;  // frames from output to input
+    LoopbackChannel left;   // the device under test
+    LoopbackChannel right;  // the reference loop
+    // Reads the "Loopback" section; missing or bad keys keep their defaults,
+    // and each problem is described in *problems when given.
+    static LoopbackSettings FromProfile(const plat::Profile& profile,
+                                        std::vector<std::string>* problems = nullptr);
+    void ToProfile(plat::Profile& profile) const;
+};
+
+inline constexpr int kLoopbackMaxLatency = 10 * 192000;
+inline constexpr int kLoopbackMaxFirTaps = 8192;
+
+// Reads the first channel of a WAV file (16/24/32-bit PCM or 32-bit float) as
+// doubles in [-1, 1]. False with a reason on any malformed or unsupported file.
+bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out,
+                         std::string& error);
+
+class LoopbackDriver : public WaveDriver {
+public:
+    enum class Clock { Paced, Manual };
+    explicit LoopbackDriver(Clock clock = Clock::Manual);
+    ~LoopbackDriver() override;
+
+    // The program-wide device, paced, with the settings of the running
+    // program's profile ("Loopback" section) read at first use.
+    static LoopbackDriver& Instance();
+
+    static constexpr const char* kDeviceName = "Virtual loopback";
+
+    int DeviceCount(WaveDir dir) override;
+    std::string DeviceName(WaveDir dir, int index) override;
+    int DefaultDevice(WaveDir dir) override;
+    int QueryFormat(WaveDir dir, int index, int channels, int rate, int sampleCode) override;
+    int Open(WaveDir dir, int index, int channels, int rate, int sampleCode, WaveDoneProc done,
+             void* context, std::unique_ptr<WaveStream>& out) override;
+
+    // Takes effect at once (the delay line starts silent again).
+    void SetSettings(LoopbackSettings settings);
+    LoopbackSettings Settings() const;
+    // Only while no stream is open.
+    void SetClock(Clock clock);
+
+    // Manual clock: advances the shared clock by `frames`, handing finished
+    // headers back on the calling thread.
+    void Pump(std::int64_t frames);
+    // Frames the clock has advanced since the driver was made.
+    std::int64_t Now() const;
+    // Headers the driver holds for a direction.
+    int QueuedHeaders(WaveDir dir) const;
+
+    // Test hooks. Injected signals are added to the input only.
+    void InjectClap(int channel, std::int64_t frame, double amplitude);
+    void InjectSine(int channel, double frequency, double amplitude);
+    void ClearInjections();
+    // Make the next queries or opens of a direction fail with `code` (0 = no failure).
+    void FailQuery(WaveDir dir, int code);
+    void FailOpen(WaveDir dir, int code);
+
+private:
+    class Stream;
+    struct Side {
+        bool open = false;
+        int channels = 0;
+        int code = 0;
+        int frameBytes = 0;
+        bool paused = false;   // output
+        bool started = false;  // input
+        std::deque<WaveHeader*> queue;
+        std::uint32_t offset = 0;  // bytes done in the head header
+        WaveDoneProc done = nullptr;
+        void* context = nullptr;
+        int failQuery = 0;
+        int failOpen = 0;
+    };
+    struct Injection {
+        int channel;
+        bool clap;
+        std::int64_t frame;
+        double frequency;
+        double amplitude;
+    };
+    struct Pending {
+        WaveDoneProc done;
+        void* context;
+        WaveHeader* header;
+    };
+
+    Side& SideOf(WaveDir dir) { return dir == WaveDir::Out ? out_ : in_; }
+    const Side& SideOf(WaveDir dir) const { return dir == WaveDir::Out ? out_ : in_; }
+    void Advance(std::int64_t frames);  // delivery lock held
+    void ProcessLocked(std::int64_t frames, std::vector<Pending>& pending);
+    void ResetSideLocked(Side& s, std::vector<Pending>& pending);
+    void ResizeHistoryLocked();
+    void StartPacerLocked();
+    void StopPacer();
+    void PacerLoop();
+
+    // Stream entry points.
+    int QueueHeader(WaveDir dir, WaveHeader* h);
+    int SetPaused(WaveDir dir, bool paused);
+    int SetStarted(WaveDir dir, bool started);
+    int ResetSide(WaveDir dir);
+    int CloseSide(WaveDir dir);
+
+    mutable std::mutex state_;     // everything below
+    std::mutex delivery_;          // held while the clock advances and callbacks run
+    Clock clock_;
+    LoopbackSettings settings_;
+    Side out_, in_;
+    int rate_ = 0;  // shared by both directions while one is open
+    std::int64_t now_ = 0;
+    std::vector<std::vector<double>> history_;  // per output channel (2), ring
+    std::size_t historyMask_ = 0;
+    std::vector<Injection> injections_;
+    std::mt19937_64 noiseRng_[2];
+    std::normal_distribution<double> normal_{0.0, 1.0};
+    std::vector<Pending> scratch_;
+
+    plat::Thread pacer_;
+    std::atomic<bool> pacerRun_{false};
+    plat::Event pacerWake_;
+};
+
+}  // namespace audio

@@ -1,0 +1,623 @@
+// The wave device layer over the virtual loopback device, with the loopback's
+// own transfer, test hooks and settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "audio/driver_loopback.h"
+#include "platform/profile.h"
+#include "platform/sync.h"
+#include "wave_contract.h"
+
+using namespace audio;
+using contract::TheTape;
+
+namespace {
+
+// Pumps the loopback's clock in small steps and lets the workers catch up
+// after each one, so a one-minute run takes milliseconds.
+struct LoopbackRig : contract::Rig {
+    LoopbackDriver& lb;
+    std::function<bool()> outBlocked = [] { return false; };
+    std::function<bool()> inBlocked = [] { return false; };
+    explicit LoopbackRig(LoopbackDriver& d) : lb(d) {}
+    int Rate() const override { return 48000; }
+    int Latency() const override { return lb.Settings().latency; }
+    void Run(std::int64_t frames) override {
+        contract::Tape& t = TheTape();
+        while (frames > 0) {
+            const std::int64_t n = std::min<std::int64_t>(frames, 1024);
+            lb.Pump(n);
+            frames -= n;
+            auto outLive = [&] {
+                return WaveIsOutputOpen() && !(t.fillStopAt && t.fills >= t.fillStopAt) && !outBlocked();
+            };
+            auto inLive = [&] {
+                return WaveIsInputOpen() && !(t.consumeStopAt && t.consumes >= t.consumeStopAt) && !inBlocked();
+            };
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while ((outLive() && lb.QueuedHeaders(WaveDir::Out) < kWaveBuffers) ||
+                   (inLive() && lb.QueuedHeaders(WaveDir::In) < kWaveBuffers)) {
+                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the worker did not keep up";
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+    }
+};
+
+class WaveLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WaveDeviceList::SetDrivers({&lb});
+        WaveSetOutDevice(0);
+        WaveSetInDevice(0);
+        WaveSetExtensible(1);
+        TheTape().Clear();
+    }
+    void TearDown() override {
+        WaveOutClose();
+        WaveInClose();
+        WaveDeviceList::SetDrivers({&lb});
+    }
+    // One-shot run: plays `play` (bytes in outCode), records `frames` frames.
+    std::vector<std::uint8_t> PlayRecord(int outCh, int outCode, std::vector<std::uint8_t> play, int inCh,
+                                         int inCode, int frames) {
+        contract::Tape& t = TheTape();
+        t.Clear();
+        t.play = std::move(play);
+        EXPECT_EQ(WaveInOpen(inCh, inCode, 48000, contract::Consume, 0), 0) << WaveErrorText();
+        EXPECT_EQ(WaveOutOpen(outCh, outCode, 48000, contract::Fill, 0), 0) << WaveErrorText();
+        EXPECT_EQ(WaveInStart(), 1);
+        EXPECT_EQ(WaveOutStart(), 0);
+        rig.Run(frames);
+        WaveOutClose();
+        WaveInClose();
+        return t.rec;
+    }
+    LoopbackDriver lb{LoopbackDriver::Clock::Manual};
+    LoopbackRig rig{lb};
+};
+
+std::vector<std::uint8_t> Floats(const std::vector<float>& v) {
+    std::vector<std::uint8_t> b(v.size() * 4);
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+}
+
+std::vector<float> AsFloats(const std::vector<std::uint8_t>& b) {
+    std::vector<float> v(b.size() / 4);
+    std::memcpy(v.data(), b.data(), v.size() * 4);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(WaveLoopback, RoundTripIsSampleExactAfterTheLatencyInAllFourCodes) {
+    for (int code : {2, 3, 4, 5}) contract::RoundTrip(rig, code, 3 * kWaveFramesPerBuffer + 123);
+}
+
+TEST_F(WaveLoopback, FullScaleIsScaledAlikeAcrossCodes) {
+    LoopbackSettings s;
+    s.latency = 0;
+    lb.SetSettings(s);
+    struct Case {
+        int outCode;
+        double out;
+        int inCode;
+        double expect;  // as the input code reads it, in [-1, 1)
+    };
+    const Case cases[] = {
+        {5, 1.0, 4, 2147483647.0 / 2147483648.0},  // saturates at the top
+        {5, -1.0, 4, -1.0},
+        {5, -1.0, 2, -1.0},
+        {2, 32767.0 / 32768.0, 5, 32767.0 / 32768.0},
+        {3, 8388607.0 / 8388608.0, 2, 32767.0 / 32768.0},  // rounds up, then saturates
+        {4, -1.0, 3, -1.0},
+        {5, 2.0, 5, 2.0},  // floats pass unclipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outCode) + " -> " + std::to_string(c.inCode) + " value " + std::to_string(c.out));
+        std::vector<std::uint8_t> play(WaveBytesPerSample(c.outCode) * 16);
+        for (int i = 0; i < 16; ++i) WaveEncodeSample(c.outCode, c.out, play.data() + i * WaveBytesPerSample(c.outCode));
+        const auto rec = PlayRecord(1, c.outCode, play, 1, c.inCode, kWaveFramesPerBuffer);
+        ASSERT_GE(rec.size(), 16u * WaveBytesPerSample(c.inCode));
+        EXPECT_EQ(WaveDecodeSample(c.inCode, rec.data() + 3 * WaveBytesPerSample(c.inCode)), c.expect);
+    }
+}
+
+TEST_F(WaveLoopback, FillReturningZeroPlaysOutTheQueueAndCallsNoMore) { contract::FillReturningZero(rig); }
+
+TEST_F(WaveLoopback, ConsumeReturningZeroStopsRecording) {
+    contract::Tape& t = TheTape();
+    t.consumeStopAt = 3;
+    ASSERT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    rig.Run(12 * kWaveFramesPerBuffer);
+    EXPECT_EQ(t.consumes.load(), 3);
+    // The five headers still queued are filled, then input is dropped.
+    EXPECT_EQ(lb.QueuedHeaders(WaveDir::In), 0);
+    EXPECT_EQ(WaveIsInputOpen(), 1);
+}
+
+TEST_F(WaveLoopback, ResetHandsBackEveryHeaderWithItsRecordedCount) {
+    contract::ResetReturnsHeaders(lb, 0, 48000, [&] { lb.Pump(1000); });
+}
+
+TEST_F(WaveLoopback, CloseEndsTheWorkerAndClosingAgainDoesNothing) { contract::CloseIsPromptAndIdempotent(rig); }
+
+// A driver that runs a probe just before the output is restarted.
+struct ProbeDriver : WaveDriver {
+    LoopbackDriver& lb;
+    std::function<void()> beforeRestart;
+    explicit ProbeDriver(LoopbackDriver& d) : lb(d) {}
+    struct Stream : WaveStream {
+        std::unique_ptr<WaveStream> inner;
+        ProbeDriver* owner;
+        int Queue(WaveHeader* h) override { return inner->Queue(h); }
+        int Pause() override { return inner->Pause(); }
+        int Restart() override {
+            if (owner->beforeRestart) owner->beforeRestart();
+            return inner->Restart();
+        }
+        int Start() override { return inner->Start(); }
+        int Stop() override { return inner->Stop(); }
+        int Reset() override { return inner->Reset(); }
+        int Close() override { return inner->Close(); }
+    };
+    int DeviceCount(WaveDir d) override { return lb.DeviceCount(d); }
+    std::string DeviceName(WaveDir d, int i) override { return lb.DeviceName(d, i); }
+    int DefaultDevice(WaveDir d) override { return lb.DefaultDevice(d); }
+    int QueryFormat(WaveDir d, int i, int c, int r, int s) override { return lb.QueryFormat(d, i, c, r, s); }
+    int Open(WaveDir d, int i, int c, int r, int s, WaveDoneProc done, void* ctx,
+             std::unique_ptr<WaveStream>& out) override {
+        auto st = std::make_unique<Stream>();
+        st->owner = this;
+        const int rc = lb.Open(d, i, c, r, s, done, ctx, st->inner);
+        if (rc == 0) out = std::move(st);
+        return rc;
+    }
+};
+
+TEST_F(WaveLoopback, NothingCompletesBeforeTheOutputIsRestarted) {
+    ProbeDriver probe(lb);
+    WaveDeviceList::SetDrivers({&probe});
+    contract::Tape& t = TheTape();
+    int fillsAtRestart = -1, queuedAtRestart = -1;
+    probe.beforeRestart = [&] {
+        lb.Pump(3 * kWaveFramesPerBuffer);  // the clock runs, but the output is paused
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fillsAtRestart = t.fills.load();
+        queuedAtRestart = lb.QueuedHeaders(WaveDir::Out);
+    };
+    ASSERT_EQ(WaveOutOpen(2, 2, 48000, contract::Fill, 0), 0);
+    ASSERT_EQ(WaveOutStart(), 0);
+    EXPECT_EQ(fillsAtRestart, 8);
+    EXPECT_EQ(queuedAtRestart, 8);
+    lb.Pump(kWaveFramesPerBuffer);
+    rig.Run(1);
+    EXPECT_EQ(t.fills.load(), 9);
+    EXPECT_NE(t.fillThreads.back(), std::this_thread::get_id());  // refills run on the worker
+}
+
+TEST_F(WaveLoopback, UnderrunPlaysSilenceUntilTheFillCatchesUp) {
+    contract::Tape& t = TheTape();
+    t.constantFill = 1;
+    plat::Event release(plat::Event::Mode::ManualReset);
+    std::atomic<bool> blocked{false};
+    t.onFill = [&](int n) {
+        if (n == 9) {
+            blocked = true;
+            release.Wait(5000);
+            blocked = false;
+        }
+    };
+    rig.outBlocked = [&] { return blocked.load(); };
+    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    ASSERT_EQ(WaveOutStart(), 0);
+    rig.Run(1000 + 11 * kWaveFramesPerBuffer);  // 8 buffers play, then 3 buffers of nothing
+    release.Set();
+    while (lb.QueuedHeaders(WaveDir::Out) < kWaveBuffers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rig.Run(3 * kWaveFramesPerBuffer);
+    WaveOutClose();
+    WaveInClose();
+    // Recorded 1000 frames (the latency) after it was played.
+    const std::vector<int> rec = contract::Decode(2, t.rec);
+    const int late = 2000 + 11 * 4096;
+    ASSERT_GT(rec.size(), static_cast<std::size_t>(late));
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(rec[1000 + b * 4096 + 17], (b + 1) * 256) << b;
+    for (int i = 1000 + 8 * 4096; i < late; ++i) ASSERT_EQ(rec[i], 0) << "underrun at " << i;
+    EXPECT_EQ(rec[late], 9 * 256);  // the late buffer plays when it comes
+}
+
+TEST_F(WaveLoopback, OverrunDropsInputWhileNoBufferIsQueued) {
+    LoopbackSettings s;
+    s.latency = 0;
+    lb.SetSettings(s);
+    contract::Tape& t = TheTape();
+    std::vector<int> ramp(20 * 4096);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int>(i % 32768);
+    t.play = contract::Encode(2, ramp);
+    plat::Event release(plat::Event::Mode::ManualReset);
+    std::atomic<bool> blocked{false};
+    t.onConsume = [&](int n) {
+        if (n == 1) {
+            blocked = true;
+            release.Wait(5000);
+            blocked = false;
+        }
+    };
+    rig.inBlocked = [&] { return blocked.load(); };
+    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    ASSERT_EQ(WaveOutStart(), 0);
+    rig.Run(12 * kWaveFramesPerBuffer);  // 8 buffers recorded, 4 dropped
+    release.Set();
+    while (lb.QueuedHeaders(WaveDir::In) < kWaveBuffers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rig.Run(2 * kWaveFramesPerBuffer);
+    WaveOutClose();
+    WaveInClose();
+    const std::vector<int> rec = contract::Decode(2, t.rec);
+    ASSERT_GE(rec.size(), 9u * 4096);
+    for (int i = 0; i < 8 * 4096; ++i) ASSERT_EQ(rec[i], i % 32768) << i;
+    EXPECT_EQ(rec[8 * 4096], (12 * 4096) % 32768);  // the dropped frames are gone, not delayed
+}
+
+TEST_F(WaveLoopback, OpenFailuresGiveTheirResultAndText) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        bool output;
+        int result;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"missing output device", [] { WaveSetOutDevice(3); }, true, kWaveErrBadDevice, "waveOutQuerry"},
+        {"missing input device", [] { WaveSetInDevice(1); }, false, kWaveErrBadDevice, "waveInQuerry"},
+        {"refused output format", [&] { lb.FailQuery(WaveDir::Out, kWaveErrBadFormat); }, true,
+         kWaveErrBadFormat, "waveOutQuerry"},
+        {"refused input format", [&] { lb.FailQuery(WaveDir::In, kWaveErrBadFormat); }, false,
+         kWaveErrBadFormat, "waveInQuerry"},
+        {"output open fails", [&] { lb.FailOpen(WaveDir::Out, kWaveErrAllocated); }, true, kWaveErrAllocated,
+         "waveOutOpen"},
+        {"input open fails", [&] { lb.FailOpen(WaveDir::In, kWaveErrAllocated); }, false, kWaveErrAllocated,
+         "waveInOpen: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaveSetOutDevice(0);
+        WaveSetInDevice(0);
+        lb.FailQuery(WaveDir::Out, 0);
+        lb.FailQuery(WaveDir::In, 0);
+        lb.FailOpen(WaveDir::Out, 0);
+        lb.FailOpen(WaveDir::In, 0);
+        c.arrange();
+        const int rc = c.output ? WaveOutOpen(2, 2, 48000, contract::Fill, 0)
+                                : WaveInOpen(2, 2, 48000, contract::Consume, 0);
+        EXPECT_EQ(rc, c.result);
+        const std::string text = WaveErrorText();
+        EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << text;
+        EXPECT_EQ(text.substr(std::string(c.prefix).size()), WaveResultText(c.result));
+        EXPECT_EQ(WaveIsOutputOpen() + WaveIsInputOpen(), 0);
+        // A start after a failed open touches nothing; the output one reports the failure.
+        if (c.output) EXPECT_EQ(WaveOutStart(), c.result);
+        else EXPECT_EQ(WaveInStart(), 0);
+        EXPECT_EQ(TheTape().fills.load(), 0);
+    }
+    // The query functions say the same.
+    lb.FailQuery(WaveDir::Out, kWaveErrBadFormat);
+    EXPECT_EQ(WaveOutQuery(2, 2, 48000, 0), kWaveErrBadFormat);
+    lb.FailQuery(WaveDir::Out, 0);
+    EXPECT_EQ(WaveOutQuery(2, 2, 48000, 0), 0);
+    EXPECT_EQ(WaveInQuery(2, 7, 48000, 0), kWaveErrBadFormat);
+}
+
+TEST_F(WaveLoopback, PlainFormatWithThreeChannelsIsRejectedWithOne) {
+    WaveSetExtensible(0);
+    EXPECT_EQ(WaveOutOpen(3, 2, 48000, contract::Fill, 0), 1);
+    EXPECT_EQ(WaveIsOutputOpen(), 0);
+    WaveSetExtensible(1);  // passes the check, but the loopback has two channels
+    EXPECT_EQ(WaveOutOpen(3, 2, 48000, contract::Fill, 0x7), kWaveErrBadFormat);
+}
+
+TEST_F(WaveLoopback, DefaultDeviceAndDeviceList) {
+    EXPECT_EQ(WaveOutGetNumDevs(), 1);
+    EXPECT_EQ(WaveInGetNumDevs(), 1);
+    EXPECT_EQ(WaveOutDeviceName(0), "Virtual loopback");
+    EXPECT_EQ(WaveInDeviceName(1), "");
+    WaveSetOutDevice(-1);
+    EXPECT_EQ(WaveOutOpen(2, 2, 48000, contract::Fill, 0), 0);
+    EXPECT_EQ(WaveOutClose(), 0);
+}
+
+TEST(WaveSettings, CallbackModeKeepsItsValueForZeroAndBelow) {
+    WaveSetCallbackMode(4);
+    WaveSetCallbackMode(0);
+    WaveSetCallbackMode(-3);
+    EXPECT_EQ(WaveGetCallbackMode(), 4);
+    WaveSetCallbackMode(8);
+    EXPECT_EQ(WaveGetCallbackMode(), 8);
+    WaveSetCallbackMode(4);
+    EXPECT_EQ(WaveInFramesPerBuffer(), 4096);
+}
+
+TEST(WaveFormatBlock, MakeFollowsTheCodeAndTheExtensibleSwitch) {
+    WaveSetExtensible(1);
+    WaveFormat f = WaveMakeFormat(48000, 2, 3, 0);
+    EXPECT_EQ(f.formatTag, kWaveFormatExtensible);
+    EXPECT_EQ(f.cbSize, 22);
+    EXPECT_EQ(f.blockAlign, 6);
+    EXPECT_EQ(f.avgBytesPerSec, 288000u);
+    EXPECT_EQ(f.bitsPerSample, 24);
+    EXPECT_EQ(f.validBitsPerSample, 24);
+    EXPECT_EQ(f.channelMask, 3u);
+    EXPECT_EQ(f.subFormat, WaveSubFormat::Pcm);
+    EXPECT_EQ(WaveMakeFormat(44100, 1, 5, 4).channelMask, 4u);
+    EXPECT_EQ(WaveMakeFormat(44100, 1, 5, 4).subFormat, WaveSubFormat::Float);
+    WaveSetExtensible(0);
+    f = WaveMakeFormat(44100, 1, 5, 0);
+    EXPECT_EQ(f.formatTag, kWaveFormatFloat);
+    EXPECT_EQ(f.cbSize, 0);
+    EXPECT_EQ(f.bitsPerSample, 32);
+    EXPECT_EQ(WaveMakeFormat(44100, 2, 2, 0).formatTag, kWaveFormatPcm);
+    EXPECT_EQ(WaveGetExtensible(), 0);
+    WaveSetExtensible(1);
+}
+
+TEST(WaveFormatBlock, CheckAcceptsAndRefuses) {
+    WaveSetExtensible(0);
+    const WaveFormat pcm = WaveMakeFormat(48000, 2, 2, 0);
+    WaveSetExtensible(1);
+    const WaveFormat ext = WaveMakeFormat(48000, 2, 4, 0);
+    struct Case {
+        const char* what;
+        WaveFormat f;
+        int valid;
+    };
+    auto with = [](WaveFormat f, auto change) {
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"plain PCM", pcm, 1},
+        {"extensible", ext, 1},
+        {"no channels", with(pcm, [](WaveFormat& f) { f.channels = 0; }), 0},
+        {"no rate", with(pcm, [](WaveFormat& f) { f.samplesPerSec = 0; }), 0},
+        {"no block align", with(pcm, [](WaveFormat& f) { f.blockAlign = 0; }), 0},
+        {"cbSize over 1024", with(ext, [](WaveFormat& f) { f.cbSize = 1025; }), 0},
+        {"plain with cbSize", with(pcm, [](WaveFormat& f) { f.cbSize = 2; }), 0},
+        {"plain 12 bits", with(pcm, [](WaveFormat& f) { f.bitsPerSample = 12; }), 0},
+        {"plain 3 channels", with(pcm, [](WaveFormat& f) { f.channels = 3; f.avgBytesPerSec = 288000; }), 0},
+        {"plain wrong rate bytes", with(pcm, [](WaveFormat& f) { f.avgBytesPerSec += 1; }), 0},
+        {"ext short cbSize", with(ext, [](WaveFormat& f) { f.cbSize = 21; }), 0},
+        {"ext no valid bits", with(ext, [](WaveFormat& f) { f.validBitsPerSample = 0; }), 0},
+        {"ext valid above bits", with(ext, [](WaveFormat& f) { f.validBitsPerSample = 40; }), 0},
+        {"ext wrong rate bytes", with(ext, [](WaveFormat& f) { f.avgBytesPerSec = 1; }), 0},
+        {"ext other sub-format", with(ext, [](WaveFormat& f) { f.subFormat = WaveSubFormat::Other; f.avgBytesPerSec = 1; }), 1},
+        {"ext 6 channels", with(ext, [](WaveFormat& f) { f.channels = 6; f.avgBytesPerSec = 6 * 4 * 48000; }), 1},
+        {"other tag", with(pcm, [](WaveFormat& f) { f.formatTag = 0x55; f.avgBytesPerSec = 9; }), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WaveCheckFormat(c.f), c.valid) << c.what;
+}
+
+// --- the loopback's own behaviour --------------------------------------------
+
+TEST_F(WaveLoopback, TransferAppliesGainPolarityDelayAndFir) {
+    LoopbackSettings s;
+    s.latency = 10;
+    s.left.gainDb = 20.0 * std::log10(0.5);
+    s.left.invert = true;
+    s.left.delay = 5;
+    s.right.fir = {0.5, 0.25};
+    lb.SetSettings(s);
+    std::vector<float> play(2 * 64, 0.0f);
+    play[0] = 0.5f;  // left impulse
+    play[1] = 0.5f;  // right impulse
+    const auto rec = AsFloats(PlayRecord(2, 5, Floats(play), 2, 5, kWaveFramesPerBuffer));
+    ASSERT_GE(rec.size(), 64u);
+    for (int i = 0; i < 32; ++i) {
+        const double left = i == 15 ? -0.25 : 0.0;
+        const double right = i == 10 ? 0.25 : i == 11 ? 0.125 : 0.0;
+        EXPECT_NEAR(rec[2 * i], left, 1e-7) << i;
+        EXPECT_EQ(rec[2 * i + 1], right) << i;
+    }
+}
+
+TEST_F(WaveLoopback, PolynomialAndNoiseAndMonoOutputFeedsBothInputs) {
+    LoopbackSettings s;
+    s.latency = 0;
+    s.left.polynomial = {1.0, 0.1};  // u + 0.1 u^2
+    s.right.noiseDb = -40.0;
+    lb.SetSettings(s);
+    std::vector<float> play(2 * kWaveFramesPerBuffer, 0.5f);
+    const auto rec = AsFloats(PlayRecord(1, 5, Floats(play), 2, 5, 2 * kWaveFramesPerBuffer));
+    ASSERT_GE(rec.size(), 2u * 8192);
+    EXPECT_NEAR(rec[2 * 100], 0.525, 1e-6);
+    double sum = 0, sum2 = 0;
+    for (int i = 0; i < 8192; ++i) {
+        const double n = rec[2 * i + 1] - 0.5;
+        sum += n;
+        sum2 += n * n;
+    }
+    const double rms = std::sqrt(sum2 / 8192 - (sum / 8192) * (sum / 8192));
+    EXPECT_NEAR(20 * std::log10(rms), -40.0, 0.3);
+}
+
+TEST_F(WaveLoopback, SilenceWithoutOutputAndInjectedSignalsOnInputOnly) {
+    contract::Tape& t = TheTape();
+    ASSERT_EQ(WaveInOpen(2, 5, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    rig.Run(kWaveFramesPerBuffer);
+    for (float v : AsFloats(t.rec)) ASSERT_EQ(v, 0.0f);
+    WaveInClose();
+    t.Clear();
+    const std::int64_t t0 = lb.Now();
+    lb.InjectClap(0, t0 + 5000, 0.5);
+    lb.InjectSine(1, 1000.0, 0.25);
+    ASSERT_EQ(WaveInOpen(2, 5, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    rig.Run(2 * kWaveFramesPerBuffer);
+    WaveInClose();
+    const auto rec = AsFloats(t.rec);
+    ASSERT_GE(rec.size(), 2u * 8192);
+    double sum2 = 0;
+    for (int i = 0; i < 8192; ++i) {
+        EXPECT_EQ(rec[2 * i], i == 5000 ? 0.5f : 0.0f) << i;
+        sum2 += rec[2 * i + 1] * rec[2 * i + 1];
+    }
+    EXPECT_NEAR(std::sqrt(sum2 / 8160), 0.25 / std::sqrt(2.0), 1e-3);  // 8160: whole periods (48 frames)
+    lb.ClearInjections();
+}
+
+TEST(LoopbackPaced, RunsInRealTime) {
+    LoopbackDriver paced(LoopbackDriver::Clock::Paced);
+    WaveDeviceList::SetDrivers({&paced});
+    WaveSetInDevice(0);
+    contract::Tape& t = TheTape();
+    t.Clear();
+    ASSERT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (t.consumes.load() < 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(t.consumes.load(), 1);
+    EXPECT_EQ(WaveInClose(), 0);
+    WaveDeviceList::SetDrivers({});
+}
+
+// --- settings -----------------------------------------------------------------
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("loopback_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+void PutLe(std::string& s, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string Wav(int tag, int channels, int bits, const std::string& samples, std::uint32_t dataLen) {
+    std::string fmt;
+    PutLe(fmt, tag, 2);
+    PutLe(fmt, channels, 2);
+    PutLe(fmt, 48000, 4);
+    PutLe(fmt, 48000 * channels * bits / 8, 4);
+    PutLe(fmt, channels * bits / 8, 2);
+    PutLe(fmt, bits, 2);
+    std::string body = "WAVEfmt ";
+    PutLe(body, static_cast<std::uint32_t>(fmt.size()), 4);
+    body += fmt + "data";
+    PutLe(body, dataLen, 4);
+    body += samples;
+    std::string file = "RIFF";
+    PutLe(file, static_cast<std::uint32_t>(body.size()), 4);
+    return file + body;
+}
+
+void Write(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(LoopbackSettingsFile, ReadsTheLoopbackSectionWithAnImpulseFile) {
+    TempDir dir;
+    std::string samples;
+    PutLe(samples, 16384, 2);
+    PutLe(samples, static_cast<std::uint16_t>(-8192), 2);
+    Write(dir.path / "ir.wav", Wav(1, 1, 16, samples, 4));
+    plat::Profile p("SorvSoftware", "Test", dir.path);
+    p.SetInt("Loopback", "Latency", 480);
+    p.SetString("Loopback", "LeftGainDb", "-6.5");
+    p.SetInt("Loopback", "LeftInvert", 1);
+    p.SetInt("Loopback", "LeftDelay", 12);
+    p.SetString("Loopback", "LeftImpulseFile", (dir.path / "ir.wav").string());
+    p.SetString("Loopback", "LeftPolynomial", "1 0.05 -0.01");
+    p.SetString("Loopback", "RightNoiseDb", "-90");
+    std::vector<std::string> problems;
+    const LoopbackSettings s = LoopbackSettings::FromProfile(p, &problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(s.latency, 480);
+    EXPECT_EQ(s.left.gainDb, -6.5);
+    EXPECT_TRUE(s.left.invert);
+    EXPECT_EQ(s.left.delay, 12);
+    EXPECT_EQ(s.left.fir, (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(s.left.polynomial, (std::vector<double>{1.0, 0.05, -0.01}));
+    EXPECT_EQ(s.right.noiseDb, -90.0);
+    EXPECT_TRUE(s.right.fir.empty());
+
+    plat::Profile q("SorvSoftware", "Test2", dir.path);
+    s.ToProfile(q);
+    const LoopbackSettings back = LoopbackSettings::FromProfile(q);
+    EXPECT_EQ(back.latency, 480);
+    EXPECT_EQ(back.left.fir, s.left.fir);
+    EXPECT_EQ(back.left.polynomial, s.left.polynomial);
+    EXPECT_EQ(back.right.noiseDb, -90.0);
+
+    const LoopbackSettings defaults = LoopbackSettings::FromProfile(plat::Profile("SorvSoftware", "Empty", dir.path));
+    EXPECT_EQ(defaults.latency, 1000);
+    EXPECT_EQ(defaults.left.gainDb, 0.0);
+    EXPECT_TRUE(defaults.left.fir.empty() && defaults.right.fir.empty());
+}
+
+TEST(LoopbackSettingsFile, BadValuesAndBadImpulseFilesKeepTheDefaults) {
+    TempDir dir;
+    std::string four;
+    PutLe(four, 1000, 2);
+    PutLe(four, 1000, 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"empty.wav", ""},
+        {"notriff.wav", "RIFX" + std::string(40, '\0')},
+        {"8bit.wav", Wav(1, 1, 8, "ab", 2)},
+        {"adpcm.wav", Wav(2, 1, 16, four, 4)},
+        {"nodata.wav", Wav(1, 1, 16, "", 0)},
+        {"huge-count.wav", Wav(1, 1, 16, four, 0x7FFFFFF0)},  // keeps the two samples it holds
+        {"truncated.wav", Wav(1, 1, 16, four, 4).substr(0, 30)},
+    };
+    for (const auto& f : files) Write(dir.path / f.name, f.bytes);
+    for (const auto& f : files) {
+        std::vector<double> ir;
+        std::string error;
+        const bool ok = LoopbackReadImpulse(dir.path / f.name, ir, error);
+        if (std::string(f.name) == "huge-count.wav") {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(ir.size(), 2u);
+        } else {
+            EXPECT_FALSE(ok) << f.name;
+            EXPECT_FALSE(error.empty()) << f.name;
+        }
+    }
+    std::vector<double> ir;
+    std::string error;
+    EXPECT_FALSE(LoopbackReadImpulse(dir.path / "missing.wav", ir, error));
+
+    plat::Profile p("SorvSoftware", "Bad", dir.path);
+    p.SetInt("Loopback", "Latency", -5);
+    p.SetString("Loopback", "LeftGainDb", "loud");
+    p.SetInt("Loopback", "RightDelay", -1);
+    p.SetString("Loopback", "RightPolynomial", "1 x 2");
+    p.SetString("Loopback", "RightImpulseFile", (dir.path / "adpcm.wav").string());
+    std::vector<std::string> problems;
+    const LoopbackSettings s = LoopbackSettings::FromProfile(p, &problems);
+    EXPECT_EQ(problems.size(), 5u);
+    EXPECT_EQ(s.latency, 1000);
+    EXPECT_EQ(s.left.gainDb, 0.0);
+    EXPECT_EQ(s.right.delay, 0);
+    EXPECT_TRUE(s.right.polynomial.empty());
+    EXPECT_TRUE(s.right.fir.empty());
+}

@@ -508,17 +508,10 @@ int LoopbackDriver::ResetSide(WaveDir dir) {
 }
 
 int LoopbackDriver::CloseSide(WaveDir dir) {
+    if (const int rc = ResetSide(dir)) return rc;
     bool stopPacer = false;
     {
-        std::vector<Pending> pending;
-        std::lock_guard dlock(delivery_);
-        {
-            std::lock_guard lock(state_);
-            Side& s = SideOf(dir);
-            if (!s.open) return kWaveErrInvalHandle;
-            ResetSideLocked(s, pending);
-        }
-        for (const Pending& p : pending) p.done(p.context, p.header);
+        std::lock_guard dlock(delivery_);  // no notification is under way after this
         std::lock_guard lock(state_);
         Side& s = SideOf(dir);
         s.open = false;

@@ -143,9 +143,7 @@ public:
         if (!pa_) return kWaveErrInvalHandle;
         const int rc = HaltLocked();
         if (dir_ == WaveDir::In && current_ && offset_ > 0) {
-            Finish(current_, offset_);
-            current_ = nullptr;
-            offset_ = 0;
+            FinishHead();
             WaitDeliveredLocked();
         }
         return rc;
@@ -155,9 +153,7 @@ public:
         if (!pa_) return kWaveErrInvalHandle;
         const int rc = HaltLocked();
         // The callback no longer runs: this thread is the only producer now.
-        if (current_) Finish(current_, dir_ == WaveDir::In ? offset_ : 0);
-        current_ = nullptr;
-        offset_ = 0;
+        if (current_) FinishHead();
         while (WaveHeader* h = incoming_.Pop()) Finish(h, 0);
         WaitDeliveredLocked();
         paused_.store(false);
@@ -222,6 +218,29 @@ private:
         return static_cast<std::size_t>(channels_) * (convert_ ? sizeof(float) : static_cast<std::size_t>(bps_));
     }
 
+    bool HeadIsFull() const {
+        return current_->bufferLength - offset_ < static_cast<std::uint32_t>(frameBytes_);
+    }
+    void FinishHead() {
+        Finish(current_, dir_ == WaveDir::In ? offset_ : 0);
+        current_ = nullptr;
+        offset_ = 0;
+    }
+    // The header being played or filled, taking the next one when needed.
+    WaveHeader* Head() {
+        while (!current_) {
+            current_ = incoming_.Pop();
+            offset_ = 0;
+            if (!current_) return nullptr;
+            if (HeadIsFull()) FinishHead();  // shorter than one frame
+        }
+        return current_;
+    }
+    void Advanced(unsigned long frames) {
+        offset_ += static_cast<std::uint32_t>(frames * frameBytes_);
+        if (HeadIsFull()) FinishHead();
+    }
+
     void Play(std::uint8_t* out, unsigned long frames) {
         const std::size_t hostFrame = HostFrameBytes();
         if (paused_.load()) {
@@ -229,13 +248,9 @@ private:
             return;
         }
         while (frames > 0) {
-            if (!current_) {
-                current_ = incoming_.Pop();
-                offset_ = 0;
-                if (!current_) {
-                    std::memset(out, 0, frames * hostFrame);  // nothing queued: silence
-                    return;
-                }
+            if (!Head()) {
+                std::memset(out, 0, frames * hostFrame);  // nothing queued: silence
+                return;
             }
             const std::uint32_t leftFrames = (current_->bufferLength - offset_) / frameBytes_;
             const unsigned long n = std::min<unsigned long>(frames, leftFrames);
@@ -249,23 +264,14 @@ private:
             }
             out += n * hostFrame;
             frames -= n;
-            offset_ += static_cast<std::uint32_t>(n * frameBytes_);
-            if (current_->bufferLength - offset_ < static_cast<std::uint32_t>(frameBytes_)) {
-                Finish(current_, 0);
-                current_ = nullptr;
-                offset_ = 0;
-            }
+            Advanced(n);
         }
     }
 
     void Record(const std::uint8_t* in, unsigned long frames) {
         const std::size_t hostFrame = HostFrameBytes();
         while (frames > 0) {
-            if (!current_) {
-                current_ = incoming_.Pop();
-                offset_ = 0;
-                if (!current_) return;  // nothing queued: the input is dropped
-            }
+            if (!Head()) return;  // nothing queued: the input is dropped
             const std::uint32_t leftFrames = (current_->bufferLength - offset_) / frameBytes_;
             const unsigned long n = std::min<unsigned long>(frames, leftFrames);
             std::uint8_t* dst = current_->data + offset_;
@@ -280,12 +286,7 @@ private:
                 in += n * hostFrame;
             }
             frames -= n;
-            offset_ += static_cast<std::uint32_t>(n * frameBytes_);
-            if (current_->bufferLength - offset_ < static_cast<std::uint32_t>(frameBytes_)) {
-                Finish(current_, offset_);
-                current_ = nullptr;
-                offset_ = 0;
-            }
+            Advanced(n);
         }
     }
 

@@ -1,0 +1,133 @@
+#include "shell/ui/copy_options.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+UserInpText* SorvUserInpTextGet() {
+    static UserInpText record;
+    return &record;
+}
+
+// ---- CUserInpStr ----
+
+CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrIds& ids)
+    : wxDialog(parent, wxID_ANY, "Copy to Clipboard with Extended Information"), store_(store) {
+    if (store_) {
+        sizeIndex = store_->sizeIndex;
+        addFileAndDate = store_->addFileAndDate;
+    }
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(new wxStaticText(this, wxID_ANY, "Enter text that will be drawn on the bottom of the graph copy"),
+             0, wxALL, 8);
+    captionCtrl_ = new wxTextCtrl(this, ids.caption, wxString(), wxDefaultPosition, wxSize(380, -1));
+    captionCtrl_->SetMaxLength(kMaxCaption);
+    top->Add(captionCtrl_, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, "Choose bitmap size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    const wxString sizes[kSizeCount] = {"Current screen size", "Smallest   (400pts)", "Small   (512pts)",
+                                        "Medium   (600pts)",   "Large   (800pts)",    "Largest   (1024)"};
+    sizeCtrl_ = new wxChoice(this, ids.sizeList, wxDefaultPosition, wxDefaultSize, kSizeCount, sizes);
+    row->Add(sizeCtrl_, 0, wxRIGHT, 12);
+    addCtrl_ = new wxCheckBox(this, ids.addCheck, "Add filename and date");
+    row->Add(addCtrl_, 0, wxALIGN_CENTER_VERTICAL);
+    top->Add(row, 0, wxALL, 8);
+    top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, &CUserInpStr::OnOK, this, wxID_OK);
+}
+
+bool CUserInpStr::TransferDataToWindow() {
+    captionCtrl_->ChangeValue(wxString::FromUTF8(caption));
+    sizeCtrl_->SetSelection(sizeIndex >= 0 && sizeIndex < kSizeCount ? sizeIndex : 0);
+    addCtrl_->SetValue(addFileAndDate != 0);
+    return true;
+}
+
+bool CUserInpStr::TransferDataFromWindow() {
+    caption = captionCtrl_->GetValue().Left(kMaxCaption).utf8_string();
+    const int sel = sizeCtrl_->GetSelection();
+    sizeIndex = sel == wxNOT_FOUND ? 0 : sel;
+    addFileAndDate = addCtrl_->GetValue() ? 1 : 0;
+    return true;
+}
+
+void CUserInpStr::OnOK(wxCommandEvent&) {
+    TransferDataFromWindow();
+    if (store_) {
+        store_->sizeIndex = sizeIndex;
+        store_->addFileAndDate = addFileAndDate;
+    }
+    EndModal(wxID_OK);
+}
+
+// ---- popup menus ----
+
+void PopupUpdateCmdUI(wxMenu* menu, wxWindow* target) {
+    if (!menu || !target) return;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (wxMenu* sub = item->GetSubMenu()) {
+            PopupUpdateCmdUI(sub, target);
+            continue;
+        }
+        wxUpdateUIEvent ev(item->GetId());
+        ev.SetEventObject(target);
+        if (!target->GetEventHandler()->ProcessEvent(ev)) continue;
+        if (ev.GetSetEnabled()) item->Enable(ev.GetEnabled());
+        if (ev.GetSetChecked() && item->IsCheckable()) item->Check(ev.GetChecked());
+        if (ev.GetSetText()) item->SetItemLabel(ev.GetText());
+    }
+}
+
+bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target) {
+    if (!menu || !target) return false;
+    PopupUpdateCmdUI(menu, target);
+    const wxPoint at = target->ScreenToClient(wxGetMousePosition());
+    if (wxWindow* top = wxGetTopLevelParent(target)) top->Raise();
+    return target->PopupMenu(menu, at);
+}
+
+// ---- modeless dialog tracking ----
+
+ModelessDialogTracker::~ModelessDialogTracker() {
+    if (!dialog_) return;
+    // The dialog outlives the tracker by an idle cycle: it must not report back.
+    if (helper_) helper_->tracker_ = nullptr;
+    wxWindow* dialog = dialog_;
+    dialog_ = nullptr;
+    helper_ = nullptr;
+    dialog->Destroy();
+}
+
+bool ModelessDialogTracker::Activate() {
+    if (!dialog_) return false;
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(dialog_)) {
+        if (top->IsIconized()) top->Iconize(false);
+    }
+    dialog_->Show();
+    dialog_->Raise();
+    dialog_->SetFocus();
+    return true;
+}
+
+ModelessDialogHelper::ModelessDialogHelper(ModelessDialogTracker* tracker, wxWindow* dialog)
+    : tracker_(tracker) {
+    if (tracker_) {
+        tracker_->dialog_ = dialog;
+        tracker_->helper_ = this;
+    }
+}
+
+ModelessDialogHelper::~ModelessDialogHelper() {
+    if (!tracker_ || tracker_->helper_ != this) return;
+    tracker_->dialog_ = nullptr;
+    tracker_->helper_ = nullptr;
+    tracker_->OnDialogGone();
+}

@@ -1,0 +1,105 @@
+// Graph-copy options ("Copy to Clipboard with Extended Information"), popup
+// menus brought up to date through the command-update handlers, and tracking
+// of the one open instance of a modeless dialog.
+#pragma once
+
+#include <string>
+
+#include <wx/dialog.h>
+
+class wxMenu;
+class wxTextCtrl;
+class wxChoice;
+class wxCheckBox;
+
+// The copy choices kept for the run (not saved): bitmap-size index (0 current
+// screen size, 1..5 the presets of GetGraphSizeRect) and "Add filename and date".
+struct UserInpText {
+    int sizeIndex = 0;
+    int addFileAndDate = 0;
+};
+UserInpText* SorvUserInpTextGet();
+
+// Control numbers of the copy dialog; each program may pass its own.
+struct UserInpStrIds {
+    int caption = 1332;
+    int sizeList = 1329;
+    int addCheck = 1256;
+};
+
+class CUserInpStr : public wxDialog {
+public:
+    static constexpr unsigned kTemplateId = 228;
+    static constexpr int kMaxCaption = 255;
+    static constexpr int kSizeCount = 6;
+
+    explicit CUserInpStr(wxWindow* parent, UserInpText* store = SorvUserInpTextGet(),
+                         const UserInpStrIds& ids = {});
+
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
+    // What the caller reads after OK.
+    std::string caption;
+    int sizeIndex = 0;
+    int addFileAndDate = 0;
+
+    wxTextCtrl* CaptionCtrl() const { return captionCtrl_; }
+    wxChoice* SizeCtrl() const { return sizeCtrl_; }
+    wxCheckBox* AddCtrl() const { return addCtrl_; }
+
+private:
+    void OnOK(wxCommandEvent& event);
+
+    UserInpText* store_;
+    wxTextCtrl* captionCtrl_;
+    wxChoice* sizeCtrl_;
+    wxCheckBox* addCtrl_;
+};
+
+// Gives every item of the menu (sub-menus included, separators skipped) to the
+// target's update handlers; an item without a handler is left as it is.
+void PopupUpdateCmdUI(wxMenu* menu, wxWindow* target);
+// Updates the menu and shows it at the mouse position; the chosen command
+// reaches the target as an ordinary menu command. True when it was shown.
+bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target);
+
+class ModelessDialogHelper;
+
+// Keeps track of the one open instance of a modeless dialog.
+class ModelessDialogTracker {
+public:
+    ModelessDialogTracker() = default;
+    // Destroys a dialog that is still open.
+    virtual ~ModelessDialogTracker();
+    ModelessDialogTracker(const ModelessDialogTracker&) = delete;
+    ModelessDialogTracker& operator=(const ModelessDialogTracker&) = delete;
+
+    bool IsOpen() const { return dialog_ != nullptr; }
+    // Makes the tracked dialog the active window; false when none is open.
+    bool Activate();
+    wxWindow* Dialog() const { return dialog_; }
+
+protected:
+    // The tracked dialog went away.
+    virtual void OnDialogGone() {}
+
+private:
+    friend class ModelessDialogHelper;
+    wxWindow* dialog_ = nullptr;
+    ModelessDialogHelper* helper_ = nullptr;
+};
+
+// Second base of a modeless dialog class: registers the dialog with its tracker
+// for the dialog's lifetime.
+class ModelessDialogHelper {
+public:
+    ModelessDialogHelper(ModelessDialogTracker* tracker, wxWindow* dialog);
+    virtual ~ModelessDialogHelper();
+    ModelessDialogHelper(const ModelessDialogHelper&) = delete;
+    ModelessDialogHelper& operator=(const ModelessDialogHelper&) = delete;
+
+private:
+    friend class ModelessDialogTracker;
+    ModelessDialogTracker* tracker_;
+};

@@ -1,0 +1,369 @@
+#include "shell/ui/resizing_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+
+#include "platform/profile.h"
+
+// ---- anchors and placement record ----
+
+wxRect AnchorRect(const wxRect& r, unsigned flags, int dx, int dy) {
+    wxRect out = r;
+    if (flags & kAnchorStretchWidth) out.width += dx;
+    else if (flags & kAnchorMoveRight) out.x += dx;
+    if (flags & kAnchorStretchHeight) out.height += dy;
+    else if (flags & kAnchorMoveDown) out.y += dy;
+    return out;
+}
+
+namespace {
+
+void PutWord(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t GetWord(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, WindowPlacement::kSize> WindowPlacement::Encode() const {
+    std::array<std::uint8_t, kSize> out{};
+    const std::uint32_t words[11] = {
+        length,
+        flags,
+        showCmd,
+        static_cast<std::uint32_t>(minX),
+        static_cast<std::uint32_t>(minY),
+        static_cast<std::uint32_t>(maxX),
+        static_cast<std::uint32_t>(maxY),
+        static_cast<std::uint32_t>(left),
+        static_cast<std::uint32_t>(top),
+        static_cast<std::uint32_t>(right),
+        static_cast<std::uint32_t>(bottom)};
+    for (int i = 0; i < 11; ++i) PutWord(out.data() + 4 * i, words[i]);
+    return out;
+}
+
+std::optional<WindowPlacement> WindowPlacement::Decode(const std::uint8_t* data, std::size_t size) {
+    if (!data || size != kSize) return std::nullopt;
+    std::uint32_t w[11];
+    for (int i = 0; i < 11; ++i) w[i] = GetWord(data + 4 * i);
+    WindowPlacement p;
+    p.length = w[0];
+    p.flags = w[1];
+    p.showCmd = w[2];
+    p.minX = static_cast<std::int32_t>(w[3]);
+    p.minY = static_cast<std::int32_t>(w[4]);
+    p.maxX = static_cast<std::int32_t>(w[5]);
+    p.maxY = static_cast<std::int32_t>(w[6]);
+    p.left = static_cast<std::int32_t>(w[7]);
+    p.top = static_cast<std::int32_t>(w[8]);
+    p.right = static_cast<std::int32_t>(w[9]);
+    p.bottom = static_cast<std::int32_t>(w[10]);
+    if (p.length != kSize) return std::nullopt;
+    // Width and height computed in 64 bits: hostile corners cannot overflow.
+    const long long width = static_cast<long long>(p.right) - p.left;
+    const long long height = static_cast<long long>(p.bottom) - p.top;
+    if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000) return std::nullopt;
+    return p;
+}
+
+wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays) {
+    if (displays.empty()) return r;
+    const wxRect* best = &displays.front();
+    long long bestArea = -1;
+    for (const wxRect& d : displays) {
+        const wxRect i = d.Intersect(r);
+        const long long area = i.IsEmpty() ? 0 : static_cast<long long>(i.width) * i.height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = &d;
+        }
+    }
+    const wxRect& d = *best;
+    wxRect out = r;
+    out.width = std::min(out.width, d.width);
+    out.height = std::min(out.height, d.height);
+    out.x = std::clamp(out.x, d.x, d.x + d.width - out.width);
+    out.y = std::clamp(out.y, d.y, d.y + d.height - out.height);
+    return out;
+}
+
+std::vector<wxRect> DisplayAreas() {
+    std::vector<wxRect> out;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) out.push_back(wxDisplay(i).GetClientArea());
+    return out;
+}
+
+// ---- CResizingDialog ----
+
+CResizingDialog::CResizingDialog(unsigned templateId, wxWindow* parent, const wxString& title,
+                                 const wxSize& templateSize, long style)
+    : templateId_(templateId) {
+    Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style);
+    SetClientSize(templateSize);
+    // The creation size is the smallest the user can make the window.
+    minTrack_ = GetSize();
+    normalRect_ = GetRect();
+    Bind(wxEVT_INIT_DIALOG, &CResizingDialog::OnInitEvent, this);
+    Bind(wxEVT_SIZE, &CResizingDialog::OnSizeEvent, this);
+    Bind(wxEVT_MOVE, &CResizingDialog::OnMoveEvent, this);
+    Bind(wxEVT_PAINT, &CResizingDialog::OnPaintEvent, this);
+    // The size message of creation: recorded, nothing moves.
+    HandleSize(templateSize.x, templateSize.y, false);
+}
+
+CResizingDialog::~CResizingDialog() { SaveOnClose(); }
+
+int CResizingDialog::AddControl(int id, unsigned flags) {
+    if ((flags & 0xFFFFu) == 0) return -1;
+    controls_.push_back(((flags & 0xFFFFu) << 16) | (static_cast<unsigned>(id) & 0xFFFFu));
+    return static_cast<int>(controls_.size()) - 1;
+}
+
+std::string CResizingDialog::GetProfileSection() const {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%x", templateId_);
+    return buf;
+}
+
+void CResizingDialog::ApplyMinTrackSize() {
+    const wxSize m = MinTrackSize();
+    if (m.x > 0 && m.y > 0) SetMinSize(m);
+}
+
+bool CResizingDialog::OnInitDialog() {
+    ApplyMinTrackSize();
+    if (remember_) {
+        const std::string section = GetProfileSection();
+        LoadWindowPlacement(section);
+        const plat::Profile& profile = plat::AppProfile();
+        const int cx = profile.GetInt(section, "CX", 0);
+        const int cy = profile.GetInt(section, "CY", 0);
+        if (cx > 0 && cy > 0 && !IsMaximized()) SetSize(wxSize(cx, cy));
+    }
+    return false;
+}
+
+void CResizingDialog::OnInitEvent(wxInitDialogEvent&) {
+    OnInitDialog();
+}
+
+void CResizingDialog::LoadWindowPlacement(const std::string& section) {
+    const auto data = plat::AppProfile().GetBinaryAny(section, "WindowPlacement");
+    if (!data) return;
+    const auto p = WindowPlacement::Decode(data->data(), data->size());
+    if (!p) return;
+    const wxRect r = ClampToDisplays(p->Normal(), DisplayAreas());
+    SetSize(r);
+    normalRect_ = r;
+    if (p->showCmd == static_cast<std::uint32_t>(WindowPlacement::kShowMaximized)) Maximize(true);
+}
+
+void CResizingDialog::SaveWindowPlacement(const std::string& section) {
+    if (!GetHandle()) return;
+    WindowPlacement p;
+    // A window closed while minimised comes back normal.
+    p.showCmd = IsMaximized() ? WindowPlacement::kShowMaximized : WindowPlacement::kShowNormal;
+    const wxRect r = (IsMaximized() || IsIconized()) ? normalRect_ : GetRect();
+    p.left = r.x;
+    p.top = r.y;
+    p.right = r.x + r.width;
+    p.bottom = r.y + r.height;
+    const auto bytes = p.Encode();
+    plat::AppProfile().SetBinary(section, "WindowPlacement", bytes.data(), bytes.size());
+}
+
+void CResizingDialog::SaveOnClose() {
+    if (remember_ && resized_ && lastSize_.x > 0) {
+        const std::string section = GetProfileSection();
+        const wxSize outer = GetSize();
+        SaveWindowPlacement(section);
+        plat::AppProfile().SetInt(section, "CX", outer.x);
+        plat::AppProfile().SetInt(section, "CY", outer.y);
+    }
+    // The controls of a closed dialog stay where they are, so the recorded
+    // client size stays too; only the resized flag starts afresh.
+    resized_ = false;
+}
+
+void CResizingDialog::EndModal(int retCode) {
+    SaveOnClose();
+    wxDialog::EndModal(retCode);
+}
+
+void CResizingDialog::HandleSize(int cx, int cy, bool minimized) {
+    if (minimized) return;
+    if (lastSize_.x > 0 || lastSize_.y > 0) {
+        const int dx = cx - lastSize_.x, dy = cy - lastSize_.y;
+        if (dx != 0 || dy != 0) resized_ = true;
+        for (std::uint32_t entry : controls_) {
+            const unsigned flags = entry >> 16;
+            wxWindow* c = FindWindow(static_cast<int>(entry & 0xFFFFu));
+            if (!c || !flags || c == this) continue;
+            const wxRect r = AnchorRect(c->GetRect(), flags, dx, dy);
+            c->SetSize(r);
+            c->Refresh();
+        }
+    }
+    lastSize_ = wxSize(cx, cy);
+    if (grip_) RefreshRect(GripRect(), true);
+}
+
+wxRect CResizingDialog::GripRect() const {
+    const wxSize c = GetClientSize();
+    const int w = std::max(8, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+    const int h = std::max(8, wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this));
+    return wxRect(c.x - w, c.y - h, w, h);
+}
+
+void CResizingDialog::OnSizeEvent(wxSizeEvent&) {
+    // No default handling: it would stretch a lone child over the client area.
+    const wxSize c = GetClientSize();
+    HandleSize(c.x, c.y, IsIconized());
+    if (!IsMaximized() && !IsIconized()) normalRect_ = GetRect();
+}
+
+void CResizingDialog::OnMoveEvent(wxMoveEvent& event) {
+    if (!IsMaximized() && !IsIconized()) normalRect_ = GetRect();
+    event.Skip();
+}
+
+void CResizingDialog::OnPaintEvent(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!grip_) return;
+    const wxRect g = GripRect();
+    const wxPen light(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT));
+    const wxPen dark(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW));
+    const int right = g.GetRight() + 1, bottom = g.GetBottom() + 1;
+    for (int k = 3; k < std::min(g.width, g.height); k += 4) {
+        dc.SetPen(dark);
+        dc.DrawLine(right - k, bottom - 1, right - 1, bottom - k);
+        dc.SetPen(light);
+        dc.DrawLine(right - k - 1, bottom - 1, right - 1, bottom - k - 1);
+    }
+    dc.SetPen(wxNullPen);
+}
+
+// ---- CStaticFontColor ----
+
+CStaticFontColor::CStaticFontColor(wxWindow* parent, wxWindowID id, const wxString& label,
+                                   const wxPoint& pos, const wxSize& size)
+    : wxControl(parent, id, pos, size, wxBORDER_NONE) {
+    SetLabel(label);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);  // no erasing: the paint fills everything
+    Bind(wxEVT_PAINT, &CStaticFontColor::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, &CStaticFontColor::OnClick, this);
+}
+
+void CStaticFontColor::SetTextFont(const wxFont* font, unsigned flags) {
+    font_ = font;
+    SetAlignment(flags);
+}
+
+void CStaticFontColor::SetAlignment(unsigned flags) {
+    // Tested in order; flags before the first given one are cleared, the first
+    // given one is set, later ones keep their values.
+    bool* order[] = {&centre, &left, &right, &vcentre, &bottom};
+    const unsigned bits[] = {kCentre, kLeft, kRight, kVCentre, kBottom};
+    for (int i = 0; i < 5; ++i) {
+        if (flags & bits[i]) {
+            *order[i] = true;
+            return;
+        }
+        *order[i] = false;
+    }
+    singleLine = (flags & kSingleLine) != 0;
+}
+
+void CStaticFontColor::SetText(const wxString& text) {
+    text_ = text;
+    Refresh(true);
+}
+
+CStaticFontColor::Format CStaticFontColor::DrawFormat() const {
+    if (centre) return Format::Centre;
+    if (right) return Format::Right;
+    if (left) return Format::Left;
+    if (vcentre) return Format::VCentre;
+    if (bottom) return Format::Bottom;
+    if (singleLine) return Format::SingleLine;
+    return Format::None;
+}
+
+std::vector<wxString> CStaticFontColor::WrapText(wxDC& dc, const wxString& text, int width) {
+    std::vector<wxString> lines;
+    for (const wxString& para : wxSplit(text, '\n', '\0')) {
+        wxString line;
+        wxString word;
+        auto flushWord = [&](const wxString& w) {
+            const wxString candidate = line.empty() ? w : line + ' ' + w;
+            if (!line.empty() && dc.GetTextExtent(candidate).x > width) {
+                lines.push_back(line);
+                line = w;
+            } else {
+                line = candidate;
+            }
+        };
+        for (wxUniChar ch : para) {
+            if (ch == ' ') {
+                if (!word.empty()) flushWord(word);
+                word.clear();
+            } else {
+                word += ch;
+            }
+        }
+        if (!word.empty()) flushWord(word);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void CStaticFontColor::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxString text = text_.empty() ? GetLabel() : text_;
+    const wxSize size = GetClientSize();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.DrawRectangle(0, 0, size.x, size.y);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    dc.SetFont(font_ && font_->IsOk() ? *font_ : GetFont());
+    const Format f = DrawFormat();
+    // Vertical centre and bottom apply only to single lines, so as formats of
+    // their own they draw like left-aligned text from the top.
+    std::vector<wxString> lines;
+    if (f == Format::SingleLine) lines.push_back(text);
+    else lines = WrapText(dc, text, size.x);
+    int y = 0;
+    for (const wxString& line : lines) {
+        const wxSize ext = dc.GetTextExtent(line.empty() ? wxString("X") : line);
+        int x = 0;
+        if (f == Format::Centre) x = (size.x - dc.GetTextExtent(line).x) / 2;
+        else if (f == Format::Right) x = size.x - dc.GetTextExtent(line).x;
+        dc.DrawText(line, x, y);
+        y += ext.y;
+    }
+    dc.SetFont(wxNullFont);
+}
+
+void CStaticFontColor::OnClick(wxMouseEvent& event) {
+    // The owner hears of clicks as of a static control's notification.
+    wxCommandEvent ev(wxEVT_BUTTON, GetId());
+    ev.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(ev);
+    event.Skip();
+}
+
+wxSize CStaticFontColor::DoGetBestSize() const {
+    wxClientDC dc(const_cast<CStaticFontColor*>(this));
+    dc.SetFont(font_ && font_->IsOk() ? *font_ : GetFont());
+    return dc.GetMultiLineTextExtent(text_.empty() ? GetLabel() : text_);
+}

@@ -9,18 +9,13 @@
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
-UserInpText* SorvUserInpTextGet() {
-    static UserInpText record;
-    return &record;
-}
-
 // ---- CUserInpStr ----
 
 CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrIds& ids)
     : wxDialog(parent, wxID_ANY, "Copy to Clipboard with Extended Information"), store_(store) {
     if (store_) {
         sizeIndex = store_->sizeIndex;
-        addFileAndDate = store_->addFileAndDate;
+        addFileAndDate = store_->addFlag;
     }
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, "Enter text that will be drawn on the bottom of the graph copy"),
@@ -62,7 +57,7 @@ void CUserInpStr::OnOK(wxCommandEvent&) {
     TransferDataFromWindow();
     if (store_) {
         store_->sizeIndex = sizeIndex;
-        store_->addFileAndDate = addFileAndDate;
+        store_->addFlag = addFileAndDate;
     }
     EndModal(wxID_OK);
 }

@@ -7,18 +7,13 @@
 
 #include <wx/dialog.h>
 
+#include "shell/ui/graph_style.h"
+
 class wxMenu;
 class wxTextCtrl;
 class wxChoice;
 class wxCheckBox;
 
-// The copy choices kept for the run (not saved): bitmap-size index (0 current
-// screen size, 1..5 the presets of GetGraphSizeRect) and "Add filename and date".
-struct UserInpText {
-    int sizeIndex = 0;
-    int addFileAndDate = 0;
-};
-UserInpText* SorvUserInpTextGet();
 
 // Control numbers of the copy dialog; each program may pass its own.
 struct UserInpStrIds {

@@ -281,7 +281,7 @@ TEST(UserInpStr, OkStoresTheChoicesCancelDoesNot) {
         EXPECT_EQ(dlg.addFileAndDate, 1);
     }
     EXPECT_EQ(store.sizeIndex, 4);
-    EXPECT_EQ(store.addFileAndDate, 1);
+    EXPECT_EQ(store.addFlag, 1);
     {
         CUserInpStr dlg(nullptr, &store);
         testgui::OnNextModal([](wxDialog& d) {
@@ -297,7 +297,7 @@ TEST(UserInpStr, OkStoresTheChoicesCancelDoesNot) {
         EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
     }
     EXPECT_EQ(store.sizeIndex, 4);
-    EXPECT_EQ(store.addFileAndDate, 1);
+    EXPECT_EQ(store.addFlag, 1);
 }
 
 TEST(UserInpStr, CaptionIsAtMost255Characters) {

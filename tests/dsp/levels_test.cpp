@@ -5,8 +5,10 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/fft.h"
 #include "dsp/filters.h"
 #include "dsp/levels.h"
+#include "dsp/window.h"
 
 namespace {
 
@@ -44,6 +46,14 @@ TEST(Distortion, BlackmanWindowedSineWithOnePercentSecondHarmonic) {
         // the ratio too.
         EXPECT_NEAR(SpecThdN(p.data(), n / 2, df, 0, 10.0f), 100.0 * std::sqrt(1e-4 / (1 + 1e-4)),
                     2e-3);
+
+        // The analyser's own road: Blackman window, real FFT, bin powers.
+        std::vector<float> s(x.begin(), x.end());
+        WinApply(2, s.data(), n);
+        FftRealForward(s.data(), n);
+        std::vector<float> q(n / 2, 0.0f);
+        for (int k = 1; k < n / 2; ++k) q[k] = s[2 * k] * s[2 * k] + s[2 * k + 1] * s[2 * k + 1];
+        EXPECT_NEAR(SpecThd(q.data(), n / 2, df, 0), 1.0, 1e-3);
     }
 }
 

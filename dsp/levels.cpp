@@ -55,9 +55,9 @@ bool ProductKept(double f, int count, float df) {
 float SpecPeakNear(const float* P, int count, int k) {
     const int h = std::max(1, int(std::floor(0.001 * k + 0.5)));
     if (k <= h || k >= count) return 0.0f;
-    const int hi = std::min(k + h, count - 1);
+    const long long hi = std::min<long long>((long long)k + h, count - 1);
     float peak = 0.0f;
-    for (int i = k - h; i <= hi; ++i) peak = std::max(peak, P[i]);
+    for (long long i = k - h; i <= hi; ++i) peak = std::max(peak, P[i]);
     return peak;
 }
 

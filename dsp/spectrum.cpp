@@ -35,6 +35,22 @@ inline void RatioBin(const float* x, const float* y, int k, float& re, float& im
   im /= d;
 }
 
+// Bins 1 … n/2 − 1 of sum set (count ≤ 1) or increased by bin(x, y, k).
+template <class Bin>
+void AccumulateBins(int count, int n, const float* x, const float* y, float* sum, Bin bin) {
+  for (int k = 1; k < n / 2; ++k) {
+    float re, im;
+    bin(x, y, k, re, im);
+    if (count <= 1) {
+      sum[2 * k] = re;
+      sum[2 * k + 1] = im;
+    } else {
+      sum[2 * k] += re;
+      sum[2 * k + 1] += im;
+    }
+  }
+}
+
 // The weights of a running mean of `count` blocks: a = 1/count, b = (count − 1)·a.
 inline void MeanWeights(int count, float& a, float& b) {
   a = 1.0f / float(count);
@@ -130,17 +146,7 @@ void SpecCrossSpectrumAverage(int count, int n, const float* x, const float* y, 
 void SpecCrossAccumulate(int count, int n, const float* x, const float* y, float* sum) {
   if (n < 2) return;
   if (count <= 1) sum[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) {
-    float re, im;
-    CrossBin(x, y, k, re, im);
-    if (count <= 1) {
-      sum[2 * k] = re;
-      sum[2 * k + 1] = im;
-    } else {
-      sum[2 * k] += re;
-      sum[2 * k + 1] += im;
-    }
-  }
+  AccumulateBins(count, n, x, y, sum, CrossBin);
   sum[1] = sum[n - 2];
 }
 
@@ -154,17 +160,7 @@ void SpecDivide(int n, const float* x, const float* y, float* h) {
 void SpecRatioAccumulate(int count, int n, const float* x, const float* y, float* sum) {
   if (n < 2) return;
   sum[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) {
-    float re, im;
-    RatioBin(x, y, k, re, im);
-    if (count <= 1) {
-      sum[2 * k] = re;
-      sum[2 * k + 1] = im;
-    } else {
-      sum[2 * k] += re;
-      sum[2 * k + 1] += im;
-    }
-  }
+  AccumulateBins(count, n, x, y, sum, RatioBin);
   sum[1] = sum[n - 2];
 }
 

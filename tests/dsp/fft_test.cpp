@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/dsp/random_signal.h"
+
 namespace {
 
 using cd = std::complex<double>;
@@ -24,13 +26,7 @@ class Fft : public ::testing::Test {
   void TearDown() override { FftSetDoublePrecision(0, 0); }
 };
 
-std::vector<float> Random(int count, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(count);
-  for (float& x : v) x = dist(gen);
-  return v;
-}
+using dsptest::Random;
 
 // Packed spectrum of X[k]/n, X = Σ x·e^(−2πijk/n), by FFTW in double.
 std::vector<double> ExactRealForward(const std::vector<float>& x) {

@@ -11,6 +11,8 @@
 
 #include "dsp/fft.h"
 
+#include "tests/dsp/random_signal.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -23,13 +25,7 @@ std::vector<float> SpectrumOf(int n, std::vector<float> taps, int at = 0) {
   return x;
 }
 
-std::vector<float> Random(int count, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(count);
-  for (float& x : v) x = dist(gen);
-  return v;
-}
+using dsptest::Random;
 
 TEST(Spectrum, PowerAndItsAverages) {
   // An all-zero spectrum: 0 at entry 0, the floor elsewhere.

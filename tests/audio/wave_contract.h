@@ -28,6 +28,8 @@ struct Rig {
     virtual void Run(std::int64_t frames) = 0;
     // Output-to-input latency in frames when known in advance, else -1.
     virtual int Latency() const = 0;
+    // Called when both directions are open, before they start.
+    virtual void Opened() {}
 };
 
 // What the test callbacks play and record (the callbacks are plain functions).
@@ -36,6 +38,7 @@ struct Tape {
     std::vector<std::uint8_t> play;  // bytes to play, then silence
     std::size_t playPos = 0;
     std::vector<std::uint8_t> rec;
+    std::atomic<std::size_t> recFrames{0};
     std::vector<std::thread::id> fillThreads;
     std::atomic<int> fills{0}, consumes{0};
     int fillStopAt = 0;     // the fill returning 0 at this call (1-based), 0 = never
@@ -51,6 +54,7 @@ struct Tape {
         rec.clear();
         fillThreads.clear();
         fills = consumes = 0;
+        recFrames = 0;
         fillStopAt = consumeStopAt = constantFill = 0;
         onFill = nullptr;
         onConsume = nullptr;
@@ -82,13 +86,14 @@ inline int Fill(void* buffer, std::uint32_t bytes, int, int) {
     return n == t.fillStopAt ? 0 : 1;
 }
 
-inline int Consume(void* buffer, std::uint32_t bytes, int, int) {
+inline int Consume(void* buffer, std::uint32_t bytes, int channels, int code) {
     Tape& t = TheTape();
     const int n = ++t.consumes;
     if (t.onConsume) t.onConsume(n);
     std::lock_guard lock(t.m);
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     t.rec.insert(t.rec.end(), in, in + bytes);
+    t.recFrames += bytes / (channels * audio::WaveBytesPerSample(code));
     return n == t.consumeStopAt ? 0 : 1;
 }
 
@@ -146,6 +151,7 @@ inline void RoundTrip(Rig& rig, int code, int frames) {
     t.play = Encode(code, q);
     ASSERT_EQ(audio::WaveInOpen(2, code, rig.Rate(), Consume, 0), 0) << audio::WaveErrorText();
     ASSERT_EQ(audio::WaveOutOpen(2, code, rig.Rate(), Fill, 0), 0) << audio::WaveErrorText();
+    rig.Opened();
     ASSERT_EQ(audio::WaveInStart(), 1) << audio::WaveErrorText();
     const auto caller = std::this_thread::get_id();
     ASSERT_EQ(audio::WaveOutStart(), 0) << audio::WaveErrorText();
@@ -184,6 +190,7 @@ inline void FillReturningZero(Rig& rig) {
     t.fillStopAt = 9;  // the first refill after the eight of the prefill
     ASSERT_EQ(audio::WaveInOpen(1, 2, rig.Rate(), Consume, 0), 0) << audio::WaveErrorText();
     ASSERT_EQ(audio::WaveOutOpen(1, 2, rig.Rate(), Fill, 0), 0) << audio::WaveErrorText();
+    rig.Opened();
     ASSERT_EQ(audio::WaveInStart(), 1);
     ASSERT_EQ(audio::WaveOutStart(), 0);
     rig.Run(11 * audio::kWaveFramesPerBuffer + std::max(rig.Latency(), 0));

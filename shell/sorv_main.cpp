@@ -1,8 +1,3 @@
-#include "platform/skeleton.h"
+#include "shell/vam_app.h"
 
-class SorvApp : public plat::SkeletonApp {
-public:
-    SorvApp() : plat::SkeletonApp("Sorv") {}
-};
-
-wxIMPLEMENT_APP(SorvApp);
+wxIMPLEMENT_APP(CVamApp);

@@ -1,0 +1,70 @@
+#include "shell/vam_app.h"
+
+#include <wx/button.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/profile.h"
+#include "shell/sorv_records.h"
+#include "tests/support/gui_harness.h"
+
+namespace {
+
+// Runs first: no buffer exists yet in this program.
+TEST(StartUp, AFailedBufferAllocationEndsStartUpWithAMessage) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
+    AppSettings app;
+    testgui::RecordedBoxes().clear();
+    EXPECT_FALSE(SorvStartUpState(profile, app, {}, [](std::size_t) -> float* { return nullptr; }));
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Not enough memory to run the program");
+}
+
+TEST(StartUp, EmptyProfileGivesTheDefaults) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
+    AppSettings app;
+    app.lastPirMeasurementMode = 2;
+    ASSERT_TRUE(SorvStartUpState(profile, app, SorvDefaultServices()));
+    ASSERT_NE(SorvSignalBufferGet(), nullptr);
+    EXPECT_EQ(SorvGenParamsGet()->signal, SorvSignalBufferGet());
+    EXPECT_EQ(*SorvGraphColorsGet(), *SorvGraphColorsDefaultsGet());
+    EXPECT_EQ(SorvGraphColorsGet()->plot1, 0x00FF00u);
+    EXPECT_EQ(*SorvTfSetupGet(), *SorvTfSetupDefaultsGet());
+    EXPECT_EQ(SorvTfSetupGet()->generatorType, 4);
+    EXPECT_EQ(SorvGenParamsGet()->tfGenType, 4);
+    EXPECT_EQ(SorvSpectrumSetupGet()->fftLength, 8192);
+    EXPECT_EQ(app.lastPirMeasurementMode, 2);  // a missing key keeps the current value
+    EXPECT_EQ(app.use64bitFft, 0);
+}
+
+TEST(StartUp, SavedFftPrecisionReachesTheFft) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
+    profile.SetInt("Settings", "Use64bitFFT", 1);
+    AppSettings app;
+    const SettingsServices services = SorvDefaultServices();
+    ASSERT_TRUE(SorvStartUpState(profile, app, services));
+    EXPECT_TRUE(services.isDoublePrecisionFft());
+    plat::Profile out(plat::kCompanyKey, "Sorv", dir.Path());
+    SaveSettings(out, app, services);
+    EXPECT_EQ(out.GetInt("Settings", "Use64bitFFT", -1), 1);
+    services.setDoublePrecisionFft(false);
+}
+
+TEST(AboutBox, CaptionTextAndOk) {
+    std::string title;
+    bool hasOk = false;
+    testgui::OnNextModal([&](wxDialog& dlg) {
+        title = dlg.GetTitle().utf8_string();
+        hasOk = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)) != nullptr;
+        dlg.EndModal(wxID_OK);
+    });
+    CAboutDlg dlg(nullptr);
+    EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+    EXPECT_EQ(title, "About SORV");
+    EXPECT_TRUE(hasOk);
+}
+
+}  // namespace

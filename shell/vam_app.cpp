@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
@@ -44,6 +45,11 @@ SettingsServices SorvDefaultServices() {
     SettingsServices s;
     s.setDoublePrecisionFft = [](bool on) { FftSetDoublePrecision(on ? 1 : 0, 262144); };
     s.isDoublePrecisionFft = [] { return FftIsDoublePrecision() != 0; };
+    s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
+    s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
+    s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
+    s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
+    s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
     return s;
 }
 
@@ -91,6 +97,8 @@ bool CVamApp::OnInit() {
     SetTopWindow(frame);
     frame->Show();
     frame->Update();
+    // Buffers complete through the callback function with a worker queue.
+    audio::WaveSetCallbackMode(4);
     return true;
 }
 

@@ -33,7 +33,7 @@ inline constexpr int kIdAppAbout = wxID_ABOUT;
 // allocation (tests).
 bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const SettingsServices& services,
                       const std::function<float*(std::size_t)>& allocate = {});
-// The services the settings reach in this build (the FFT precision).
+// The services the settings reach: the wave device layer and the FFT precision.
 SettingsServices SorvDefaultServices();
 // The record defaults of start-up, in their order.
 void SorvSetRecordDefaults();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/wave_device.h"
 #include "platform/profile.h"
 #include "shell/sorv_records.h"
 #include "tests/support/gui_harness.h"
@@ -65,6 +66,28 @@ TEST(AboutBox, CaptionTextAndOk) {
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);
     EXPECT_EQ(title, "About SORV");
     EXPECT_TRUE(hasOk);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, DeviceNumbersReachTheWaveLayer) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
+    const SettingsServices services = SorvDefaultServices();
+    const int outputs = services.outputDeviceCount();
+    ASSERT_GT(outputs, 0);  // the virtual loopback device at least
+    profile.SetInt("Devices", "OutDeviceNum", outputs - 1);
+    profile.SetInt("Devices", "InpDeviceNum", 1000);
+    profile.SetInt("Devices", "PcmFormat", 4);
+    AppSettings app;
+    LoadSettings(profile, app, services);
+    EXPECT_EQ(SorvDeviceSetupGet()->outDeviceNum, outputs - 1);
+    EXPECT_EQ(audio::WaveGetOutDevice(), outputs - 1);
+    EXPECT_EQ(SorvDeviceSetupGet()->inDeviceNum, 0);
+    EXPECT_EQ(audio::WaveGetInDevice(), 0);
+    EXPECT_EQ(audio::WaveGetExtensible(), 1);
 }
 
 }  // namespace

@@ -86,10 +86,12 @@ protected:
         WaveSetOutDevice(out);
         WaveSetInDevice(in);
         WaveSetExtensible(1);
+        contract::TheTape().Clear();
     }
     void TearDown() override {
         WaveOutClose();
         WaveInClose();
+        contract::TheTape().Clear();
         if (rig.probe) jack_client_close(rig.probe);
     }
     JackRig rig;
@@ -121,4 +123,63 @@ TEST_F(WaveJack, RefusedRateAndMissingDeviceGiveTheirResult) {
     WaveSetInDevice(WaveDeviceList::Count(WaveDir::In));
     EXPECT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), kWaveErrBadDevice);
     EXPECT_EQ(std::string(WaveErrorText()).rfind("waveInQuerry", 0), 0u) << WaveErrorText();
+}
+
+TEST_F(WaveJack, UnderrunPlaysSilenceUntilTheFillCatchesUp) {
+    contract::Tape& t = contract::TheTape();
+    t.constantFill = 1;
+    contract::Gate gate;
+    t.onFill = gate.At(9);  // the first refill
+    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
+    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0) << WaveErrorText();
+    rig.Opened();
+    ASSERT_EQ(WaveInStart(), 1);
+    ASSERT_EQ(WaveOutStart(), 0);
+    ASSERT_TRUE(gate.WaitBlocked());
+    // The seven other queued buffers play out (about 600 ms), then nothing is queued.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    gate.release.Set();
+    rig.Run(3 * kWaveFramesPerBuffer);
+    WaveOutClose();
+    WaveInClose();
+    const std::vector<int> rec = contract::Decode(2, t.rec);
+    const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
+    ASSERT_NE(first, rec.end());
+    const std::size_t s = first - rec.begin();
+    ASSERT_GT(rec.size(), s + 8 * 4096);
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(rec[s + b * 4096 + 100], (b + 1) * 256) << b;
+    const auto resumed = std::find_if(rec.begin() + s + 8 * 4096, rec.end(), [](int v) { return v != 0; });
+    ASSERT_NE(resumed, rec.end()) << "the late buffer never played";
+    EXPECT_GE(resumed - (rec.begin() + s + 8 * 4096), 2048) << "no silence while nothing was queued";
+    EXPECT_EQ(*resumed, 9 * 256);
+}
+
+TEST_F(WaveJack, OverrunDropsInputWhileNoBufferIsQueued) {
+    contract::Tape& t = contract::TheTape();
+    std::vector<int> ramp(40 * 4096);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 1 + static_cast<int>(i % 32767);
+    t.play = contract::Encode(2, ramp);
+    contract::Gate gate;
+    t.onConsume = gate.At(1);
+    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
+    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0) << WaveErrorText();
+    rig.Opened();
+    ASSERT_EQ(WaveInStart(), 1);
+    ASSERT_EQ(WaveOutStart(), 0);
+    ASSERT_TRUE(gate.WaitBlocked());
+    // The seven other queued buffers fill (about 600 ms), then input is dropped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    gate.release.Set();
+    rig.Run(8 * kWaveFramesPerBuffer);  // the eight buffers held
+    rig.Run(2 * kWaveFramesPerBuffer);
+    WaveOutClose();
+    WaveInClose();
+    const std::vector<int> rec = contract::Decode(2, t.rec);
+    ASSERT_GT(rec.size(), 8u * 4096);
+    const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
+    ASSERT_LT(first - rec.begin(), 4096);
+    for (auto it = first + 1; it != rec.begin() + 8 * 4096; ++it)
+        ASSERT_EQ(*it, *(it - 1) % 32767 + 1) << "gap inside the recorded buffers at " << (it - rec.begin());
+    const int skipped = (rec[8 * 4096] - rec[8 * 4096 - 1] - 1 + 32767) % 32767;
+    EXPECT_GE(skipped, 4096) << "the frames without a queued buffer were not dropped";
 }

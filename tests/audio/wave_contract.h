@@ -17,6 +17,7 @@
 #include "audio/wave_device.h"
 #include "audio/wave_driver.h"
 #include "audio/wave_samples.h"
+#include "platform/sync.h"
 
 namespace contract {
 
@@ -96,6 +97,33 @@ inline int Consume(void* buffer, std::uint32_t bytes, int channels, int code) {
     t.recFrames += bytes / (channels * audio::WaveBytesPerSample(code));
     return n == t.consumeStopAt ? 0 : 1;
 }
+
+// Blocks a callback at its n-th call until released. Going out of scope it
+// releases the callback and closes both sides, so a failed check cannot leave
+// a worker waiting on a gate that no longer exists.
+struct Gate {
+    plat::Event release{plat::Event::Mode::ManualReset};
+    std::atomic<bool> blocked{false};
+    ~Gate() {
+        release.Set();
+        audio::WaveOutClose();
+        audio::WaveInClose();
+    }
+    std::function<void(int)> At(int call) {
+        return [this, call](int n) {
+            if (n != call) return;
+            blocked = true;
+            release.Wait(10000);
+            blocked = false;
+        };
+    }
+    bool WaitBlocked() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!blocked && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return blocked;
+    }
+};
 
 // A value on the 16-bit grid (q / 32768) in a sample code; every code holds it exactly.
 inline void PutQ(int code, int q, std::uint8_t* p) { audio::WaveEncodeSample(code, q / 32768.0, p); }

@@ -59,6 +59,7 @@ protected:
     void TearDown() override {
         WaveOutClose();
         WaveInClose();
+        TheTape().Clear();  // drops callbacks that refer to this test's locals
         WaveDeviceList::SetDrivers({&lb});
     }
     // One-shot run: plays `play` (bytes in outCode), records `frames` frames.
@@ -204,22 +205,15 @@ TEST_F(WaveLoopback, NothingCompletesBeforeTheOutputIsRestarted) {
 TEST_F(WaveLoopback, UnderrunPlaysSilenceUntilTheFillCatchesUp) {
     contract::Tape& t = TheTape();
     t.constantFill = 1;
-    plat::Event release(plat::Event::Mode::ManualReset);
-    std::atomic<bool> blocked{false};
-    t.onFill = [&](int n) {
-        if (n == 9) {
-            blocked = true;
-            release.Wait(5000);
-            blocked = false;
-        }
-    };
-    rig.outBlocked = [&] { return blocked.load(); };
+    contract::Gate gate;
+    t.onFill = gate.At(9);
+    rig.outBlocked = [&] { return gate.blocked.load(); };
     ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0);
     ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
     ASSERT_EQ(WaveInStart(), 1);
     ASSERT_EQ(WaveOutStart(), 0);
     rig.Run(1000 + 11 * kWaveFramesPerBuffer);  // 8 buffers play, then 3 buffers of nothing
-    release.Set();
+    gate.release.Set();
     while (lb.QueuedHeaders(WaveDir::Out) < kWaveBuffers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rig.Run(3 * kWaveFramesPerBuffer);
     WaveOutClose();
@@ -241,22 +235,15 @@ TEST_F(WaveLoopback, OverrunDropsInputWhileNoBufferIsQueued) {
     std::vector<int> ramp(20 * 4096);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int>(i % 32768);
     t.play = contract::Encode(2, ramp);
-    plat::Event release(plat::Event::Mode::ManualReset);
-    std::atomic<bool> blocked{false};
-    t.onConsume = [&](int n) {
-        if (n == 1) {
-            blocked = true;
-            release.Wait(5000);
-            blocked = false;
-        }
-    };
-    rig.inBlocked = [&] { return blocked.load(); };
+    contract::Gate gate;
+    t.onConsume = gate.At(1);
+    rig.inBlocked = [&] { return gate.blocked.load(); };
     ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0);
     ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
     ASSERT_EQ(WaveInStart(), 1);
     ASSERT_EQ(WaveOutStart(), 0);
     rig.Run(12 * kWaveFramesPerBuffer);  // 8 buffers recorded, 4 dropped
-    release.Set();
+    gate.release.Set();
     while (lb.QueuedHeaders(WaveDir::In) < kWaveBuffers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rig.Run(2 * kWaveFramesPerBuffer);
     WaveOutClose();

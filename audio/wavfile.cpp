@@ -109,6 +109,7 @@ int WavFile::Open(const std::filesystem::path& name, int mode)
     mode_ = mode;
     riffSize_ = 0;
     dataSize_ = 0;
+    dataHeaderPos_ = 0;
     frames_ = 0;
     samplesLeft_ = 0;
     if (mode == 1) {
@@ -317,8 +318,11 @@ int WavFile::Close()
             if (std::fwrite(&pad, 1, 1, file_) != 1) rc = kWavIoError;
         }
         const std::int64_t length = FileLength(file_);
-        if (length < 8 || std::fseek(file_, dataHeaderPos_, SEEK_SET) != 0 ||
-            !PutWord(file_, WavFourCC("data")) || !PutWord(file_, dataSize_) ||
+        // A file opened without a format (plain Open) has no data header to complete.
+        const bool dataHeader = dataHeaderPos_ > 0;
+        if (length < 8 ||
+            (dataHeader && (std::fseek(file_, dataHeaderPos_, SEEK_SET) != 0 ||
+                            !PutWord(file_, WavFourCC("data")) || !PutWord(file_, dataSize_))) ||
             std::fseek(file_, 0, SEEK_SET) != 0 || !PutWord(file_, WavFourCC("RIFF")) ||
             !PutWord(file_, static_cast<std::uint32_t>(length - 8)))
             rc = kWavIoError;

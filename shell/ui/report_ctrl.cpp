@@ -62,6 +62,9 @@ CReportCtrl::CReportCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     body_->Bind(wxEVT_RIGHT_DOWN, &CReportCtrl::OnMouse, this);
     body_->Bind(wxEVT_RIGHT_DCLICK, &CReportCtrl::OnMouse, this);
     body_->Bind(wxEVT_KEY_DOWN, &CReportCtrl::OnKeyDown, this);
+    // Selected rows and the focus mark look different with and without the focus.
+    body_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { RedrawAll(); e.Skip(); });
+    body_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { RedrawAll(); e.Skip(); });
     header_->Bind(wxEVT_HEADER_RESIZING, &CReportCtrl::OnHeaderResize, this);
     header_->Bind(wxEVT_HEADER_END_RESIZE, &CReportCtrl::OnHeaderResize, this);
     body_->Bind(wxEVT_SCROLLWIN_THUMBTRACK, [this](wxScrollWinEvent& e) { e.Skip(); CallAfter([this] { RedrawAll(); }); });

@@ -49,6 +49,7 @@ TEST_F(Fixture, BlackAndWhiteEditsOnlyItsScheme) {
     EXPECT_EQ(dlg.SingleSwatch(0)->m_color, SorvBWGraphColorsGet()->graphBackground);
     EXPECT_TRUE(static_cast<wxCheckBox*>(dlg.FindWindow(1236))->GetValue());
     testgui::OnNextModal([&](wxDialog& d) {
+        testgui::SavePng(testgui::CaptureClient(&d), "color_setup");
         testgui::Click(dlg.SingleSwatch(0), wxPoint(3, 3));
         testgui::Click(dlg.OverlaySwatch(4), wxPoint(3, 3));
         Press(d, wxID_OK);

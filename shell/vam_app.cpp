@@ -53,6 +53,36 @@ SettingsServices SorvDefaultServices() {
     return s;
 }
 
+namespace {
+constexpr const char* kRecentSection = "Recent File List";
+
+// A document manager whose recent-file list holds four entries.
+class SorvDocManager : public wxDocManager {
+public:
+    // Initialize() runs after construction so that the override below is used.
+    SorvDocManager() : wxDocManager(0, false) {}
+    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(kRecentFileCount); }
+};
+}  // namespace
+
+void LoadRecentFiles(const plat::Profile& profile, wxFileHistory& history) {
+    // Added oldest first, so the most recent ends on top.
+    for (int i = kRecentFileCount; i >= 1; --i) {
+        const std::string file = profile.GetString(kRecentSection, "File" + std::to_string(i));
+        if (!file.empty()) history.AddFileToHistory(wxString::FromUTF8(file));
+    }
+}
+
+void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history) {
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::string key = "File" + std::to_string(i + 1);
+        if (static_cast<size_t>(i) < history.GetCount())
+            profile.SetString(kRecentSection, key, history.GetHistoryFile(static_cast<size_t>(i)).utf8_string());
+        else
+            profile.Remove(kRecentSection, key);
+    }
+}
+
 CVamApp::CVamApp() : services_(SorvDefaultServices()) {}
 CVamApp::~CVamApp() = default;
 
@@ -78,9 +108,10 @@ bool CVamApp::OnInit() {
     profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProgram);
     profile_->Load();
     plat::SetAppProfile(profile_.get());
-    docManager_ = std::make_unique<wxDocManager>();
+    docManager_ = std::make_unique<SorvDocManager>();
+    docManager_->Initialize();
     docManager_->SetMaxDocsOpen(1);
-    docManager_->FileHistoryUseMenu(nullptr);  // no-op until the frame's menus exist
+    if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
 
     SetHelpPath();
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
@@ -106,6 +137,7 @@ int CVamApp::OnExit() {
     terminate_.reset();
     if (profile_) {
         SaveSettings();
+        if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
         profile_->Save();
     }
     plat::SetAppProfile(nullptr);

@@ -38,6 +38,14 @@ SettingsServices SorvDefaultServices();
 // The record defaults of start-up, in their order.
 void SorvSetRecordDefaults();
 
+class wxFileHistory;
+
+// The recent-file list of four entries, kept as "File1".."File4" (most recent
+// first) in the profile section "Recent File List".
+inline constexpr int kRecentFileCount = 4;
+void LoadRecentFiles(const plat::Profile& profile, wxFileHistory& history);
+void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history);
+
 class CVamApp : public wxApp {
 public:
     CVamApp();
@@ -59,6 +67,7 @@ public:
     const std::filesystem::path& HelpPath() const { return helpPath_; }
     // A document named on the command line (empty for a new document).
     const std::string& CommandLineDocument() const { return commandLineDocument_; }
+    wxDocManager* DocManager() { return docManager_.get(); }
 
     int isXpOrLater = 1;
 

@@ -1,6 +1,7 @@
 #include "shell/vam_app.h"
 
 #include <wx/button.h>
+#include <wx/filehistory.h>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,34 @@ TEST(StartUp, DeviceNumbersReachTheWaveLayer) {
     EXPECT_EQ(SorvDeviceSetupGet()->inDeviceNum, 0);
     EXPECT_EQ(audio::WaveGetInDevice(), 0);
     EXPECT_EQ(audio::WaveGetExtensible(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecentFiles, FourEntriesMostRecentFirst) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
+    wxFileHistory history(kRecentFileCount);
+    for (const char* f : {"/m/a.pir", "/m/b.pir", "/m/c.pir", "/m/d.pir", "/m/e.pir"})
+        history.AddFileToHistory(f);
+    ASSERT_EQ(history.GetCount(), 4u);
+    SaveRecentFiles(profile, history);
+    EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/m/e.pir");
+    EXPECT_EQ(profile.GetString("Recent File List", "File4"), "/m/b.pir");
+
+    wxFileHistory again(kRecentFileCount);
+    LoadRecentFiles(profile, again);
+    ASSERT_EQ(again.GetCount(), 4u);
+    EXPECT_EQ(again.GetHistoryFile(0), "/m/e.pir");
+    EXPECT_EQ(again.GetHistoryFile(3), "/m/b.pir");
+
+    // A shorter list leaves no stale entries behind.
+    wxFileHistory one(kRecentFileCount);
+    one.AddFileToHistory("/m/x.pir");
+    SaveRecentFiles(profile, one);
+    EXPECT_FALSE(profile.Has("Recent File List", "File2"));
 }
 
 }  // namespace

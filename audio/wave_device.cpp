@@ -183,6 +183,16 @@ bool AllocBuffers(Side& s) {
     return true;
 }
 
+// A start on a side that already ran: the driver hands back what it still
+// holds before any buffer is written again, and no stale finished buffer is
+// left for the worker. Running is already clear.
+void TakeBackFromDriver(Side& s, WaveStream& st) {
+    bool held = false;
+    for (int i = 0; i < kWaveBuffers; ++i) held = held || (s.headers[i].flags.load() & kWhdrInQueue);
+    if (held) st.Reset();
+    ClearFinished(s);
+}
+
 int DeviceNumber(const Side& s) { return s.dir == WaveDir::Out ? gOutDevice.load() : gInDevice.load(); }
 
 int Query(WaveDir dir, int number, int channels, int sampleCode, int rate) {
@@ -419,6 +429,7 @@ int WaveOutStart() {
     s.running.store(false);
     std::unique_lock lock(s.streamMutex);
     WaveStream& st = *s.stream;
+    TakeBackFromDriver(s, st);
     const bool paused = st.Pause() == kWaveOk;
     for (int i = 0; i < kWaveBuffers; ++i) {
         WaveHeader& h = s.headers[i];
@@ -466,6 +477,7 @@ int WaveInStart() {
     s.running.store(false);
     std::unique_lock lock(s.streamMutex);
     WaveStream& st = *s.stream;
+    TakeBackFromDriver(s, st);
     for (int i = 0; i < kWaveBuffers; ++i) {
         WaveHeader& h = s.headers[i];
         int rc = st.Prepare(&h);

@@ -94,6 +94,14 @@ protected:
         contract::TheTape().Clear();
         if (rig.probe) jack_client_close(rig.probe);
     }
+    // Mono 16-bit play and record, ports connected, both started.
+    void StartMono() {
+        ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
+        ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0) << WaveErrorText();
+        rig.Opened();
+        ASSERT_EQ(WaveInStart(), 1);
+        ASSERT_EQ(WaveOutStart(), 0);
+    }
     JackRig rig;
     int out = -1, in = -1;
 };
@@ -130,11 +138,7 @@ TEST_F(WaveJack, UnderrunPlaysSilenceUntilTheFillCatchesUp) {
     t.constantFill = 1;
     contract::Gate gate;
     t.onFill = gate.At(9);  // the first refill
-    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
-    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0) << WaveErrorText();
-    rig.Opened();
-    ASSERT_EQ(WaveInStart(), 1);
-    ASSERT_EQ(WaveOutStart(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartMono());
     ASSERT_TRUE(gate.WaitBlocked());
     // The seven other queued buffers play out (about 600 ms), then nothing is queued.
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
@@ -161,11 +165,7 @@ TEST_F(WaveJack, OverrunDropsInputWhileNoBufferIsQueued) {
     t.play = contract::Encode(2, ramp);
     contract::Gate gate;
     t.onConsume = gate.At(1);
-    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
-    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0) << WaveErrorText();
-    rig.Opened();
-    ASSERT_EQ(WaveInStart(), 1);
-    ASSERT_EQ(WaveOutStart(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartMono());
     ASSERT_TRUE(gate.WaitBlocked());
     // The seven other queued buffers fill (about 600 ms), then input is dropped.
     std::this_thread::sleep_for(std::chrono::milliseconds(900));

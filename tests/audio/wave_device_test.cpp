@@ -142,6 +142,22 @@ TEST_F(WaveLoopback, ConsumeReturningZeroStopsRecording) {
     EXPECT_EQ(WaveIsInputOpen(), 1);
 }
 
+TEST_F(WaveLoopback, StartingAgainWithoutClosingTakesTheBuffersBackFirst) {
+    contract::Tape& t = TheTape();
+    t.constantFill = 1;
+    ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0);
+    ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
+    ASSERT_EQ(WaveInStart(), 1);
+    ASSERT_EQ(WaveOutStart(), 0);
+    rig.Run(2 * kWaveFramesPerBuffer);
+    ASSERT_EQ(t.fills.load(), 10);
+    ASSERT_EQ(WaveOutStart(), 0);  // eight new prefills into buffers the driver gave back
+    EXPECT_EQ(t.fills.load(), 18);
+    rig.Run(3 * kWaveFramesPerBuffer);  // and the refills go on
+    EXPECT_EQ(t.fills.load(), 21);
+    EXPECT_EQ(WaveOutClose(), 0);
+}
+
 TEST_F(WaveLoopback, ResetHandsBackEveryHeaderWithItsRecordedCount) {
     contract::ResetReturnsHeaders(lb, 0, 48000, [&] { lb.Pump(1000); });
 }

@@ -1,0 +1,145 @@
+#include "shell/ui/graph_dialog.h"
+
+#include <wx/button.h>
+#include <wx/dc.h>
+#include <wx/menu.h>
+#include <wx/spinbutt.h>
+
+#include "platform/ui.h"
+#include "shell/ui/color_dlg.h"
+#include "shell/ui/copy_options.h"
+
+GraphDialog::GraphDialog(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& templateSize,
+                         const wxSize& minTrack)
+    : CResizingDialog(templateId, parent, title, templateSize), fixedMin_(minTrack) {
+    using namespace graphcmd;
+    Bind(wxEVT_MENU, &GraphDialog::OnCopy, this, kCopy);
+    Bind(wxEVT_BUTTON, &GraphDialog::OnCopy, this, kCopyButton);
+    Bind(wxEVT_MENU, &GraphDialog::OnCopyWindowBitmap, this, kCopyWindowBitmap);
+    Bind(wxEVT_MENU, &GraphDialog::OnBlackWhite, this, kBlackWhite);
+    Bind(wxEVT_BUTTON, &GraphDialog::OnBlackWhite, this, kBlackWhiteButton);
+    Bind(wxEVT_UPDATE_UI, &GraphDialog::OnUpdateBlackWhite, this, kBlackWhite);
+    Bind(wxEVT_MENU, &GraphDialog::OnColors, this, kColors);
+    Bind(wxEVT_MENU, &GraphDialog::OnSetupCommand, this, kSetup);
+    Bind(wxEVT_BUTTON, &GraphDialog::OnSetupCommand, this, kSetButton);
+    Bind(wxEVT_BUTTON, &GraphDialog::OnFit, this, kFitButton);
+    for (int id : {kTopSpin, kRangeSpin, kLowSpin, kHighSpin}) {
+        Bind(wxEVT_SPIN_UP, &GraphDialog::OnSpin, this, id);
+        Bind(wxEVT_SPIN_DOWN, &GraphDialog::OnSpin, this, id);
+    }
+    Bind(wxEVT_ERASE_BACKGROUND, &GraphDialog::OnErase, this);
+}
+
+void GraphDialog::SetGraph(GraphWindow* graph, int placeholderId) {
+    graph_ = graph;
+    placeholderId_ = placeholderId;
+}
+
+wxSize GraphDialog::MinTrackSize() const {
+    if (fixedMin_.x > 0 && fixedMin_.y > 0) return fixedMin_;
+    return CResizingDialog::MinTrackSize();
+}
+
+wxAcceleratorTable GraphDialog::AnalysisAccelerators() {
+    using namespace graphcmd;
+    wxAcceleratorEntry entries[5];
+    entries[0].Set(wxACCEL_CTRL, 'P', kCopyWindowBitmap);
+    entries[1].Set(wxACCEL_CTRL, 'C', kCopy);
+    entries[2].Set(wxACCEL_CTRL, 'M', kCtrlM);
+    entries[3].Set(wxACCEL_CTRL, 'A', kCtrlA);
+    entries[4].Set(wxACCEL_CTRL, 'B', kBlackWhite);
+    return wxAcceleratorTable(5, entries);
+}
+
+bool GraphDialog::OnInitDialog() {
+    CResizingDialog::OnInitDialog();
+    if (!graph_ || !graph_->CreateOnDlgItem(placeholderId_, this)) plat::MessageBox(CreateFailureText().utf8_string());
+    SetAcceleratorTable(AnalysisAccelerators());
+    return true;
+}
+
+wxWindow* GraphDialog::AddMenuButton(const wxString& title, wxMenu* menu, const wxPoint& pos, const wxSize& size) {
+    menus_.emplace_back(menu);
+    auto* button = new wxButton(this, wxID_ANY, title, pos, size, wxBU_EXACTFIT);
+    button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
+    return button;
+}
+
+wxWindow* GraphDialog::AddSpin(int id, const wxPoint& pos, const wxSize& size) {
+    auto* spin = new wxSpinButton(this, id, pos, size, wxSP_VERTICAL | wxSP_WRAP);
+    spin->SetRange(-1000000, 1000000);
+    spin->SetValue(0);
+    return spin;
+}
+
+void GraphDialog::OnSizeEvent(wxSizeEvent& event) {
+    Refresh(true);
+    CResizingDialog::OnSizeEvent(event);
+}
+
+void GraphDialog::OnErase(wxEraseEvent& event) {
+    wxDC* dc = event.GetDC();
+    if (!dc) {
+        event.Skip();
+        return;
+    }
+    // The graph's area is never erased by the dialog.
+    wxRegion region(wxRect(wxPoint(0, 0), GetClientSize()));
+    if (HasGraph()) {
+        const wxRect g = graph_->GetScreenRect();
+        region.Subtract(wxRect(ScreenToClient(g.GetPosition()), g.GetSize()));
+    }
+    dc->SetDeviceClippingRegion(region);
+    dc->SetBackground(wxBrush(GetBackgroundColour()));
+    dc->Clear();
+    dc->DestroyClippingRegion();
+}
+
+void GraphDialog::OnCopy(wxCommandEvent&) {
+    CUserInpStr dlg(nullptr);
+    if (dlg.ShowModal() != wxID_OK || !HasGraph()) return;
+    graph_->CopyToClipboard(dlg.caption, dlg.sizeIndex, dlg.addFileAndDate != 0);
+}
+
+void GraphDialog::OnCopyWindowBitmap(wxCommandEvent&) { CopyBitmapToClipboard(this); }
+
+void GraphDialog::OnBlackWhite(wxCommandEvent&) {
+    if (!graph_) return;
+    if (graph_->IsBlackWhite()) graph_->SetColor();
+    else graph_->SetBlackWhite();
+    graph_->Redraw();
+}
+
+void GraphDialog::OnUpdateBlackWhite(wxUpdateUIEvent& event) { event.Check(graph_ && graph_->IsBlackWhite()); }
+
+void GraphDialog::OnColors(wxCommandEvent&) {
+    if (!graph_) return;
+    CColorDlg dlg(graph_->IsBlackWhite() ? 1 : 0, nullptr);
+    if (dlg.ShowModal() != wxID_OK) return;
+    if (graph_->IsBlackWhite()) graph_->SetBlackWhite();
+    else graph_->SetColor();
+    graph_->Redraw();
+}
+
+void GraphDialog::OnSetupCommand(wxCommandEvent&) { OnSetup(); }
+
+void GraphDialog::OnFit(wxCommandEvent&) {
+    if (!HasGraph()) return;
+    graph_->FitVertical();
+    graph_->Refresh(false);
+}
+
+void GraphDialog::OnSpin(wxSpinEvent& event) {
+    if (!HasGraph()) return;
+    // The proposed change: the upper arrow steps by -1, the lower by +1.
+    const int delta = event.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
+    using namespace graphcmd;
+    switch (event.GetId()) {
+        case kTopSpin: graph_->VerticalShift(-delta); break;
+        case kRangeSpin: graph_->VerticalZoom(delta); break;
+        case kLowSpin: graph_->LowFrequencyStep(delta); break;
+        case kHighSpin: graph_->HighFrequencyStep(delta); break;
+        default: return;
+    }
+    graph_->Refresh(false);
+}

@@ -1,0 +1,61 @@
+// The resizable analysis dialog that hosts a graph window, with the handlers
+// every such dialog shares: accelerators, size, erase, minimum size, Copy,
+// window copy, black-and-white, colours, Setup, Fit and the axis spins.
+#pragma once
+
+#include <wx/accel.h>
+
+#include "shell/ui/graph_window.h"
+#include "shell/ui/resizing_dialog.h"
+
+class wxMenu;
+class wxSpinEvent;
+
+class GraphDialog : public CResizingDialog {
+public:
+    // minTrack: the fixed minimum size of the dialog (0, 0: the creation size).
+    GraphDialog(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& templateSize,
+                const wxSize& minTrack = wxSize(0, 0));
+
+    // The graph member and the placeholder it takes over; set by the derived
+    // constructor.
+    void SetGraph(GraphWindow* graph, int placeholderId);
+    GraphWindow* Graph() const { return graph_; }
+    bool HasGraph() const { return graph_ && graph_->GetHandle(); }
+
+    // The base's initialisation, then the graph over its placeholder ("Can't
+    // create ..." when that fails) and the accelerators.
+    bool OnInitDialog() override;
+    wxSize MinTrackSize() const override;
+
+    // Accelerator table 230: Ctrl+P, Ctrl+C, Ctrl+M, Ctrl+A, Ctrl+B.
+    static wxAcceleratorTable AnalysisAccelerators();
+
+    // A button that opens a popup menu (the dialog's menu titles); the menu's
+    // items are updated through the dialog's update handlers first.
+    wxWindow* AddMenuButton(const wxString& title, wxMenu* menu, const wxPoint& pos, const wxSize& size);
+    // A spin control that never reaches an end.
+    wxWindow* AddSpin(int id, const wxPoint& pos, const wxSize& size);
+
+protected:
+    // View > Setup and the Set button.
+    virtual void OnSetup() {}
+    virtual wxString CreateFailureText() const { return "Can't create FrView object...\n"; }
+    void OnSizeEvent(wxSizeEvent& event) override;
+
+private:
+    void OnCopy(wxCommandEvent&);
+    void OnCopyWindowBitmap(wxCommandEvent&);
+    void OnBlackWhite(wxCommandEvent&);
+    void OnUpdateBlackWhite(wxUpdateUIEvent&);
+    void OnColors(wxCommandEvent&);
+    void OnSetupCommand(wxCommandEvent&);
+    void OnFit(wxCommandEvent&);
+    void OnSpin(wxSpinEvent& event);
+    void OnErase(wxEraseEvent& event);
+
+    GraphWindow* graph_ = nullptr;
+    int placeholderId_ = 0;
+    wxSize fixedMin_;
+    std::vector<std::unique_ptr<wxMenu>> menus_;
+};

@@ -1,0 +1,400 @@
+// The graph-window base and its hosting dialog, through a small demo graph
+// that uses every shared item.
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/menu.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include "platform/profile.h"
+#include "shell/ui/copy_options.h"
+#include "shell/ui/graph_dialog.h"
+#include "shell/ui/graph_fonts.h"
+#include "tests/support/gui_harness.h"
+
+namespace {
+
+// A frequency response on a log axis: flat at -10 dB from 100 Hz to 5 kHz.
+class DemoGraph : public GraphWindow {
+public:
+    DemoGraph() : GraphWindow("FrCtrlClass") {
+        for (int i = 0; i < kPoints; ++i) {
+            const double f = 20.0 * std::pow(1000.0, i / double(kPoints - 1));
+            freq[i] = f;
+            level[i] = f < 100 ? -10 - 20 * std::log10(100 / f) : f > 5000 ? -10 - 20 * std::log10(f / 5000) : -10;
+        }
+    }
+    static constexpr int kPoints = 200;
+    double freq[kPoints];
+    double level[kPoints];
+    DbAxis axis{20, 50, 10};
+    float low = 20, high = 20000;
+    std::vector<FooterOverlay> overlays;
+    int fits = 0;
+    CPlotMapper mapper;
+
+    void Draw(wxDC& dc, const wxRect& area) override {
+        layout_ = MakeLayout(dc, area, 2.5, 3);
+        const Layout& l = layout_;
+        FillLayout(dc, l);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.SetFont(l.medium);
+        dc.SetTextForeground(WindowColor(3));
+        dc.DrawText("dB", l.left.width, l.top.y + 2);
+        dc.SetFont(l.small);
+        dc.DrawText("Frequency (Hz)", l.plot.x, l.plot.GetBottom() + l.h + 2);
+        dc.SetTextForeground(WindowColor(2));
+        dc.DrawText("20", l.plot.x, l.plot.GetBottom() + 2);
+
+        mapper.SetDeviceRect(&dc, l.plot);
+        mapper.SetWorldRect(std::log10(low), axis.top - axis.range, std::log10(high), axis.top);
+        mapper.SetClip();
+        dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
+        for (double f : {100.0, 1000.0, 10000.0}) {
+            mapper.MoveTo(std::log10(f), axis.top - axis.range);
+            mapper.LineTo(std::log10(f), axis.top);
+        }
+        for (int j = 1; j < axis.divisions; ++j) {
+            const double y = axis.top - j * axis.range / axis.divisions;
+            mapper.MoveTo(std::log10(low), y);
+            mapper.LineTo(std::log10(high), y);
+        }
+        dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
+        mapper.MoveTo(std::log10(freq[0]), level[0]);
+        for (int i = 1; i < kPoints; ++i) mapper.LineTo(std::log10(freq[i]), level[i]);
+        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
+        mapper.MoveTo(std::log10(freq[cursor]), axis.top - axis.range);
+        mapper.LineTo(std::log10(freq[cursor]), axis.top);
+        mapper.ResetClip();
+        dc.SetPen(Pens().Pen(GraphPenSet::kTick));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(l.plot);
+        DrawNameStamp(dc, l);
+        dc.SetPen(wxNullPen);
+        dc.SetBrush(wxNullBrush);
+        dc.SetFont(wxNullFont);
+    }
+    int CursorCount() const override { return kPoints; }
+    int CursorFromPoint(const wxPoint& p) const override {
+        const double lf = mapper.PixelToWorldX(p.x);
+        int best = 0;
+        for (int i = 1; i < kPoints; ++i)
+            if (std::abs(std::log10(freq[i]) - lf) < std::abs(std::log10(freq[best]) - lf)) best = i;
+        return best;
+    }
+    void VerticalShift(int s) override { DbAxisShift(axis, s); }
+    void VerticalZoom(int z) override { DbAxisZoom(axis, z); }
+    void LowFrequencyStep(int d) override { StepLowFrequency(low, high, d); }
+    void HighFrequencyStep(int d) override { StepHighFrequency(low, high, d); }
+    void FitVertical() override { ++fits; }
+    bool UsesOverlayFooter() const override { return !overlays.empty(); }
+    std::vector<FooterOverlay> FooterOverlays() const override { return overlays; }
+};
+
+enum { kPlaceholder = 1075 };
+
+class DemoDialog : public GraphDialog {
+public:
+    explicit DemoDialog(bool withPlaceholder = true)
+        : GraphDialog(155, nullptr, "demo", wxSize(620, 400), wxSize(550, 330)) {
+        using namespace graphcmd;
+        auto* edit = new wxMenu;
+        edit->Append(kCopy, "&Copy\tCtrl+C");
+        edit->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
+        edit->Append(kColors, "C&olors and grid style");
+        AddMenuButton("Edit", edit, wxPoint(0, 0), wxSize(60, 24));
+        if (withPlaceholder) new wxWindow(this, kPlaceholder, wxPoint(0, 26), wxSize(520, 370));
+        new wxButton(this, kFitButton, "Fit", wxPoint(530, 30), wxSize(80, 26));
+        new wxButton(this, kSetButton, "Set", wxPoint(530, 60), wxSize(80, 26));
+        new wxButton(this, kCopyButton, "&Copy", wxPoint(530, 90), wxSize(80, 26));
+        new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(530, 120), wxSize(80, 26));
+        AddSpin(kTopSpin, wxPoint(530, 160), wxDefaultSize);
+        AddSpin(kRangeSpin, wxPoint(575, 160), wxDefaultSize);
+        AddSpin(kLowSpin, wxPoint(530, 230), wxDefaultSize);
+        AddSpin(kHighSpin, wxPoint(575, 230), wxDefaultSize);
+        AddControl(kPlaceholder, 12);
+        for (int id : {kFitButton, kSetButton, kCopyButton, kBlackWhiteButton, kTopSpin, kRangeSpin, kLowSpin, kHighSpin})
+            AddControl(id, 1);
+        SetGraph(&graph, kPlaceholder);
+    }
+    bool OnInitDialog() override {
+        GraphDialog::OnInitDialog();
+        if (HasGraph()) {
+            if (graph.IsBlackWhite()) graph.SetBlackWhite();
+            else graph.SetColor();
+            graph.SetSourceFileName("speaker.pir");
+            SetTitle("DFT frequency response (speaker.pir)");
+        }
+        return true;
+    }
+    int setups = 0;
+    DemoGraph graph;
+
+protected:
+    void OnSetup() override { ++setups; }
+};
+
+class GraphWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile_ = std::make_unique<plat::Profile>("SorvSoftware", "Test", dir_.Path());
+        plat::SetAppProfile(profile_.get());
+        SorvGraphColorsSetDefaults();
+        SorvIsBWBkgColorSet(0);
+        SorvGridStyleSet(0);
+        testgui::RecordedBoxes().clear();
+        dlg_ = new DemoDialog;
+        dlg_->Show();
+        testgui::Pump(50);
+    }
+    void TearDown() override {
+        dlg_->Destroy();
+        testgui::Pump();
+        plat::SetAppProfile(nullptr);
+    }
+    DemoGraph& G() { return dlg_->graph; }
+    testgui::TempDir dir_;
+    std::unique_ptr<plat::Profile> profile_;
+    DemoDialog* dlg_ = nullptr;
+};
+
+// True when a pixel within `radius` of (x, y) has about the colour.
+bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius = 1) {
+    for (int yy = y - radius; yy <= y + radius; ++yy)
+        for (int xx = x - radius; xx <= x + radius; ++xx) {
+            if (xx < 0 || yy < 0 || xx >= img.GetWidth() || yy >= img.GetHeight()) continue;
+            if (std::abs(img.GetRed(xx, yy) - c.Red()) < 40 && std::abs(img.GetGreen(xx, yy) - c.Green()) < 40 &&
+                std::abs(img.GetBlue(xx, yy) - c.Blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(GraphWindowTest, TakesThePlaceholderAndDrawsGridTraceAndMargins) {
+    EXPECT_TRUE(GraphWindow::IsRegistered("FrCtrlClass"));
+    ASSERT_TRUE(dlg_->HasGraph());
+    EXPECT_EQ(dlg_->FindWindow(kPlaceholder), &G());
+    EXPECT_EQ(G().GetPosition(), wxPoint(0, 26));
+    EXPECT_EQ(G().GetSourceFileName(), "speaker.pir");
+    G().Redraw();
+    const wxBitmap shot = testgui::CaptureClient(&G());
+    testgui::SavePng(shot, "demo_graph");
+    const wxImage img = shot.ConvertToImage();
+    CPlotMapper& m = G().mapper;
+    const GraphColors& c = *SorvGraphColorsGet();
+    // The trace at 1 kHz, -10 dB.
+    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(3.0), m.WorldToPixelY(-10), ColorRefToWx(c.plot1)));
+    // The 100 Hz grid line well away from the trace.
+    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(2.0), m.WorldToPixelY(-22), ColorRefToWx(c.grid)));
+    // Plot background and margin colours.
+    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(2.5), m.WorldToPixelY(-27), ColorRefToWx(c.graphBackground), 0));
+    EXPECT_TRUE(ColourNear(img, 2, img.GetHeight() / 2, ColorRefToWx(c.windowBackground), 0));
+}
+
+TEST_F(GraphWindowTest, CopyHasTheSizeOfTheAreaAndItsFooter) {
+    const wxDateTime when(1, wxDateTime::Jan, 2026, 12, 0, 0);
+    // Current screen size, no caption, no file line: exactly the window.
+    wxBitmap plain = G().RenderCopy("", 0, false, when);
+    EXPECT_EQ(plain.GetSize(), G().GetClientSize());
+
+    const wxRect preset(0, 0, 600, 400);
+    wxBitmap probe(1, 1);
+    wxMemoryDC dc(probe);
+    dc.SetFont(theGraphFonts.SmallFont(preset));
+    const int h = dc.GetTextExtent("12346").y;
+    wxBitmap both = G().RenderCopy("Living room", 3, true, when);
+    EXPECT_EQ(both.GetSize(), wxSize(600, 400 + 2 * h + 4));
+    testgui::SavePng(both, "demo_copy_footer");
+    // The footer strip has the first window colour.
+    const wxImage img = both.ConvertToImage();
+    EXPECT_TRUE(ColourNear(img, 1, 401, ColorRefToWx(SorvGraphColorsGet()->windowBackground), 0));
+    dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 400, 266)));
+    const int hSmall = dc.GetTextExtent("12346").y;
+    EXPECT_EQ(G().RenderCopy("x", 1, false, when).GetSize(), wxSize(400, 266 + hSmall + 4));
+
+    // A very long file name pushes the date past the plot's right edge; still the same size.
+    G().SetSourceFileName(std::string(200, 'n') + ".pir");
+    EXPECT_EQ(G().RenderCopy("", 5, true, when).GetSize(), wxSize(1024, 680 + [&] {
+                  dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 1024, 680)));
+                  return dc.GetTextExtent("12346").y;
+              }() + 4));
+    dc.SelectObject(wxNullBitmap);
+
+    // Overlay form: lines as planned.
+    G().overlays = {{"first.frd", *wxRED}, {"second.frd", *wxBLUE}};
+    wxBitmap ov = G().RenderCopy("cap", 3, true, when);
+    wxBitmap probe2(1, 1);
+    wxMemoryDC dc2(probe2);
+    dc2.SetFont(theGraphFonts.SmallFont(preset));
+    const int oh = dc2.GetTextExtent("Overlay files: ").y;
+    EXPECT_EQ(ov.GetSize(), wxSize(600, 400 + 3 * oh + 4));
+    testgui::SavePng(ov, "demo_copy_overlays");
+}
+
+TEST_F(GraphWindowTest, CopyCommandGoesThroughTheCaptionDialogToTheClipboard) {
+    *SorvUserInpTextGet() = {};
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& u = static_cast<CUserInpStr&>(d);
+        u.CaptionCtrl()->ChangeValue("hello");
+        u.SizeCtrl()->SetSelection(3);
+        u.AddCtrl()->SetValue(true);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        u.GetEventHandler()->ProcessEvent(ok);
+    });
+    wxCommandEvent copy(wxEVT_BUTTON, graphcmd::kCopyButton);
+    dlg_->GetEventHandler()->ProcessEvent(copy);
+    EXPECT_EQ(SorvUserInpTextGet()->sizeIndex, 3);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(data.GetBitmap().GetWidth(), 600);
+    EXPECT_GT(data.GetBitmap().GetHeight(), 400);
+}
+
+TEST_F(GraphWindowTest, HeldCursorKeysAccelerateAndKeyUpResets) {
+    G().cursor = 0;
+    for (int expect : {1, 3, 6}) {
+        testgui::KeyDown(&G(), WXK_RIGHT);
+        EXPECT_EQ(G().cursor, expect);
+    }
+    testgui::KeyUp(&G(), WXK_RIGHT);
+    testgui::KeyDown(&G(), WXK_RIGHT);
+    EXPECT_EQ(G().cursor, 7);
+    testgui::KeyUp(&G(), WXK_RIGHT);
+    testgui::KeyDown(&G(), WXK_LEFT);
+    EXPECT_EQ(G().cursor, 6);
+}
+
+TEST_F(GraphWindowTest, AxisKeysSpinsAndButtons) {
+    testgui::KeyDown(&G(), WXK_UP);
+    EXPECT_EQ(G().axis.top, 15);
+    testgui::KeyDown(&G(), WXK_DOWN);
+    EXPECT_EQ(G().axis.top, 20);
+    testgui::KeyDown(&G(), WXK_UP, wxMOD_CONTROL);
+    EXPECT_EQ(G().axis.range, 60);
+    testgui::KeyDown(&G(), WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_EQ(G().axis.range, 50);
+    auto spin = [&](int id, bool up) {
+        wxSpinEvent ev(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+        ev.SetEventObject(dlg_->FindWindow(id));
+        dlg_->GetEventHandler()->ProcessEvent(ev);
+    };
+    spin(graphcmd::kTopSpin, true);  // the upper arrow shifts like the Up key
+    EXPECT_EQ(G().axis.top, 15);
+    spin(graphcmd::kRangeSpin, true);  // and widens like Ctrl+Up
+    EXPECT_EQ(G().axis.range, 60);
+    spin(graphcmd::kLowSpin, true);
+    EXPECT_EQ(G().low, 30);
+    spin(graphcmd::kHighSpin, false);  // the lower arrow lowers the high limit
+    EXPECT_EQ(G().high, 10000);
+    wxCommandEvent fit(wxEVT_BUTTON, graphcmd::kFitButton);
+    dlg_->GetEventHandler()->ProcessEvent(fit);
+    EXPECT_EQ(G().fits, 1);
+    wxCommandEvent set(wxEVT_BUTTON, graphcmd::kSetButton);
+    dlg_->GetEventHandler()->ProcessEvent(set);
+    EXPECT_EQ(dlg_->setups, 1);
+    // A right click on the graph asks its dialog for the setup.
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, G().GetId(), wxDefaultPosition);
+    G().GetEventHandler()->ProcessEvent(menu);
+    testgui::PumpUntil([&] { return dlg_->setups == 2; }, 500);
+    EXPECT_EQ(dlg_->setups, 2);
+}
+
+TEST_F(GraphWindowTest, BlackWhiteTogglesPerWindowOnly) {
+    ASSERT_FALSE(G().IsBlackWhite());
+    wxCommandEvent bw(wxEVT_MENU, graphcmd::kBlackWhite);
+    dlg_->GetEventHandler()->ProcessEvent(bw);
+    EXPECT_TRUE(G().IsBlackWhite());
+    EXPECT_EQ(G().Colors(), *SorvBWGraphColorsGet());
+    wxUpdateUIEvent check(graphcmd::kBlackWhite);
+    dlg_->GetEventHandler()->ProcessEvent(check);
+    EXPECT_TRUE(check.GetChecked());
+    dlg_->GetEventHandler()->ProcessEvent(bw);
+    EXPECT_FALSE(G().IsBlackWhite());
+    EXPECT_EQ(G().Colors(), *SorvGraphColorsGet());
+    EXPECT_EQ(SorvIsBWBkgColorGet(), 0);
+}
+
+TEST_F(GraphWindowTest, MouseMovesTheCursorInsideThePlot) {
+    G().Redraw();
+    testgui::Pump(10);
+    const CPlotMapper& m = G().mapper;
+    const wxPoint at(m.WorldToPixelX(3.0), m.WorldToPixelY(0));
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(at);
+    G().GetEventHandler()->ProcessEvent(down);
+    EXPECT_TRUE(G().dragging);
+    EXPECT_NEAR(G().freq[G().cursor], 1000, 60);
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetPosition(wxPoint(m.WorldToPixelX(2.0), at.y));
+    G().GetEventHandler()->ProcessEvent(move);
+    EXPECT_NEAR(G().freq[G().cursor], 100, 6);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetPosition(at);
+    G().GetEventHandler()->ProcessEvent(up);
+    EXPECT_FALSE(G().dragging);
+    // Outside the plot nothing starts.
+    wxMouseEvent outside(wxEVT_LEFT_DOWN);
+    outside.SetPosition(wxPoint(1, 1));
+    G().GetEventHandler()->ProcessEvent(outside);
+    EXPECT_FALSE(G().dragging);
+}
+
+TEST_F(GraphWindowTest, MinimumSizeAndWindowCopy) {
+    EXPECT_EQ(dlg_->GetMinSize(), wxSize(550, 330));
+    wxCommandEvent copy(wxEVT_MENU, graphcmd::kCopyWindowBitmap);
+    dlg_->GetEventHandler()->ProcessEvent(copy);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(data.GetBitmap().GetSize(), dlg_->GetClientSize());
+    // The accelerator table maps Ctrl+P, Ctrl+C, Ctrl+M, Ctrl+A and Ctrl+B.
+    EXPECT_TRUE(dlg_->GetAcceleratorTable()->IsOk());
+}
+
+TEST_F(GraphWindowTest, ResizingStretchesTheGraph) {
+    const wxSize before = G().GetSize();
+    const wxSize c = dlg_->GetClientSize();
+    dlg_->HandleSize(c.x + 80, c.y + 40, false);
+    EXPECT_EQ(G().GetSize(), before + wxSize(80, 40));
+}
+
+TEST(GraphWindowPlaceholder, MissingPlaceholderLeavesTheDialogWithoutGraph) {
+    testgui::RecordedBoxes().clear();
+    auto* dlg = new DemoDialog(false);
+    dlg->Show();
+    testgui::Pump(20);
+    EXPECT_FALSE(dlg->HasGraph());
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Can't create FrView object...\n");
+    // The shared handlers do nothing without a graph.
+    wxCommandEvent fit(wxEVT_BUTTON, graphcmd::kFitButton);
+    dlg->GetEventHandler()->ProcessEvent(fit);
+    dlg->Destroy();
+    testgui::Pump();
+}
+
+TEST(GraphWindowPlaceholder, ZeroSizedWindowDrawsAndCopies) {
+    SorvGraphColorsSetDefaults();
+    wxFrame frame(nullptr, wxID_ANY, "tiny");
+    new wxWindow(&frame, 77, wxPoint(0, 0), wxSize(0, 0));
+    DemoGraph g;
+    ASSERT_TRUE(g.CreateOnDlgItem(77, &frame));
+    g.SetSize(wxSize(3, 2));
+    const wxBitmap bmp = g.RenderCopy("", 0, false, wxDateTime::Now());
+    EXPECT_GE(bmp.GetWidth(), 1);
+}
+
+}  // namespace

@@ -184,19 +184,34 @@ TEST_F(GraphWindowTest, TakesThePlaceholderAndDrawsGridTraceAndMargins) {
     EXPECT_EQ(dlg_->FindWindow(kPlaceholder), &G());
     EXPECT_EQ(G().GetPosition(), wxPoint(0, 26));
     EXPECT_EQ(G().GetSourceFileName(), "speaker.pir");
-    G().Redraw();
-    const wxBitmap shot = testgui::CaptureClient(&G());
-    testgui::SavePng(shot, "demo_graph");
-    const wxImage img = shot.ConvertToImage();
-    CPlotMapper& m = G().mapper;
     const GraphColors& c = *SorvGraphColorsGet();
-    // The trace at 1 kHz, -10 dB.
-    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(3.0), m.WorldToPixelY(-10), ColorRefToWx(c.plot1)));
-    // The 100 Hz grid line well away from the trace.
-    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(2.0), m.WorldToPixelY(-22), ColorRefToWx(c.grid)));
-    // Plot background and margin colours.
-    EXPECT_TRUE(ColourNear(img, m.WorldToPixelX(2.5), m.WorldToPixelY(-27), ColorRefToWx(c.graphBackground), 0));
-    EXPECT_TRUE(ColourNear(img, 2, img.GetHeight() / 2, ColorRefToWx(c.windowBackground), 0));
+    // Checks an image of the graph against the mapping of the drawing that made it.
+    auto check = [&](const wxImage& img, bool report) {
+        const CPlotMapper& m = G().mapper;
+        const bool trace = ColourNear(img, m.WorldToPixelX(3.0), m.WorldToPixelY(-10), ColorRefToWx(c.plot1));
+        const bool grid = ColourNear(img, m.WorldToPixelX(2.0), m.WorldToPixelY(-22), ColorRefToWx(c.grid));
+        const bool back =
+            ColourNear(img, m.WorldToPixelX(2.5), m.WorldToPixelY(-27), ColorRefToWx(c.graphBackground), 0);
+        const bool margin = ColourNear(img, 2, img.GetHeight() / 2, ColorRefToWx(c.windowBackground), 0);
+        if (report) {
+            EXPECT_TRUE(trace) << "the trace at 1 kHz, -10 dB";
+            EXPECT_TRUE(grid) << "the 100 Hz grid line";
+            EXPECT_TRUE(back) << "the plot background";
+            EXPECT_TRUE(margin) << "the margin";
+        }
+        return trace && grid && back && margin;
+    };
+    // Off screen: the drawing itself.
+    check(G().RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage(), true);
+    // On screen: once the window has settled and painted.
+    wxBitmap shot;
+    testgui::PumpUntil([&] {
+        G().Redraw();
+        shot = testgui::CaptureClient(&G());
+        return check(shot.ConvertToImage(), false);
+    }, 3000);
+    testgui::SavePng(shot, "demo_graph");
+    check(shot.ConvertToImage(), true);
 }
 
 TEST_F(GraphWindowTest, CopyHasTheSizeOfTheAreaAndItsFooter) {

@@ -229,10 +229,7 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("SpectrumGenType", gen.spectrumGenType, nullptr, IsGenKind);
     v.Int("TfGenType", gen.tfGenType, nullptr, IsGenKind);
     v.Int("DitherType", gen.ditherType);
-    if (load) {
-        if (s.setDither) s.setDither(gen.ditherType != 0);
-        if (s.setDitherAmount) s.setDitherAmount(DitherAmountForType(gen.ditherType));
-    }
+    if (load && s.setDitherType) s.setDitherType(gen.ditherType);
     v.Int("MultitoneType", gen.multitoneType, nullptr, IsMultitoneType);
     v.Int("TwoSineType", gen.twoSineType, nullptr, IsTwoSineType);
     v.Float("GenSineFr", gen.sineFreq);
@@ -418,15 +415,6 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
 }
 
 }  // namespace
-
-float DitherAmountForType(int ditherType) {
-    switch (ditherType) {
-    case 1: return 1.0f / 32767.0f;
-    case 2: return 1.0f / (4.0f * 32767.0f);
-    case 3: return 1.0f / (16.0f * 32767.0f);
-    default: return 1.0f / (256.0f * 32767.0f);
-    }
-}
 
 void LoadSettings(const plat::Profile& profile, AppSettings& app, const SettingsServices& services) {
     Loader loader(profile);

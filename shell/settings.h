@@ -20,8 +20,8 @@ struct SettingsServices {
     std::function<int()> inputDeviceCount, outputDeviceCount;
     std::function<void(int)> setInputDevice, setOutputDevice;
     std::function<void(int)> setExtensible;
-    std::function<void(bool)> setDither;
-    std::function<void(float)> setDitherAmount;
+    // Dither switch and amount of a "DitherType" (0 none, 1 16-bit, 2 18-bit, 3 20-bit).
+    std::function<void(int)> setDitherType;
     std::function<void(float)> setLevelDb;
     // Loads a .mic file quietly into the compensation curve; false on failure.
     std::function<bool(const std::string&)> loadMicComp;
@@ -41,7 +41,3 @@ struct AppSettings {
 
 void LoadSettings(const plat::Profile& profile, AppSettings& app, const SettingsServices& services);
 void SaveSettings(plat::Profile& profile, const AppSettings& app, const SettingsServices& services);
-
-// The dither amount of a dither type: 1/32767 for 16 bits, a quarter of it
-// for 18, a sixteenth for 20, 1/256 of it for any other type.
-float DitherAmountForType(int ditherType);

@@ -7,6 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "platform/profile.h"
@@ -50,6 +51,8 @@ SettingsServices SorvDefaultServices() {
     s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
     s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
     s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
+    s.setDitherType = [](int type) { GenSetDitherType(type); };
+    s.setLevelDb = [](float dB) { GenSetLevelDb(dB); };
     return s;
 }
 

@@ -330,9 +330,8 @@ TEST_F(SettingsTest, LoadRulesOfTheDevicesAndGenerator) {
     s.setInputDevice = [&](int n) { calls.push_back("in " + std::to_string(n)); };
     s.setOutputDevice = [&](int n) { calls.push_back("out " + std::to_string(n)); };
     s.setExtensible = [&](int on) { calls.push_back("ext " + std::to_string(on)); };
-    s.setDither = [&](bool on) { calls.push_back(std::string("dither ") + (on ? "on" : "off")); };
-    float amount = 0, level = 0;
-    s.setDitherAmount = [&](float a) { amount = a; };
+    s.setDitherType = [&](int type) { calls.push_back("dither " + std::to_string(type)); };
+    float level = 0;
     s.setLevelDb = [&](float l) { level = l; };
     s.loadMicComp = [](const std::string&) { return false; };
     bool precision = false;
@@ -349,10 +348,9 @@ TEST_F(SettingsTest, LoadRulesOfTheDevicesAndGenerator) {
     EXPECT_EQ(app.lastPirMeasurementMode, 0);
     EXPECT_EQ(app.useMicComp, 0);  // the curve did not load
     EXPECT_EQ(app.micCompPath, "/nowhere.mic");
-    EXPECT_FLOAT_EQ(amount, 1.0f / (4 * 32767.0f));
     EXPECT_EQ(level, -3.0f);
     EXPECT_TRUE(precision);
-    EXPECT_EQ(calls, (std::vector<std::string>{"out 1", "ext 1", "dither on"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"out 1", "ext 1", "dither 2"}));
 
     // A number at or past the devices present becomes the first device.
     p.SetInt("Devices", "OutDeviceNum", 2);
@@ -360,10 +358,6 @@ TEST_F(SettingsTest, LoadRulesOfTheDevicesAndGenerator) {
     LoadSettings(p, app, s);
     EXPECT_EQ(SorvDeviceSetupGet()->outDeviceNum, 0);
     EXPECT_EQ(calls.front(), "out 0");
-
-    EXPECT_FLOAT_EQ(DitherAmountForType(1), 3.05185e-05f);
-    EXPECT_FLOAT_EQ(DitherAmountForType(3), 1.0f / (16 * 32767.0f));
-    EXPECT_FLOAT_EQ(DitherAmountForType(7), 1.0f / (256 * 32767.0f));
 }
 
 TEST_F(SettingsTest, HostileValuesStartWithSafeOnes) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "platform/profile.h"
 #include "shell/sorv_records.h"
@@ -41,14 +42,19 @@ TEST(StartUp, EmptyProfileGivesTheDefaults) {
     EXPECT_EQ(app.use64bitFft, 0);
 }
 
-TEST(StartUp, SavedFftPrecisionReachesTheFft) {
+TEST(StartUp, SavedFftPrecisionAndGeneratorSettingsReachTheirModules) {
     testgui::TempDir dir;
     plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
     profile.SetInt("Settings", "Use64bitFFT", 1);
+    profile.SetInt("Settings", "DitherType", 3);
+    profile.SetFloat("Settings", "GenPeakLevel", -20.0f);
     AppSettings app;
     const SettingsServices services = SorvDefaultServices();
     ASSERT_TRUE(SorvStartUpState(profile, app, services));
     EXPECT_TRUE(services.isDoublePrecisionFft());
+    EXPECT_TRUE(GenDitherOn());
+    EXPECT_FLOAT_EQ(GenDitherAmount(), 1.0f / (16 * 32767.0f));
+    EXPECT_FLOAT_EQ(GenGetLevel(), 0.1f);
     plat::Profile out(plat::kCompanyKey, "Sorv", dir.Path());
     SaveSettings(out, app, services);
     EXPECT_EQ(out.GetInt("Settings", "Use64bitFFT", -1), 1);

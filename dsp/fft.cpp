@@ -256,70 +256,108 @@ inline void Two(T* a) {
 // ---------------------------------------------------------------------------
 // Radix-4 stages on a block of L values (N = L/2 points, quarters of N/4).
 
-// Runs body(p, c1, s1, c3, s3) for p = 0 … q − 1 with w^p = c1 + i·s1 and
-// w^3p = c3 + i·s3, w = e^(i·step); exact values every kStageAnchor steps.
-template <class Body>
-inline void TwiddleWalk(int q, double step, Body body) {
-  const double dc = std::cos(step), ds = std::sin(step);
+// Powers e^(ik·step), k = 0 … min(q, 32) − 1, of a stage's angle step, by a
+// rotation recurrence from 1; made once for all stages of one block length.
+struct StepPowers {
+  double step;
+  double re[kStageAnchor], im[kStageAnchor];
+  StepPowers(double stepAngle, int q) : step(stepAngle) {
+    const double dc = std::cos(step), ds = std::sin(step);
+    re[0] = 1.0;
+    im[0] = 0.0;
+    const int count = std::min(q, kStageAnchor);
+    for (int k = 1; k < count; ++k) {
+      re[k] = re[k - 1] * dc - im[k - 1] * ds;
+      im[k] = re[k - 1] * ds + im[k - 1] * dc;
+    }
+  }
+};
+
+// Twiddles w^p and w^3p of butterflies p0 … p0 + count − 1 (count ≤ 32): the
+// exact anchor w^p0 rotated on by the step powers, the triple angle formed as
+// cos 3θ = c − 4cs², sin 3θ = −(s − 4sc²). Carried in double, stored as T.
+template <class T>
+struct BlockTwiddles {
+  alignas(64) T r1[kStageAnchor], i1[kStageAnchor], r3[kStageAnchor], i3[kStageAnchor];
+  void Make(const StepPowers& sp, int p0, int count) {
+    double ac = 1.0, as = 0.0;
+    if (p0 > 0) {
+      ac = std::cos(sp.step * p0);
+      as = std::sin(sp.step * p0);
+    }
+    for (int k = 0; k < count; ++k) {
+      const double c = ac * sp.re[k] - as * sp.im[k];
+      const double s = ac * sp.im[k] + as * sp.re[k];
+      r1[k] = T(c);
+      i1[k] = T(s);
+      r3[k] = T(c - 4.0 * c * s * s);
+      i3[k] = T(-(s - 4.0 * s * c * c));
+    }
+  }
+};
+
+// Angle steps: kind 1 w = e^(2πi/N), kind 2 ω = e^(iπ/N), N = L/2 points.
+inline StepPowers Steps1(int L) { return StepPowers(4.0 * kPi / L, L >> 3); }
+inline StepPowers Steps2(int L) { return StepPowers(2.0 * kPi / L, L >> 3); }
+
+template <class T, bool Conj>
+void Stage1(int L, T* a, const StepPowers& sp) {
+  const int q = L >> 3;
+  BlockTwiddles<T> tw;
   for (int p0 = 0; p0 < q; p0 += kStageAnchor) {
-    const int pe = std::min(q, p0 + kStageAnchor);
-    double c = std::cos(step * p0), s = std::sin(step * p0);
-    for (int p = p0; p < pe; ++p) {
-      // Triple angle: cos 3θ = c − 4cs², sin 3θ = −(s − 4sc²).
-      const double c3 = c - 4.0 * c * s * s;
-      const double s3 = -(s - 4.0 * s * c * c);
-      body(p, c, s, c3, s3);
-      const double t = c * dc - s * ds;
-      s = c * ds + s * dc;
-      c = t;
+    const int count = std::min(q - p0, kStageAnchor);
+    tw.Make(sp, p0, count);
+    T* b0 = a + 2 * p0;
+    T* b1 = b0 + 2 * q;
+    T* b2 = b0 + 4 * q;
+    T* b3 = b0 + 6 * q;
+#pragma GCC ivdep
+    for (int k = 0; k < count; ++k) {
+      const T wr1 = tw.r1[k], wi1 = tw.i1[k], wr3 = tw.r3[k], wi3 = tw.i3[k];
+      Butterfly1<T, Conj>(
+          b0 + 2 * k, b1 + 2 * k, b2 + 2 * k, b3 + 2 * k,
+          [=](T& re, T& im) {
+            const T t = re * wr1 - im * wi1;
+            im = re * wi1 + im * wr1;
+            re = t;
+          },
+          [=](T& re, T& im) {
+            const T t = re * wr3 - im * wi3;
+            im = re * wi3 + im * wr3;
+            re = t;
+          });
     }
   }
 }
 
-template <class T, bool Conj>
-void Stage1(int L, T* a) {
-  const int q = L >> 3;
-  T* a1 = a + 2 * q;
-  T* a2 = a + 4 * q;
-  T* a3 = a + 6 * q;
-  TwiddleWalk(q, 4.0 * kPi / L, [&](int p, double c1, double s1, double c3, double s3) {
-    const T wr1 = T(c1), wi1 = T(s1), wr3 = T(c3), wi3 = T(s3);
-    Butterfly1<T, Conj>(
-        a + 2 * p, a1 + 2 * p, a2 + 2 * p, a3 + 2 * p,
-        [&](T& re, T& im) {
-          const T t = re * wr1 - im * wi1;
-          im = re * wi1 + im * wr1;
-          re = t;
-        },
-        [&](T& re, T& im) {
-          const T t = re * wr3 - im * wi3;
-          im = re * wi3 + im * wr3;
-          re = t;
-        });
-  });
-}
-
 template <class T>
-void Stage2(int L, T* a) {
+void Stage2(int L, T* a, const StepPowers& sp) {
   const int q = L >> 3;
-  T* a1 = a + 2 * q;
-  T* a2 = a + 4 * q;
-  T* a3 = a + 6 * q;
-  TwiddleWalk(q, 2.0 * kPi / L, [&](int p, double c1, double s1, double c3, double s3) {
-    const T wr1 = T(c1), wi1 = T(s1), wr3 = T(c3), wi3 = T(s3);
-    Butterfly2<T>(
-        a + 2 * p, a1 + 2 * p, a2 + 2 * p, a3 + 2 * p,
-        [&](T& re, T& im) {
-          const T t = re * wr1 - im * wi1;
-          im = re * wi1 + im * wr1;
-          re = t;
-        },
-        [&](T& re, T& im) {
-          const T t = re * wr3 - im * wi3;
-          im = re * wi3 + im * wr3;
-          re = t;
-        });
-  });
+  BlockTwiddles<T> tw;
+  for (int p0 = 0; p0 < q; p0 += kStageAnchor) {
+    const int count = std::min(q - p0, kStageAnchor);
+    tw.Make(sp, p0, count);
+    T* b0 = a + 2 * p0;
+    T* b1 = b0 + 2 * q;
+    T* b2 = b0 + 4 * q;
+    T* b3 = b0 + 6 * q;
+#pragma GCC ivdep
+    for (int k = 0; k < count; ++k) {
+      const T wr1 = tw.r1[k], wi1 = tw.i1[k], wr3 = tw.r3[k], wi3 = tw.i3[k];
+      Butterfly2<T>(
+          b0 + 2 * k, b1 + 2 * k, b2 + 2 * k, b3 + 2 * k,
+          [=](T& re, T& im) {
+            const T t = re * wr1 - im * wi1;
+            im = re * wi1 + im * wr1;
+            re = t;
+          },
+          [=](T& re, T& im) {
+            const T t = re * wr3 - im * wi3;
+            im = re * wi3 + im * wr3;
+            re = t;
+          });
+    }
+  }
 }
 
 // Leaf group on 128 values (16-point networks) or 64 values (8-point networks):
@@ -345,27 +383,29 @@ template <class T>
 void Expand1(int L, T* a) {
   int l = L >> 2;
   while (l > kLeafValues) {
+    const StepPowers s1 = Steps1(l), s2 = Steps2(l);
     for (int k = l; k < L; k <<= 2) {
       for (int j = k - l; j < L; j += 4 * k) {
-        Stage1<T, false>(l, a + j);
-        Stage2<T>(l, a + k + j);
-        Stage1<T, false>(l, a + 2 * k + j);
+        Stage1<T, false>(l, a + j, s1);
+        Stage2<T>(l, a + k + j, s2);
+        Stage1<T, false>(l, a + 2 * k + j, s1);
       }
     }
-    Stage1<T, false>(l, a + L - l);
+    Stage1<T, false>(l, a + L - l, s1);
     l >>= 2;
   }
+  const StepPowers s1 = Steps1(l), s2 = Steps2(l);
   for (int k = l; k < L; k <<= 2) {
     for (int j = k - l; j < L; j += 4 * k) {
-      Stage1<T, false>(l, a + j);
+      Stage1<T, false>(l, a + j, s1);
       Leaf<T, 1>(l, a + j);
-      Stage2<T>(l, a + k + j);
+      Stage2<T>(l, a + k + j, s2);
       Leaf<T, 2>(l, a + k + j);
-      Stage1<T, false>(l, a + 2 * k + j);
+      Stage1<T, false>(l, a + 2 * k + j, s1);
       Leaf<T, 1>(l, a + 2 * k + j);
     }
   }
-  Stage1<T, false>(l, a + L - l);
+  Stage1<T, false>(l, a + L - l, s1);
   Leaf<T, 1>(l, a + L - l);
 }
 
@@ -375,29 +415,31 @@ void Expand2(int L, T* a) {
   const int h = L >> 1;
   int l = L >> 2;
   while (l > kLeafValues) {
+    const StepPowers s1 = Steps1(l), s2 = Steps2(l);
     for (int k = l; k < h; k <<= 2) {
       for (int j = k - l; j < h; j += 2 * k) {
-        Stage1<T, false>(l, a + j);
-        Stage1<T, false>(l, a + h + j);
+        Stage1<T, false>(l, a + j, s1);
+        Stage1<T, false>(l, a + h + j, s1);
       }
       for (int j = 2 * k - l; j < h; j += 4 * k) {
-        Stage2<T>(l, a + j);
-        Stage2<T>(l, a + h + j);
+        Stage2<T>(l, a + j, s2);
+        Stage2<T>(l, a + h + j, s2);
       }
     }
     l >>= 2;
   }
+  const StepPowers s1 = Steps1(l), s2 = Steps2(l);
   for (int k = l; k < h; k <<= 2) {
     for (int j = k - l; j < h; j += 2 * k) {
-      Stage1<T, false>(l, a + j);
+      Stage1<T, false>(l, a + j, s1);
       Leaf<T, 1>(l, a + j);
-      Stage1<T, false>(l, a + h + j);
+      Stage1<T, false>(l, a + h + j, s1);
       Leaf<T, 1>(l, a + h + j);
     }
     for (int j = 2 * k - l; j < h; j += 4 * k) {
-      Stage2<T>(l, a + j);
+      Stage2<T>(l, a + j, s2);
       Leaf<T, 2>(l, a + j);
-      Stage2<T>(l, a + h + j);
+      Stage2<T>(l, a + h + j, s2);
       Leaf<T, 2>(l, a + h + j);
     }
   }
@@ -409,7 +451,7 @@ void Recurse2(int L, T* a);
 
 template <class T>
 void Recurse1(int L, T* a) {
-  Stage1<T, false>(L, a);
+  Stage1<T, false>(L, a, Steps1(L));
   if (L > kRecursiveAbove) {
     const int q = L >> 2;
     Recurse1(q, a);
@@ -423,7 +465,7 @@ void Recurse1(int L, T* a) {
 
 template <class T>
 void Recurse2(int L, T* a) {
-  Stage2<T>(L, a);
+  Stage2<T>(L, a, Steps2(L));
   if (L > kRecursiveAbove) {
     const int q = L >> 2;
     Recurse1(q, a);
@@ -449,20 +491,48 @@ inline void SwapPoints(T* a, unsigned i, unsigned j) {
   y[1] = Conj ? -im : im;
 }
 
+// Steps a reversed counter of `bits` bits: flip the top bit; while the result
+// is below the flipped bit, move the bit one place down and flip it too.
+inline void ReversedIncrement(unsigned& r, int bits) {
+  unsigned bit = 1u << (bits - 1);
+  r ^= bit;
+  while (r < bit && bit != 0) {
+    bit >>= 1;
+    r ^= bit;
+  }
+}
+
+// The index of b bits is split into a high part a and a low part c of h bits
+// each and a middle part of b − 2h bits: rev(a, mid, c) = (rev c, rev mid,
+// rev a). Walking the middle parts, and inside each the 2^h × 2^h square of a
+// and c, keeps the swapped points in a few cache lines at a time. Pairs of
+// middle parts are handled from their lower member; a middle part that is its
+// own reverse swaps only i < j.
 template <class T, bool Conj>
 void BitReverse(int m, T* a) {
   const unsigned n = unsigned(m) >> 1;
-  unsigned j = 0;
-  for (unsigned i = 0; i < n; ++i) {
-    if (i < j)
-      SwapPoints<T, Conj>(a, i, j);
-    else if (Conj && i == j)
-      a[2 * i + 1] = -a[2 * i + 1];
-    unsigned bit = n >> 1;
-    j ^= bit;
-    while (j < bit) {
-      bit >>= 1;
-      j ^= bit;
+  int b = 0;
+  while ((1u << b) < n) ++b;
+  const int h = b >= 10 ? 4 : (b - 1) / 2;
+  const int mid = b - 2 * h;
+  const unsigned side = 1u << h, mids = 1u << mid;
+  const int hiShift = b - h;
+  unsigned rmid = 0;
+  for (unsigned md = 0; md < mids; ++md, ReversedIncrement(rmid, mid)) {
+    if (md > rmid) continue;
+    unsigned ra = 0;
+    for (unsigned hi = 0; hi < side; ++hi, ReversedIncrement(ra, h)) {
+      const unsigned iBase = (hi << hiShift) | (md << h);
+      const unsigned jBase = (rmid << h) | ra;
+      unsigned rc = 0;
+      for (unsigned lo = 0; lo < side; ++lo, ReversedIncrement(rc, h)) {
+        const unsigned i = iBase | lo;
+        const unsigned j = jBase | (rc << hiShift);
+        if (md < rmid || i < j)
+          SwapPoints<T, Conj>(a, i, j);
+        else if (Conj && i == j)
+          a[2 * i + 1] = -a[2 * i + 1];
+      }
     }
   }
 }
@@ -473,7 +543,7 @@ void BitReverse(int m, T* a) {
 template <class T, bool Inverse>
 void Kernel(int m, T* a) {
   if (m > 32) {
-    Stage1<T, Inverse>(m, a);
+    Stage1<T, Inverse>(m, a, Steps1(m));
     if (m > kRecursiveAbove) {
       const int q = m >> 2;
       Recurse1(q, a);

@@ -2,7 +2,8 @@
 // transform (FFTW_MEASURE, float and double) on the same data, n = 1024 …
 // 262,144. Every iteration first copies the input into the work array (the
 // transforms are in place); the copy alone is measured too, and the closing
-// table gives the ratio of our time to FFTW's with and without it.
+// table gives the ratio of our time to FFTW's with and without it (the best of
+// the repetitions when --benchmark_repetitions is given).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -102,7 +103,11 @@ class Collect : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+      {
+        const double t = r.GetAdjustedRealTime();
+        auto [it, fresh] = ns.emplace(r.benchmark_name(), t);
+        if (!fresh) it->second = std::min(it->second, t);  // best of the repetitions
+      }
   }
   std::map<std::string, double> ns;
 };
@@ -119,7 +124,8 @@ int main(int argc, char** argv) {
   std::printf("\nRatio of our time to FFTW's r2c (with the input copy / without it)\n");
   std::printf("%8s  %16s  %16s\n", "n", "float", "double");
   for (int n = 1024; n <= 262144; n *= 2) {
-    const std::string s = "/" + std::to_string(n);
+    std::string s = "/";
+    s += std::to_string(n);
     auto get = [&](const char* name) {
       auto it = reporter.ns.find(name + s);
       return it == reporter.ns.end() ? 0.0 : it->second;

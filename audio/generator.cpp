@@ -1,6 +1,7 @@
 #include "audio/generator.h"
 
 #include "audio/noise.h"
+#include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "dsp/spectrum.h"
 
@@ -129,6 +130,11 @@ bool ValidFftLength(int n)
 }  // namespace
 
 // ---------------------------------------------------------------- settings
+
+void GenStopOutput()
+{
+    if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+}
 
 void GenSetLevelDb(float dB)
 {

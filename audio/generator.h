@@ -24,6 +24,9 @@ constexpr int kGenJitterLength = 19200;
 // Most tones of a multitone signal.
 constexpr int kGenMaxTones = 40;
 
+// Closes the output device when it is open.
+void GenStopOutput();
+
 // ---- module settings
 void GenSetLevelDb(float dB);  // on-the-fly noise level 10^(dB/20)
 float GenGetLevel();

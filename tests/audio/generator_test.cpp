@@ -1,6 +1,8 @@
 #include "audio/generator.h"
 
+#include "audio/driver_loopback.h"
 #include "audio/noise.h"
+#include "audio/wave_device.h"
 
 #include <fftw3.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -376,6 +379,24 @@ TEST_F(Generator, LinearSweepFrequency)
     std::vector<float> small(100, 7.0f);
     GenSweepLinear(64, 60, small.data(), rate, 1);
     EXPECT_EQ(small[64], 7.0f);
+}
+
+TEST_F(Generator, StopOutputClosesAnOpenOutput)
+{
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+    audio::WaveDeviceList::SetDrivers({&lb});
+    audio::WaveSetOutDevice(0);
+    GenStopOutput();  // nothing open: nothing happens
+    EXPECT_EQ(audio::WaveIsOutputOpen(), 0);
+    const auto silence = [](void* buffer, std::uint32_t bytes, int, int) {
+        std::memset(buffer, 0, bytes);
+        return 1;
+    };
+    ASSERT_EQ(audio::WaveOutOpen(2, 2, 48000, silence, 0), 0) << audio::WaveErrorText();
+    EXPECT_NE(audio::WaveIsOutputOpen(), 0);
+    GenStopOutput();
+    EXPECT_EQ(audio::WaveIsOutputOpen(), 0);
+    audio::WaveDeviceList::SetDrivers({});
 }
 
 }  // namespace

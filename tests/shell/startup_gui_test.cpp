@@ -67,6 +67,7 @@ TEST(AboutBox, CaptionTextAndOk) {
     testgui::OnNextModal([&](wxDialog& dlg) {
         title = dlg.GetTitle().utf8_string();
         hasOk = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)) != nullptr;
+        testgui::SavePng(testgui::CaptureClient(&dlg), "about_box");
         dlg.EndModal(wxID_OK);
     });
     CAboutDlg dlg(nullptr);

@@ -128,9 +128,9 @@ wxColour GraphWindow::WindowColor(int k) const {
     }
 }
 
-GraphWindow::Layout GraphWindow::MakeLayout(wxDC& dc, const wxRect& area, double a, double b,
+GraphWindow::PlotLayout GraphWindow::MakeLayout(wxDC& dc, const wxRect& area, double a, double b,
                                             double rightW) const {
-    Layout l;
+    PlotLayout l;
     l.area = area;
     l.small = theGraphFonts.SmallFont(area);
     l.medium = theGraphFonts.MediumFont(area);
@@ -155,7 +155,7 @@ GraphWindow::Layout GraphWindow::MakeLayout(wxDC& dc, const wxRect& area, double
     return l;
 }
 
-void GraphWindow::FillLayout(wxDC& dc, const Layout& l) const {
+void GraphWindow::FillLayout(wxDC& dc, const PlotLayout& l) const {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(WindowColor(1)));
     for (const wxRect& r : {l.top, l.bottom, l.left, l.right})
@@ -166,7 +166,7 @@ void GraphWindow::FillLayout(wxDC& dc, const Layout& l) const {
     dc.SetPen(wxNullPen);
 }
 
-void GraphWindow::DrawNameStamp(wxDC& dc, const Layout& l) const {
+void GraphWindow::DrawNameStamp(wxDC& dc, const PlotLayout& l) const {
     DrawProgramName(&dc, colors_.windowFrame, l.medium, l.plot.x + l.plot.width + 5, l.plot.y, 1);
 }
 
@@ -214,7 +214,7 @@ wxBitmap GraphWindow::RenderCopy(const std::string& caption, int sizeIndex, bool
     wxMemoryDC measure(probe);
     measure.SetFont(font);
     // The plot's edges are known before the footer is planned.
-    layout_ = MakeLayout(measure, area, 2.5, 3);
+    layout_ = LayoutFor(measure, area);
     measure.SetFont(font);
     std::vector<FooterOverlay> overlays;
     OverlayFooterPlan plan;

@@ -64,7 +64,7 @@ std::string FooterDate(const wxDateTime& t);
 class GraphWindow : public wxWindow {
 public:
     // The drawing area's layout: plot rectangle and the four margin bands.
-    struct Layout {
+    struct PlotLayout {
         wxRect area, plot, top, bottom, left, right;
         int w = 0, h = 0;  // extent of "01234567" in the small font
         wxFont small, medium;
@@ -113,13 +113,16 @@ public:
 
     // Layout of the frequency-response family: the area less w left and right,
     // a top band of a*h and a bottom band of b*h.
-    Layout MakeLayout(wxDC& dc, const wxRect& area, double a, double b, double rightW = 1.0) const;
+    PlotLayout MakeLayout(wxDC& dc, const wxRect& area, double a, double b, double rightW = 1.0) const;
+    // This graph's layout for a drawing area (the frequency-response family's
+    // margins unless a graph has its own); the copy plans its footer with it.
+    virtual PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const { return MakeLayout(dc, area, 2.5, 3); }
     // The layout of the last drawing (the plot edges a footer aligns with).
-    const Layout& LastLayout() const { return layout_; }
+    const PlotLayout& LastLayout() const { return layout_; }
     // Fills the bands with the first window colour and the plot with the background.
-    void FillLayout(wxDC& dc, const Layout& l) const;
+    void FillLayout(wxDC& dc, const PlotLayout& l) const;
     // The program name five pixels right of the plot's top-right corner, vertical.
-    void DrawNameStamp(wxDC& dc, const Layout& l) const;
+    void DrawNameStamp(wxDC& dc, const PlotLayout& l) const;
     wxColour GraphBackground() const;
     wxColour WindowColor(int k) const;  // k = 1, 2, 3
 
@@ -141,7 +144,7 @@ public:
     virtual void FitVertical() {}
 
 protected:
-    Layout layout_;
+    PlotLayout layout_;
     virtual bool PaintThroughMemDc() const { return false; }
 
 private:

@@ -42,8 +42,8 @@ public:
     CPlotMapper mapper;
 
     void Draw(wxDC& dc, const wxRect& area) override {
-        layout_ = MakeLayout(dc, area, 2.5, 3);
-        const Layout& l = layout_;
+        layout_ = LayoutFor(dc, area);
+        const PlotLayout& l = layout_;
         FillLayout(dc, l);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetFont(l.medium);
@@ -95,6 +95,7 @@ public:
     void LowFrequencyStep(int d) override { StepLowFrequency(low, high, d); }
     void HighFrequencyStep(int d) override { StepHighFrequency(low, high, d); }
     void FitVertical() override { ++fits; }
+    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override { return MakeLayout(dc, area, 2.5, 3); }
     bool UsesOverlayFooter() const override { return !overlays.empty(); }
     std::vector<FooterOverlay> FooterOverlays() const override { return overlays; }
 };

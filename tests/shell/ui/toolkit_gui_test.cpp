@@ -208,6 +208,25 @@ TEST_F(ProfileFixture, MalformedPlacementIsIgnored) {
     testgui::Pump();
 }
 
+TEST_F(ProfileFixture, PlacementWithoutSizeRestoresOnlyThePlacementOnScreen) {
+    WindowPlacement p;
+    p.left = -9000;  // far off every display
+    p.top = 50;
+    p.right = -9000 + 500;
+    p.bottom = 50 + 380;
+    const auto bytes = p.Encode();
+    profile_->SetBinary("b5", "WindowPlacement", bytes.data(), bytes.size());
+    profile_->SetInt("b5", "CX", 0);
+    profile_->SetInt("b5", "CY", 900);
+    auto* d = new AnchoredDialog(181);
+    d->Show();
+    testgui::PumpUntil([&] { return d->GetSize() == wxSize(500, 380); }, 1000);
+    EXPECT_EQ(d->GetSize(), wxSize(500, 380));
+    EXPECT_GE(d->GetPosition().x, 0);
+    d->Destroy();
+    testgui::Pump();
+}
+
 TEST(StaticFontColor, AlignmentFlags) {
     wxFrame frame(nullptr, wxID_ANY, "t");
     CStaticFontColor text(&frame, 1400, "SPL", wxPoint(0, 0), wxSize(200, 60));

@@ -342,8 +342,10 @@ TEST_F(GraphWindowTest, BlackWhiteTogglesPerWindowOnly) {
 }
 
 TEST_F(GraphWindowTest, MouseMovesTheCursorInsideThePlot) {
-    G().Redraw();
-    testgui::Pump(10);
+    testgui::PumpUntil([&] {
+        G().Redraw();
+        return !G().LastLayout().plot.IsEmpty();
+    });
     const CPlotMapper& m = G().mapper;
     const wxPoint at(m.WorldToPixelX(3.0), m.WorldToPixelY(0));
     wxMouseEvent down(wxEVT_LEFT_DOWN);

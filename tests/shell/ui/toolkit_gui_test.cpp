@@ -255,16 +255,21 @@ TEST(StaticFontColor, AlignmentFlags) {
     text.SetTextFont(&font, 0x680);
     text.SetText("88.8 dB");
     frame.Show();
-    const wxBitmap shot = testgui::CaptureClient(&text);
-    testgui::SavePng(shot, "static_font_color");
     // Right-aligned: text pixels near the right edge, none at the left.
-    wxImage img = shot.ConvertToImage();
+    wxImage img;
     auto darkIn = [&](int x0, int x1) {
         for (int y = 0; y < img.GetHeight(); ++y)
             for (int x = x0; x < x1; ++x)
                 if (img.GetRed(x, y) < 100) return true;
         return false;
     };
+    wxBitmap shot;
+    testgui::PumpUntil([&] {
+        shot = testgui::CaptureClient(&text);
+        img = shot.ConvertToImage();
+        return darkIn(150, 200) && !darkIn(0, 40);
+    }, 3000);
+    testgui::SavePng(shot, "static_font_color");
     EXPECT_TRUE(darkIn(150, 200));
     EXPECT_FALSE(darkIn(0, 40));
 

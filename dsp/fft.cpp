@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -40,9 +41,14 @@ namespace avx2 {
 #pragma GCC pop_options
 #endif
 
+// SORV_FFT_BASELINE=1 in the environment keeps the baseline kernels (so the
+// tests can run both builds of the kernels on one machine).
 bool UseAvx2() {
 #ifdef SORV_FFT_AVX2
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = [] {
+    const char* baseline = std::getenv("SORV_FFT_BASELINE");
+    return __builtin_cpu_supports("avx2") && !(baseline && baseline[0] == '1');
+  }();
   return has;
 #else
   return false;

@@ -47,6 +47,7 @@ bool UseAvx2() {
 #ifdef SORV_FFT_AVX2
   static const bool has = [] {
     const char* baseline = std::getenv("SORV_FFT_BASELINE");
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && !(baseline && baseline[0] == '1');
   }();
   return has;

@@ -94,30 +94,30 @@ std::vector<float> SpeechMagnitudes(int n, int rate)
 
 // Gives every bin 1 ... n/2 - 1 the magnitude m[k] with its own phase; DC 0,
 // Nyquist the last magnitude.
-void ImposeMagnitudes(float* spec, int n, const std::vector<float>& m)
+void ImposeMagnitudes(float* bins, int n, const std::vector<float>& m)
 {
     for (int k = 1; k < n / 2; ++k) {
-        const double phase = std::atan2(spec[2 * k + 1], spec[2 * k]);
-        spec[2 * k] = static_cast<float>(m[k] * std::cos(phase));
-        spec[2 * k + 1] = static_cast<float>(m[k] * std::sin(phase));
+        const double phase = std::atan2(bins[2 * k + 1], bins[2 * k]);
+        bins[2 * k] = static_cast<float>(m[k] * std::cos(phase));
+        bins[2 * k + 1] = static_cast<float>(m[k] * std::sin(phase));
     }
-    spec[0] = 0.0f;
-    spec[1] = n >= 4 ? m[n / 2 - 1] : 0.0f;
+    bins[0] = 0.0f;
+    bins[1] = n >= 4 ? m[n / 2 - 1] : 0.0f;
 }
 
 int ShapedNoise(int n, float* table, const std::vector<float>& m)
 {
-    std::vector<float> spec(n);
-    for (float& v : spec) v = static_cast<float>(RngUniform() - 0.5);
-    FftRealForward(spec.data(), n);
-    ImposeMagnitudes(spec.data(), n, m);
+    std::vector<float> bins(n);
+    for (float& v : bins) v = static_cast<float>(RngUniform() - 0.5);
+    FftRealForward(bins.data(), n);
+    ImposeMagnitudes(bins.data(), n, m);
     // One crest-reduction pass: the clip leaves an almost two-level signal
     // whose phases are kept.
-    FftRealInverse(spec.data(), n);
-    GenClip(spec.data(), n, kTableClip);
-    FftRealForward(spec.data(), n);
-    ImposeMagnitudes(spec.data(), n, m);
-    GenShapeNoise(spec.data(), n, table, 0);
+    FftRealInverse(bins.data(), n);
+    GenClip(bins.data(), n, kTableClip);
+    FftRealForward(bins.data(), n);
+    ImposeMagnitudes(bins.data(), n, m);
+    GenShapeNoise(bins.data(), n, table, 0);
     GenClip(table, n, kTableClip);
     return 1;
 }
@@ -396,11 +396,11 @@ int GenTwoSine(float& freq1, float& freq2, float level, float ratio, int& count,
 int GenPeriodicWhite(int n, float* table)
 {
     if (!ValidFftLength(n)) return 0;
-    std::vector<float> spec(n);
-    for (float& v : spec) v = static_cast<float>(RngUniform() - 0.5);
-    FftRealForward(spec.data(), n);
-    SpecNormalizeMagnitude(n, spec.data());
-    GenShapeNoise(spec.data(), n, table, 1);
+    std::vector<float> bins(n);
+    for (float& v : bins) v = static_cast<float>(RngUniform() - 0.5);
+    FftRealForward(bins.data(), n);
+    SpecNormalizeMagnitude(n, bins.data());
+    GenShapeNoise(bins.data(), n, table, 1);
     GenClip(table, n, kTableClip);
     return 1;
 }
@@ -470,21 +470,21 @@ int GenMultitone(int type, int n, float* table, int rate, std::int32_t* toneCoun
         break;
     }
     }
-    std::vector<float> spec(n, 0.0f);
+    std::vector<float> bins(n, 0.0f);
     for (int i = 0; i < count; ++i) {
         const auto b = static_cast<std::int64_t>(f[i] / delta + 0.5);
         toneFreqs[i] = static_cast<float>(b * delta);
         if (b < 1 || b >= n / 2) continue;  // outside the spectrum: nothing to place
         const double ph = fixedPhases ? phase[i] : kPi * i * std::log(i + 1.0);
-        spec[2 * b] = static_cast<float>(std::cos(ph));
-        spec[2 * b + 1] = static_cast<float>(std::sin(ph));
+        bins[2 * b] = static_cast<float>(std::cos(ph));
+        bins[2 * b + 1] = static_cast<float>(std::sin(ph));
     }
     *toneCount = count;
-    FftRealInverse(spec.data(), n);
-    const GenStats st = GenSignalStats(spec.data(), n);
+    FftRealInverse(bins.data(), n);
+    const GenStats st = GenSignalStats(bins.data(), n);
     float s = st.rms > 0.0f ? Settings().tableLevel / st.rms : 0.0f;
     if (st.crest > 3.0f) s = s * 3.0f / st.crest;
-    for (int i = 0; i < n; ++i) table[i] = std::clamp(s * spec[i], -kTableClip, kTableClip);
+    for (int i = 0; i < n; ++i) table[i] = std::clamp(s * bins[i], -kTableClip, kTableClip);
     return 1;
 }
 

@@ -123,12 +123,12 @@ GraphPenSet::~GraphPenSet() {
 
 int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle) {
     const wxPenStyle gridPen = GridStyleToPenStyle(gridStyle);
-    struct Spec {
+    struct PenRecipe {
         ColorRef color;
         int width;
         wxPenStyle style;
     };
-    const Spec named[kOverlay1] = {
+    const PenRecipe named[kOverlay1] = {
         {c.plot1, curveWidth, wxPENSTYLE_SOLID}, {c.plot2, curveWidth, wxPENSTYLE_SOLID},
         {c.plot3, curveWidth, wxPENSTYLE_SOLID}, {c.target, 0, wxPENSTYLE_SOLID},
         {c.marker, curveWidth, wxPENSTYLE_SOLID}, {c.grid, 0, gridPen},
@@ -136,8 +136,8 @@ int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle)
         {c.cursor, 0, wxPENSTYLE_SOLID},
     };
     for (int i = 0; i < kCount; ++i) {
-        const Spec s = i < kOverlay1 ? named[i]
-                                     : Spec{c.OverlayColor(i - kOverlay1), curveWidth, wxPENSTYLE_SOLID};
+        const PenRecipe s = i < kOverlay1 ? named[i]
+                                     : PenRecipe{c.OverlayColor(i - kOverlay1), curveWidth, wxPENSTYLE_SOLID};
         wxPen& pen = pens_[static_cast<std::size_t>(i)];
         pen = wxPen(ColorRefToWx(s.color), s.width, s.style);
         if (!pen.IsOk()) return 0;

@@ -426,7 +426,7 @@ void CReportCtrl::Paint(wxDC& dc) {
                 const wxRect box(cell.x + 2, cell.y + (rowHeight_ - cbSize.y) / 2, cbSize.x, cbSize.y);
                 dc.SetBrush(wxBrush(window));
                 dc.DrawRectangle(cell.x, cell.y, std::min(CheckBoxWidth(), cell.width), cell.height);
-                wxRendererNative::Get().DrawCheckBox(body_, dc, box, row.checked ? wxCONTROL_CHECKED : 0);
+                wxRendererNative::Get().DrawCheckBox(body_, dc, box, row.checked ? int(wxCONTROL_CHECKED) : 0);
                 label.x += CheckBoxWidth();
                 label.width -= CheckBoxWidth();
             }

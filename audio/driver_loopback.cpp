@@ -1,11 +1,14 @@
 #include "audio/driver_loopback.h"
 
 #include "audio/wave_samples.h"
+#include "audio/wavfile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <limits>
 #include <numbers>
@@ -85,11 +88,6 @@ void WriteChannel(plat::Profile& p, const char* side, const LoopbackChannel& ch)
     p.SetString(kSection, Key(side, "Polynomial"), poly);
 }
 
-std::uint32_t Le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 }  // namespace
 
 LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p,
@@ -114,77 +112,53 @@ void LoopbackSettings::ToProfile(plat::Profile& p) const {
 
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out,
                          std::string& error) {
-    std::ifstream f(path, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
         error = "cannot open " + path.string();
         return false;
     }
-    std::error_code ec;
-    const auto fileSize = std::filesystem::file_size(path, ec);
-    if (ec || fileSize < 12 || fileSize > (std::uintmax_t{1} << 31)) {
-        error = "not a WAV file of a usable size";
-        return false;
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(fileSize));
-    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        error = "cannot read " + path.string();
-        return false;
-    }
-    if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    WavChunks chunks;
+    const WavFind found = WavFindChunks(f.get(), chunks);
+    if (found == WavFind::kNotWave) {
         error = "not a RIFF WAVE file";
         return false;
     }
-    std::size_t pos = 12;
-    int tag = 0, channels = 0, bits = 0;
-    bool haveFmt = false;
-    const unsigned char* data = nullptr;
-    std::size_t dataLen = 0;
-    while (pos + 8 <= bytes.size()) {
-        const unsigned char* h = bytes.data() + pos;
-        const std::uint32_t len = Le32(h + 4);
-        const std::size_t body = pos + 8;
-        const std::size_t avail = bytes.size() - body;
-        if (std::memcmp(h, "fmt ", 4) == 0) {
-            if (len < 16 || len > avail) break;
-            tag = Le16(h + 8);
-            channels = Le16(h + 10);
-            bits = Le16(h + 22);
-            if (tag == 0xFFFE && len >= 40) tag = Le16(h + 8 + 24);  // sub-format's first word
-            haveFmt = true;
-        } else if (std::memcmp(h, "data", 4) == 0) {
-            data = bytes.data() + body;
-            dataLen = std::min<std::size_t>(len, avail);  // a truncated file keeps what it holds
-            break;
-        }
-        if (len > avail) break;
-        pos = body + len + (len & 1);
-    }
-    if (!haveFmt || !data) {
+    if (found != WavFind::kOk) {
         error = "the WAV file has no format or no data chunk";
         return false;
     }
+    const WavFormatChunk& fmt = chunks.format;
+    // An extensible header names its sample kind by the sub-format's first word.
+    const int tag = chunks.extensible ? chunks.subFormat[0] | (chunks.subFormat[1] << 8) : fmt.formatTag;
+    const int channels = fmt.channels;
     int code = 0;
-    if (tag == 1 && bits == 16) code = 2;
-    else if (tag == 1 && bits == 24) code = 3;
-    else if (tag == 1 && bits == 32) code = 4;
-    else if (tag == 3 && bits == 32) code = 5;
+    if (tag == kWavTagPcm && fmt.bitsPerSample == 16) code = 2;
+    else if (tag == kWavTagPcm && fmt.bitsPerSample == 24) code = 3;
+    else if (tag == kWavTagPcm && fmt.bitsPerSample == 32) code = 4;
+    else if (tag == kWavTagFloat && fmt.bitsPerSample == 32) code = 5;
     if (code == 0 || channels < 1) {
         error = "unsupported WAV sample format (16/24/32-bit PCM or 32-bit float expected)";
         return false;
     }
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * WaveBytesPerSample(code);
-    const std::size_t frames = dataLen / frameBytes;
+    const std::int64_t frames = chunks.dataBytes / static_cast<std::int64_t>(frameBytes);
     if (frames == 0) {
         error = "the WAV file holds no samples";
         return false;
     }
-    if (frames > static_cast<std::size_t>(kLoopbackMaxFirTaps)) {
+    if (frames > kLoopbackMaxFirTaps) {
         error = "the impulse response is longer than " + std::to_string(kLoopbackMaxFirTaps) + " samples";
         return false;
     }
-    out.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        double v = Decode(code, data + i * frameBytes);
+    std::vector<unsigned char> data(static_cast<std::size_t>(frames) * frameBytes);
+    if (std::fseek(f.get(), static_cast<long>(chunks.dataOffset), SEEK_SET) != 0 ||
+        std::fread(data.data(), 1, data.size(), f.get()) != data.size()) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        double v = Decode(code, data.data() + i * frameBytes);
         if (!std::isfinite(v)) v = 0.0;
         out[i] = v;
     }

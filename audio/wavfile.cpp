@@ -213,60 +213,73 @@ int WavFile::Refuse(int code, const std::string& message)
     return code;
 }
 
-int WavFile::OpenRead(const std::filesystem::path& name)
+WavFind WavFindChunks(std::FILE* f, WavChunks& out)
 {
-    message_.clear();
-    if (int rc = Open(name, 2); rc != kWavOk) return rc == kWavBadArgument ? rc : kWavIoError;
-    const std::int64_t length = FileLength(file_);
+    out = WavChunks{};
+    const std::int64_t length = FileLength(f);
     std::uint8_t h[12];
-    if (length < 12 || std::fread(h, 1, 12, file_) != 12) return Refuse(kWavIoError, "");
+    if (length < 12 || std::fseek(f, 0, SEEK_SET) != 0 || std::fread(h, 1, 12, f) != 12)
+        return WavFind::kNotWave;
     if (sample::Get32(h) != WavFourCC("RIFF") || sample::Get32(h + 8) != WavFourCC("WAVE"))
-        return Refuse(kWavIoError, "");
-
-    // Walk the chunks by their sizes; the "fmt " chunk must come before "data".
+        return WavFind::kNotWave;
     bool haveFormat = false;
     std::int64_t pos = 12;
     while (pos + 8 <= length) {
-        if (std::fseek(file_, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(h, 1, 8, file_) != 8)
-            return Refuse(kWavIoError, "");
+        if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0 || std::fread(h, 1, 8, f) != 8)
+            return WavFind::kNotWave;
         const std::uint32_t id = sample::Get32(h);
         const std::uint32_t size = sample::Get32(h + 4);
         const std::int64_t body = pos + 8;
         if (id == WavFourCC("fmt ") && !haveFormat) {
-            std::uint8_t f[40] = {};
-            if (size < 16 || body + 16 > length) return Refuse(kWavIoError, "");
+            std::uint8_t b[40] = {};
+            if (size < 16 || body + 16 > length) return WavFind::kTruncated;
             const std::size_t want = size >= 40 && body + 40 <= length ? 40 : 16;
-            if (std::fread(f, 1, want, file_) != want) return Refuse(kWavIoError, "");
-            WavFormatChunk chunk;
-            chunk.id = id;
-            chunk.size = size;
-            chunk.formatTag = sample::Get16(f);
-            chunk.channels = sample::Get16(f + 2);
-            chunk.sampleRate = sample::Get32(f + 4);
-            chunk.avgBytesPerSec = sample::Get32(f + 8);
-            chunk.blockAlign = sample::Get16(f + 12);
-            chunk.bitsPerSample = sample::Get16(f + 14);
-            // The extensible header with the PCM sub-format is plain PCM.
-            if (chunk.formatTag == kWavTagExtensible && want == 40 &&
-                std::memcmp(f + 24, kSubFormatPcm.data(), 16) == 0)
-                chunk.formatTag = kWavTagPcm;
-            std::string message;
-            if (!chunk.Validate(message)) return Refuse(kWavIoError, message);
-            format_ = chunk;
+            if (std::fread(b, 1, want, f) != want) return WavFind::kTruncated;
+            WavFormatChunk& c = out.format;
+            c.id = id;
+            c.size = size;
+            c.formatTag = sample::Get16(b);
+            c.channels = sample::Get16(b + 2);
+            c.sampleRate = sample::Get32(b + 4);
+            c.avgBytesPerSec = sample::Get32(b + 8);
+            c.blockAlign = sample::Get16(b + 12);
+            c.bitsPerSample = sample::Get16(b + 14);
+            if (c.formatTag == kWavTagExtensible && want == 40) {
+                out.extensible = true;
+                std::memcpy(out.subFormat.data(), b + 24, 16);
+            }
             haveFormat = true;
         } else if (id == WavFourCC("data")) {
-            if (!haveFormat) return Refuse(kWavIoError, "");
-            const std::int64_t held = std::min<std::int64_t>(size, length - body);
-            frames_ = held / format_.blockAlign;
-            samplesLeft_ = frames_ * format_.channels;
-            dataSize_ = static_cast<std::uint32_t>(frames_ * format_.blockAlign);
-            if (std::fseek(file_, static_cast<long>(body), SEEK_SET) != 0) return Refuse(kWavIoError, "");
-            return kWavOk;
+            if (!haveFormat) return WavFind::kNoFormat;
+            out.dataOffset = body;
+            out.dataBytes = std::max<std::int64_t>(0, std::min<std::int64_t>(size, length - body));
+            return WavFind::kOk;
         }
         pos = body + static_cast<std::int64_t>(size) + (size & 1);
     }
-    if (!haveFormat) return Refuse(kWavIoError, "");
-    return Refuse(kWavNoData, "Error 5 Can't find the data tag!");
+    return haveFormat ? WavFind::kNoData : WavFind::kNoFormat;
+}
+
+int WavFile::OpenRead(const std::filesystem::path& name)
+{
+    message_.clear();
+    if (int rc = Open(name, 2); rc != kWavOk) return rc == kWavBadArgument ? rc : kWavIoError;
+    WavChunks chunks;
+    const WavFind found = WavFindChunks(file_, chunks);
+    if (found == WavFind::kNotWave || found == WavFind::kTruncated || found == WavFind::kNoFormat)
+        return Refuse(kWavIoError, "");
+    WavFormatChunk chunk = chunks.format;
+    // The extensible header with the PCM sub-format is plain PCM.
+    if (chunks.extensible && chunks.subFormat == kSubFormatPcm) chunk.formatTag = kWavTagPcm;
+    std::string message;
+    if (!chunk.Validate(message)) return Refuse(kWavIoError, message);
+    format_ = chunk;
+    if (found == WavFind::kNoData) return Refuse(kWavNoData, "Error 5 Can't find the data tag!");
+    frames_ = chunks.dataBytes / format_.blockAlign;
+    samplesLeft_ = frames_ * format_.channels;
+    dataSize_ = static_cast<std::uint32_t>(frames_ * format_.blockAlign);
+    if (std::fseek(file_, static_cast<long>(chunks.dataOffset), SEEK_SET) != 0) return Refuse(kWavIoError, "");
+    return kWavOk;
 }
 
 int WavFile::ReadRaw(std::uint8_t* p, int n)

@@ -43,6 +43,31 @@ struct WavFormatChunk {
     bool Validate(std::string& message);
 };
 
+// Where a RIFF WAVE file keeps its format and its samples, found by walking
+// the chunks by their sizes (with the pad byte of odd sizes). `format` is the
+// first "fmt " chunk as stored; an extensible header's 16-byte sub-format is
+// in `subFormat`. The data is the first "data" chunk after it, its size
+// clamped to what the file holds.
+struct WavChunks {
+    WavFormatChunk format;
+    bool extensible = false;
+    std::array<std::uint8_t, 16> subFormat{};
+    std::int64_t dataOffset = 0;
+    std::int64_t dataBytes = 0;
+};
+
+enum class WavFind {
+    kOk,
+    kNotWave,    // too short, unreadable, or not RIFF/WAVE
+    kTruncated,  // a format chunk that the file does not hold whole
+    kNoFormat,   // no "fmt " chunk before "data"
+    kNoData,     // a format chunk but no "data" chunk
+};
+
+// Reads the chunk layout of an open file (any position); `out.format` is
+// filled whenever a format chunk was found.
+WavFind WavFindChunks(std::FILE* f, WavChunks& out);
+
 class WavFile {
 public:
     WavFile() = default;

@@ -3,7 +3,7 @@
 #include "audio/noise.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
-#include "dsp/spectrum.h"
+#include "dsp/fourier_math.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "dsp/spectrum.h"
+#include "dsp/fourier_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kMinPower = 1e-20f;
 
 // re² + im² of bin k, rounded to float.
-inline float BinPower(const float* spec, int k) {
-  const float re = spec[2 * k], im = spec[2 * k + 1];
+inline float BinPower(const float* bins, int k) {
+  const float re = bins[2 * k], im = bins[2 * k + 1];
   return re * re + im * im;
 }
 
@@ -83,36 +83,36 @@ void DelayFromPhase(int n, float fs, const float* phi, float* gd) {
 
 }  // namespace
 
-void SpecPower(int n, const float* spec, float* power, float floor) {
+void SpecPower(int n, const float* bins, float* power, float floor) {
   if (n < 2) return;
   power[0] = 0.0f;
   for (int k = 1; k < n / 2; ++k) {
-    const float p = BinPower(spec, k);
+    const float p = BinPower(bins, k);
     power[k] = p > floor ? p : floor;
   }
 }
 
-void SpecPowerAverage(int count, int n, const float* spec, float* avg, float floor) {
-  if (count <= 1) return SpecPower(n, spec, avg, floor);
+void SpecPowerAverage(int count, int n, const float* bins, float* avg, float floor) {
+  if (count <= 1) return SpecPower(n, bins, avg, floor);
   if (n < 2) return;
   float a, b;
   MeanWeights(count, a, b);
   avg[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) avg[k] = a * BinPower(spec, k) + b * avg[k];
+  for (int k = 1; k < n / 2; ++k) avg[k] = a * BinPower(bins, k) + b * avg[k];
 }
 
-void SpecPowerPeakHold(int count, int n, const float* spec, float* peak, float floor) {
-  if (count <= 1) return SpecPower(n, spec, peak, floor);
+void SpecPowerPeakHold(int count, int n, const float* bins, float* peak, float floor) {
+  if (count <= 1) return SpecPower(n, bins, peak, floor);
   if (n < 2) return;
   peak[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) peak[k] = std::max(peak[k], BinPower(spec, k));
+  for (int k = 1; k < n / 2; ++k) peak[k] = std::max(peak[k], BinPower(bins, k));
 }
 
-void SpecPowerAccumulate(int count, int n, const float* spec, float* sum, float floor) {
-  if (count <= 1) return SpecPower(n, spec, sum, floor);
+void SpecPowerAccumulate(int count, int n, const float* bins, float* sum, float floor) {
+  if (count <= 1) return SpecPower(n, bins, sum, floor);
   if (n < 2) return;
   sum[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) sum[k] += BinPower(spec, k);
+  for (int k = 1; k < n / 2; ++k) sum[k] += BinPower(bins, k);
 }
 
 void SpecCrossSpectrum(int n, const float* x, const float* y, float* out) {
@@ -164,17 +164,17 @@ void SpecRatioAccumulate(int count, int n, const float* x, const float* y, float
   sum[1] = sum[n - 2];
 }
 
-void SpecNormalizeMagnitude(int n, float* spec) {
+void SpecNormalizeMagnitude(int n, float* bins) {
   if (n < 2) return;
   for (int k = 1; k < n / 2; ++k) {
-    const float m = std::sqrt(BinPower(spec, k));
+    const float m = std::sqrt(BinPower(bins, k));
     if (m > 0.0f) {
-      spec[2 * k] /= m;
-      spec[2 * k + 1] /= m;
+      bins[2 * k] /= m;
+      bins[2 * k + 1] /= m;
     }
   }
-  spec[0] = 0.0f;
-  spec[1] = 1.0f;
+  bins[0] = 0.0f;
+  bins[1] = 1.0f;
 }
 
 double SpecSumSquares(const float* x, int n) {
@@ -183,26 +183,26 @@ double SpecSumSquares(const float* x, int n) {
   return double(s);
 }
 
-void SpecMagnitude(int n, const float* spec, float* mag) {
+void SpecMagnitude(int n, const float* bins, float* mag) {
   if (n < 2) return;
   mag[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) mag[k] = std::sqrt(BinPower(spec, k));
+  for (int k = 1; k < n / 2; ++k) mag[k] = std::sqrt(BinPower(bins, k));
 }
 
-void SpecPhase(int n, const float* spec, float* phase) {
+void SpecPhase(int n, const float* bins, float* phase) {
   if (n < 2) return;
   phase[0] = 0.0f;
-  for (int k = 1; k < n / 2; ++k) phase[k] = std::atan2(spec[2 * k + 1], spec[2 * k]);
+  for (int k = 1; k < n / 2; ++k) phase[k] = std::atan2(bins[2 * k + 1], bins[2 * k]);
 }
 
-void SpecPhaseDelayRemoved(int n, const float* spec, float* phase, float fs, float delayMs) {
-  if (delayMs == 0.0f) return SpecPhase(n, spec, phase);
+void SpecPhaseDelayRemoved(int n, const float* bins, float* phase, float fs, float delayMs) {
+  if (delayMs == 0.0f) return SpecPhase(n, bins, phase);
   if (n < 2) return;
   const double c = double(fs) * (2.0 * kPi / 1000.0) * double(delayMs) / n;
   phase[0] = 0.0f;
   for (int k = 1; k < n / 2; ++k) {
     const double cs = std::cos(k * c), sn = std::sin(k * c);
-    const double re = spec[2 * k], im = spec[2 * k + 1];
+    const double re = bins[2 * k], im = bins[2 * k + 1];
     phase[k] = float(std::atan2(re * sn + im * cs, re * cs - im * sn));
   }
 }
@@ -221,28 +221,28 @@ void SpecUnwrapPhase(int count, float* phase) {
   }
 }
 
-void SpecGroupDelay(int n, float fs, const float* spec, float* gd) {
+void SpecGroupDelay(int n, float fs, const float* bins, float* gd) {
   if (n < 2) return;
   const int half = n / 2;
   std::vector<float> phi = Scratch(half + 1);
   if (phi.empty()) return std::fill(gd, gd + half, 0.0f);
-  SpecPhase(n, spec, phi.data());
+  SpecPhase(n, bins, phi.data());
   SpecUnwrapPhase(half, phi.data());
   DelayFromPhase(n, fs, phi.data(), gd);
 }
 
-void SpecMinimumPhase(int n, const float* spec, float* phase) {
+void SpecMinimumPhase(int n, const float* bins, float* phase) {
   if (n < 2) return;
   const int half = n / 2;
   std::vector<float> c = Scratch(n);
   if (c.empty()) return std::fill(phase, phase + half, 0.0f);
   // Log magnitude as a packed spectrum; DC takes the value of bin 1.
   for (int k = 1; k < half; ++k) {
-    c[2 * k] = 0.5f * std::log(std::max(BinPower(spec, k), kMinPower));
+    c[2 * k] = 0.5f * std::log(std::max(BinPower(bins, k), kMinPower));
     c[2 * k + 1] = 0.0f;
   }
   c[0] = half > 1 ? c[2] : 0.0f;
-  c[1] = 0.5f * std::log(std::max(spec[1] * spec[1], kMinPower));
+  c[1] = 0.5f * std::log(std::max(bins[1] * bins[1], kMinPower));
   FftRealInverse(c.data(), n);  // n times the real cepstrum
   for (int j = 1; j < half; ++j) {
     c[j] *= 2.0f;
@@ -253,24 +253,24 @@ void SpecMinimumPhase(int n, const float* spec, float* phase) {
   for (int k = 1; k < half; ++k) phase[k] = c[2 * k + 1];
 }
 
-void SpecExcessPhase(int n, const float* spec, float* phase) {
+void SpecExcessPhase(int n, const float* bins, float* phase) {
   if (n < 2) return;
   const int half = n / 2;
   std::vector<float> minPhase = Scratch(half + 1);
   if (minPhase.empty()) return std::fill(phase, phase + half, 0.0f);
   SpecUnwrapPhase(half, phase);
-  SpecMinimumPhase(n, spec, minPhase.data());
+  SpecMinimumPhase(n, bins, minPhase.data());
   SpecUnwrapPhase(half, minPhase.data());
   for (int i = 0; i < half; ++i) phase[i] -= minPhase[i];
 }
 
-void SpecExcessGroupDelay(int n, float fs, const float* spec, float* gd) {
+void SpecExcessGroupDelay(int n, float fs, const float* bins, float* gd) {
   if (n < 2) return;
   const int half = n / 2;
   std::vector<float> phi = Scratch(half + 1);
   if (phi.empty()) return std::fill(gd, gd + half, 0.0f);
-  SpecPhase(n, spec, phi.data());
-  SpecExcessPhase(n, spec, phi.data());
+  SpecPhase(n, bins, phi.data());
+  SpecExcessPhase(n, bins, phi.data());
   DelayFromPhase(n, fs, phi.data(), gd);
 }
 

@@ -1,6 +1,6 @@
 // Spectrum arithmetic: closed forms (delays, a two-tap minimum-phase filter),
 // round trips through the FFT and the small cases of every routine.
-#include "dsp/spectrum.h"
+#include "dsp/fourier_math.h"
 
 #include <gtest/gtest.h>
 

@@ -12,14 +12,14 @@
 #pragma once
 
 // power[k] = max(re² + im², floor) for k ≥ 1, power[0] = 0.
-void SpecPower(int n, const float* spec, float* power, float floor);
+void SpecPower(int n, const float* bins, float* power, float floor);
 // Running mean (count = 1, 2, 3, …) or exponential average (fixed count) of
 // the power; count ≤ 1 is SpecPower.
-void SpecPowerAverage(int count, int n, const float* spec, float* avg, float floor);
+void SpecPowerAverage(int count, int n, const float* bins, float* avg, float floor);
 // Peak hold of the power; count ≤ 1 is SpecPower.
-void SpecPowerPeakHold(int count, int n, const float* spec, float* peak, float floor);
+void SpecPowerPeakHold(int count, int n, const float* bins, float* peak, float floor);
 // Sum of the powers (the caller divides); count ≤ 1 is SpecPower.
-void SpecPowerAccumulate(int count, int n, const float* spec, float* sum, float floor);
+void SpecPowerAccumulate(int count, int n, const float* bins, float* sum, float floor);
 
 // out = conj(X)·Y bin by bin; DC and Nyquist as real products. out may be X or Y.
 void SpecCrossSpectrum(int n, const float* x, const float* y, float* out);
@@ -36,29 +36,29 @@ void SpecDivide(int n, const float* x, const float* y, float* h);
 void SpecRatioAccumulate(int count, int n, const float* x, const float* y, float* sum);
 
 // Every bin scaled to magnitude 1 (zero bins stay 0); DC = 0, Nyquist = 1.
-void SpecNormalizeMagnitude(int n, float* spec);
+void SpecNormalizeMagnitude(int n, float* bins);
 // Σ x[i]², accumulated in extended precision.
 double SpecSumSquares(const float* x, int n);
 // mag[k] = |bin k|, mag[0] = 0.
-void SpecMagnitude(int n, const float* spec, float* mag);
+void SpecMagnitude(int n, const float* bins, float* mag);
 // phase[k] = atan2(im, re) of bin k, phase[0] = 0.
-void SpecPhase(int n, const float* spec, float* phase);
+void SpecPhase(int n, const float* bins, float* phase);
 // Phase with the linear phase of a delay of delayMs milliseconds at sample
 // rate fs removed.
-void SpecPhaseDelayRemoved(int n, const float* spec, float* phase, float fs, float delayMs);
+void SpecPhaseDelayRemoved(int n, const float* bins, float* phase, float fs, float delayMs);
 // In place over count entries: entry 0 takes entry 1; a step above 1.2π is a
 // wrap downwards, a step below −π a wrap upwards.
 void SpecUnwrapPhase(int count, float* phase);
 // Group delay in seconds of every bin (differences of the unwrapped phase).
-void SpecGroupDelay(int n, float fs, const float* spec, float* gd);
-// Minimum phase of the magnitude of spec (real cepstrum), entries 1 … n/2 − 1;
+void SpecGroupDelay(int n, float fs, const float* bins, float* gd);
+// Minimum phase of the magnitude of bins (real cepstrum), entries 1 … n/2 − 1;
 // entry 0 is set to 0 and carries no phase.
-void SpecMinimumPhase(int n, const float* spec, float* phase);
-// phase holds the measured phase of spec on entry; on return the unwrapped
+void SpecMinimumPhase(int n, const float* bins, float* phase);
+// phase holds the measured phase of bins on entry; on return the unwrapped
 // phase minus the unwrapped minimum phase.
-void SpecExcessPhase(int n, const float* spec, float* phase);
+void SpecExcessPhase(int n, const float* bins, float* phase);
 // Group delay in seconds of the excess phase.
-void SpecExcessGroupDelay(int n, float fs, const float* spec, float* gd);
+void SpecExcessGroupDelay(int n, float fs, const float* bins, float* gd);
 
 // r[m] = Σ a[j]·b[(j + m) mod n], unnormalised. a and b are replaced by their
 // packed spectra.

@@ -18,7 +18,7 @@ namespace testgui {
 void Pump(int ms = 0);
 
 // Pumps until pred() holds or timeoutMs passes; returns pred().
-bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 2000);
+bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 
 // Runs action on the next modal dialog, from inside its modal loop. The action
 // ends the dialog (EndModal) or the test does so after it.

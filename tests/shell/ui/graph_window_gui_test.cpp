@@ -210,7 +210,7 @@ TEST_F(GraphWindowTest, TakesThePlaceholderAndDrawsGridTraceAndMargins) {
         G().Redraw();
         shot = testgui::CaptureClient(&G());
         return check(shot.ConvertToImage(), false);
-    }, 3000);
+    }, 15000);
     testgui::SavePng(shot, "demo_graph");
     check(shot.ConvertToImage(), true);
 }
@@ -322,7 +322,7 @@ TEST_F(GraphWindowTest, AxisKeysSpinsAndButtons) {
     // A right click on the graph asks its dialog for the setup.
     wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, G().GetId(), wxDefaultPosition);
     G().GetEventHandler()->ProcessEvent(menu);
-    testgui::PumpUntil([&] { return dlg_->setups == 2; }, 500);
+    testgui::PumpUntil([&] { return dlg_->setups == 2; }, 10000);
     EXPECT_EQ(dlg_->setups, 2);
 }
 

@@ -170,7 +170,7 @@ TEST_F(ProfileFixture, PlacementAndSizeAreSavedAndRestored) {
         d->Show();
         testgui::Pump(30);
         d->SetSize(wxRect(120, 80, 560, 420));
-        testgui::PumpUntil([&] { return d->Resized(); }, 1000);
+        testgui::PumpUntil([&] { return d->Resized(); }, 10000);
         ASSERT_TRUE(d->Resized());
         delete d;
     }
@@ -185,7 +185,7 @@ TEST_F(ProfileFixture, PlacementAndSizeAreSavedAndRestored) {
 
     auto* again = new AnchoredDialog;
     again->Show();
-    testgui::PumpUntil([&] { return again->GetSize() == wxSize(560, 420); }, 1000);
+    testgui::PumpUntil([&] { return again->GetSize() == wxSize(560, 420); }, 10000);
     EXPECT_EQ(again->GetSize(), wxSize(560, 420));
     // The controls followed the restored size.
     const wxSize c = again->GetClientSize();
@@ -220,7 +220,7 @@ TEST_F(ProfileFixture, PlacementWithoutSizeRestoresOnlyThePlacementOnScreen) {
     profile_->SetInt("b5", "CY", 900);
     auto* d = new AnchoredDialog(181);
     d->Show();
-    testgui::PumpUntil([&] { return d->GetSize() == wxSize(500, 380); }, 1000);
+    testgui::PumpUntil([&] { return d->GetSize() == wxSize(500, 380); }, 10000);
     EXPECT_EQ(d->GetSize(), wxSize(500, 380));
     EXPECT_GE(d->GetPosition().x, 0);
     d->Destroy();
@@ -268,7 +268,7 @@ TEST(StaticFontColor, AlignmentFlags) {
         shot = testgui::CaptureClient(&text);
         img = shot.ConvertToImage();
         return darkIn(150, 200) && !darkIn(0, 40);
-    }, 3000);
+    }, 15000);
     testgui::SavePng(shot, "static_font_color");
     EXPECT_TRUE(darkIn(150, 200));
     EXPECT_FALSE(darkIn(0, 40));

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <functional>
 
-// The graph colour schemes and display flags live with the graph helpers.
+// The graph colour schemes and display flags live with the graph helpers
+// (plain data; the drawing side is shell/ui/graph_style.h).
 #include "shell/ui/graph_helpers.h"
-#include "shell/ui/graph_style.h"
+#include "shell/ui/graph_colors.h"
 
 // ---- Sample buffers ----------------------------------------------------------
 
@@ -40,7 +41,7 @@ float* SorvInputBlockRightGet();
 float* SorvWindowTableGet();
 float* SorvMicCompTableGet();
 
-// ---- Global scalars (those graphs need are in shell/ui/graph_style.h) --------
+// ---- Global scalars (those graphs need are in shell/ui/graph_colors.h) --------
 
 int SorvImportWavToPirModeGet();
 void SorvImportWavToPirModeSet(int value);

@@ -14,6 +14,7 @@
 #include "platform/skeleton.h"
 #include "platform/ui.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/graph_style.h"
 
 namespace {
 constexpr const char* kProgram = "Sorv";

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/ui/graph_style.h"
+#include "shell/ui/graph_colors.h"
 
 inline constexpr int kColorMapSize = 250;
 using ColorMapTable = std::array<ColorRef, kColorMapSize>;

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "platform/numbers.h"
-#include "shell/ui/graph_style.h"
+#include "shell/ui/graph_colors.h"
 
 namespace {
 

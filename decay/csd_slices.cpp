@@ -54,6 +54,7 @@ CsdSlices::CsdSlices(const CsdParams& params)
     const auto n = static_cast<std::size_t>(fftLength_);
     const auto row = static_cast<std::size_t>(points_ + 1);
     block_.assign(n, 0.0f);
+    binDb_.assign(n / 2, 0.0f);
     window_.assign(n, 0.0f);
     freqs_.assign(row, 0.0f);
     slices_.assign(row * static_cast<std::size_t>(blocks_), 0.0f);
@@ -136,7 +137,7 @@ void CsdSlices::Compute() {
     peakLevel_ = peak;
 }
 
-void CsdSlices::ResampleToAxis(const float* power, float* slice) const {
+void CsdSlices::ResampleToAxis(const float* power, float* slice) {
     const int p = points_, top = fftLength_ / 2 - 1;
     const float df = df_;
     if (!(df > 0)) {
@@ -144,14 +145,17 @@ void CsdSlices::ResampleToAxis(const float* power, float* slice) const {
         return;
     }
     const float* f = freqs_.data();  // f[p] is the mirrored point above the last
+    // Levels of the bins the interpolated points read, each converted once.
+    float* db = binDb_.data();
+    int converted = 1;
     bool banding = false;
     for (int i = 0; i < p; ++i) {
         if (!banding && f[i + 1] - f[i] < 2.0f * df) {
             int j = static_cast<int>(std::floor(f[i] / df));
             j = j > 2 ? j - 1 : 1;
-            float db[4];
-            for (int k = 0; k < 4; ++k) db[k] = 10.0f * std::log10(std::max(power[j + k], 1e-24f));
-            const float v = std::max(SpecInterpolate(4, static_cast<float>(j) * df, df, db, f[i], 2), -240.0f);
+            for (; converted <= j + 3; ++converted)
+                db[converted] = 10.0f * std::log10(std::max(power[converted], 1e-24f));
+            const float v = std::max(SpecInterpolate(4, static_cast<float>(j) * df, df, db + j, f[i], 2), -240.0f);
             slice[i] = std::pow(10.0f, v / 10.0f);
             continue;
         }

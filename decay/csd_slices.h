@@ -40,7 +40,7 @@ public:
     // Puts a power value of `power` (N/2 values, bin k at k·df) on every
     // point of the log axis: interpolated in dB between close bins, averaged
     // over a band of bins where the points are two bins apart or more.
-    void ResampleToAxis(const float* power, float* slice) const;
+    void ResampleToAxis(const float* power, float* slice);
     // Moving average 1/n octave wide over the P power values of one log-axis
     // slice, in place (results of exactly 0 become 1e-20).
     void SmoothOctave(float* slice);
@@ -87,6 +87,7 @@ private:
 
     std::vector<float> block_;    // N: windowed block, then its spectrum and power
     std::vector<float> window_;   // N
+    std::vector<float> binDb_;    // N/2: bin levels for the interpolation
     std::vector<float> freqs_;    // P + 1: the axis, then the mirrored point above it
     std::vector<float> slices_;   // B rows of P + 1
     std::vector<float> scratch_;  // P + 4: smoothing

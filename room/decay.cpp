@@ -1,0 +1,332 @@
+#include "room/decay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+bool PirHeaderUsable(const PirParams& header) {
+    return header.sampleRate > 0 && header.sampleCount >= 1 && header.sampleCount <= kPirMaxSamples;
+}
+
+void EnergySquare(float* values, int n) {
+    for (int i = 0; i < n; ++i) values[i] *= values[i];
+}
+
+namespace {
+
+// The least-squares line through (step·i, y(i)) from double sums.
+template <class Y>
+int FitLine(double step, int count, double& intercept, double& slope, double& r, Y y) {
+    intercept = slope = r = 0.0;
+    if (count <= 1) return 0;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = step * i, v = y(i);
+        sx += x;
+        sy += v;
+        sxx += x * x;
+        syy += v * v;
+        sxy += x * v;
+    }
+    const double c = count;
+    const double sxxd = sxx - sx * sx / c;
+    if (sxxd == 0.0) return 0;
+    const double sxyd = sxy - sx * sy / c;
+    slope = sxyd / sxxd;
+    intercept = sy / c - slope * sx / c;
+    const double syyd = syy - sy * sy / c;
+    // A flat run of values (Syy' = 0, or below 0 through rounding) fits exactly.
+    r = syyd > 0.0 ? sxyd / std::sqrt(sxxd * syyd) : 1.0;
+    return 1;
+}
+
+double Db(double v) { return v < 1e-40 ? -400.0 : 10.0 * std::log10(v); }
+
+// Index of the largest (first on ties) value of q[from … to).
+int ArgMax(const std::vector<double>& q, int from, int to) {
+    int k = from;
+    for (int i = from + 1; i < to; ++i)
+        if (q[i] > q[k]) k = i;
+    return k;
+}
+int ArgMin(const std::vector<double>& q, int from, int to) {
+    int k = from;
+    for (int i = from + 1; i < to; ++i)
+        if (q[i] < q[k]) k = i;
+    return k;
+}
+
+// Interval grid of the noise-tail estimate: N sums of W samples, R left over.
+struct TailGrid {
+    int intervals = 0, width = 0, rest = 0, cap = 0;
+    std::vector<double> q;
+
+    void Build(const float* energy, int n, int count) {
+        intervals = std::clamp(count, 16, 256);
+        width = n / intervals;
+        rest = n - width * intervals;
+        cap = intervals - int(intervals / 10.0 + 0.5) - 1;
+        q.assign(intervals, 0.0);
+        for (int k = 0; k < intervals; ++k) {
+            double s = 0;
+            const float* p = energy + std::size_t(k) * width;
+            for (int i = 0; i < width; ++i) s += p[i];
+            q[k] = s;
+        }
+    }
+    // One past the largest interval, kept below the last one.
+    int PeakStart() const {
+        const int s = ArgMax(q, 0, intervals) + 1;
+        return s == intervals ? intervals - 1 : s;
+    }
+    double MeanFrom(int from) const {
+        double s = 0;
+        for (int k = from; k < intervals; ++k) s += q[k];
+        return s / (intervals - from);
+    }
+    int FirstBelow(int from, int to, double threshold) const {
+        for (int k = from; k < to; ++k)
+            if (q[k] < threshold) return k;
+        return to;
+    }
+};
+
+// trunc(x + 0.5) for a finite x within int range; false otherwise.
+bool RoundedIndex(double x, int& out) {
+    if (!std::isfinite(x) || std::fabs(x) > 1e9) return false;
+    out = int(x + 0.5);
+    return true;
+}
+
+}  // namespace
+
+int DecayFitDb(double step, int count, double& intercept, double& slope, double& r,
+               const double* values) {
+    return FitLine(step, count, intercept, slope, r, [values](int i) { return Db(values[i]); });
+}
+
+int DecayFit(double step, int count, double& intercept, double& slope, double& r,
+             const float* values) {
+    return FitLine(step, count, intercept, slope, r, [values](int i) { return double(values[i]); });
+}
+
+int DecayNoiseTailLength(const float* energy, int n, int method, float fs) {
+    if (n < 16 || !(fs > 0.0f) || !std::isfinite(fs)) return 0;
+    const double thresholdFactor = method == kDecayTruncation ? 3.2 : 2.0;
+    const double seconds = (double(n) / fs) / 0.04;
+    TailGrid g;
+    g.Build(energy, n, int(std::min(seconds, 1e6)));
+    int N = g.intervals;
+
+    int crossing = 0;
+    int s = g.PeakStart();
+    const int h = std::min(ArgMin(g.q, s, N), g.cap);
+    double noise = g.MeanFrom(h);
+    int d = g.FirstBelow(s, h, thresholdFactor * noise);
+    const int diff = d - s;
+    if (diff < 4) {
+        crossing = d;
+    } else {
+        double b = 0, c = 0, r = 0;
+        DecayFitDb(1.0, diff, b, c, r, g.q.data() + s);
+        if (!(c < 0.0)) return 0;
+        const double a = Db(noise);
+        int p0 = 0, dd = 0;
+        if (!RoundedIndex((a - b) / c, p0) || !RoundedIndex((a - 10.0 - b) / c, dd)) return 0;
+        p0 += s;
+        dd = std::min(s + dd, g.cap);
+        const long long noiseStart = (long long)dd * g.width;
+
+        // Refine the grid to 3 … 10 intervals per 10 dB of decay.
+        const double per10 = 10.0 * diff / (Db(g.q[s]) - Db(g.q[d]));
+        if (!std::isfinite(per10)) return 0;
+        int f = int(std::clamp(per10, -1e6, 1e6));
+        if (f < 1) f = 1;
+        while (f < 3) f *= 2, N *= 2;
+        while (f > 10) f /= 2, N /= 2;
+        g.Build(energy, n, N);
+        N = g.intervals;
+
+        s = g.PeakStart();
+        int v = int(std::clamp<long long>(noiseStart / g.width, -1, N - 1));
+        int previous = p0, iterations = 0, vNext = 0;
+        for (;;) {
+            v = std::min(std::max(v, s), N - 1);
+            noise = g.MeanFrom(v);
+            d = g.FirstBelow(s, v, thresholdFactor * noise);
+            if (d - s <= 0) {
+                crossing = vNext = N - 1;
+                break;
+            }
+            if (!DecayFitDb(1.0, d - s, b, c, r, g.q.data() + s)) {
+                crossing = d;
+                vNext = v;
+                break;
+            }
+            if (!(c < 0.0)) return 0;
+            const double an = Db(noise);
+            int p = 0;
+            if (!RoundedIndex((an - b) / c, p) || !RoundedIndex((an - 10.0 - b) / c, vNext)) return 0;
+            p += s;
+            vNext += s;
+            if (p <= s) p = s + 1;
+            if (p >= N) p = N - 1;
+            if (vNext >= N) vNext = N - 1;
+            if (p == previous) {
+                crossing = p;
+                break;
+            }
+            previous = p;
+            if (++iterations == 4) {
+                crossing = p;
+                break;
+            }
+            v = vNext;
+        }
+        if (method != kDecayTruncation) crossing = (vNext > g.cap || vNext < 0) ? g.cap : vNext;
+    }
+    const int t = g.intervals - crossing - 1;
+    const int tail = t * g.width + g.rest - (t > 0 ? g.width / 2 : 0);
+    return std::clamp(tail, 0, n);
+}
+
+void SchroederIntegrate(float* energy, int n, int tail, int method) {
+    if (n <= 0) return;
+    tail = std::clamp(tail, 0, n);
+    if (method == kDecayTruncation && tail > 0) {
+        std::fill(energy + (n - tail), energy + n, 0.0f);
+    } else if (method == kDecaySubtraction && tail > 0) {
+        double s = 0;
+        for (int i = n - tail; i < n; ++i) s += energy[i];
+        const float mean = float(s / tail);
+        for (int i = 0; i < n; ++i) energy[i] -= mean;
+    }
+    double acc = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        acc += energy[i];
+        energy[i] = float(acc);
+    }
+    const double total = acc;
+    if (!(total > 0.0) || !std::isfinite(total)) {
+        std::fill(energy, energy + n, -100.0f);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double v = energy[i] < 0.0f ? 0.0 : energy[i] / total;
+        energy[i] = v < 1e-10 ? -100.0f : float(10.0 * std::log10(v));
+    }
+}
+
+namespace {
+
+// -60 dB over the fitted slope, 0 for a (nearly) flat line.
+double DecayTimeOfSlope(double slope) { return std::fabs(slope) < 1e-10 ? 0.0 : -60.0 / slope; }
+
+}  // namespace
+
+double DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r) {
+    r = 0.0;
+    if (!PirHeaderUsable(header)) return 0.0;
+    const int n = header.sampleCount;
+    if (a < 0 || a >= n || b < 0 || b > n) return 0.0;
+    const int count = std::abs(b - a);
+    if (count <= 1) return 0.0;
+    double intercept = 0, slope = 0;
+    if (!DecayFit(1.0 / header.sampleRate, count, intercept, slope, r, curve + std::min(a, b))) return 0.0;
+    return DecayTimeOfSlope(slope);
+}
+
+double DecayEdt(const PirParams& header, const float* curve, int start) {
+    if (!PirHeaderUsable(header)) return 0.0;
+    const int n = header.sampleCount;
+    if (start < 0 || start >= n) return 0.0;
+    int i = start + 1;
+    while (i < n && !(curve[i] + 1.0f < curve[start])) ++i;
+    const int s = i - 1;
+    int j = i;
+    while (j < n && !(curve[j] + 10.0f < curve[s])) ++j;
+    double intercept = 0, slope = 0, r = 0;
+    DecayFit(1.0 / header.sampleRate, j - s, intercept, slope, r, curve + s);
+    return DecayTimeOfSlope(slope);
+}
+
+namespace {
+
+double Sum(const float* x, int from, int to) {
+    double s = 0;
+    for (int i = from; i < to; ++i) s += x[i];
+    return s;
+}
+
+double Clarity(const PirParams& header, const float* energy, int start, double seconds) {
+    if (!PirHeaderUsable(header)) return 0.0;
+    const int n = header.sampleCount;
+    const int w = int(seconds * header.sampleRate);
+    start = std::max(start, 0);
+    if ((long long)start + w > n) return 1.0;
+    if (start + w == n) return 0.0;
+    const double early = Sum(energy, start, start + w), late = Sum(energy, start + w, n);
+    if (late == 0.0) return 0.0;
+    const double q = early / late;
+    return q > 0.0 && std::isfinite(q) ? 10.0 * std::log10(q) : 0.0;
+}
+
+}  // namespace
+
+double EnergyC80(const PirParams& header, const float* energy, int start) {
+    return Clarity(header, energy, start, 0.08);
+}
+
+double EnergyC50(const PirParams& header, const float* energy, int start) {
+    return Clarity(header, energy, start, 0.05);
+}
+
+double EnergyD50(const PirParams& header, const float* energy, int start) {
+    if (!PirHeaderUsable(header)) return 0.0;
+    const int n = header.sampleCount;
+    const int w = int(0.05 * header.sampleRate);
+    start = std::max(start, 0);
+    if ((long long)start + w >= n) return 1.0;
+    const double total = Sum(energy, start, n);
+    if (total == 0.0) return 100.0;
+    return 100.0 * Sum(energy, start, start + w) / total;
+}
+
+double EnergyCentreTime(const PirParams& header, const float* energy, int start, int end) {
+    if (!PirHeaderUsable(header)) return 0.0;
+    start = std::max(start, 0);
+    end = std::min(end, header.sampleCount);
+    if (start >= end) return 0.0;
+    double st = 0, se = 0;
+    for (int i = start; i < end; ++i) {
+        st += double(i - start) * energy[i];
+        se += energy[i];
+    }
+    if (se == 0.0) return 0.0;
+    const double ts = 1000.0 * st / header.sampleRate / se;
+    return ts < 0.0 || !std::isfinite(ts) ? 0.0 : ts;
+}
+
+void EnergyEnvelopeDb(const float* energy, float* out, int n) {
+    if (n <= 0) return;
+    const int summed = std::max(0, n - 64);
+    for (int i = 0; i < summed; ++i) out[i] = float(Sum(energy, i, i + 64));
+    for (int i = summed; i < n; ++i) out[i] = energy[i];
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i) peak = std::max(peak, out[i]);
+    for (int i = 0; i < n; ++i) {
+        const double v = peak > 0.0f ? double(out[i]) / peak : 0.0;
+        out[i] = v < 1e-10 ? -100.0f : float(10.0 * std::log10(v));
+    }
+}
+
+int EnergyOnset(int n, const float* values) {
+    if (n <= 0) return 0;
+    int peak = 0;
+    for (int i = 1; i < n; ++i)
+        if (std::fabs(values[i]) > std::fabs(values[peak])) peak = i;
+    const float threshold = std::fabs(values[peak]) / 10.0f;
+    for (int k = 1; k <= peak; ++k)
+        if (std::fabs(values[k]) > threshold) return k;
+    return peak;
+}

@@ -1,0 +1,79 @@
+// Energy decay computations on float arrays: energy, the noise tail at the
+// end of a record, the Schroeder backward-integrated decay curve in dB, least-
+// squares decay fits, decay times (T over a level range, EDT), clarity C80 and
+// C50, definition D50, centre time Ts, a smoothed energy envelope and the
+// onset of a response. Nothing here keeps state between calls.
+//
+// An energy record is the squared impulse response (linear power per sample);
+// a decay curve is a record in dB, 0 dB at index 0, falling to a floor of
+// -100 dB. Functions that take the response's parameter block read its rate
+// (sampleRate) and count (sampleCount) and give 0 for a block that is not
+// usable (PirHeaderUsable).
+#pragma once
+
+#include "shell/pir_params.h"
+
+// Noise-removal methods of the decay analyses.
+enum DecayNoiseMethod { kDecayTruncation = 0, kDecaySubtraction = 1 };
+
+// Rate > 0 and 1 ≤ sample count ≤ kPirMaxSamples.
+bool PirHeaderUsable(const PirParams& header);
+
+// values[i] = values[i]² in place.
+void EnergySquare(float* values, int n);
+
+// Least-squares line through (step·i, y_i), i = 0 … count − 1, with
+// y_i = 10·lg(values[i]) (-400 below 1e-40) for DecayFitDb and y_i = values[i]
+// for DecayFit. intercept, slope and r are set to 0 first; r keeps the sign of
+// the slope and is 1 for a flat run of values. Returns 1 when a line was
+// fitted, 0 when count ≤ 1 or all x coincide.
+int DecayFitDb(double step, int count, double& intercept, double& slope, double& r,
+               const double* values);
+int DecayFit(double step, int count, double& intercept, double& slope, double& r,
+             const float* values);
+
+// Length in samples of the noise tail at the end of an energy record, found
+// on sums over time intervals of about 40 ms (16 to 256 intervals): the
+// decay's line is fitted down to the crossing with the noise mean and the
+// interval grid refined until the crossing settles. method: DecayNoiseMethod;
+// for subtraction the tail starts where the fitted decay lies 10 dB below the
+// noise. A record shorter than 16 samples, a rate ≤ 0, a decay that does not
+// fall, or any non-finite intermediate value gives 0.
+int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
+
+// energy[] becomes the decay curve in dB: with truncation the last `tail`
+// samples are set to 0, with subtraction their mean is subtracted from every
+// sample; then backward integration, negative sums set to 0, and
+// 10·lg(value / total), -100 below 1e-10. A total ≤ 0 gives -100 throughout.
+void SchroederIntegrate(float* energy, int n, int tail, int method);
+
+// Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
+// min(a, b), with the fit's r in `r`. 0 when a or b lies outside 0 … n, when
+// fewer than two values lie between them or when the slope is (nearly) 0.
+double DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r);
+
+// Early decay time in s: the fit from the last point within 1 dB of
+// curve[start] down to the first point 10 dB below it. 0 when start lies
+// outside the record or the curve never falls by 1 dB.
+double DecayEdt(const PirParams& header, const float* curve, int start);
+
+// Clarity over the first 80 ms (C80) or 50 ms (C50) after start, in dB: 1.0
+// when the window does not fit into the record, 0 when it ends at the last
+// sample or either part has no energy.
+double EnergyC80(const PirParams& header, const float* energy, int start);
+double EnergyC50(const PirParams& header, const float* energy, int start);
+// Definition: the percentage of the energy from start on that lies in the
+// first 50 ms; 1.0 when the window does not fit, 100 when there is no energy.
+double EnergyD50(const PirParams& header, const float* energy, int start);
+// Centre time in ms of the energy in [start, end), measured from start; 0
+// for an empty range or no energy.
+double EnergyCentreTime(const PirParams& header, const float* energy, int start, int end);
+
+// out[i] = sum of the 64 energy values from i (the last 64 positions copy
+// their own value), in dB re the largest sum, -100 below 1e-10.
+void EnergyEnvelopeDb(const float* energy, float* out, int n);
+
+// First index k in 1 … peak with |values[k]| above a tenth of the largest
+// magnitude (10 dB below the peak on an energy record); the peak's index when
+// none qualifies.
+int EnergyOnset(int n, const float* values);

@@ -1,0 +1,202 @@
+#include "room/rev_est.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "dsp/filters.h"
+#include "room/room_messages.h"
+#include "shell/sorv_records.h"
+
+namespace {
+
+// Work buffer = the band's energy: samples filtered forwards (or time-reversed)
+// when the band has a centre, then squared.
+void BandEnergy(const DecayBandRequest& rq, const float* samples, float* work, int n, float fs,
+                bool reversed) {
+    std::copy(samples, samples + n, work);
+    if (rq.centre != 0.0f) {
+        if (reversed)
+            FiltBandBackward(work, n, rq.bandType, rq.centre, fs);
+        else
+            FiltBandForward(work, n, rq.bandType, rq.centre, fs);
+    }
+    EnergySquare(work, n);
+}
+
+// Decay curve of the band energy in work, with the tail used.
+int BandDecayCurve(const DecayBandRequest& rq, float* work, int n, float fs) {
+    const int tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
+    if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
+    SchroederIntegrate(work, n, tail, rq.method);
+    return tail;
+}
+
+// EDT, T user, T20 and T30 on the decay curve from the onset L, the level
+// points searched up to the end E.
+void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
+                    DecayBandResult& res) {
+    const int onset = res.onset, end = res.end;
+    const auto below = [&](int from, double level, int none) {
+        for (int k = from; k < end; ++k)
+            if (curve[k] < level) return k;
+        return none;
+    };
+    const int h = below(onset, curve[onset] - 5.0, onset);
+    const int g = below(h, curve[h] - rq.userRangeDb, onset);
+    const int f = below(h, curve[h] - 20.0, onset);
+    const int e = below(h, curve[h] - 30.0, onset);
+    res.edt = DecayEdt(header, curve, onset);
+    res.rUser = 0.0;
+    if (!rq.userFromCursor)
+        res.tUser = DecayTimeFromRange(header, curve, g, h, res.rUser);
+    else
+        res.tUser = rq.marker >= 0 ? DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser) : 0.0;
+    res.t20 = DecayTimeFromRange(header, curve, f, h, res.rT20);
+    res.t30 = DecayTimeFromRange(header, curve, e, h, res.rT30);
+}
+
+}  // namespace
+
+bool DecayBandUsable(double centre, double fs) { return centre < 0.707 * fs / 2.0; }
+
+DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& header,
+                                  const float* samples, float* work) {
+    DecayBandResult res;
+    if (!PirHeaderUsable(header)) return res;
+    const int n = header.sampleCount;
+    const float fs = float(header.sampleRate);
+
+    std::copy(samples, samples + n, work);
+    EnergySquare(work, n);
+    if (std::all_of(work, work + n, [](float v) { return v <= 1e-20f; })) return res;
+    res.hasEnergy = true;
+    res.wideOnset = EnergyOnset(n, work);
+
+    BandEnergy(rq, samples, work, n, fs, false);
+    res.onset = std::max(EnergyOnset(n, work), res.wideOnset);
+    const int tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
+    res.end = n - tail;
+    if (res.onset < res.end) res.end = n;
+    res.c80 = EnergyC80(header, work, res.onset);
+    res.c50 = EnergyC50(header, work, res.onset);
+    res.d50 = EnergyD50(header, work, res.onset);
+    res.ts = EnergyCentreTime(header, work, res.wideOnset, res.end);
+    DecayBandRequest forward = rq;
+    forward.tail = tail;
+    res.tail = BandDecayCurve(forward, work, n, fs);
+    if (!rq.decayTimes) return res;
+    BandDecayTimes(rq, header, work, res);
+
+    const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
+    if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
+        BandEnergy(rq, samples, work, n, fs, true);
+        res.tail = BandDecayCurve(rq, work, n, fs);
+        BandDecayTimes(rq, header, work, res);
+        res.reversed = true;
+    }
+    return res;
+}
+
+const double CRevEstData::kOctaveBands[7] = {0, 125, 250, 500, 1000, 2000, 4000};
+const double CRevEstData::kOctaveBandsExtended[9] = {0, 63, 125, 250, 500, 1000, 2000, 4000, 8000};
+const double CRevEstData::kThirdOctaveBands[19] = {0,   100, 125,  160,  200,  250,  315,
+                                                   400, 500, 630,  800,  1000, 1250, 1600,
+                                                   2000, 2500, 3150, 4000, 5000};
+const double CRevEstData::kThirdOctaveBandsExtended[23] = {
+    0,   63,  80,  100,  125,  160,  200,  250,  315,  400,  500, 630,
+    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000};
+
+CRevEstData::CRevEstData() {
+    SetBands(3, 1);
+    noiseMethod = SorvAcEstParamsGet()->method;
+    ClearResults();
+}
+
+void CRevEstData::SetBands(int type, int extended) {
+    bandType = type;
+    extendedRange = extended;
+    const double* table;
+    if (type == 1) {
+        table = extended ? kOctaveBandsExtended : kOctaveBands;
+        bandCount = extended ? 9 : 7;
+    } else {
+        table = extended ? kThirdOctaveBandsExtended : kThirdOctaveBands;
+        bandCount = extended ? 23 : 19;
+    }
+    std::copy(table, table + bandCount, centre);
+}
+
+void CRevEstData::ClearResults() {
+    std::fill(computed, computed + kMaxBands, 0);
+    name.clear();
+    colorIndex = 0;
+}
+
+bool CRevEstData::Estimate(const float* samples, const PirParams& header) {
+    if (!PirHeaderUsable(header)) return false;
+    std::vector<float> work;
+    try {
+        work.resize(std::size_t(header.sampleCount));
+    } catch (const std::bad_alloc&) {
+        RoomShowMessage("Memory allocation failed!");
+        return false;
+    }
+    for (int band = 0; band < bandCount; ++band) EstimateBand(band, work.data(), header, samples);
+    ComputeBassRatio();
+    ComputeTrebleRatio();
+    return true;
+}
+
+void CRevEstData::EstimateBand(int band, float* work, const PirParams& header, const float* samples) {
+    if (band < 0 || band >= std::min(bandCount, kMaxBands) || !PirHeaderUsable(header)) return;
+    if (!DecayBandUsable(centre[band], header.sampleRate)) return;
+    DecayBandRequest rq;
+    rq.centre = float(centre[band]);
+    rq.bandType = bandType;
+    rq.method = noiseMethod;
+    rq.userRangeDb = userRange;
+    const DecayBandResult res = DecayBandEvaluate(rq, header, samples, work);
+    tUser[band] = res.tUser;
+    rUser[band] = res.rUser;
+    t30[band] = res.t30;
+    rT30[band] = res.rT30;
+    t20[band] = res.t20;
+    rT20[band] = res.rT20;
+    edt[band] = res.edt;
+    c80[band] = res.c80;
+    c50[band] = res.c50;
+    d50[band] = res.d50;
+    ts[band] = res.ts;
+    computed[band] = 1;
+}
+
+bool CRevEstData::T20Pair(double f1, double f2, double& sum) const {
+    bool has1 = false, has2 = false;
+    sum = 0.0;
+    for (int b = 0; b < std::min(bandCount, kMaxBands); ++b) {
+        if (centre[b] != f1 && centre[b] != f2) continue;
+        if (!computed[b]) return false;
+        (centre[b] == f1 ? has1 : has2) = true;
+        sum += t20[b];
+    }
+    return has1 && has2;
+}
+
+namespace {
+
+double Ratio(bool ok, double num, double den) { return ok && den != 0.0 ? num / den : 0.0; }
+
+}  // namespace
+
+void CRevEstData::ComputeBassRatio() {
+    double low = 0, mid = 0;
+    const bool ok = T20Pair(125, 250, low) && T20Pair(500, 1000, mid);
+    br = Ratio(ok, low, mid);
+}
+
+void CRevEstData::ComputeTrebleRatio() {
+    double high = 0, mid = 0;
+    const bool ok = T20Pair(2000, 4000, high) && T20Pair(500, 1000, mid);
+    tr = Ratio(ok, high, mid);
+}

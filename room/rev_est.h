@@ -1,0 +1,109 @@
+// Room-acoustical parameters after ISO 3382 per octave or third-octave band:
+// the one band pipeline (decay curve, onset, noise tail, decay times, energy
+// ratios) and the result set CRevEstData that runs it over a band table.
+#pragma once
+
+#include <string>
+
+#include "room/decay.h"
+
+// What one band evaluation is asked for.
+struct DecayBandRequest {
+    float centre = 0.0f;         // band centre in Hz; 0 = wideband (no filtering)
+    int bandType = 1;            // bands per octave of the band filter
+    int method = kDecayTruncation;
+    int tail = 0;                // noise tail in samples; 0 = estimate it per pass
+    // T user: fitted from the -5 dB point over this many dB, or, when
+    // userFromCursor is set, between marker and cursor (0 without a marker).
+    double userRangeDb = 10.0;
+    bool userFromCursor = false;
+    int cursor = 0, marker = -1;
+    bool decayTimes = true;      // false: stop once the decay curve is made
+    float* envelope = nullptr;   // when set (n floats): the band's energy envelope in dB
+};
+
+// What it yields. The eleven values are 0 for a record without energy.
+struct DecayBandResult {
+    bool hasEnergy = false;
+    bool reversed = false;       // the time-reversed pass gave the decay times
+    int wideOnset = 0;           // G: onset of the wideband energy
+    int onset = 0;               // L: onset of the band energy, at least G
+    int end = 0;                 // E: end of the level searches and of Ts
+    int tail = 0;                // noise tail used by the (last) pass
+    double tUser = 0, rUser = 0, t30 = 0, rT30 = 0, t20 = 0, rT20 = 0;
+    double edt = 0, c80 = 0, c50 = 0, d50 = 0, ts = 0;
+};
+
+// Evaluates one band of samples (header.sampleCount of them) in work, which
+// holds n floats and ends as the band's decay curve in dB (untouched for a
+// record without energy, whose energy values are all ≤ 1e-20). Decays whose
+// times all come out below 0.15 s in a band below 1 kHz are evaluated again
+// with time-reversed filtering; the energy ratios keep the forward values.
+// A header that is not usable gives the empty result.
+DecayBandResult DecayBandEvaluate(const DecayBandRequest& request, const PirParams& header,
+                                  const float* samples, float* work);
+
+// Whether a band centre can be filtered at sample rate fs (below 0.707·fs/2).
+bool DecayBandUsable(double centre, double fs);
+
+class CRevEstData {
+public:
+    static constexpr int kMaxBands = 23;
+    // Centre frequencies, wideband (0 Hz) first.
+    static const double kOctaveBands[7];
+    static const double kOctaveBandsExtended[9];
+    static const double kThirdOctaveBands[19];
+    static const double kThirdOctaveBandsExtended[23];
+
+    // Third-octave bands with the extended range, noise method of the
+    // settings, user range 10 dB, wideband column off, visible; results 0.
+    CRevEstData();
+
+    // Type 1: the octave table, anything else the third-octave table (extended
+    // 0/1); results and computed flags stay.
+    void SetBands(int type, int extended);
+    // Computed flags cleared, name emptied, colour index 0.
+    void ClearResults();
+    // Every band of the table, then BR and TR. Shows "Memory allocation
+    // failed!" and changes nothing when the work buffer cannot be had;
+    // changes nothing for an unusable header. Returns whether it ran.
+    bool Estimate(const float* samples, const PirParams& header);
+    // One band into the arrays at that index (work holds n floats). A band
+    // outside the table or whose centre lies at or above 0.707·fs/2 stays
+    // not computed.
+    void EstimateBand(int band, float* work, const PirParams& header, const float* samples);
+    // (T20(125) + T20(250)) / (T20(500) + T20(1000)); 0 unless the four bands
+    // are computed and the denominator is nonzero.
+    void ComputeBassRatio();
+    // (T20(2000) + T20(4000)) / (T20(500) + T20(1000)), with the same rules.
+    void ComputeTrebleRatio();
+
+    int bandCount = 23;
+    int bandType = 3;
+    int noiseMethod = kDecayTruncation;
+    int extendedRange = 1;
+    int widebandColumn = 0;
+    int computed[kMaxBands] = {};
+    double centre[kMaxBands] = {};
+    double tUser[kMaxBands] = {};
+    double rUser[kMaxBands] = {};
+    double t30[kMaxBands] = {};
+    double rT30[kMaxBands] = {};
+    double t20[kMaxBands] = {};
+    double rT20[kMaxBands] = {};
+    double edt[kMaxBands] = {};
+    double c80[kMaxBands] = {};
+    double c50[kMaxBands] = {};
+    double d50[kMaxBands] = {};
+    double ts[kMaxBands] = {};
+    double userRange = 10.0;
+    double br = 0.0;
+    double tr = 0.0;
+    int visible = 1;
+    int colorIndex = 0;
+    std::string name;
+
+private:
+    // The band's T20 sum of two centres, false when one is not computed.
+    bool T20Pair(double f1, double f2, double& sum) const;
+};

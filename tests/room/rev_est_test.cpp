@@ -1,0 +1,300 @@
+#include "room/rev_est.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dsp/filters.h"
+#include "room/room_messages.h"
+#include "shell/sorv_records.h"
+
+namespace {
+
+PirParams Header(int fs, int n) {
+    PirParams h;
+    h.sampleRate = fs;
+    h.sampleRateKhz = fs / 1000.0f;
+    h.sampleCount = n;
+    h.contentKind = 1;
+    return h;
+}
+
+// Σ cos(2π·f·t + φ) over the frequencies, decaying 60 dB in t60 seconds, over
+// Gaussian noise floorDb below the initial power.
+std::vector<float> DecayingTones(const std::vector<double>& freqs, double t60, int fs, int n, double floorDb,
+                                 unsigned seed) {
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::uniform_real_distribution<double> phase(0.0, 2 * std::numbers::pi);
+    std::vector<double> phi;
+    for (std::size_t i = 0; i < freqs.size(); ++i) phi.push_back(phase(gen));
+    const double power = 0.5 * freqs.size();
+    const double floorRms = std::sqrt(power * std::pow(10.0, floorDb / 10));
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / fs;
+        double s = 0;
+        for (std::size_t k = 0; k < freqs.size(); ++k) s += std::cos(2 * std::numbers::pi * freqs[k] * t + phi[k]);
+        x[i] = float(s * std::pow(10.0, -3.0 * t / t60) + floorRms * g(gen));
+    }
+    return x;
+}
+
+struct ToneCase {
+    double t60;
+    int method;
+};
+
+class OctaveDecays : public ::testing::TestWithParam<ToneCase> {};
+
+TEST_P(OctaveDecays, EveryBandFindsTheDecayTime) {
+    const auto [t60, method] = GetParam();
+    const int fs = 48000, n = 262144;
+    const std::vector<double> octaves = {63, 125, 250, 500, 1000, 2000, 4000, 8000};
+    const auto x = DecayingTones(octaves, t60, fs, n, -55.0, 11);
+    CRevEstData d;
+    d.noiseMethod = method;
+    d.SetBands(1, 1);
+    ASSERT_TRUE(d.Estimate(x.data(), Header(fs, n)));
+    for (int b = 0; b < d.bandCount; ++b) {
+        SCOPED_TRACE(testing::Message() << "band " << d.centre[b] << " Hz");
+        ASSERT_EQ(d.computed[b], 1);
+        EXPECT_NEAR(d.t20[b], t60, 0.03 * t60);
+        EXPECT_NEAR(d.t30[b], t60, 0.03 * t60);
+        EXPECT_NEAR(d.tUser[b], t60, 0.03 * t60);
+        EXPECT_NEAR(d.edt[b], t60, 0.04 * t60);
+        EXPECT_LT(d.rT30[b], -0.99);
+    }
+    EXPECT_NEAR(d.br, 1.0, 0.05);
+    EXPECT_NEAR(d.tr, 1.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OctaveDecays,
+                         ::testing::Values(ToneCase{0.6, kDecayTruncation}, ToneCase{1.2, kDecayTruncation},
+                                           ToneCase{2.4, kDecayTruncation}, ToneCase{0.6, kDecaySubtraction},
+                                           ToneCase{1.2, kDecaySubtraction}, ToneCase{2.4, kDecaySubtraction}));
+
+TEST(RevEst, DecayingNoiseWideband) {
+    const int fs = 44100, n = 131072;
+    const double t60 = 0.8;
+    std::mt19937 gen(5);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) x[i] = float(g(gen) * (std::pow(10.0, -3.0 * i / fs / t60) + 1e-3));
+    for (int method : {kDecayTruncation, kDecaySubtraction}) {
+        std::vector<float> work(n);
+        CRevEstData d;
+        d.noiseMethod = method;
+        d.EstimateBand(0, work.data(), Header(fs, n), x.data());
+        ASSERT_EQ(d.computed[0], 1);
+        EXPECT_NEAR(d.t30[0], t60, 0.03 * t60) << method;
+        EXPECT_NEAR(d.t20[0], t60, 0.03 * t60) << method;
+        // The centre time of an exponential energy decay is T/13.8.
+        EXPECT_NEAR(d.ts[0], 1000 * t60 / (6 * std::log(10.0)), 0.05 * 1000 * t60 / 13.8) << method;
+    }
+}
+
+// A 0.1 s decay at 125 Hz: the forward band filter rings longer than the
+// room, so the decay times come from the time-reversed pass; the energy
+// ratios stay those of the forward pass.
+TEST(RevEst, ShortLowDecayTakesTheReversedPass) {
+    const int fs = 48000, n = 32768;
+    const auto x = DecayingTones({125}, 0.1, fs, n, -70.0, 3);
+    const PirParams hd = Header(fs, n);
+    std::vector<float> work(n);
+    DecayBandRequest rq;
+    rq.centre = 125;
+    const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), work.data());
+    EXPECT_TRUE(res.reversed);
+    EXPECT_NEAR(res.t20, 0.1, 0.015);
+
+    // The forward pass by hand.
+    std::vector<float> wide(x), band(x);
+    EnergySquare(wide.data(), n);
+    FiltBandForward(band.data(), n, 1, 125, fs);
+    EnergySquare(band.data(), n);
+    const int onset = std::max(EnergyOnset(n, band.data()), EnergyOnset(n, wide.data()));
+    EXPECT_EQ(res.onset, onset);
+    EXPECT_EQ(res.c80, EnergyC80(hd, band.data(), onset));
+    EXPECT_EQ(res.c50, EnergyC50(hd, band.data(), onset));
+    EXPECT_EQ(res.d50, EnergyD50(hd, band.data(), onset));
+
+    CRevEstData d;
+    d.SetBands(1, 0);
+    d.EstimateBand(1, work.data(), hd, x.data());  // 125 Hz
+    EXPECT_EQ(d.c80[1], res.c80);
+    EXPECT_EQ(d.t20[1], res.t20);
+
+    // The wideband entry never takes the second pass.
+    rq.centre = 0;
+    EXPECT_FALSE(DecayBandEvaluate(rq, hd, x.data(), work.data()).reversed);
+}
+
+TEST(RevEst, BassAndTrebleRatios) {
+    CRevEstData d;
+    d.SetBands(1, 1);  // 0, 63, 125, 250, 500, 1000, 2000, 4000, 8000
+    const double t20[9] = {1.0, 3.0, 2.0, 1.6, 1.2, 0.8, 0.6, 0.4, 0.3};
+    for (int b = 0; b < 9; ++b) d.t20[b] = t20[b];
+    d.ComputeBassRatio();
+    d.ComputeTrebleRatio();
+    EXPECT_EQ(d.br, 0.0);  // nothing computed yet
+    EXPECT_EQ(d.tr, 0.0);
+
+    const struct {
+        std::vector<int> computed;
+        double br, tr;
+    } rows[] = {
+        {{2, 3, 4, 5, 6, 7}, (2.0 + 1.6) / (1.2 + 0.8), (0.6 + 0.4) / (1.2 + 0.8)},
+        {{3, 4, 5, 6, 7}, 0.0, (0.6 + 0.4) / 2.0},  // 125 Hz missing
+        {{2, 3, 4, 5, 6}, 3.6 / 2.0, 0.0},          // 4 kHz missing
+        {{2, 3, 5, 6, 7}, 0.0, 0.0},                // 500 Hz missing
+    };
+    for (const auto& row : rows) {
+        std::fill(std::begin(d.computed), std::end(d.computed), 0);
+        for (int b : row.computed) d.computed[b] = 1;
+        d.ComputeBassRatio();
+        d.ComputeTrebleRatio();
+        EXPECT_DOUBLE_EQ(d.br, row.br);
+        EXPECT_DOUBLE_EQ(d.tr, row.tr);
+    }
+    // A zero denominator gives 0.
+    std::fill(std::begin(d.computed), std::end(d.computed), 1);
+    d.t20[4] = d.t20[5] = 0.0;
+    d.ComputeBassRatio();
+    d.ComputeTrebleRatio();
+    EXPECT_EQ(d.br, 0.0);
+    EXPECT_EQ(d.tr, 0.0);
+}
+
+TEST(RevEst, BandsNearNyquistStayNotComputed) {
+    const struct {
+        int fs;
+        std::vector<double> refused;
+    } rows[] = {{16000, {8000}}, {11025, {4000, 8000}}, {44100, {}}};
+    for (const auto& row : rows) {
+        const int n = 8192;
+        const auto x = DecayingTones({1000}, 0.3, row.fs, n, -60, 1);
+        CRevEstData d;
+        d.SetBands(1, 1);
+        ASSERT_TRUE(d.Estimate(x.data(), Header(row.fs, n)));
+        for (int b = 0; b < d.bandCount; ++b) {
+            const bool refused = std::find(row.refused.begin(), row.refused.end(), d.centre[b]) != row.refused.end();
+            EXPECT_EQ(d.computed[b], refused ? 0 : 1) << row.fs << " Hz, band " << d.centre[b];
+        }
+    }
+}
+
+TEST(RevEst, ConstructionTablesAndClearing) {
+    SorvAcEstParamsGet()->method = kDecaySubtraction;
+    CRevEstData d;
+    SorvAcEstParamsGet()->method = kDecayTruncation;
+    EXPECT_EQ(d.noiseMethod, kDecaySubtraction);
+    EXPECT_EQ(d.bandType, 3);
+    EXPECT_EQ(d.extendedRange, 1);
+    EXPECT_EQ(d.bandCount, 23);
+    EXPECT_EQ(d.userRange, 10.0);
+    EXPECT_EQ(d.widebandColumn, 0);
+    EXPECT_EQ(d.visible, 1);
+    for (int b = 0; b < 23; ++b) EXPECT_EQ(d.computed[b] + d.t20[b] + d.c80[b], 0.0);
+    EXPECT_EQ(d.br + d.tr, 0.0);
+
+    const struct {
+        int type, extended, count;
+        double first, last;
+    } tables[] = {{1, 0, 7, 125, 4000}, {1, 1, 9, 63, 8000}, {3, 0, 19, 100, 5000}, {3, 1, 23, 63, 8000},
+                  {6, 0, 19, 100, 5000}};
+    for (const auto& t : tables) {
+        d.SetBands(t.type, t.extended);
+        EXPECT_EQ(d.bandCount, t.count);
+        EXPECT_EQ(d.bandType, t.type);
+        EXPECT_EQ(d.centre[0], 0.0);
+        EXPECT_EQ(d.centre[1], t.first);
+        EXPECT_EQ(d.centre[t.count - 1], t.last);
+    }
+    d.computed[3] = 1;
+    d.t20[3] = 1.5;
+    d.name = "room.pir";
+    d.colorIndex = 4;
+    d.SetBands(1, 0);
+    EXPECT_EQ(d.computed[3], 1);
+    d.ClearResults();
+    EXPECT_EQ(d.computed[3], 0);
+    EXPECT_EQ(d.t20[3], 1.5);  // the values stay
+    EXPECT_TRUE(d.name.empty());
+    EXPECT_EQ(d.colorIndex, 0);
+}
+
+TEST(RevEst, SilentRecordsAndUnusableHeaders) {
+    const int n = 4096;
+    std::vector<float> silent(n, 1e-11f), work(n);
+    CRevEstData d;
+    d.SetBands(1, 0);
+    d.t20[2] = 7.0;
+    ASSERT_TRUE(d.Estimate(silent.data(), Header(48000, n)));
+    for (int b = 0; b < d.bandCount; ++b) {
+        EXPECT_EQ(d.computed[b], 1);
+        EXPECT_EQ(d.t20[b] + d.t30[b] + d.edt[b] + d.c80[b] + d.d50[b] + d.ts[b], 0.0);
+    }
+
+    CRevEstData e;
+    const auto x = DecayingTones({1000}, 0.3, 48000, n, -60, 1);
+    for (PirParams hd : {Header(0, n), Header(48000, 0), Header(48000, 262145)}) {
+        EXPECT_FALSE(e.Estimate(x.data(), hd));
+        e.EstimateBand(0, work.data(), hd, x.data());
+    }
+    for (int b = 0; b < 23; ++b) EXPECT_EQ(e.computed[b], 0);
+    e.EstimateBand(-1, work.data(), Header(48000, n), x.data());
+    e.EstimateBand(23, work.data(), Header(48000, n), x.data());
+    for (int b = 0; b < 23; ++b) EXPECT_EQ(e.computed[b], 0);
+}
+
+// The energy decay graph's choices: a fixed tail, T user between marker and
+// cursor, the envelope, and no decay times without a marker.
+TEST(RevEst, PipelineOptionsOfTheDecayGraph) {
+    const int fs = 48000, n = 65536;
+    const auto x = DecayingTones({500}, 0.5, fs, n, -60, 9);
+    const PirParams hd = Header(fs, n);
+    std::vector<float> work(n), envelope(n), band(x), expected(n);
+
+    DecayBandRequest rq;
+    rq.centre = 500;
+    rq.tail = 3276;
+    rq.envelope = envelope.data();
+    rq.decayTimes = false;
+    DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), work.data());
+    EXPECT_EQ(res.tail, 3276);
+    EXPECT_EQ(res.t20, 0.0);
+    FiltBandForward(band.data(), n, 1, 500, fs);
+    EnergySquare(band.data(), n);
+    EnergyEnvelopeDb(band.data(), expected.data(), n);
+    EXPECT_EQ(envelope, expected);
+    SchroederIntegrate(band.data(), n, 3276, kDecayTruncation);
+    EXPECT_EQ(work, band);
+
+    rq.decayTimes = true;
+    rq.userFromCursor = true;
+    rq.cursor = 20000;
+    rq.marker = 2000;
+    res = DecayBandEvaluate(rq, hd, x.data(), work.data());
+    double r = 0;
+    EXPECT_EQ(res.tUser, DecayTimeFromRange(hd, work.data(), 2000, 20000, r));
+    EXPECT_EQ(res.rUser, r);
+    EXPECT_NEAR(res.tUser, 0.5, 0.03);
+    rq.marker = -1;
+    EXPECT_EQ(DecayBandEvaluate(rq, hd, x.data(), work.data()).tUser, 0.0);
+}
+
+TEST(RevEst, MessagesGoThroughTheHook) {
+    std::vector<std::string> shown;
+    RoomSetMessageHook([&](const std::string& t) { shown.push_back(t); });
+    RoomShowMessage("Memory allocation failed!");
+    RoomSetMessageHook(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Memory allocation failed!");
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -27,7 +28,14 @@ void EtcEnvelopeDb(const float* samples, float* out, int n, int windowType, int 
     N = std::clamp(N, 2, kPirMaxSamples);
     n = std::min(n, N);
 
-    std::vector<float> x(N, 0.0f), h(N, 0.0f);
+    std::vector<float> x, h;
+    try {
+        x.assign(N, 0.0f);
+        h.assign(N, 0.0f);
+    } catch (const std::bad_alloc&) {
+        std::fill(out, out + n, 0.0f);  // no scratch: a flat curve
+        return;
+    }
     std::copy(samples, samples + n, x.begin());
     FftRealForward(x.data(), N);
 

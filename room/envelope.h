@@ -10,7 +10,8 @@ enum EtcWindowType { kEtcUniform = 0, kEtcHalfHann = 1, kEtcSpeech = 2, kEtcCaus
 // out[0 … n−1] = envelope in dB, peak 0. The record (at most 262,144
 // samples) is zero-padded to a power of two; DC and Nyquist are removed.
 // Half-Hann weights bin i by 0.5 + 0.5·cos(π·i/(N/2 − 1)); Speech adds a
-// raised-cosine rise from 0 to 300 Hz; Causal is EtcEnvelopeCausalDb.
+// raised-cosine rise from 0 to 300 Hz; Causal is EtcEnvelopeCausalDb. Without
+// memory for the transform's scratch the curve is flat (0 dB).
 void EtcEnvelopeDb(const float* samples, float* out, int n, int windowType, int sampleRate);
 // The same with the 61-tap Hilbert FIR (no FFT, no delay).
 void EtcEnvelopeCausalDb(const float* samples, float* out, int n);

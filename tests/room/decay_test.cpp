@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,7 +73,11 @@ TEST_P(ExponentialDecay, CurveTimesAndRatiosMatchClosedForms) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExponentialDecay,
                          ::testing::Values(ExpCase{0.3, 44100}, ExpCase{1.0, 44100}, ExpCase{2.5, 44100},
-                                           ExpCase{0.3, 48000}, ExpCase{1.0, 48000}, ExpCase{2.5, 48000}));
+                                           ExpCase{0.3, 48000}, ExpCase{1.0, 48000}, ExpCase{2.5, 48000}),
+                         [](const auto& info) {
+                             return "T" + std::to_string(int(info.param.t * 1000)) + "ms_" +
+                                    std::to_string(info.param.fs) + "Hz";
+                         });
 
 // Impulses 1 at s and A at s + k: the second one is early exactly while k
 // lies inside the window.

@@ -8,6 +8,7 @@
 #include <complex>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,7 +82,11 @@ TEST_P(EnvelopeAgainstFftw, WithinAHundredthOfADecibel) {
 INSTANTIATE_TEST_SUITE_P(Table, EnvelopeAgainstFftw,
                          ::testing::Values(EnvCase{4096, kEtcUniform, 48000}, EnvCase{1000, kEtcUniform, 48000},
                                            EnvCase{4096, kEtcHalfHann, 48000}, EnvCase{3000, kEtcSpeech, 44100},
-                                           EnvCase{65536, kEtcSpeech, 48000}, EnvCase{777, 9, 48000}));
+                                           EnvCase{65536, kEtcSpeech, 48000}, EnvCase{777, 9, 48000}),
+                         [](const auto& info) {
+                             return "n" + std::to_string(info.param.n) + "_type" + std::to_string(info.param.type) +
+                                    "_" + std::to_string(info.param.fs) + "Hz";
+                         });
 
 TEST(Envelope, EdgeRows) {
     // DC is removed: a constant record is −200 dB everywhere, 0 dB after

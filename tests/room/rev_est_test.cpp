@@ -76,7 +76,11 @@ TEST_P(OctaveDecays, EveryBandFindsTheDecayTime) {
 INSTANTIATE_TEST_SUITE_P(Table, OctaveDecays,
                          ::testing::Values(ToneCase{0.6, kDecayTruncation}, ToneCase{1.2, kDecayTruncation},
                                            ToneCase{2.4, kDecayTruncation}, ToneCase{0.6, kDecaySubtraction},
-                                           ToneCase{1.2, kDecaySubtraction}, ToneCase{2.4, kDecaySubtraction}));
+                                           ToneCase{1.2, kDecaySubtraction}, ToneCase{2.4, kDecaySubtraction}),
+                         [](const auto& info) {
+                             return "T" + std::to_string(int(info.param.t60 * 1000)) + "ms_" +
+                                    (info.param.method == kDecayTruncation ? "truncation" : "subtraction");
+                         });
 
 TEST(RevEst, DecayingNoiseWideband) {
     const int fs = 44100, n = 131072;

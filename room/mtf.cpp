@@ -64,8 +64,10 @@ float MtfValueAt(const float* mtf, int N, float df, float F) {
 }
 
 float MtfApparentSnrDb(float m) {
-    const float snr = 10.0f * std::log10(m / (1.0f - m));
-    return std::isnan(snr) ? -15.0f : std::clamp(snr, -15.0f, 15.0f);
+    // m at or beyond the ends (only unclamped input) takes the clamp it tends to.
+    if (!(m > 0.0f)) return -15.0f;
+    if (!(m < 1.0f)) return 15.0f;
+    return std::clamp(10.0f * std::log10(m / (1.0f - m)), -15.0f, 15.0f);
 }
 
 float MtfTransmissionIndex(float m) { return (MtfApparentSnrDb(m) + 15.0f) / 30.0f; }

@@ -67,10 +67,11 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const int n = header.sampleCount;
     const float fs = float(header.sampleRate);
 
+    // Tested before anything is written, so a caller's curve survives a silent record.
+    if (std::all_of(samples, samples + n, [](float v) { return v * v <= 1e-20f; })) return res;
+    res.hasEnergy = true;
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
-    if (std::all_of(work, work + n, [](float v) { return v <= 1e-20f; })) return res;
-    res.hasEnergy = true;
     res.wideOnset = EnergyOnset(n, work);
 
     BandEnergy(rq, samples, work, n, fs, false);

@@ -35,8 +35,9 @@ struct DecayBandResult {
 };
 
 // Evaluates one band of samples (header.sampleCount of them) in work, which
-// holds n floats and ends as the band's decay curve in dB (untouched for a
-// record without energy, whose energy values are all ≤ 1e-20). Decays whose
+// holds n floats and ends as the band's decay curve in dB (work and envelope
+// stay untouched for a record without energy, whose energy values are all
+// ≤ 1e-20). Decays whose
 // times all come out below 0.15 s in a band below 1 kHz are evaluated again
 // with time-reversed filtering; the energy ratios keep the forward values.
 // A header that is not usable gives the empty result.

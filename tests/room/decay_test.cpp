@@ -333,6 +333,16 @@ TEST(NoiseTail, EdgeRows) {
     for (int i = 0; i < 100; ++i) rising[i] = 10.0f;
     for (int i = 100; i < 1100; ++i) rising[i] = 0.01f * (1.0f + i / 1000.0f);
     for (int m : {0, 1}) EXPECT_EQ(DecayNoiseTailLength(rising.data(), 1600, m, 48000), 0);
+    // Non-finite energy never reaches an integer conversion.
+    for (float bad : {NAN, INFINITY}) {
+        auto e2 = DecayOverFloor(0.2, 48000, 48000, 4, -50.0);
+        e2[20000] = bad;
+        for (int m : {0, 1}) {
+            const int tail = DecayNoiseTailLength(e2.data(), 48000, m, 48000);
+            EXPECT_GE(tail, 0);
+            EXPECT_LE(tail, 48000);
+        }
+    }
 }
 
 TEST(NoiseTail, ZeroPaddedRecordsStayInRange) {

@@ -244,6 +244,14 @@ TEST(RevEst, SilentRecordsAndUnusableHeaders) {
         EXPECT_EQ(d.t20[b] + d.t30[b] + d.edt[b] + d.c80[b] + d.d50[b] + d.ts[b], 0.0);
     }
 
+    // The graph's curves keep their values over a silent record.
+    std::vector<float> curve(n, -42.0f), envelope(n, -42.0f);
+    DecayBandRequest rq;
+    rq.envelope = envelope.data();
+    EXPECT_FALSE(DecayBandEvaluate(rq, Header(48000, n), silent.data(), curve.data()).hasEnergy);
+    EXPECT_EQ(curve, std::vector<float>(n, -42.0f));
+    EXPECT_EQ(envelope, std::vector<float>(n, -42.0f));
+
     CRevEstData e;
     const auto x = DecayingTones({1000}, 0.3, 48000, n, -60, 1);
     for (PirParams hd : {Header(0, n), Header(48000, 0), Header(48000, 262145)}) {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr float kTableClip = 0.9995f;
-constexpr int kMinWholeTable = 131072;
 
 struct GenSettings {
     std::atomic<float> noiseLevel{1.0f};  // read by the output worker
@@ -54,6 +53,16 @@ void DitherOrClip(float* x, int n)
         GenDither(x, n);
     else
         GenClip(x, n, kTableClip);
+}
+
+// Dither, clipped to the table limit or not.
+void DitherTable(float* x, int n, bool clip)
+{
+    if (clip) {
+        GenDither(x, n);
+    } else if (Settings().dither) {
+        for (int i = 0; i < n; ++i) x[i] = GenDitherSample(x[i]);
+    }
 }
 
 // Scales x so that its largest magnitude equals peak.
@@ -202,6 +211,16 @@ float GenDitherAmount()
     return Settings().ditherAmount;
 }
 
+int GenIsDither()
+{
+    return Settings().dither ? 1 : 0;
+}
+
+float GenDitherSample(float x)
+{
+    return static_cast<float>(x + (RngUniform() - 0.5) * Settings().ditherAmount);
+}
+
 float GenGetMlsLevel()
 {
     return Settings().mlsLevel;
@@ -246,12 +265,8 @@ void GenClip(float* x, int n, float level)
 
 void GenDither(float* x, int n)
 {
-    const GenSettings& s = Settings();
-    if (!s.dither) return;
-    for (int i = 0; i < n; ++i) {
-        const float v = x[i] + static_cast<float>((RngUniform() - 0.5) * s.ditherAmount);
-        x[i] = std::clamp(v, -kTableClip, kTableClip);
-    }
+    if (!Settings().dither) return;
+    for (int i = 0; i < n; ++i) x[i] = std::clamp(GenDitherSample(x[i]), -kTableClip, kTableClip);
 }
 
 void GenShapeNoise(float* spectrum, int n, float* out, int reduce)
@@ -287,7 +302,7 @@ void GenHadamard(float* w, int m)
 
 // ---------------------------------------------------------------- sines
 
-float GenSineWhole(float freq, float level, int& count, float* table, int rate)
+float GenSineWhole(float freq, float level, int& count, float* table, int rate, int minLength, bool clip)
 {
     const auto f = static_cast<std::int64_t>(freq);
     const std::int64_t g = std::gcd(static_cast<std::int64_t>(rate), f);
@@ -297,17 +312,17 @@ float GenSineWhole(float freq, float level, int& count, float* table, int rate)
         count = 0;
         return freq;
     }
-    while (n < kMinWholeTable) {
+    while (n < minLength) {
         n *= 2;
         c *= 2;
     }
     for (std::int64_t i = 0; i < n; ++i) table[i] = static_cast<float>(level * CycleSin(c, i, n));
-    GenDither(table, static_cast<int>(n));
+    DitherTable(table, static_cast<int>(n), clip);
     count = static_cast<int>(n);
     return freq;
 }
 
-float GenSineBin(float freq, float level, int& count, float* table, int rate, int sineLength)
+float GenSineBin(float freq, float level, int& count, float* table, int rate, int sineLength, bool clip)
 {
     if (sineLength <= 0 || rate <= 0) {
         count = 0;
@@ -316,7 +331,7 @@ float GenSineBin(float freq, float level, int& count, float* table, int rate, in
     const double delta = static_cast<double>(rate) / sineLength;
     const std::int64_t n = std::max<std::int64_t>(1, static_cast<std::int64_t>(freq / delta + 0.5));
     for (int i = 0; i < sineLength; ++i) table[i] = static_cast<float>(level * CycleSin(n, i, sineLength));
-    GenDither(table, sineLength);
+    DitherTable(table, sineLength, clip);
     count = sineLength;
     return static_cast<float>(n * delta);
 }
@@ -350,7 +365,7 @@ int GenTwoSineWhole(float& freq1, float& freq2, float level, float ratio, int& c
         count = 0;
         return 0;
     }
-    while (n < kMinWholeTable) {
+    while (n < kGenMinWholeTable) {
         n *= 2;
         c1 *= 2;
         c2 *= 2;

@@ -19,6 +19,8 @@
 // Largest table a sine or two-tone generator fills with a whole-number
 // frequency (the signal table is 262,144 samples long).
 constexpr int kGenMaxTable = 262144;
+// Shortest table of a whole-number sine or two-tone signal.
+constexpr int kGenMinWholeTable = 131072;
 // The fixed length of the jitter test pattern.
 constexpr int kGenJitterLength = 19200;
 // Most tones of a multitone signal.
@@ -40,6 +42,10 @@ void GenSetDitherAmount(float amplitude);  // 0 switches dither off
 void GenSetDitherType(int ditherType);
 bool GenDitherOn();
 float GenDitherAmount();
+// The dither switch as an int, and one sample with dither of the set amount
+// added: x + (RngUniform - 0.5) * amount, not clipped.
+int GenIsDither();
+float GenDitherSample(float x);
 // Level of the last generated MLS (the correlation divides by it).
 float GenGetMlsLevel();
 // Back to the start-up values (tests).
@@ -64,10 +70,13 @@ void GenHadamard(float* w, int m);
 
 // ---- sines
 // Whole-number frequency: N = rate / gcd(rate, f) samples (doubled until at
-// least 131,072) hold a whole number of cycles. Sets count, returns f.
-float GenSineWhole(float freq, float level, int& count, float* table, int rate);
-// Any frequency, snapped to a bin of the sine length. Returns the snapped frequency.
-float GenSineBin(float freq, float level, int& count, float* table, int rate, int sineLength);
+// least minLength) hold a whole number of cycles. Sets count, returns f.
+// Dithered when the switch is on; clip: then held within +-0.9995.
+float GenSineWhole(float freq, float level, int& count, float* table, int rate, int minLength = kGenMinWholeTable,
+                   bool clip = true);
+// Any frequency, snapped to a bin of the sine length (at least bin 1). Returns
+// the snapped frequency. Dither and clip as above.
+float GenSineBin(float freq, float level, int& count, float* table, int rate, int sineLength, bool clip = true);
 // Limits freq to [rate / 65,536, rate / 2.1] and level to 0.9995, then one of
 // the two above. freq becomes the frequency generated, which is also returned.
 // The table holds kGenMaxTable samples or the sine length, whichever is larger.

@@ -46,6 +46,14 @@ inline std::int32_t ToS32Round(float x)
     return static_cast<std::int32_t>(Clamp(std::round(x * 2147483648.0), -2147483648.0, 2147483647.0));
 }
 
+// 32-bit: x * 2147483392 (0x7FFFFF00) rounded half away from zero, saturating.
+// Full scale 1.0 gives 2147483392, whose upper three bytes are the 24-bit
+// full scale 0x7FFFFF; beyond it the result stays at the format's extreme.
+inline std::int32_t ToS32Near(float x)
+{
+    return static_cast<std::int32_t>(Clamp(std::round(x * 2147483392.0), -2147483648.0, 2147483647.0));
+}
+
 // Integer in [lo, hi]; used where an integer sample is narrowed.
 inline std::int32_t ClampInt(std::int64_t v, std::int32_t lo, std::int32_t hi)
 {

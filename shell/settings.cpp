@@ -8,10 +8,13 @@
 
 namespace {
 
-using Check = bool (*)(double);
+using settings::Check;
+using settings::IsChannel;
+using settings::IsColor;
+using settings::IsSeparator;
+using settings::Visitor;
 
 // Checks of the values that size buffers or index tables.
-bool IsChannel(double v) { return v == 0 || v == 1; }
 bool IsGenKind(double v) { return v >= 0 && v < int{kGenKindCount}; }
 bool IsSampleRate(double v) { return SampleRateToIndex(static_cast<int>(v)) < kSampleRateCount; }
 // The real-time buffers hold 131,072 samples per channel.
@@ -44,91 +47,22 @@ bool IsTwoSineType(double v) { return v >= 0 && v <= 2; }
 bool IsMultitoneType(double v) { return v >= 0 && v <= 4; }
 bool IsPcmFormat(double v) { return v >= 2 && v <= 4; }
 bool IsDirGateType(double v) { return v >= 0 && v <= 2; }
-bool IsSeparator(double v) { return v == ',' || v == '.'; }
 bool IsAcParType(double v) { return v >= 0 && v < int{kAcParTypeCount}; }
-bool IsColor(double v) { return v >= 0 && v <= 0xFFFFFF; }
-
-// One pass over every key: the loader reads, the saver writes.
-class Visitor {
-public:
-    virtual ~Visitor() = default;
-    virtual bool Loading() const = 0;
-    void Section(const char* name) { section_ = name; }
-    // def: the load default (the defaults copy's field), else the current value.
-    virtual void Int(const char* key, std::int32_t& field, const std::int32_t* def = nullptr, Check ok = nullptr) = 0;
-    virtual void Float(const char* key, float& field, const float* def = nullptr, Check ok = nullptr) = 0;
-    virtual void Double(const char* key, double& field) = 0;
-    virtual void String(const char* key, std::string& field) = 0;
-    void Color(const char* key, ColorRef& field) {
-        std::int32_t v = static_cast<std::int32_t>(field);
-        Int(key, v, nullptr, IsColor);
-        field = static_cast<ColorRef>(v);
-    }
-
-protected:
-    std::string section_;
-};
-
-class Loader : public Visitor {
-public:
-    explicit Loader(const plat::Profile& p) : p_(p) {}
-    bool Loading() const override { return true; }
-    void Int(const char* key, std::int32_t& field, const std::int32_t* def, Check ok) override {
-        const std::int32_t fallback = def ? *def : field;
-        const int v = p_.GetInt(section_, key, fallback);
-        field = !ok || ok(v) ? v : fallback;
-    }
-    void Float(const char* key, float& field, const float* def, Check ok) override {
-        float v = 0;
-        if (p_.GetFloat(section_, key, v) && std::isfinite(v) && (!ok || ok(v))) field = v;
-        else if (def) field = *def;
-    }
-    void Double(const char* key, double& field) override {
-        double v = 0;
-        if (p_.GetDouble(section_, key, v) && std::isfinite(v)) field = v;
-    }
-    void String(const char* key, std::string& field) override { field = p_.GetString(section_, key, {}); }
-
-private:
-    const plat::Profile& p_;
-};
-
-class Saver : public Visitor {
-public:
-    explicit Saver(plat::Profile& p) : p_(p) {}
-    bool Loading() const override { return false; }
-    void Int(const char* key, std::int32_t& field, const std::int32_t*, Check) override {
-        p_.SetInt(section_, key, field);
-    }
-    void Float(const char* key, float& field, const float*, Check) override { p_.SetFloat(section_, key, field); }
-    void Double(const char* key, double& field) override { p_.SetDouble(section_, key, field); }
-    void String(const char* key, std::string& field) override { p_.SetString(section_, key, field); }
-
-private:
-    plat::Profile& p_;
-};
 
 void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
     auto key = [&](const std::string& name) { return prefix + name; };
-    v.Color(key("plot1Color").c_str(), c.plot1);
-    v.Color(key("plot2Color").c_str(), c.plot2);
-    v.Color(key("plot3Color").c_str(), c.plot3);
-    v.Color(key("targetColor").c_str(), c.target);
-    v.Color(key("gridColor").c_str(), c.grid);
-    v.Color(key("subGridColor").c_str(), c.subgrid);
-    v.Color(key("tickColor").c_str(), c.tick);
-    v.Color(key("cursorColor").c_str(), c.cursor);
-    v.Color(key("markerColor").c_str(), c.marker);
-    v.Color(key("graphBkgColor").c_str(), c.graphBackground);
+    v.Color(key("plot1Color"), c.plot1);
+    v.Color(key("plot2Color"), c.plot2);
+    v.Color(key("plot3Color"), c.plot3);
+    v.Color(key("targetColor"), c.target);
+    v.Color(key("gridColor"), c.grid);
+    v.Color(key("subGridColor"), c.subgrid);
+    v.Color(key("tickColor"), c.tick);
+    v.Color(key("cursorColor"), c.cursor);
+    v.Color(key("markerColor"), c.marker);
+    v.Color(key("graphBkgColor"), c.graphBackground);
     for (int i = 0; i < kOverlayColorCount; ++i)
-        v.Color(key("OverlayColor" + std::to_string(i + 1)).c_str(), c.overlay[static_cast<std::size_t>(i)]);
-}
-
-// A scalar reached through its getter and setter.
-void VisitScalar(Visitor& v, const char* key, int (*get)(), void (*set)(int), Check ok = nullptr) {
-    std::int32_t value = get();
-    v.Int(key, value, nullptr, ok);
-    if (v.Loading()) set(value);
+        v.Color(key("OverlayColor" + std::to_string(i + 1)), c.overlay[static_cast<std::size_t>(i)]);
 }
 
 void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix) {
@@ -141,37 +75,19 @@ void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix) {
     v.Int(key("SPLref283V").c_str(), p.splRef283V);
 }
 
-// A device number at or beyond the devices present becomes the first device
-// (or 0 when there is none); the wave layer gets it when devices exist.
-void ClampDevice(std::int32_t& number, const std::function<int()>& count, const std::function<void(int)>& set) {
-    const int n = count ? count() : 0;
-    if (number < 0 || number >= n) number = 0;
-    if (n > 0 && set) set(number);
-}
-
 void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     const bool load = v.Loading();
 
     v.Section("Options");
     VisitColors(v, *SorvGraphColorsGet(), "");
     VisitColors(v, *SorvBWGraphColorsGet(), "BW");
-    VisitScalar(v, "GridStyle", SorvGridStyleGet, SorvGridStyleSet);
-    VisitScalar(v, "IsBWBkgColor", SorvIsBWBkgColorGet, SorvIsBWBkgColorSet);
+    v.Scalar("GridStyle", SorvGridStyleGet, SorvGridStyleSet);
+    v.Scalar("IsBWBkgColor", SorvIsBWBkgColorGet, SorvIsBWBkgColorSet);
 
     v.Section("Devices");
     SorvDeviceSetup& dev = *SorvDeviceSetupGet();
-    v.Int("InpDeviceNum", dev.inDeviceNum);
-    v.Int("OutDeviceNum", dev.outDeviceNum);
-    if (load) {
-        ClampDevice(dev.inDeviceNum, s.inputDeviceCount, s.setInputDevice);
-        ClampDevice(dev.outDeviceNum, s.outputDeviceCount, s.setOutputDevice);
-    }
-    v.Int("PcmFormat", dev.pcmFormat, nullptr, IsPcmFormat);
-    v.Int("UseWDM", dev.useWdm);
-    if (load) {
-        if (s.isXpOrLater && dev.pcmFormat > 2) dev.useWdm = 1;
-        if (s.setExtensible) s.setExtensible(dev.useWdm);
-    }
+    settings::VisitDeviceKeys(v, {dev.inDeviceNum, dev.outDeviceNum, dev.pcmFormat, dev.useWdm}, s,
+                              settings::FirstDevice, IsPcmFormat);
     v.Int("UseMic", dev.useMic);
     auto micComp = [&] {
         v.Int("UseMicComp", app.useMicComp);
@@ -355,9 +271,9 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("DirShowDI", dir.showDi);
     v.Int("DirShowSonogramGrid", dir.showSonogramGrid);
 
-    VisitScalar(v, "DecimalSeparatorChar", SorvDecimalSeparatorGet, SorvDecimalSeparatorSet, IsSeparator);
-    VisitScalar(v, "ImportWavToPirMode", SorvImportWavToPirModeGet, SorvImportWavToPirModeSet);
-    VisitScalar(v, "OnLoadCursorPosFlag", SorvOnLoadCursorPosGet, SorvOnLoadCursorPosSet);
+    v.Scalar("DecimalSeparatorChar", SorvDecimalSeparatorGet, SorvDecimalSeparatorSet, IsSeparator);
+    v.Scalar("ImportWavToPirMode", SorvImportWavToPirModeGet, SorvImportWavToPirModeSet);
+    v.Scalar("OnLoadCursorPosFlag", SorvOnLoadCursorPosGet, SorvOnLoadCursorPosSet);
 
     SplMeterParams& spl = *SorvSplMeterParamsGet();
     v.Int("SplStopOnLogged", spl.stopOnLogged);
@@ -417,12 +333,12 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
 }  // namespace
 
 void LoadSettings(const plat::Profile& profile, AppSettings& app, const SettingsServices& services) {
-    Loader loader(profile);
+    settings::Loader loader(profile);
     Visit(loader, app, services);
 }
 
 void SaveSettings(plat::Profile& profile, const AppSettings& app, const SettingsServices& services) {
-    Saver saver(profile);
+    settings::Saver saver(profile);
     AppSettings copy = app;  // the saver only reads it
     Visit(saver, copy, services);
 }

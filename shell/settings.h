@@ -6,30 +6,9 @@
 // defaults copy, at that copy's value).
 #pragma once
 
-#include <functional>
 #include <string>
 
-namespace plat {
-class Profile;
-}
-
-// What the settings reach outside the records: the wave device layer, the
-// generator, the compensation curve and the FFT. A service left empty is skipped.
-struct SettingsServices {
-    // Device counts per direction; an empty function counts as no device.
-    std::function<int()> inputDeviceCount, outputDeviceCount;
-    std::function<void(int)> setInputDevice, setOutputDevice;
-    std::function<void(int)> setExtensible;
-    // Dither switch and amount of a "DitherType" (0 none, 1 16-bit, 2 18-bit, 3 20-bit).
-    std::function<void(int)> setDitherType;
-    std::function<void(float)> setLevelDb;
-    // Loads a .mic file quietly into the compensation curve; false on failure.
-    std::function<bool(const std::string&)> loadMicComp;
-    std::function<void(bool)> setDoublePrecisionFft;
-    std::function<bool()> isDoublePrecisionFft;
-    // The desktop offers the extensible wave format (always here).
-    bool isXpOrLater = true;
-};
+#include "shell/ui/settings_walk.h"
 
 // The application-level values kept with the settings.
 struct AppSettings {

@@ -1,11 +1,7 @@
 #include "shell/vam_app.h"
 
-#include <wx/artprov.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
-#include <wx/statbmp.h>
-#include <wx/stattext.h>
 
 #include "audio/generator.h"
 #include "audio/wave_device.h"
@@ -14,6 +10,7 @@
 #include "platform/skeleton.h"
 #include "platform/ui.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
 
 namespace {
@@ -57,36 +54,6 @@ SettingsServices SorvDefaultServices() {
     return s;
 }
 
-namespace {
-constexpr const char* kRecentSection = "Recent File List";
-
-// A document manager whose recent-file list holds four entries.
-class SorvDocManager : public wxDocManager {
-public:
-    // Initialize() runs after construction so that the override below is used.
-    SorvDocManager() : wxDocManager(0, false) {}
-    wxFileHistory* OnCreateFileHistory() override { return new wxFileHistory(kRecentFileCount); }
-};
-}  // namespace
-
-void LoadRecentFiles(const plat::Profile& profile, wxFileHistory& history) {
-    // Added oldest first, so the most recent ends on top.
-    for (int i = kRecentFileCount; i >= 1; --i) {
-        const std::string file = profile.GetString(kRecentSection, "File" + std::to_string(i));
-        if (!file.empty()) history.AddFileToHistory(wxString::FromUTF8(file));
-    }
-}
-
-void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history) {
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        const std::string key = "File" + std::to_string(i + 1);
-        if (static_cast<size_t>(i) < history.GetCount())
-            profile.SetString(kRecentSection, key, history.GetHistoryFile(static_cast<size_t>(i)).utf8_string());
-        else
-            profile.Remove(kRecentSection, key);
-    }
-}
-
 CVamApp::CVamApp() : services_(SorvDefaultServices()) {}
 CVamApp::~CVamApp() = default;
 
@@ -112,7 +79,7 @@ bool CVamApp::OnInit() {
     profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProgram);
     profile_->Load();
     plat::SetAppProfile(profile_.get());
-    docManager_ = std::make_unique<SorvDocManager>();
+    docManager_ = std::make_unique<RecentFilesDocManager>();
     docManager_->Initialize();
     docManager_->SetMaxDocsOpen(1);
     if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
@@ -121,12 +88,7 @@ bool CVamApp::OnInit() {
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
 
     auto* frame = new plat::SkeletonFrame(kProgram, *profile_);
-    if (wxMenuBar* bar = frame->GetMenuBar()) {
-        auto* help = new wxMenu;
-        help->Append(wxID_HELP, "&Help Topics");
-        help->Append(kIdAppAbout, "&About ...");
-        bar->Append(help, "&Help");
-    }
+    AddHelpMenu(*frame, "&Help Topics");
     frame->Bind(wxEVT_MENU, &CVamApp::OnAppAbout, this, kIdAppAbout);
     frame->Bind(wxEVT_MENU, &CVamApp::OnHelp, this, wxID_HELP);
     SetTopWindow(frame);
@@ -164,20 +126,10 @@ void CVamApp::SetHelpPath() {
 }
 
 void CVamApp::OnAppAbout(wxCommandEvent&) {
-    CAboutDlg dlg(GetTopWindow());
+    SorvAboutDlg dlg(GetTopWindow());
     dlg.ShowModal();
 }
 
 void CVamApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProgram, GetTopWindow()); }
 
-CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, 100, "About SORV") {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
-             0, wxALL, 10);
-    row->Add(new wxStaticText(this, wxID_ANY, wxString::Format("%s Version %s", kProgram, kVersion)), 1,
-             wxALIGN_CENTER_VERTICAL | wxALL, 10);
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(row, 0, wxEXPAND);
-    top->Add(CreateButtonSizer(wxOK), 0, wxALIGN_RIGHT | wxALL, 10);
-    SetSizerAndFit(top);
-}
+SorvAboutDlg::SorvAboutDlg(wxWindow* parent) : CAboutDlg(parent, "SORV", kProgram, kVersion) {}

@@ -14,6 +14,7 @@
 #include <wx/dialog.h>
 
 #include "shell/settings.h"
+#include "shell/ui/app_helpers.h"
 
 namespace plat {
 class Profile;
@@ -37,14 +38,6 @@ bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const Sett
 SettingsServices SorvDefaultServices();
 // The record defaults of start-up, in their order.
 void SorvSetRecordDefaults();
-
-class wxFileHistory;
-
-// The recent-file list of four entries, kept as "File1".."File4" (most recent
-// first) in the profile section "Recent File List".
-inline constexpr int kRecentFileCount = 4;
-void LoadRecentFiles(const plat::Profile& profile, wxFileHistory& history);
-void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history);
 
 class CVamApp : public wxApp {
 public:
@@ -84,7 +77,7 @@ private:
 wxDECLARE_APP(CVamApp);
 
 // "About SORV": the program icon, its name and version, and OK.
-class CAboutDlg : public wxDialog {
+class SorvAboutDlg : public CAboutDlg {
 public:
-    explicit CAboutDlg(wxWindow* parent);
+    explicit SorvAboutDlg(wxWindow* parent);
 };

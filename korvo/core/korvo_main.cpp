@@ -1,8 +1,3 @@
-#include "platform/skeleton.h"
+#include "korvo/core/korvo_app.h"
 
-class KorvoApp : public plat::SkeletonApp {
-public:
-    KorvoApp() : plat::SkeletonApp("Korvo") {}
-};
-
-wxIMPLEMENT_APP(KorvoApp);
+wxIMPLEMENT_APP(CKorvoApp);

@@ -34,6 +34,16 @@ struct GraphColors {
 };
 static_assert(sizeof(GraphColors) == 31 * 4, "a colour scheme is 31 words");
 
+// How one graph pen is made: colour, width (0 the thinnest line) and line
+// style as a grid-style code (0 solid, see SorvGridStyleGet). A pen with
+// `keep` set is left as it is.
+struct PenRecipe {
+    ColorRef color = 0;
+    int width = 0;
+    int style = 0;
+    bool keep = false;
+};
+
 // Factory schemes. btnFace and btnText are the desktop's button face and
 // button text colours, which the colour scheme's window colours follow.
 void MakeGraphColorsDefaults(ColorRef btnFace, ColorRef btnText, GraphColors& colour,

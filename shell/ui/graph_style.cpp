@@ -46,28 +46,27 @@ GraphPenSet::~GraphPenSet() {
     for (int i = kOverlay1 - 1; i >= 0; --i) pens_[static_cast<std::size_t>(i)] = wxNullPen;
 }
 
-int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle) {
-    const wxPenStyle gridPen = GridStyleToPenStyle(gridStyle);
-    struct PenRecipe {
-        ColorRef color;
-        int width;
-        wxPenStyle style;
-    };
-    const PenRecipe named[kOverlay1] = {
-        {c.plot1, curveWidth, wxPENSTYLE_SOLID}, {c.plot2, curveWidth, wxPENSTYLE_SOLID},
-        {c.plot3, curveWidth, wxPENSTYLE_SOLID}, {c.target, 0, wxPENSTYLE_SOLID},
-        {c.marker, curveWidth, wxPENSTYLE_SOLID}, {c.grid, 0, gridPen},
-        {c.subgrid, 0, gridPen},                  {c.tick, 0, wxPENSTYLE_SOLID},
-        {c.cursor, 0, wxPENSTYLE_SOLID},
-    };
-    for (int i = 0; i < kCount; ++i) {
-        const PenRecipe s = i < kOverlay1 ? named[i]
-                                     : PenRecipe{c.OverlayColor(i - kOverlay1), curveWidth, wxPENSTYLE_SOLID};
-        wxPen& pen = pens_[static_cast<std::size_t>(i)];
-        pen = wxPen(ColorRefToWx(s.color), s.width, s.style);
-        if (!pen.IsOk()) return 0;
+int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count) {
+    for (int i = 0; i < count; ++i) {
+        const PenRecipe& r = recipes[i];
+        if (r.keep) continue;
+        pens[i] = wxPen(ColorRefToWx(r.color), r.width, GridStyleToPenStyle(r.style));
+        if (!pens[i].IsOk()) return 0;
     }
     return 1;
+}
+
+int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle) {
+    const PenRecipe named[kOverlay1] = {
+        {c.plot1, curveWidth, 0}, {c.plot2, curveWidth, 0},  {c.plot3, curveWidth, 0},
+        {c.target, 0, 0},         {c.marker, curveWidth, 0}, {c.grid, 0, gridStyle},
+        {c.subgrid, 0, gridStyle}, {c.tick, 0, 0},           {c.cursor, 0, 0},
+    };
+    std::array<PenRecipe, kCount> recipes;
+    for (int i = 0; i < kCount; ++i)
+        recipes[static_cast<std::size_t>(i)] =
+            i < kOverlay1 ? named[i] : PenRecipe{c.OverlayColor(i - kOverlay1), curveWidth, 0};
+    return CreateGraphPens(pens_.data(), recipes.data(), kCount);
 }
 
 int GraphPenSet::Create(int bwFlag, int thick) {

@@ -26,6 +26,10 @@ void SorvGraphColorsSetDefaults();
 
 wxPenStyle GridStyleToPenStyle(int gridStyle);
 
+// Makes pens[i] from recipes[i] for i < count (skipping kept ones); 1 when all
+// were made, 0 at the first that fails (the rest are then not made).
+int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count);
+
 // The 24 pens of a graph.
 class GraphPenSet {
 public:

@@ -70,7 +70,7 @@ TEST(AboutBox, CaptionTextAndOk) {
         testgui::SavePng(testgui::CaptureClient(&dlg), "about_box");
         dlg.EndModal(wxID_OK);
     });
-    CAboutDlg dlg(nullptr);
+    SorvAboutDlg dlg(nullptr);
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);
     EXPECT_EQ(title, "About SORV");
     EXPECT_TRUE(hasOk);

@@ -1,0 +1,120 @@
+#include "korvo/core/korvo_app.h"
+
+#include <chrono>
+#include <thread>
+
+#include <wx/docview.h>
+#include <wx/menu.h>
+
+#include "audio/generator.h"
+#include "audio/wave_device.h"
+#include "korvo/core/korvo_pens.h"
+#include "korvo/core/korvo_playrec.h"
+#include "korvo/core/korvo_records.h"
+#include "platform/profile.h"
+#include "platform/skeleton.h"
+#include "platform/ui.h"
+#include "shell/ui/app_helpers.h"
+
+namespace {
+// The profile's and help file's name.
+constexpr const char* kProfileName = "Korvo";
+}  // namespace
+
+bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
+                       const std::function<int()>& allocate) {
+    if (!(allocate ? allocate() : KorvoBuffersAlloc())) {
+        plat::MessageBox(kKorvoNotEnoughMemoryText, wxOK | wxICON_ERROR);
+        return false;
+    }
+    KorvoSetRecordDefaults();
+    // Every tone Korvo makes carries dither of this amount; no command changes it.
+    GenSetDither(1);
+    GenSetDitherAmount(1.0f / 65534.0f);
+    KorvoLoadSettings(profile, app, services);
+    return true;
+}
+
+SettingsServices KorvoDefaultServices() {
+    SettingsServices s;
+    s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
+    s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
+    s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
+    s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
+    s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
+    // The compensation curve comes later: until then the switch loads as off
+    // and the path is kept.
+    return s;
+}
+
+CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) {}
+CKorvoApp::~CKorvoApp() = default;
+
+bool CKorvoApp::OnInit() {
+    if (!wxApp::OnInit()) return false;
+    terminate_ = std::make_unique<plat::TerminateWatcher>();
+    SetAppName(kProfileName);
+    SetVendorName(plat::kCompanyKey);
+    plat::SetProgramName(kProfileName);
+    KorvoSetDesktopColorSource(KorvoReadDesktopColors);
+
+    profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProfileName);
+    profile_->Load();
+    plat::SetAppProfile(profile_.get());
+    services_.isXpOrLater = isXpOrLater != 0;
+    if (!KorvoStartUpState(*profile_, settings_, services_)) return false;
+
+    docManager_ = std::make_unique<RecentFilesDocManager>();
+    docManager_->Initialize();
+    docManager_->SetMaxDocsOpen(1);
+    if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
+
+    auto* frame = new plat::SkeletonFrame("Korvo", *profile_);
+    AddHelpMenu(*frame, "&User manual");
+    frame->Bind(wxEVT_MENU, &CKorvoApp::OnAppAbout, this, wxID_ABOUT);
+    frame->Bind(wxEVT_MENU, &CKorvoApp::OnHelp, this, wxID_HELP);
+    SetTopWindow(frame);
+    frame->Show();
+    frame->Update();
+    return true;
+}
+
+int CKorvoApp::OnExit() {
+    terminate_.reset();
+    if (profile_) {
+        SaveSettings();
+        if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
+        profile_->Save();
+    }
+    const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
+    KorvoPlayStop();
+    KorvoRecStop();
+    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    KorvoBuffersFree();
+    plat::SetAppProfile(nullptr);
+    docManager_.reset();
+    return wxApp::OnExit();
+}
+
+float CKorvoApp::GetProfileFloat(const char* section, const char* key, float def) const {
+    return profile_ ? KorvoGetProfileFloat(*profile_, section, key, def) : def;
+}
+
+void CKorvoApp::WriteProfileFloat(const char* section, const char* key, float value) {
+    if (profile_) KorvoWriteProfileFloat(*profile_, section, key, value);
+}
+
+void CKorvoApp::LoadSettings() {
+    if (profile_) KorvoLoadSettings(*profile_, settings_, services_);
+}
+
+void CKorvoApp::SaveSettings() {
+    if (profile_) KorvoSaveSettings(*profile_, settings_, services_);
+}
+
+void CKorvoApp::OnAppAbout(wxCommandEvent&) {
+    CAboutDlg dlg(GetTopWindow(), kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
+    dlg.ShowModal();
+}
+
+void CKorvoApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProfileName, GetTopWindow()); }

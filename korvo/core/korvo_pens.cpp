@@ -1,0 +1,27 @@
+#include "korvo/core/korvo_pens.h"
+
+#include <wx/settings.h>
+
+#include "shell/ui/graph_style.h"
+
+namespace {
+int Make(KorvoPenSet& set, const KorvoColors& c, int thickPen, int gridStyle) {
+    const auto recipes = KorvoPenRecipes(c, thickPen, gridStyle);
+    return CreateGraphPens(set.pens.data(), recipes.data(), kKorvoPenCount);
+}
+}  // namespace
+
+int KorvoPensCreate(KorvoPenSet& set, int useBW, int thickPen, int gridStyle) {
+    return Make(set, useBW ? *KorvoColorsBW() : *KorvoColorsNormal(), thickPen, gridStyle);
+}
+
+void KorvoPensUseNormal(KorvoPenSet& set, int thickPen, int gridStyle) {
+    Make(set, *KorvoColorsNormal(), thickPen, gridStyle);
+}
+
+void KorvoPensUseBW(KorvoPenSet& set, int thickPen, int gridStyle) { Make(set, *KorvoColorsBW(), thickPen, gridStyle); }
+
+KorvoDesktopColors KorvoReadDesktopColors() {
+    return {WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)),
+            WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT))};
+}

@@ -1,0 +1,54 @@
+#include "shell/ui/app_helpers.h"
+
+#include <wx/artprov.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "platform/profile.h"
+
+namespace {
+constexpr const char* kRecentSection = "Recent File List";
+}  // namespace
+
+void LoadRecentFiles(const plat::Profile& profile, wxFileHistory& history) {
+    // Added oldest first, so the most recent ends on top.
+    for (int i = kRecentFileCount; i >= 1; --i) {
+        const std::string file = profile.GetString(kRecentSection, "File" + std::to_string(i));
+        if (!file.empty()) history.AddFileToHistory(wxString::FromUTF8(file));
+    }
+}
+
+void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history) {
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::string key = "File" + std::to_string(i + 1);
+        if (static_cast<size_t>(i) < history.GetCount())
+            profile.SetString(kRecentSection, key, history.GetHistoryFile(static_cast<size_t>(i)).utf8_string());
+        else
+            profile.Remove(kRecentSection, key);
+    }
+}
+
+void AddHelpMenu(wxFrame& frame, const char* helpLabel) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    if (!bar) return;
+    auto* help = new wxMenu;
+    help->Append(wxID_HELP, helpLabel);
+    help->Append(wxID_ABOUT, "&About ...");
+    bar->Append(help, "&Help");
+}
+
+CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& title, const std::string& name, const std::string& version)
+    : wxDialog(parent, 100, wxString::FromUTF8("About " + title)) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
+             0, wxALL, 10);
+    row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(name + " Version " + version)), 1,
+             wxALIGN_CENTER_VERTICAL | wxALL, 10);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(row, 0, wxEXPAND);
+    top->Add(CreateButtonSizer(wxOK), 0, wxALIGN_RIGHT | wxALL, 10);
+    SetSizerAndFit(top);
+}

@@ -1,0 +1,78 @@
+#include "shell/ui/settings_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/profile.h"
+
+namespace settings {
+
+bool IsChannel(double v) { return v == 0 || v == 1; }
+bool IsFlag(double v) { return v == 0 || v == 1; }
+bool IsSeparator(double v) { return v == ',' || v == '.'; }
+bool IsColor(double v) { return v >= 0 && v <= 0xFFFFFF; }
+
+void Visitor::Color(const std::string& key, ColorRef& field) {
+    std::int32_t v = static_cast<std::int32_t>(field);
+    Int(key.c_str(), v, nullptr, IsColor);
+    field = static_cast<ColorRef>(v);
+}
+
+void Visitor::Scalar(const char* key, int (*get)(), void (*set)(int), Check ok) {
+    std::int32_t value = get();
+    Int(key, value, nullptr, ok);
+    if (Loading()) set(value);
+}
+
+void Loader::Int(const char* key, std::int32_t& field, const std::int32_t* def, Check ok) {
+    const std::int32_t fallback = def ? *def : field;
+    const int v = p_.GetInt(section_, key, fallback);
+    field = !ok || ok(v) ? v : fallback;
+}
+
+void Loader::Float(const char* key, float& field, const float* def, Check ok) {
+    float v = 0;
+    if (p_.GetFloat(section_, key, v) && std::isfinite(v) && (!ok || ok(v))) field = v;
+    else if (def) field = *def;
+}
+
+void Loader::Double(const char* key, double& field) {
+    double v = 0;
+    if (p_.GetDouble(section_, key, v) && std::isfinite(v)) field = v;
+}
+
+void Loader::String(const char* key, std::string& field) { field = p_.GetString(section_, key, {}); }
+
+void Saver::Int(const char* key, std::int32_t& field, const std::int32_t*, Check) { p_.SetInt(section_, key, field); }
+void Saver::Float(const char* key, float& field, const float*, Check) { p_.SetFloat(section_, key, field); }
+void Saver::Double(const char* key, double& field) { p_.SetDouble(section_, key, field); }
+void Saver::String(const char* key, std::string& field) { p_.SetString(section_, key, field); }
+
+void ClampDevice(std::int32_t& number, const std::function<int()>& count, const std::function<void(int)>& set,
+                 int (*replacement)(int)) {
+    const int n = count ? count() : 0;
+    if (number < 0 || number >= n) number = n > 0 ? replacement(n) : 0;
+    if (n > 0 && set) set(number);
+}
+
+void VisitDeviceKeys(Visitor& v, const DeviceKeys& k, const SettingsServices& s, int (*replacement)(int),
+                     Check pcmOk) {
+    const bool load = v.Loading();
+    v.Int("InpDeviceNum", k.inDevice);
+    v.Int("OutDeviceNum", k.outDevice);
+    if (load) {
+        ClampDevice(k.inDevice, s.inputDeviceCount, s.setInputDevice, replacement);
+        ClampDevice(k.outDevice, s.outputDeviceCount, s.setOutputDevice, replacement);
+    }
+    v.Int("PcmFormat", k.pcmFormat, nullptr, pcmOk);
+    v.Int("UseWDM", k.useWdm);
+    if (load) {
+        if (s.isXpOrLater && k.pcmFormat > 2) k.useWdm = 1;
+        if (s.setExtensible) s.setExtensible(k.useWdm);
+    }
+}
+
+int FirstDevice(int) { return 0; }
+int SecondOrOnlyDevice(int count) { return std::clamp(count - 1, 0, 1); }
+
+}  // namespace settings

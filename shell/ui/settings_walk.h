@@ -1,0 +1,122 @@
+// The walk over a program's settings in its profile: one visitor goes through
+// every key in order, the loader reading and the saver writing, so load and save
+// always agree on keys and order. Each program writes its own walk over its own
+// records (Sorv's in shell/settings.cpp, Korvo's in korvo/core/korvo_settings.cpp)
+// with these visitors and checks.
+//
+// Loading: a missing, mis-sized or non-finite value, or one refused by its
+// check, leaves the field at its current value (or at the given default).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "shell/ui/graph_colors.h"
+
+namespace plat {
+class Profile;
+}
+
+namespace settings {
+
+using Check = bool (*)(double);
+
+// Checks shared by the programs' walks.
+bool IsChannel(double v);    // 0 or 1
+bool IsFlag(double v);       // 0 or 1
+bool IsSeparator(double v);  // '.' or ','
+bool IsColor(double v);      // 0x00BBGGRR
+
+// One pass over every key: the loader reads, the saver writes.
+class Visitor {
+public:
+    virtual ~Visitor() = default;
+    virtual bool Loading() const = 0;
+    void Section(const char* name) { section_ = name; }
+    // def: the load default (a defaults copy's field), else the current value.
+    virtual void Int(const char* key, std::int32_t& field, const std::int32_t* def = nullptr, Check ok = nullptr) = 0;
+    virtual void Float(const char* key, float& field, const float* def = nullptr, Check ok = nullptr) = 0;
+    virtual void Double(const char* key, double& field) = 0;
+    virtual void String(const char* key, std::string& field) = 0;
+    void Color(const std::string& key, ColorRef& field);
+    // A scalar reached through its getter and setter.
+    void Scalar(const char* key, int (*get)(), void (*set)(int), Check ok = nullptr);
+
+protected:
+    std::string section_;
+};
+
+class Loader : public Visitor {
+public:
+    explicit Loader(const plat::Profile& p) : p_(p) {}
+    bool Loading() const override { return true; }
+    void Int(const char* key, std::int32_t& field, const std::int32_t* def, Check ok) override;
+    void Float(const char* key, float& field, const float* def, Check ok) override;
+    void Double(const char* key, double& field) override;
+    void String(const char* key, std::string& field) override;
+
+private:
+    const plat::Profile& p_;
+};
+
+class Saver : public Visitor {
+public:
+    explicit Saver(plat::Profile& p) : p_(p) {}
+    bool Loading() const override { return false; }
+    void Int(const char* key, std::int32_t& field, const std::int32_t*, Check) override;
+    void Float(const char* key, float& field, const float*, Check) override;
+    void Double(const char* key, double& field) override;
+    void String(const char* key, std::string& field) override;
+
+private:
+    plat::Profile& p_;
+};
+
+// A stored device number outside 0 ... count - 1 becomes `replacement(count)`
+// (0 when there is no device); the wave layer gets the number when devices
+// of that direction exist.
+void ClampDevice(std::int32_t& number, const std::function<int()>& count, const std::function<void(int)>& set,
+                 int (*replacement)(int count));
+// Sorv's replacement: the first device.
+int FirstDevice(int count);
+// Korvo's and Tumo's: the second device when there are two or more, else the first.
+int SecondOrOnlyDevice(int count);
+
+}  // namespace settings
+
+// What the settings reach outside the records: the wave device layer, the
+// generator, the compensation curve and the FFT. A service left empty is skipped.
+struct SettingsServices {
+    // Device counts per direction; an empty function counts as no device.
+    std::function<int()> inputDeviceCount, outputDeviceCount;
+    std::function<void(int)> setInputDevice, setOutputDevice;
+    std::function<void(int)> setExtensible;
+    // Dither switch and amount of a "DitherType" (0 none, 1 16-bit, 2 18-bit, 3 20-bit).
+    std::function<void(int)> setDitherType;
+    std::function<void(float)> setLevelDb;
+    // Loads a .mic file quietly into the compensation curve; false on failure.
+    std::function<bool(const std::string&)> loadMicComp;
+    std::function<void(bool)> setDoublePrecisionFft;
+    std::function<bool()> isDoublePrecisionFft;
+    // The desktop offers the extensible wave format (always here).
+    bool isXpOrLater = true;
+};
+
+namespace settings {
+
+// The device keys every program keeps in "Devices", in this order:
+// "InpDeviceNum", "OutDeviceNum" (clamped to the devices present, see
+// ClampDevice), "PcmFormat" (checked by pcmOk) and "UseWDM" (set when the
+// desktop offers it and the format is wider than 16 bits; handed to the wave
+// layer).
+struct DeviceKeys {
+    std::int32_t& inDevice;
+    std::int32_t& outDevice;
+    std::int32_t& pcmFormat;
+    std::int32_t& useWdm;
+};
+void VisitDeviceKeys(Visitor& v, const DeviceKeys& keys, const SettingsServices& s, int (*replacement)(int count),
+                     Check pcmOk);
+
+}  // namespace settings

@@ -292,4 +292,30 @@ TEST_F(KorvoPlayRecord, FailuresShowTheMessageAndLeaveNothingOpen) {
     EXPECT_EQ(KorvoRecStart(kKorvoBufferLength, 2, 48000, 2, rx.target.Handle(), 0.0, 0), 1);
 }
 
+// The core with another program's parameters: its own capture buffers, no
+// silent output block, two skipped input blocks, and the input format asked first.
+TEST_F(KorvoPlayRecord, TheCoreTakesTheProgramsBuffersAndCounts) {
+    std::vector<float> left(5000, 7.0f), right(5000, 7.0f);
+    playrec::Configure({left.data(), right.data(), 5000}, {0, 2, true});
+    std::vector<float> x = Ramp(3000);
+    lb.FailQuery(WaveDir::In, 2);
+    EXPECT_EQ(playrec::RecStart(1000, 2, 48000, 5, rx.target.Handle(), 0, false), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(WaveIsInputOpen(), 0);
+    lb.FailQuery(WaveDir::In, 0);
+    EXPECT_EQ(playrec::RecStart(5001, 2, 48000, 5, rx.target.Handle(), 0, false), 0);
+    ASSERT_EQ(playrec::RecStart(5000, 2, 48000, 5, rx.target.Handle(), 0, false), 1);
+    ASSERT_EQ(playrec::PlayLoop(1, 5, x.data(), 3000, 48000), 1);
+    Run(5 * 4096);
+    ASSERT_EQ(rx.complete, 1);
+    // No silent block: the output starts at x[0] with the clock; the record
+    // starts after two skipped input blocks, at frame 8192.
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(left[static_cast<std::size_t>(i)], x[static_cast<std::size_t>((8192 + i) % 3000)]) << i;
+        ASSERT_EQ(right[static_cast<std::size_t>(i)], -x[static_cast<std::size_t>((8192 + i) % 3000)]) << i;
+    }
+    playrec::RecStop();
+    playrec::PlayStop();
+}
+
 }  // namespace

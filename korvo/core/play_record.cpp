@@ -193,8 +193,12 @@ int PlayFill(void* block, std::uint32_t bytes, int channels, int format) {
     const int frames = FramesIn(bytes, channels, format);
     const float* buffer = s.playBuffer.load(std::memory_order_relaxed);
     const int length = s.playLength.load(std::memory_order_relaxed);
-    if (s.silentBlocks.load(std::memory_order_relaxed) > 0 || frames == 0 || !buffer || length < 1) {
-        if (s.silentBlocks.load(std::memory_order_relaxed) > 0) s.silentBlocks.fetch_sub(1, std::memory_order_relaxed);
+    if (s.silentBlocks.load(std::memory_order_relaxed) > 0) {
+        s.silentBlocks.fetch_sub(1, std::memory_order_relaxed);
+        std::memset(block, 0, bytes);
+        return 1;
+    }
+    if (frames == 0 || !buffer || length < 1) {
         std::memset(block, 0, bytes);
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -306,27 +308,7 @@ bool Profile::Save() const {
     }
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
-    static std::atomic<unsigned> counter{0};
-    fs::path tmp = path_;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    {
-        FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) return false;
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = ::fsync(fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path_, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path_, text);
 }
 
 namespace {

@@ -1,0 +1,8 @@
+// printf-style formatting into a std::string for the meters' texts and
+// exports. Numbers come out in the C locale: the programs never change the C
+// library's LC_NUMERIC from "C".
+#pragma once
+
+#include <string>
+
+std::string MeterFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -21,12 +21,17 @@ std::filesystem::path Scratch(const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
+    static const std::filesystem::path input = Scratch("in.spl"), output = Scratch("out.spl");
+    static const bool once = [] {
         SetMeterMessageHook([](const std::string&) {});
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove(input, ec);
+            std::filesystem::remove(output, ec);
+        });
         return true;
     }();
-    (void)quiet;
-    static const std::filesystem::path input = Scratch("in.spl"), output = Scratch("out.spl");
+    (void)once;
     if (FILE* f = std::fopen(input.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

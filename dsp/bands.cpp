@@ -32,7 +32,7 @@ int CeilInt(double v) {
 }  // namespace
 
 bool FracOctaveBands::IsValidFraction(int n) {
-    return n == 1 || n == 3 || n == 6 || n == 12 || n == 24;
+    return n == 1 || n == 2 || n == 3 || n == 6 || n == 9 || n == 12 || n == 24;
 }
 
 bool FracOctaveBands::SetCommon(int n, float fs, int size) {
@@ -132,12 +132,14 @@ float FracOctaveBands::BandValue(float fc, const float* P) const {
     const double l = fc * lowerEdge, m = fc * upperEdge;
     double S = 0.0, W = 0.0;
     int first, last;
+    // The one-bin margins are added in double: an edge near the int range
+    // must not overflow.
     if (filterShaped) {
         first = std::max(1, FloorInt(l / df));
         last = std::min(half - 1, CeilInt(m / df));
     } else {
-        first = std::max(1, FloorInt(l / df) - 1);
-        last = std::min(FloorInt(m / df) + 1, half - 1);
+        first = std::max(1, FloorInt(std::floor(l / df) - 1));
+        last = std::min(FloorInt(std::floor(m / df) + 1), half - 1);
     }
     first = std::min(first, half - 1);
     last = std::max(last, first);  // at least the first bin

@@ -8,7 +8,7 @@ class FracOctaveBands {
 public:
     static constexpr int kMaxBands = 512;
 
-    // Bands per octave the analyser accepts: 1, 3, 6, 12, 24.
+    // Bands per octave the analyser accepts: 1, 2, 3, 6, 9, 12, 24.
     static bool IsValidFraction(int n);
 
     // Band table of the spectrum views; returns the selected band as it was.

@@ -50,10 +50,47 @@ bool ProductKept(double f, int count, float df) {
     return f > 4.0 * df && f < double(count - 4) * df;
 }
 
+// Half-width in bins of the peak search around bin k (SpecPeakNear).
+long long PeakReach(long long k) { return std::max(1LL, (long long)std::floor(0.001 * double(k) + 0.5)); }
+
+// Bin of a product that is read, or -1: a product outside ProductKept, or one
+// whose peak search reaches the bin of either tone (at some tone ratios a
+// product coincides with a tone and would read the tone itself).
+long long ProductBin(int count, float df, double fL, double fH, double f) {
+    if (!ProductKept(f, count, df)) return -1;
+    const long long k = BinOf(f, df, 0.5);
+    if (k < 0) return -1;
+    for (double tone : {fL, fH}) {
+        const long long t = BinOf(tone, df, 0.5);
+        if (t >= 0 && std::llabs(k - t) <= PeakReach(k)) return -1;
+    }
+    return k;
+}
+
+// Peak power of a product, 0 when it is not read.
+double ProductPower(const float* P, int count, float df, double fL, double fH, double f) {
+    const long long k = ProductBin(count, df, fL, fH, f);
+    return k < 0 ? 0.0 : SpecPeakNear(P, count, int(k));
+}
+
+// Sum of the product powers, a product listed twice (the same bin) counted once.
+double ProductSum(const float* P, int count, float df, double fL, double fH, const double* f, int n) {
+    long long seen[32];
+    int nSeen = 0;
+    double sum = 0.0;
+    for (int i = 0; i < n && nSeen < 32; ++i) {
+        const long long k = ProductBin(count, df, fL, fH, f[i]);
+        if (k < 0 || std::find(seen, seen + nSeen, k) != seen + nSeen) continue;
+        seen[nSeen++] = k;
+        sum += SpecPeakNear(P, count, int(k));
+    }
+    return sum;
+}
+
 }  // namespace
 
 float SpecPeakNear(const float* P, int count, int k) {
-    const int h = std::max(1, int(std::floor(0.001 * k + 0.5)));
+    const int h = int(PeakReach(k));
     if (k <= h || k >= count) return 0.0f;
     const long long hi = std::min<long long>((long long)k + h, count - 1);
     float peak = 0.0f;
@@ -146,9 +183,7 @@ double SpecImdSidebands(const float* P, int count, float df, float f1, float f2)
         products[n++] = fL + k * fH;
     }
     const double T = PeakAt(P, count, df, fL) + PeakAt(P, count, df, fH);
-    double M = 0.0;
-    for (double f : products)
-        if (ProductKept(f, count, df)) M += PeakAt(P, count, df, f);
+    const double M = ProductSum(P, count, df, fL, fH, products, n);
     if (T == 0.0) return 100.0;
     return 100.0 * std::sqrt(M / (M + T));
 }
@@ -157,9 +192,7 @@ double SpecImdSmpte(const float* P, int count, float df, float f1, float f2, dou
                     double& md3) {
     const double fL = std::min(f1, f2), fH = std::max(f1, f2);
     // Amplitude at a sideband; a dropped sideband contributes nothing.
-    auto amp = [&](double f) {
-        return ProductKept(f, count, df) ? std::sqrt(PeakAt(P, count, df, f)) : 0.0;
-    };
+    auto amp = [&](double f) { return std::sqrt(ProductPower(P, count, df, fL, fH, f)); };
     const double AH = std::sqrt(PeakAt(P, count, df, fH));
     const double AL = std::sqrt(PeakAt(P, count, df, fL));
     md2 = md3 = 0.0;
@@ -191,14 +224,13 @@ double SpecImdDfd(const float* P, int count, float df, float f1, float f2, doubl
     products[n++] = 2 * d;
     products[n++] = 3 * d;
 
-    auto power = [&](double f) { return ProductKept(f, count, df) ? PeakAt(P, count, df, f) : 0.0; };
+    auto power = [&](double f) { return ProductPower(P, count, df, fL, fH, f); };
     const double PL = PeakAt(P, count, df, fL), PH = PeakAt(P, count, df, fH);
     const double AL = std::sqrt(PL), AH = std::sqrt(PH);
     dfd2 = dfd3 = 0.0;
     if (AL == 0.0 || AH == 0.0) return 0.0;
     dfd2 = 100.0 * std::sqrt(power(d)) / (AL + AH);
     dfd3 = 100.0 * (std::sqrt(power(2 * fL - fH)) + std::sqrt(power(2 * fH - fL))) / (AL + AH);
-    double D = 0.0;
-    for (double f : products) D += power(f);
+    const double D = ProductSum(P, count, df, fL, fH, products, n);
     return std::min(100.0, 100.0 * std::sqrt(D / (D + PL + PH)));
 }

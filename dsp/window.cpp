@@ -121,6 +121,7 @@ const char* WinName(int type) {
 
 double WinBesselI0(double x) {
   const long double ax = std::fabs(static_cast<long double>(x));
+  if (std::isinf(ax)) return HUGE_VAL;  // the series below would give inf/inf
   if (ax <= 30.0L) {
     // Power series Σ ((x/2)^k / k!)²: positive terms, no cancellation.
     const long double y = ax * ax / 4.0L;

@@ -40,7 +40,7 @@ TEST(BandTable, ThirdOctaveAt48kHzWith8192Points) {
 }
 
 TEST(BandTable, EveryFractionAndRateStaysInsideItsArrays) {
-    for (int n : {1, 3, 6, 12, 24}) {
+    for (int n : {1, 2, 3, 6, 9, 12, 24}) {
         for (float fs : {8000.0f, 44100.0f, 192000.0f}) {
             for (int size : {4, 256, 262144}) {
                 FracOctaveBands b;
@@ -54,10 +54,24 @@ TEST(BandTable, EveryFractionAndRateStaysInsideItsArrays) {
     }
 }
 
-// A fraction outside 1, 3, 6, 12, 24 (a damaged setting) gives no bands, and
-// every operation on the empty table is harmless.
+// Half and ninth octaves (offered by the spectrum views) build the 1/n table:
+// 1000·2^(j/n) around 1 kHz.
+TEST(BandTable, HalfAndNinthOctaves) {
+    for (int n : {2, 9}) {
+        FracOctaveBands b;
+        b.SetupSpectrum(n, 48000, 65536);
+        const int k = b.FindBand(999.0f);
+        ASSERT_GE(k, 0);
+        EXPECT_FLOAT_EQ(b.centres[k], 1000.0f);
+        for (int j = 1; j <= n; ++j)
+            EXPECT_NEAR(b.centres[k + j], 1000.0 * std::pow(2.0, double(j) / n), 1e-3) << n;
+    }
+}
+
+// A fraction outside 1, 2, 3, 6, 9, 12, 24 (a damaged setting) gives no
+// bands, and every operation on the empty table is harmless.
 TEST(BandTable, RefusedFractionsAndSizes) {
-    for (int n : {0, -3, 2, 25, 1 << 30}) {
+    for (int n : {0, -3, 4, 25, 1 << 30}) {
         FracOctaveBands b;
         b.selected = 4;
         EXPECT_EQ(b.SetupSpectrum(n, 48000, 8192), 4);
@@ -127,6 +141,10 @@ TEST(BandValue, RectangularBandsCountEdgeBinsByHalf) {
     // A band at the top of the spectrum reads no further than the last bin.
     EXPECT_NEAR(b.BandValue(511.0f, flat.data()), 511 - 511 / std::sqrt(2.0), 0.6);
     EXPECT_GE(b.BandValue(1e9f, flat.data()), 0.0f);
+    // Band edges around 10^30 bin widths stay inside int arithmetic (UBSan).
+    // A band around 10^30 bin widths lies beyond every bin, and its edges stay
+    // inside int arithmetic (UBSan).
+    EXPECT_EQ(b.BandValue(1e30f * b.binWidth, flat.data()), 0.0f);
 }
 
 // Filter-shaped bands weight the bins between the nominal edges by the band

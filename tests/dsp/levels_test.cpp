@@ -171,6 +171,40 @@ TEST(Intermodulation, WorkedNumbers) {
     EXPECT_EQ(a + b, 0.0);
 }
 
+// Tone pairs at ratios where a listed product falls on a tone (fH − (r−1)·fL
+// = fL, 2Δ = fL, 3Δ = fH) or where two listed products coincide (Δ = 2fL − fH,
+// Δ = fL − 2Δ): a clean pair reads no distortion, and one product of 1 %
+// (one added product power p = (tone power)·r²/(1 − r²), r = 0.01, read once)
+// reads 1 %.
+TEST(Intermodulation, ProductsThatCoincideWithATone) {
+    const float df = 5.0f;
+    const int count = 4096;  // up to 20480 Hz
+    const double r2 = 1e-4, share = r2 / (1 - r2);
+    auto bin = [&](double f) { return int(f / df); };
+    struct Pair {
+        int kind;  // 0 sidebands, 1 SMPTE, 2 DFD
+        double fL, fH, product;
+    };
+    for (const Pair& c : {Pair{0, 1000, 2000, 3000}, Pair{0, 1000, 3000, 4000}, Pair{0, 1000, 4000, 5000},
+                          Pair{0, 1000, 5000, 6000}, Pair{1, 1000, 8000, 9000}, Pair{2, 10000, 15000, 5000},
+                          Pair{2, 12000, 16000, 4000}}) {
+        SCOPED_TRACE(testing::Message() << c.fL << "/" << c.fH);
+        auto p = Spectrum(count, {{bin(c.fL), 1}, {bin(c.fH), 1}});
+        double a = -1, b = -1;
+        auto read = [&] {
+            switch (c.kind) {
+                case 0: return SpecImdSidebands(p.data(), count, df, float(c.fL), float(c.fH));
+                case 1: return SpecImdSmpte(p.data(), count, df, float(c.fL), float(c.fH), a, b);
+                default: return SpecImdDfd(p.data(), count, df, float(c.fL), float(c.fH), a, b);
+            }
+        };
+        EXPECT_LT(read(), 0.01);
+        // SMPTE relates a sideband's amplitude to the carrier's (1e-4 in power).
+        p[bin(c.product)] = float(c.kind == 1 ? r2 : 2 * share);
+        EXPECT_NEAR(read(), 1.0, 1e-3);
+    }
+}
+
 // Arrays are exactly count long, so the address sanitizer catches any read
 // past the end. Tones at and beyond the last bin count as missing.
 TEST(Distortion, EdgesOfTheArray) {

@@ -147,6 +147,9 @@ TEST(Window, Names) {
 
 TEST(Window, BesselI0) {
   EXPECT_EQ(WinBesselI0(0.0), 1.0);
+  EXPECT_EQ(WinBesselI0(INFINITY), INFINITY);
+  EXPECT_EQ(WinBesselI0(-INFINITY), INFINITY);
+  EXPECT_TRUE(std::isnan(WinBesselI0(NAN)));
   // Values from an arbitrary-precision evaluation.
   EXPECT_NEAR(WinBesselI0(1.0) / 1.2660658777520083356, 1.0, 2.5e-16);
   EXPECT_NEAR(WinBesselI0(15.75) / 701410.312304096222363, 1.0, 2.5e-16);

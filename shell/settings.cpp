@@ -24,6 +24,8 @@ bool IsRealTimeWindow(double v) { return v >= 0 && v <= 6; }
 bool IsAveragingType(double v) { return v >= 0 && v <= 3; }
 bool IsChannelMode(double v) { return v >= 0 && v <= 3; }
 bool IsOctaveFraction(double v) { return OctaveFractionToIndex(static_cast<int>(v)) < kOctaveFractionCount; }
+// The spectrum views also offer half and ninth octaves.
+bool IsSpectrumOctaveFraction(double v) { return IsOctaveFraction(v) || v == 2 || v == 9; }
 bool IsSpectrumMode(double v) { return v >= 0 && v <= 2; }
 bool IsUnitChoice(double v) { return v == 0 || v == 1; }
 bool IsFreqAxisType(double v) { return v >= 0 && v <= 3; }
@@ -200,7 +202,7 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("TranShowRMS", tr.showRms);
     v.Int("TranFiteredSmoothing", tr.filteredSmoothing);
     v.Int("TranFrAxisType", tr.freqAxisType, nullptr, IsFreqAxisType);
-    v.Int("TranFrSmoothing", tr.frSmoothing, nullptr, IsOctaveFraction);
+    v.Int("TranFrSmoothing", tr.frSmoothing, nullptr, IsSpectrumOctaveFraction);
 
     VamViewParams& vam = *SorvVamViewParamsGet();
     v.Int("VamSpectrumMode", vam.spectrumMode, nullptr, IsSpectrumMode);
@@ -210,7 +212,7 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("VamShowRMS", vam.showRms);
     v.Int("VamFiteredSmoothing", vam.filteredSmoothing);
     v.Int("VamFrAxisType", vam.freqAxisType, nullptr, IsFreqAxisType);
-    v.Int("VamFrSmoothing", vam.frSmoothing, nullptr, IsOctaveFraction);
+    v.Int("VamFrSmoothing", vam.frSmoothing, nullptr, IsSpectrumOctaveFraction);
     v.Int("VamShowTHD", vam.showThd);
     v.Int("VamNormalizeTHDFullPower", vam.normalizeThdFullPower);
     v.Int("VamShowTHDA", vam.showThdA);

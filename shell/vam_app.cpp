@@ -5,10 +5,12 @@
 
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "decay/compensation.h"
 #include "dsp/fft.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
+#include "shell/fr_comp.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
@@ -37,7 +39,19 @@ bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const Sett
     }
     SorvSetRecordDefaults();
     LoadSettings(profile, app, services);
+    theFrComp.useComp = app.useMicComp;
+    SorvInstallCompensation();
     return true;
+}
+
+void SorvInstallCompensation() {
+    DecayCompensation seam;
+    seam.active = [] { return theFrComp.useComp != 0 && theFrComp.Loaded(); };
+    seam.subtractFromCurve = [](const float* freqs, float* values, int count) {
+        theFrComp.SubtractFromCurve(freqs, values, count);
+    };
+    seam.dbAt = [](float f) { return theFrComp.DbAt(f); };
+    DecaySetCompensation(std::move(seam));
 }
 
 SettingsServices SorvDefaultServices() {
@@ -51,6 +65,7 @@ SettingsServices SorvDefaultServices() {
     s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
     s.setDitherType = [](int type) { GenSetDitherType(type); };
     s.setLevelDb = [](float dB) { GenSetLevelDb(dB); };
+    s.loadMicComp = [](const std::string& path) { return theFrComp.LoadMic(path) != 0; };
     return s;
 }
 
@@ -113,9 +128,11 @@ int CVamApp::OnExit() {
 
 void CVamApp::LoadSettings() {
     if (profile_) ::LoadSettings(*profile_, settings_, services_);
+    theFrComp.useComp = settings_.useMicComp;
 }
 
 void CVamApp::SaveSettings() {
+    settings_.useMicComp = theFrComp.useComp;
     if (profile_) ::SaveSettings(*profile_, settings_, services_);
 }
 

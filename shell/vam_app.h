@@ -34,6 +34,9 @@ inline constexpr int kIdAppAbout = wxID_ABOUT;
 // allocation (tests).
 bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const SettingsServices& services,
                       const std::function<float*(std::size_t)>& allocate = {});
+// Hands the decay analyses the program's compensation curve (theFrComp) and
+// its switch.
+void SorvInstallCompensation();
 // The services the settings reach: the wave device layer and the FFT precision.
 SettingsServices SorvDefaultServices();
 // The record defaults of start-up, in their order.

@@ -412,6 +412,25 @@ TEST_F(SettingsTest, HostileValuesStartWithSafeOnes) {
     EXPECT_EQ(SorvDeviceSetupGet()->extLeftGain, 1.0f);
 }
 
+// The spectrum views offer half and ninth octaves, so the choice survives a
+// restart; the frequency-response views keep their own list.
+TEST_F(SettingsTest, SpectrumViewsKeepHalfAndNinthOctaves) {
+    for (int fraction : {2, 9}) {
+        plat::Profile p = Make();
+        p.SetInt("Settings", "VamFrSmoothing", fraction);
+        p.SetInt("Settings", "TranFrSmoothing", fraction);
+        p.SetInt("Settings", "FrViewSmoothing", fraction);
+        AppSettings app;
+        LoadSettings(p, app, {});
+        EXPECT_EQ(SorvVamViewParamsGet()->frSmoothing, fraction);
+        EXPECT_EQ(SorvTranSpectrumViewParamsGet()->frSmoothing, fraction);
+        EXPECT_NE(SorvFrViewParamsGet()->smoothing, fraction);
+        plat::Profile q = Make();
+        SaveSettings(q, app, {});
+        EXPECT_EQ(q.GetInt("Settings", "VamFrSmoothing", 0), fraction);
+    }
+}
+
 TEST_F(SettingsTest, DefaultsCopyGroupsFallBackToTheCopy) {
     // A live value that differs from the factory copy is replaced by the copy
     // when the stored value is missing or refused.

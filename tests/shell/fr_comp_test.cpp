@@ -1,0 +1,253 @@
+#include "shell/fr_comp.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decay/compensation.h"
+#include "shell/sorv_records.h"
+#include "shell/vam_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MicFile : public testing::Test {
+protected:
+    fs::path Write(const std::string& text) {
+        const fs::path p = fs::path(testing::TempDir()) / ("fr_comp_" + std::to_string(n_++) + ".mic");
+        std::ofstream(p, std::ios::binary) << text;
+        files_.push_back(p);
+        return p;
+    }
+    ~MicFile() override {
+        for (const auto& p : files_) fs::remove(p);
+    }
+    std::vector<fs::path> files_;
+    int n_ = 0;
+};
+
+TEST_F(MicFile, ReadsTitlesSeparatorsAndComments) {
+    CFrCompCurve c;
+    const fs::path p = Write(
+        "Microphone 1234 calibration\r\n"
+        "* comment\n"
+        "20, -1.5\r\n"
+        "\t100\t-0.5\n"
+        ",,1000 ,0\n"
+        "-5 99\n"           // negative numbers start no data line
+        "5000  +1.25\n"
+        ".2e5 2.5e0\n");
+    std::string msg;
+    ASSERT_EQ(c.LoadMic(p, &msg), 1) << msg;
+    EXPECT_EQ(c.fileName, p.string());
+    EXPECT_EQ(c.x, (std::vector<float>{20, 100, 1000, 5000, 20000}));
+    EXPECT_EQ(c.y, (std::vector<float>{-1.5f, -0.5f, 0, 1.25f, 2.5f}));
+    // Held flat outside the knots.
+    EXPECT_EQ(c.DbAt(10), -1.5f);
+    EXPECT_EQ(c.DbAt(30000), 2.5f);
+    EXPECT_FLOAT_EQ(c.DbAt(1000), 0.0f);
+}
+
+TEST_F(MicFile, RefusalsLeaveTheCurveEmpty) {
+    struct Case {
+        std::string text, message;
+    };
+    const Case cases[] = {
+        {"title\n20 1\n100 2\n200\n400 3\n800 4\n", "Lexical error in line 4!"},
+        {"20 1\n100 x\n200 2\n400 3\n800 4\n", "Lexical error in line 2!"},
+        {"20 1\n100 nan\n200 2\n400 3\n800 4\n", "Lexical error in line 2!"},
+        {"20 1\n100 1e99\n200 2\n400 3\n800 4\n", "Lexical error in line 2!"},
+        {"20 1\n100 2\n200 3\n400 4\n", "At least 5 frequencies must be defined!"},
+        {"", "At least 5 frequencies must be defined!"},
+        {"100 1\n50 2\n200 3\n400 4\n800 5\n", "Frequencies must be entered in ascending order!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        CFrCompCurve c;
+        ASSERT_EQ(c.LoadMic(Write("20 1\n100 2\n200 3\n400 4\n800 5\n")), 1);
+        c.useComp = 1;
+        std::string msg;
+        EXPECT_EQ(c.LoadMic(Write(k.text), &msg), 0);
+        EXPECT_EQ(msg, k.message);
+        EXPECT_FALSE(c.Loaded());
+        EXPECT_TRUE(c.fileName.empty());
+        EXPECT_EQ(c.useComp, 1);  // the switch keeps its value
+        EXPECT_EQ(c.DbAt(100), 0.0f);
+    }
+    CFrCompCurve c;
+    std::string msg;
+    EXPECT_EQ(c.LoadMic("/nowhere/at/all.mic", &msg), 0);
+    EXPECT_EQ(msg, "Can't open: /nowhere/at/all.mic!");
+    msg.clear();
+    EXPECT_EQ(c.LoadMic("", &msg), 0);
+    EXPECT_TRUE(msg.empty());
+    // Equal neighbours pass, and the curve stays finite between them.
+    ASSERT_EQ(c.LoadMic(Write("20 1\n100 2\n100 3\n400 4\n800 5\n")), 1);
+    for (float f : {20.0f, 60.0f, 100.0f, 250.0f, 800.0f}) EXPECT_TRUE(std::isfinite(c.DbAt(f))) << f;
+    // A line longer than 255 characters is read in pieces: the second piece of
+    // this one is a line of its own.
+    const std::string longTitle = "title" + std::string(250, ' ') + "300 7\n";
+    ASSERT_EQ(c.LoadMic(Write("20 1\n" + longTitle + "400 4\n800 5\n1600 6\n")), 1);
+    EXPECT_EQ(c.x, (std::vector<float>{20, 300, 400, 800, 1600}));
+}
+
+// The natural spline against an independent solve of its moment equations
+// h[i−1]·M[i−1] + 2(h[i−1] + h[i])·M[i] + h[i]·M[i+1] = 6·(slope[i] − slope[i−1]),
+// M at both ends 0, in double precision by Gaussian elimination.
+// The program loads the saved curve quietly through its settings service,
+// and the decay analyses see it through their seam while the switch is on.
+TEST_F(MicFile, TheProgramCurveReachesTheDecayAnalyses) {
+    const fs::path p = Write("20 2\n100 2\n1000 2\n10000 2\n20000 2\n");
+    const SettingsServices services = SorvDefaultServices();
+    ASSERT_TRUE(services.loadMicComp);
+    EXPECT_FALSE(services.loadMicComp("/nowhere.mic"));
+    ASSERT_TRUE(services.loadMicComp(p.string()));
+    EXPECT_EQ(theFrComp.fileName, p.string());
+    SorvInstallCompensation();
+    theFrComp.useComp = 0;
+    EXPECT_FALSE(DecayCompensationActive(1));
+    theFrComp.useComp = 1;
+    EXPECT_TRUE(DecayCompensationActive(1));
+    EXPECT_FLOAT_EQ(DecayCompensationDb(1, 500), 2.0f);
+    float values[] = {10, 300};
+    const float freqs[] = {1000, 1000};
+    DecaySubtractCompensation(1, freqs, values, 2);
+    EXPECT_FLOAT_EQ(values[0], 8.0f);
+    EXPECT_EQ(values[1], 300.0f);
+    theFrComp.Clear();
+    theFrComp.useComp = 0;
+    DecaySetCompensation({});
+}
+
+TEST(FrCompSpline, NaturalSplineMatchesTheMomentEquations) {
+    const std::vector<double> x = {20, 50, 63, 200, 1000, 4000, 8000, 20000};
+    const std::vector<double> y = {-3, -1, -0.5, 0.2, 0, 1.5, 3, -2};
+    const int n = int(x.size());
+    std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+    a[0][0] = a[n - 1][n - 1] = 1;
+    for (int i = 1; i < n - 1; ++i) {
+        const double h0 = x[i] - x[i - 1], h1 = x[i + 1] - x[i];
+        a[i][i - 1] = h0;
+        a[i][i] = 2 * (h0 + h1);
+        a[i][i + 1] = h1;
+        a[i][n] = 6 * ((y[i + 1] - y[i]) / h1 - (y[i] - y[i - 1]) / h0);
+    }
+    for (int c = 0; c < n; ++c)
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[r][c] / a[c][c];
+            for (int k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
+        }
+    std::vector<double> m(n);
+    for (int r = n - 1; r >= 0; --r) {
+        double s = a[r][n];
+        for (int k = r + 1; k < n; ++k) s -= a[r][k] * m[k];
+        m[r] = s / a[r][r];
+    }
+    CFrCompCurve c;
+    c.x.assign(x.begin(), x.end());
+    c.y.assign(y.begin(), y.end());
+    c.fileName = "test";
+    for (int i = 0; i + 1 < n; ++i) {
+        for (double t : {0.0, 0.25, 0.5, 0.9}) {
+            const double f = x[i] + t * (x[i + 1] - x[i]), h = x[i + 1] - x[i];
+            const double A = (x[i + 1] - f) / h, B = (f - x[i]) / h;
+            const double want = A * y[i] + B * y[i + 1] + ((A * A * A - A) * m[i] + (B * B * B - B) * m[i + 1]) * h * h / 6;
+            EXPECT_NEAR(c.DbAt(float(f)), want, 2e-4) << f;
+        }
+    }
+    // A straight line is reproduced exactly by the natural spline.
+    CFrCompCurve line;
+    for (float f : {100.0f, 300.0f, 700.0f, 1500.0f, 3000.0f, 9000.0f}) {
+        line.x.push_back(f);
+        line.y.push_back(2.0f + f / 1000.0f);
+    }
+    for (float f = 100; f <= 9000; f += 350) EXPECT_NEAR(line.DbAt(f), 2.0 + f / 1000.0, 2e-5) << f;
+
+    std::vector<float> grid(5);
+    FrCompLogFrequencies(5, grid.data(), 10.0f, 100000.0f);
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(grid[i], std::pow(10.0, 1 + i), 1e-2 * std::pow(10.0, i));
+    c.MakePlotPoints(200);
+    ASSERT_EQ(c.plotX.size(), 200u);
+    EXPECT_FLOAT_EQ(c.plotX.front(), 20.0f);
+    EXPECT_NEAR(c.plotX.back(), 20000.0f, 0.05f);
+    EXPECT_FLOAT_EQ(c.plotY[77], c.DbAt(c.plotX[77]));
+}
+
+TEST(FrCompCurveOps, BinTablesSubtractionAndCursor) {
+    CFrCompCurve c;
+    for (float f : {20.0f, 100.0f, 1000.0f, 10000.0f, 20000.0f}) {
+        c.x.push_back(f);
+        c.y.push_back(f / 4000.0f - 1.0f);
+    }
+    const int n = 8192;
+    std::vector<float> table(n / 2, 99.0f), db(n / 2, 10.0f);
+    c.MakeBinGains(table.data(), n, 48000);
+    c.MakeBinDb(db.data(), n, 48000);
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_EQ(table[4095], 0.0f);
+    EXPECT_EQ(db[0], 0.0f);
+    EXPECT_EQ(db[4095], 0.0f);
+    for (int i : {1, 3, 170, 1000, 3413, 4094}) {
+        EXPECT_FLOAT_EQ(table[i], c.DbAt(i * 5.859375f)) << i;
+        EXPECT_FLOAT_EQ(db[i], 10.0f - c.DbAt(i * 5.859375f)) << i;
+    }
+    const float freqs[] = {20, 1000, 1000, 1000, 30000};
+    float values[] = {0, -200, 200, 199.5f, 0};
+    c.SubtractFromCurve(freqs, values, 5);
+    EXPECT_FLOAT_EQ(values[0], 1.0f - 20.0f / 4000.0f);
+    EXPECT_EQ(values[1], -200.0f);
+    EXPECT_EQ(values[2], 200.0f);
+    EXPECT_FLOAT_EQ(values[3], 199.5f + 0.75f);
+    EXPECT_FLOAT_EQ(values[4], -4.0f);
+
+    c.CursorRight(3);
+    EXPECT_EQ(c.cursor, 3);
+    c.CursorRight(5);
+    EXPECT_EQ(c.cursor, 4);
+    c.CursorLeft(9);
+    EXPECT_EQ(c.cursor, 0);
+    EXPECT_EQ(c.CursorToFrequency(500), 2);
+    EXPECT_EQ(c.CursorToFrequency(5), 0);
+    EXPECT_EQ(c.CursorToFrequency(25000), -1);
+    EXPECT_EQ(c.cursor, 0);
+
+    // Without knots every operation does nothing.
+    CFrCompCurve empty;
+    std::vector<float> untouched(16, 5.0f);
+    empty.MakeBinGains(untouched.data(), 32, 48000);
+    empty.MakeBinDb(untouched.data(), 32, 48000);
+    empty.SubtractFromCurve(freqs, untouched.data(), 5);
+    EXPECT_EQ(untouched, std::vector<float>(16, 5.0f));
+    EXPECT_EQ(empty.DbAt(1000), 0.0f);
+    EXPECT_EQ(empty.CursorToFrequency(1000), -1);
+}
+
+TEST(FrCompCurveOps, MicCompTableFollowsTheCurve) {
+    ASSERT_EQ(SorvBuffersAlloc(), 1);
+    float* table = SorvMicCompTableGet();
+    theFrComp.Clear();
+    for (float f : {20.0f, 100.0f, 1000.0f, 10000.0f, 20000.0f}) {
+        theFrComp.x.push_back(f);
+        theFrComp.y.push_back(3.0f);
+    }
+    FrCompFillMicCompTable(1024, 48000);
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_FLOAT_EQ(table[100], 3.0f);
+    EXPECT_EQ(table[511], 0.0f);
+    // Without a curve the table is cleared, not left from the last one.
+    theFrComp.Clear();
+    FrCompFillMicCompTable(1024, 48000);
+    for (int i = 0; i < 512; ++i) ASSERT_EQ(table[i], 0.0f) << i;
+    // A size beyond the table does nothing.
+    table[0] = 7.0f;
+    FrCompFillMicCompTable(1 << 20, 48000);
+    EXPECT_EQ(table[0], 7.0f);
+    table[0] = 0.0f;
+}
+
+}  // namespace

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "dsp/fourier_math.h"
+#include "platform/files.h"
 #include "shell/fr_comp.h"
 #include "shell/sorv_records.h"
 
@@ -104,30 +106,12 @@ bool CSpectrumOverlay::SaveOvs(const std::filesystem::path& path, std::string& m
     PutInt(&bytes[32], kind);
     for (std::size_t i = 0; i < half; ++i) PutFloat(&bytes[kHeaderBytes + 4 * i], power[i]);
 
-    // Written beside the target and renamed over it, so a failed write leaves
-    // neither a half-written file nor a damaged old one.
-    std::filesystem::path temp = path;
-    temp += ".part";
-    bool ok;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        ok = bool(out);
-        if (ok) ok = bool(out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
-        if (ok) {
-            out.close();
-            ok = !out.fail();
-        }
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp, ec);
+    // A failed write leaves neither a half-written file nor a damaged old one.
+    if (!plat::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         message = kCantCreate;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& message) {

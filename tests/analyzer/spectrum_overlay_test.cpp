@@ -131,7 +131,7 @@ TEST_F(OverlayTest, FileLayoutAndRoundTrip) {
     EXPECT_EQ(GetInt(b, 32), 1);
     EXPECT_EQ(GetFloat(b, 36), 0.0f);
     EXPECT_EQ(GetFloat(b, 36 + 4 * 4095), o.power[4095]);
-    EXPECT_FALSE(fs::exists(dir_ / "sp_ovl.ovs.part"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
     CSpectrumOverlay r;
     Fill(r, 64, 3.0f);

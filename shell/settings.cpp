@@ -26,6 +26,12 @@ bool IsChannelMode(double v) { return v >= 0 && v <= 3; }
 bool IsOctaveFraction(double v) { return OctaveFractionToIndex(static_cast<int>(v)) < kOctaveFractionCount; }
 // The spectrum views also offer half and ninth octaves.
 bool IsSpectrumOctaveFraction(double v) { return IsOctaveFraction(v) || v == 2 || v == 9; }
+// Ranges of the device setup dialog (the lower ends as the float the dialog
+// stores): a full scale, gain or sensitivity of 0
+// would make every level infinite.
+bool IsLineInFullScale(double v) { return v >= 1 && v <= 100000; }
+bool IsExtGain(double v) { return v >= double(1e-7f) && v <= 1e7; }
+bool IsMicSensitivity(double v) { return v >= double(0.0001f) && v <= 10000; }
 bool IsSpectrumMode(double v) { return v >= 0 && v <= 2; }
 bool IsUnitChoice(double v) { return v == 0 || v == 1; }
 bool IsFreqAxisType(double v) { return v >= 0 && v <= 3; }
@@ -101,13 +107,13 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
         }
     };
     if (!load) micComp();
-    v.Float("LineInFSmV", dev.lineInFullScaleMv);
+    v.Float("LineInFSmV", dev.lineInFullScaleMv, nullptr, IsLineInFullScale);
     v.Float("LineOutFSmV", dev.lineOutFullScaleMv);
     v.Float("LRdiffdB", dev.lrDiffDb);
     if (load) dev.lineIn2FullScaleMv = dev.lineInFullScaleMv / std::pow(10.0f, dev.lrDiffDb / 20.0f);
-    v.Float("ExtLeftGain", dev.extLeftGain);
-    v.Float("ExtRightGain", dev.extRightGain);
-    v.Float("MicSens", dev.micSensMvPa);
+    v.Float("ExtLeftGain", dev.extLeftGain, nullptr, IsExtGain);
+    v.Float("ExtRightGain", dev.extRightGain, nullptr, IsExtGain);
+    v.Float("MicSens", dev.micSensMvPa, nullptr, IsMicSensitivity);
     v.Float("PowerAmpGain", dev.powerAmpGain);
     if (load) micComp();
 

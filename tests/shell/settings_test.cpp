@@ -431,6 +431,41 @@ TEST_F(SettingsTest, SpectrumViewsKeepHalfAndNinthOctaves) {
     }
 }
 
+// Full scales, gains and sensitivities outside the device setup's ranges
+// (0 among them: it makes every level infinite) keep the current values;
+// the ends of the ranges load.
+TEST_F(SettingsTest, DeviceValuesOutsideTheirRangesAreRefused) {
+    struct Case {
+        const char* key;
+        float low, high, tooLow, tooHigh;
+        float SorvDeviceSetup::*field;
+    };
+    const Case cases[] = {
+        {"LineInFSmV", 1, 100000, 0, 100001, &SorvDeviceSetup::lineInFullScaleMv},
+        {"ExtLeftGain", 1e-7f, 1e7f, 0, 2e7f, &SorvDeviceSetup::extLeftGain},
+        {"ExtRightGain", 1e-7f, 1e7f, -1, 2e7f, &SorvDeviceSetup::extRightGain},
+        {"MicSens", 0.0001f, 10000, 0, 10001, &SorvDeviceSetup::micSensMvPa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (float v : {c.low, c.high}) {
+            plat::Profile p = Make();
+            p.SetFloat("Devices", c.key, v);
+            AppSettings app;
+            LoadSettings(p, app, {});
+            EXPECT_EQ(SorvDeviceSetupGet()->*c.field, v);
+        }
+        SorvDeviceSetupGet()->*c.field = 7.0f;
+        for (float v : {c.tooLow, c.tooHigh}) {
+            plat::Profile p = Make();
+            p.SetFloat("Devices", c.key, v);
+            AppSettings app;
+            LoadSettings(p, app, {});
+            EXPECT_EQ(SorvDeviceSetupGet()->*c.field, 7.0f) << v;
+        }
+    }
+}
+
 TEST_F(SettingsTest, DefaultsCopyGroupsFallBackToTheCopy) {
     // A live value that differs from the factory copy is replaced by the copy
     // when the stored value is missing or refused.

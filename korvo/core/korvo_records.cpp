@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "shell/ui/graph_helpers.h"
+
 namespace {
 
 struct Buffers {
@@ -230,6 +232,7 @@ int KorvoGridStyle() { return gGridStyle; }
 void KorvoSetGridStyle(int style) { gGridStyle = style; }
 int KorvoDecimalSep() { return gDecimalSep; }
 void KorvoSetDecimalSep(int c) { gDecimalSep = c; }
+void KorvoCsvLocalize(std::string& line) { CsvLocalizeNumber(line, gDecimalSep); }
 
 void KorvoRecordsReset() {
     KorvoBuffersFree();

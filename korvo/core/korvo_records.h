@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "shell/ui/graph_colors.h"
 
@@ -269,6 +270,9 @@ int KorvoGridStyle();
 void KorvoSetGridStyle(int style);
 int KorvoDecimalSep();
 void KorvoSetDecimalSep(int c);
+// The CSV rule of Korvo's exports: with ',' as the chosen separator every ','
+// of the line becomes ';' and then every '.' becomes ','.
+void KorvoCsvLocalize(std::string& line);
 
 // Everything back to the values before start-up (tests).
 void KorvoRecordsReset();

@@ -1,16 +1,13 @@
 #include "korvo/core/korvo_sub_data.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
 #include "korvo/core/korvo_records.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
 
@@ -42,27 +39,6 @@ private:
     std::string bytes_;
 };
 
-// Writes the bytes to a new file beside `file` and renames it over `file`, so
-// a failed write leaves neither a half-written file nor a damaged old one.
-bool WriteWholeFile(const fs::path& file, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    fs::path tmp = file;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    std::FILE* f = std::fopen(tmp.c_str(), "wbx");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) fs::rename(tmp, file, ec);
-    if (!ok || ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
 // A text export: "\n" ends a line with CR LF; CSV lines take the decimal rule.
 class TextOut {
 public:
@@ -78,7 +54,7 @@ public:
     }
     // Writes the file; on failure shows `failure` and returns false.
     bool WriteTo(const fs::path& file, const char* failure) const {
-        if (WriteWholeFile(file, out_)) return true;
+        if (plat::WriteFileAtomically(file, out_)) return true;
         plat::MessageBox(failure);
         return false;
     }
@@ -90,7 +66,7 @@ private:
 std::string Fixed(double v, int decimals = 6) { return plat::FormatFixed(v, decimals); }
 
 bool SaveBytes(const fs::path& file, const ByteWriter& w, CPath& path) {
-    if (!WriteWholeFile(file, w.Bytes())) {
+    if (!plat::WriteFileAtomically(file, w.Bytes())) {
         plat::MessageBox(kKorvoCantCreateTheFile);
         return false;
     }

@@ -131,7 +131,7 @@ bool KorvoData::CutBelowCursor() {
     count -= c;
     Harmonic h[kHarmonics];
     Harmonics(h);
-    for (int32_t* n : {&distCount, &d3Count, &d4Count, &d5Count, &d6Count}) *n = std::max(0, *n - c);
+    for (std::int32_t* n : {&distCount, &d3Count, &d4Count, &d5Count, &d6Count}) *n = std::max(0, *n - c);
     for (int i = 0; i < count; ++i) {
         freq[i] = freq[i + c];
         magnDb[i] = magnDb[i + c];
@@ -146,7 +146,7 @@ bool KorvoData::CutBelowCursor() {
 bool KorvoData::CutAboveCursor() {
     if (count <= 0 || cursor < 0 || cursor >= count - 1) return false;
     count = cursor + 1;
-    for (int32_t* n : {&distCount, &d3Count, &d4Count, &d5Count, &d6Count}) *n = std::min(*n, count);
+    for (std::int32_t* n : {&distCount, &d3Count, &d4Count, &d5Count, &d6Count}) *n = std::min(*n, count);
     return true;
 }
 

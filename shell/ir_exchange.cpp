@@ -238,8 +238,8 @@ std::string IrReadTimFile(const std::filesystem::path& path, IrImport& out) {
 // ---- Normalised ASCII ----------------------------------------------------------
 
 std::string IrReadNormalisedAscii(std::istream& in, IrImport& out) {
-    const char* kNotOurs = "This is not MLSSA ASCII IR file. Must start with char 0!";
-    const char* kReadError = "Error reading MLSSA ASCII IR file";
+    const char* kNotOurs = "This is not normalised ASCII IR file. Must start with char 0!";
+    const char* kReadError = "Error reading normalised ASCII IR file";
     std::string line;
     double v = 0.0;
     int first = -1;

@@ -1,4 +1,5 @@
 #include "shell/ir_exchange.h"
+#include "shell/target_fr_curve.h"
 
 #include <cmath>
 #include <cstring>
@@ -179,15 +180,15 @@ TEST(NormalisedAsciiImport, FaultsGiveTheirMessages) {
         std::string text;
         const char* message;
     } cases[] = {
-        {"not zero", "1\n0.02\n3\n1\n2\n3\n", "This is not MLSSA ASCII IR file. Must start with char 0!"},
-        {"words", "hello\n", "This is not MLSSA ASCII IR file. Must start with char 0!"},
-        {"interval NaN", "0\nnan\n3\n1\n2\n3\n", "Error reading MLSSA ASCII IR file"},
-        {"interval 0", "0\n0\n3\n1\n2\n3\n", "Error reading MLSSA ASCII IR file"},
-        {"rate too high", "0\n0.001\n3\n1\n2\n3\n", "Error reading MLSSA ASCII IR file"},
-        {"count 0", "0\n0.02\n0\n", "Error reading MLSSA ASCII IR file"},
-        {"count negative", "0\n0.02\n-3\n1\n", "Error reading MLSSA ASCII IR file"},
+        {"not zero", "1\n0.02\n3\n1\n2\n3\n", "This is not normalised ASCII IR file. Must start with char 0!"},
+        {"words", "hello\n", "This is not normalised ASCII IR file. Must start with char 0!"},
+        {"interval NaN", "0\nnan\n3\n1\n2\n3\n", "Error reading normalised ASCII IR file"},
+        {"interval 0", "0\n0\n3\n1\n2\n3\n", "Error reading normalised ASCII IR file"},
+        {"rate too high", "0\n0.001\n3\n1\n2\n3\n", "Error reading normalised ASCII IR file"},
+        {"count 0", "0\n0.02\n0\n", "Error reading normalised ASCII IR file"},
+        {"count negative", "0\n0.02\n-3\n1\n", "Error reading normalised ASCII IR file"},
         {"too few points", "0\n0.02\n4\n1\n2\n3\n", "Error: wrong number of data points!"},
-        {"bad point", "0\n0.02\n3\n1\nx\n3\n", "Error reading MLSSA ASCII IR file"},
+        {"bad point", "0\n0.02\n3\n1\nx\n3\n", "Error reading normalised ASCII IR file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +250,15 @@ TEST(ImportReaders, MutatedInputsNeverBreakThem) {
             else t[bt] = std::uint8_t(rng());
         }
         IrImport r;
-        std::istringstream in1(a), in2(a);
+        std::istringstream in1(a), in2(a), in3(a);
+        CTargetFrCurve target;
+        std::string message;
+        if (target.LoadFromStream(in3, message)) {
+            ASSERT_GE(target.m_freq.size(), 3u);
+            ASSERT_EQ(target.m_freq.size(), target.m_phaseDeg.size());
+        } else {
+            ASSERT_TRUE(target.m_freq.empty() && !message.empty());
+        }
         for (const std::string& m : {IrReadAscii(in1, r), IrReadNormalisedAscii(in2, r), IrReadTim(t, r)}) {
             if (m.empty()) {
                 ASSERT_GE(r.samples.size(), 2048u);

@@ -101,7 +101,7 @@ TEST(AsciiImport, RateFromTheTimeSpan) {
 }
 
 TEST(AsciiImport, FaultsGiveTheirMessages) {
-    const std::string longHeader = std::string(127, 'h') + "5 5 this is still the header";
+    const std::string longHeader = std::string(127, 'h') + "5 5 this is still the header" + std::string(144, 'h');
     const struct {
         const char* name;
         std::string text;

@@ -479,6 +479,29 @@ void CVamDoc::OnImportAscii(wxCommandEvent&) {
 
 // ---- The document manager ----------------------------------------------------------
 
+wxBEGIN_EVENT_TABLE(CVamDocManager, RecentFilesDocManager)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, CVamDocManager::OnRecentFile)
+wxEND_EVENT_TABLE()
+
+void CVamDocManager::OnRecentFile(wxCommandEvent& event) {
+    wxFileHistory* history = GetFileHistory();
+    const int n = history ? event.GetId() - history->GetBaseId() : -1;
+    if (n < 0 || std::size_t(n) >= history->GetCount()) {
+        event.Skip();
+        return;
+    }
+    const wxString file = history->GetHistoryFile(std::size_t(n));
+    std::error_code ec;
+    if (!fs::is_regular_file(PathOf(file), ec)) {
+        history->RemoveFileFromHistory(std::size_t(n));
+        plat::MessageBox("The file '" + Utf8(file) +
+                         "' doesn't exist and couldn't be opened.\nIt has been removed from the most recently used "
+                         "files list.");
+        return;
+    }
+    CreateDocument(file, wxDOC_SILENT);
+}
+
 wxDocument* CVamDocManager::CreateDocument(const wxString& path, long flags) {
     CVamDoc* doc = nullptr;
     for (wxDocument* d : GetDocumentsVector())

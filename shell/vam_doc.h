@@ -127,4 +127,10 @@ private:
 class CVamDocManager : public RecentFilesDocManager {
 public:
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // A recent file: reopened into the one document; a file that is refused
+    // stays in the list (only a file that no longer exists leaves it).
+    void OnRecentFile(wxCommandEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
 };

@@ -632,6 +632,21 @@ TEST_F(DocTest, NewAndOpenReuseTheOneDocument) {
     EXPECT_EQ(first->GetFilename(), File("a.pir").string());
     EXPECT_EQ(manager.GetFileHistory()->GetCount(), 1u);
 
+    // A recent file that is refused stays in the list; one that is gone leaves it.
+    WriteBytes(File("c.pir"), PirEncode(FileParams(600), Wave(600), "C"));
+    ASSERT_EQ(manager.CreateDocument(wxString(File("c.pir").string())), first);
+    WriteBytes(File("a.pir"), bad);
+    wxCommandEvent recent(wxEVT_MENU, wxID_FILE2);
+    manager.ProcessEvent(recent);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: This is not valid .pir file!"});
+    EXPECT_EQ(manager.GetFileHistory()->GetCount(), 2u);
+    EXPECT_EQ(static_cast<CVamDoc*>(first)->note, "C");
+    fs::remove(File("a.pir"));
+    manager.ProcessEvent(recent);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(manager.GetFileHistory()->GetCount(), 1u);
+    WriteBytes(File("a.pir"), PirEncode(FileParams(600), Wave(600), "A"));
+
     Answer(File("a.pir"));
     EXPECT_EQ(manager.CreateDocument("", 0), first);  // Open through the chooser
     EXPECT_EQ(manager.CreateDocument("", wxDOC_NEW), first);

@@ -17,6 +17,8 @@ CCSVformat::CCSVformat(wxWindow* parent, CsvFormatLayout layout)
     top->Add(combo_, 0, wxALL | wxEXPAND, 10);
     for (const CsvFormatLayout::Group& g : layout_.groups) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8(g.label));
+        // The frame's caption does not widen the box by itself.
+        box->SetMinSize(wxSize(box->GetStaticBox()->GetTextExtent(wxString::FromUTF8(g.label)).x + 30, -1));
         std::vector<wxRadioButton*> buttons;
         for (std::size_t i = 0; i < g.buttons.size(); ++i) {
             auto* r = new wxRadioButton(box->GetStaticBox(), g.buttons[i].id, wxString::FromUTF8(g.buttons[i].label),

@@ -324,6 +324,7 @@ TEST_F(DocTest, WavImports) {
                 asked = true;
                 auto* dlg = dynamic_cast<CImportChDlg*>(&d);
                 ASSERT_NE(dlg, nullptr);
+                testgui::SavePng(testgui::CaptureClient(dlg), "import_channel_dialog");
                 dlg->Combo()->SetSelection(c.channel - 1);
                 d.TransferDataFromWindow();
                 d.EndModal(wxID_OK);
@@ -555,6 +556,8 @@ TEST_F(DocTest, OptionsDialogStoresTheSettings) {
     SorvOnLoadCursorPosSet(2);
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CCSVformat&>(d);
+        testgui::Pump(200);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "csv_format_dialog");
         EXPECT_EQ(dlg.Combo()->GetSelection(), 0);
         EXPECT_TRUE(dlg.Radio(1, 2)->GetValue());
         dlg.Combo()->SetSelection(1);

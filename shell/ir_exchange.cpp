@@ -116,6 +116,7 @@ float IrWavExportPeak(const PirParams& params, std::span<const float> samples, b
 
 int IrWav16Value(float x, float peak) {
     const double v = double(x) * 30000.0 / peak + 0.5;
+    if (!std::isfinite(v)) return 0;  // a not-a-number sample is written as silence
     return int(std::clamp(std::trunc(v), -32768.0, 32767.0));
 }
 

@@ -45,7 +45,8 @@ bool IrExportNormalisedAscii(const PirParams& params, std::span<const float> sam
 // the response may not be exported (no samples, all zero, not finite, or above
 // 1.0 when floatFormat is set: "Bad PIR content").
 float IrWavExportPeak(const PirParams& params, std::span<const float> samples, bool floatFormat);
-// One 16-bit sample: the integer part of x * 30000 / peak + 0.5.
+// One 16-bit sample: the integer part of x * 30000 / peak + 0.5 (0 for a
+// sample that is not a number).
 int IrWav16Value(float x, float peak);
 
 // ---- Imports -------------------------------------------------------------

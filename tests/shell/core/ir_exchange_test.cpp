@@ -207,6 +207,9 @@ TEST(WavExportValues, PeakRulesAndScaling) {
     EXPECT_EQ(IrWav16Value(-1.5f, peak), -29999);  // integer part of -30000 + 0.5
     EXPECT_EQ(IrWav16Value(0.75f, peak), 15000);
     EXPECT_EQ(IrWav16Value(1.5f, 1.5f), 30000);
+    EXPECT_EQ(IrWav16Value(std::nanf(""), 1.5f), 0);
+    const std::vector<float> withNaN = {0.5f, std::nanf(""), -0.25f};
+    EXPECT_EQ(IrWavExportPeak(Params(48000, 3, 0), withNaN, false), 0.5f);
     EXPECT_EQ(IrWavExportPeak(Params(48000, 0, 0), s, false), 0.0f);
     const std::vector<float> zeros(3, 0.0f);
     EXPECT_EQ(IrWavExportPeak(Params(48000, 3, 0), zeros, false), 0.0f);

@@ -117,6 +117,14 @@ std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpos
     }
     if (!BlockValid(params)) return blockMessage;
     if (!old && noteLength < 0) return blockMessage;
+    if (purpose == PirReadPurpose::kSum) {
+        // A response is added only to one measured the same way.
+        if (params.micUsed != base.micUsed) return "Error: Loaded PIR measured with different input device!";
+        if (params.sampleCount != base.sampleCount) return "Error: Loaded PIR has different length!";
+        if (params.sampleRate != base.sampleRate) return "Error: Loaded PIR measured with different sample rate!";
+        if (params.micSensVPa != base.micSensVPa)
+            return "Error: Loaded PIR measured with different device sensitivity!";
+    }
 
     const std::size_t sampleOffset = kPirHeadBytes + kPirBlockBytes;
     const std::size_t sampleBytes = std::size_t(params.sampleCount) * 4;

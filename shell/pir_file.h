@@ -35,7 +35,9 @@ struct PirFileContent {
 };
 
 // Decodes a whole file image. `base` is the block an old-layout file is
-// converted onto (its w12-w14 stay). Returns "" on success, else the message.
+// converted onto (its w12-w14 stay); for Load and sum it is the document's
+// block, which the file's input, length, rate and sensitivity must match.
+// Returns "" on success, else the message.
 std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpose, const PirParams& base,
                       PirFileContent& out);
 

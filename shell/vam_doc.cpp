@@ -206,18 +206,7 @@ void CVamDoc::OnLoadAndSum(wxCommandEvent&) {
     const auto path = ChooseFile(choice, Parent());
     if (!path) return;
     PirFileContent loaded;
-    std::string message = PirReadFile(*path, PirReadPurpose::kSum, params, loaded);
-    if (message.empty()) {
-        const PirParams& p = loaded.params;
-        if (p.micUsed != params.micUsed)
-            message = "Error: Loaded PIR measured with different input device!";
-        else if (p.sampleCount != params.sampleCount)
-            message = "Error: Loaded PIR has different length!";
-        else if (p.sampleRate != params.sampleRate)
-            message = "Error: Loaded PIR measured with different sample rate!";
-        else if (p.micSensVPa != params.micSensVPa)
-            message = "Error: Loaded PIR measured with different device sensitivity!";
-    }
+    const std::string message = PirReadFile(*path, PirReadPurpose::kSum, params, loaded);
     if (!message.empty()) {
         plat::MessageBox(message, 0, Parent());
         return;

@@ -20,15 +20,20 @@ void Check(bool ok) {
 }
 
 void Pir(std::span<const std::uint8_t> bytes, PirReadPurpose purpose) {
+    // Load and sum compares with the document's block: take the file's own,
+    // so the reads past the comparison are reached.
+    PirParams base;
+    if (purpose == PirReadPurpose::kSum && bytes.size() >= kPirHeadBytes + kPirBlockBytes)
+        std::memcpy(&base, bytes.data() + kPirHeadBytes, kPirBlockBytes);
     PirFileContent c;
     c.note = "before";
-    if (!PirDecode(bytes, purpose, PirParams{}, c).empty()) {
+    if (!PirDecode(bytes, purpose, base, c).empty()) {
         Check(c.note == "before" && c.samples.empty());
         return;
     }
     Check(c.samples.size() == std::size_t(c.params.sampleCount) && c.params.sampleRate > 0);
     PirFileContent again;
-    Check(PirDecode(PirEncode(c.params, c.samples, c.note), purpose, PirParams{}, again).empty());
+    Check(PirDecode(PirEncode(c.params, c.samples, c.note), purpose, c.params, again).empty());
     Check(std::memcmp(&again.params, &c.params, sizeof c.params) == 0 && again.note == c.note &&
           std::memcmp(again.samples.data(), c.samples.data(), c.samples.size() * 4) == 0);
 }

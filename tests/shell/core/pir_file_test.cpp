@@ -171,6 +171,36 @@ TEST(PirFile, HostileFilesAreRefusedWithTheirMessage) {
     }
 }
 
+TEST(PirFile, LoadAndSumWantsTheSameMeasurement) {
+    const PirParams doc = SomeParams(100);
+    const struct {
+        const char* name;
+        std::function<void(PirParams&)> change;
+        const char* message;
+    } cases[] = {
+        {"same", [](PirParams&) {}, ""},
+        {"input", [](PirParams& p) { p.micUsed = 0; }, "Error: Loaded PIR measured with different input device!"},
+        {"length", [](PirParams& p) { p.sampleCount = 99; }, "Error: Loaded PIR has different length!"},
+        {"rate", [](PirParams& p) { p.sampleRate = 44100; }, "Error: Loaded PIR measured with different sample rate!"},
+        {"sensitivity", [](PirParams& p) { p.micSensVPa = 0.0126f; },
+         "Error: Loaded PIR measured with different device sensitivity!"},
+        {"other words differ", [](PirParams& p) { p.averages = 9; p.w12 = 0; }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PirParams p = doc;
+        c.change(p);
+        std::vector<std::uint8_t> b = PirEncode(p, Ramp(p.sampleCount), "");
+        PirFileContent out;
+        EXPECT_EQ(PirDecode(b, PirReadPurpose::kSum, doc, out), c.message);
+        // The comparison comes before the samples: a short file of another length says so.
+        b.resize(200);
+        if (std::string(c.message).size()) {
+            EXPECT_EQ(PirDecode(b, PirReadPurpose::kSum, doc, out), c.message);
+        }
+    }
+}
+
 TEST(PirFile, ReadingAFileReadsOnlyWhatItNeeds) {
     const auto dir = std::filesystem::temp_directory_path() / ("pir_file_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -211,7 +241,7 @@ TEST(PirFile, MutatedFilesNeverBreakTheDecoder) {
         }
         for (PirReadPurpose purpose : {PirReadPurpose::kOpen, PirReadPurpose::kSum, PirReadPurpose::kOverlay}) {
             PirFileContent c;
-            if (PirDecode(b, purpose, PirParams{}, c).empty()) {
+            if (PirDecode(b, purpose, SomeParams(70), c).empty()) {
                 ASSERT_GE(c.params.sampleCount, 1);
                 ASSERT_LE(c.params.sampleCount, kPirMaxSamples);
                 ASSERT_GT(c.params.sampleRate, 0);

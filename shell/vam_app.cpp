@@ -14,6 +14,7 @@
 #include "shell/sorv_records.h"
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
+#include "shell/vam_doc.h"
 
 namespace {
 constexpr const char* kProgram = "Sorv";
@@ -94,7 +95,8 @@ bool CVamApp::OnInit() {
     profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProgram);
     profile_->Load();
     plat::SetAppProfile(profile_.get());
-    docManager_ = std::make_unique<RecentFilesDocManager>();
+    // Initialize() runs after construction so that the file-history override is used.
+    docManager_ = std::make_unique<CVamDocManager>();
     docManager_->Initialize();
     docManager_->SetMaxDocsOpen(1);
     if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);

@@ -1,0 +1,26 @@
+#include "shell/ui/file_chooser.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+namespace {
+FileChooser& Hook() {
+    static FileChooser hook;
+    return hook;
+}
+}  // namespace
+
+void SetFileChooser(FileChooser chooser) { Hook() = std::move(chooser); }
+
+std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice, wxWindow* parent) {
+    if (Hook()) return Hook()(choice, parent);
+    long style = choice.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
+    if (!choice.save && choice.mustExist) style |= wxFD_FILE_MUST_EXIST;
+    const wxString wildcard = wxString::FromUTF8(choice.filterName + "|" + choice.filterPattern);
+    wxFileDialog dlg(parent, choice.save ? "Save As" : "Open", wxEmptyString, wxString::FromUTF8(choice.proposedName),
+                     wildcard, style);
+    if (dlg.ShowModal() != wxID_OK) return std::nullopt;
+    wxFileName name(dlg.GetPath());
+    if (choice.save && !name.HasExt() && !choice.defaultExt.empty()) name.SetExt(wxString::FromUTF8(choice.defaultExt));
+    return std::filesystem::path(name.GetFullPath().utf8_string());
+}

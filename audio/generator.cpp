@@ -74,16 +74,11 @@ void ScaleToPeak(float* x, int n, float peak)
     for (int i = 0; i < n; ++i) x[i] *= g;
 }
 
-// Pink (speech) spectrum magnitudes of bins 1 ... n/2 - 1; m[0] unused.
+// Pink spectrum magnitudes of bins 1 ... n/2 - 1; m[0] unused.
 std::vector<float> PinkMagnitudes(int n, int rate, float cutoff)
 {
     std::vector<float> m(n / 2, 0.0f);
-    const int c = std::max(2, static_cast<int>(cutoff / (static_cast<double>(rate) / n)));
-    float v = 1.0f;
-    for (int k = 1; k < n / 2; ++k) {
-        if (k >= c) v = static_cast<float>(v * std::sqrt(1.0 - 1.0 / k));
-        m[k] = v;
-    }
+    GenPinkMagnitudes(n, rate, cutoff, m.data());
     return m;
 }
 
@@ -101,31 +96,17 @@ std::vector<float> SpeechMagnitudes(int n, int rate)
     return m;
 }
 
-// Gives every bin 1 ... n/2 - 1 the magnitude m[k] with its own phase; DC 0,
-// Nyquist the last magnitude.
-void ImposeMagnitudes(float* bins, int n, const std::vector<float>& m)
-{
-    for (int k = 1; k < n / 2; ++k) {
-        const double phase = std::atan2(bins[2 * k + 1], bins[2 * k]);
-        bins[2 * k] = static_cast<float>(m[k] * std::cos(phase));
-        bins[2 * k + 1] = static_cast<float>(m[k] * std::sin(phase));
-    }
-    bins[0] = 0.0f;
-    bins[1] = n >= 4 ? m[n / 2 - 1] : 0.0f;
-}
-
 int ShapedNoise(int n, float* table, const std::vector<float>& m)
 {
     std::vector<float> bins(n);
-    for (float& v : bins) v = static_cast<float>(RngUniform() - 0.5);
-    FftRealForward(bins.data(), n);
-    ImposeMagnitudes(bins.data(), n, m);
+    GenRandomSpectrum(bins.data(), n);
+    GenImposeMagnitudes(bins.data(), n, m.data());
     // One crest-reduction pass: the clip leaves an almost two-level signal
     // whose phases are kept.
     FftRealInverse(bins.data(), n);
     GenClip(bins.data(), n, kTableClip);
     FftRealForward(bins.data(), n);
-    ImposeMagnitudes(bins.data(), n, m);
+    GenImposeMagnitudes(bins.data(), n, m.data());
     GenShapeNoise(bins.data(), n, table, 0);
     GenClip(table, n, kTableClip);
     return 1;
@@ -287,6 +268,34 @@ void GenShapeNoise(float* spectrum, int n, float* out, int reduce)
     for (int i = 0; i < n; ++i) out[i] = g * spectrum[i];
 }
 
+void GenRandomSpectrum(float* bins, int n)
+{
+    for (int i = 0; i < n; ++i) bins[i] = static_cast<float>(RngUniform() - 0.5);
+    FftRealForward(bins, n);
+}
+
+void GenPinkMagnitudes(int n, int rate, float cutoff, float* m)
+{
+    const int c = std::max(2, static_cast<int>(cutoff / (static_cast<double>(rate) / n)));
+    float v = 1.0f;
+    m[0] = 0.0f;
+    for (int k = 1; k < n / 2; ++k) {
+        if (k >= c) v = static_cast<float>(v * std::sqrt(1.0 - 1.0 / k));
+        m[k] = v;
+    }
+}
+
+void GenImposeMagnitudes(float* bins, int n, const float* m)
+{
+    for (int k = 1; k < n / 2; ++k) {
+        const double phase = std::atan2(bins[2 * k + 1], bins[2 * k]);
+        bins[2 * k] = static_cast<float>(m[k] * std::cos(phase));
+        bins[2 * k + 1] = static_cast<float>(m[k] * std::sin(phase));
+    }
+    bins[0] = 0.0f;
+    bins[1] = n >= 4 ? m[n / 2 - 1] : 0.0f;
+}
+
 void GenHadamard(float* w, int m)
 {
     const std::size_t size = std::size_t{1} << m;
@@ -412,8 +421,7 @@ int GenPeriodicWhite(int n, float* table)
 {
     if (!ValidFftLength(n)) return 0;
     std::vector<float> bins(n);
-    for (float& v : bins) v = static_cast<float>(RngUniform() - 0.5);
-    FftRealForward(bins.data(), n);
+    GenRandomSpectrum(bins.data(), n);
     SpecNormalizeMagnitude(n, bins.data());
     GenShapeNoise(bins.data(), n, table, 1);
     GenClip(table, n, kTableClip);

@@ -65,6 +65,17 @@ void GenDither(float* x, int n);
 // Inverse transform of a packed spectrum (n, a power of two; used as scratch),
 // optional crest-factor reduction, scaled into out with RMS = table level.
 void GenShapeNoise(float* spectrum, int n, float* out, int reduce);
+// The steps of the periodic noises (n a power of two >= 4), for programs that
+// scale their noise their own way:
+// n uniform values in [-0.5, 0.5) transformed into a packed spectrum.
+void GenRandomSpectrum(float* bins, int n);
+// Pink magnitudes m[1 ... n/2 - 1] (m[0] = 0): 1 below the corner bin
+// c = max(2, trunc(cutoff / (rate / n))), then multiplied by sqrt(1 - 1/k) at
+// every k >= c, so m[k] = sqrt((c - 1) / k), 3 dB per octave.
+void GenPinkMagnitudes(int n, int rate, float cutoff, float* m);
+// Bin k = 1 ... n/2 - 1 gets magnitude m[k] with its own phase; DC 0, Nyquist
+// the last magnitude.
+void GenImposeMagnitudes(float* bins, int n, const float* m);
 // Unnormalised Walsh-Hadamard transform of w[0 ... 2^m - 1], natural order.
 void GenHadamard(float* w, int m);
 

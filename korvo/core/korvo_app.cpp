@@ -35,18 +35,6 @@ bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, cons
     return true;
 }
 
-SettingsServices KorvoDefaultServices() {
-    SettingsServices s;
-    s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
-    s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
-    s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
-    s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
-    s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
-    // The compensation curve comes later: until then the switch loads as off
-    // and the path is kept.
-    return s;
-}
-
 CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) {}
 CKorvoApp::~CKorvoApp() = default;
 

@@ -29,8 +29,6 @@ inline constexpr const char* kKorvoVersion = "0.1";
 // on at 1/65534, the settings. `allocate` replaces the buffer allocation (tests).
 bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
                        const std::function<int()>& allocate = {});
-// The services the settings reach: the wave device layer.
-SettingsServices KorvoDefaultServices();
 
 class CKorvoApp : public wxApp {
 public:

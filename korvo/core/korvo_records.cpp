@@ -212,12 +212,16 @@ void KorvoColorsSetBW(const KorvoColors* c) {
 }
 
 void KorvoSetDesktopColorSource(KorvoDesktopColors (*source)()) { gDesktopSource = source; }
+KorvoDesktopColors KorvoDesktopColorsRead() { return Desktop(); }
+ColorRef KorvoDesktopLabelColor(const KorvoDesktopColors& d) {
+    return d.buttonText == 0 ? MakeColorRef(192, 0, 0) : d.buttonText;
+}
 
 void KorvoApplyDesktopColors(KorvoColors& c, const KorvoDesktopColors& d) {
     c.words[KorvoColors::kWindowBkg] = d.buttonFace;
     c.words[KorvoColors::kWindowText] = d.buttonText;
     c.words[KorvoColors::kWindowText2] = d.buttonText;
-    c.words[KorvoColors::kHighlightText] = d.buttonText == 0 ? MakeColorRef(192, 0, 0) : d.buttonText;
+    c.words[KorvoColors::kHighlightText] = KorvoDesktopLabelColor(d);
 }
 
 void KorvoColorsRefreshSystem() { KorvoApplyDesktopColors(gNormal, Desktop()); }

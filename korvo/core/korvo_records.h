@@ -255,6 +255,10 @@ struct KorvoDesktopColors {
     ColorRef buttonText;
 };
 void KorvoSetDesktopColorSource(KorvoDesktopColors (*source)());
+// The desktop colours from the installed source (the defaults without one).
+KorvoDesktopColors KorvoDesktopColorsRead();
+// The label colour that follows the button text: (192, 0, 0) when that is black.
+ColorRef KorvoDesktopLabelColor(const KorvoDesktopColors& desktop);
 // Words 12-15 of a normal scheme from the desktop colours (word 15 is
 // (192, 0, 0) when the button text is black).
 void KorvoApplyDesktopColors(KorvoColors& c, const KorvoDesktopColors& desktop);

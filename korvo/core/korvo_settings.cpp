@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/wave_device.h"
 #include "korvo/core/korvo_records.h"
 #include "platform/profile.h"
 
@@ -190,4 +191,16 @@ float KorvoGetProfileFloat(const plat::Profile& profile, const char* section, co
 
 void KorvoWriteProfileFloat(plat::Profile& profile, const char* section, const char* key, float value) {
     profile.SetFloat(section, key, value);
+}
+
+SettingsServices KorvoDefaultServices() {
+    SettingsServices s;
+    s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
+    s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
+    s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
+    s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
+    s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
+    // The compensation curve comes later: until then the switch loads as off
+    // and the path is kept.
+    return s;
 }

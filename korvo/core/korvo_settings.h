@@ -20,6 +20,9 @@ struct KorvoAppSettings {
     std::string micCompPath;  // the .mic file of the compensation curve
 };
 
+// The services the settings reach: the wave device layer (Tumo's too).
+SettingsServices KorvoDefaultServices();
+
 void KorvoLoadSettings(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services);
 void KorvoSaveSettings(plat::Profile& profile, const KorvoAppSettings& app, const SettingsServices& services);
 

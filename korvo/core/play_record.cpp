@@ -46,11 +46,6 @@ int FramesIn(std::uint32_t bytes, int channels, int format) {
     return static_cast<int>(bytes / static_cast<std::uint32_t>(b * channels));
 }
 
-void StorePeaks(float left, float right) {
-    S().peakLeft.store(left, std::memory_order_relaxed);
-    S().peakRight.store(right, std::memory_order_relaxed);
-}
-
 void ClearPeaks() { StorePeaks(0.0f, 0.0f); }
 
 // The record is complete: the flag goes down before the message goes out.
@@ -175,7 +170,11 @@ int PlayLoop(int channels, int format, const float* buffer, int length, int rate
     s.playLength.store(length);
     s.playPosition.store(0);
     s.silentBlocks.store(s.silentBlocksPerStart.load());
-    if (audio::WaveOutOpen(channels, format, rate, PlayFill, 0) != 0) {
+    return StartOutput(channels, format, rate, PlayFill);
+}
+
+int StartOutput(int channels, int format, int rate, audio::WaveFillProc fill) {
+    if (audio::WaveOutOpen(channels, format, rate, fill, 0) != 0) {
         ShowWaveError();
         return 0;
     }
@@ -249,13 +248,24 @@ int RecStart(int length, int channels, int rate, int format, plat::WindowHandle 
 }
 
 int MonitorStart(int format, int rate, plat::WindowHandle notify) {
+    return StartInputWith(2, format, rate, notify, MonitorInput);
+}
+
+int StartInputWith(int channels, int format, int rate, plat::WindowHandle notify, audio::WaveConsumeProc callback) {
     State& s = S();
     ClearPeaks();
     RecStop();
     s.recording.store(false);
     s.notify.store(notify);
-    return StartInput(2, format, rate, MonitorInput, false);
+    return StartInput(channels, format, rate, callback, false);
 }
+
+void StorePeaks(float left, float right) {
+    S().peakLeft.store(left, std::memory_order_relaxed);
+    S().peakRight.store(right, std::memory_order_relaxed);
+}
+
+plat::WindowHandle NotifyWindow() { return S().notify.load(); }
 
 void RecStop() {
     if (audio::WaveIsInputOpen()) audio::WaveInClose();

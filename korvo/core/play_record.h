@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "audio/wave_device.h"
 #include "platform/messages.h"
 
 namespace playrec {
@@ -54,6 +55,9 @@ void Configure(const Capture& capture, const Options& options);
 // message box with the wave layer's text (nothing left open), or with a
 // message for a buffer shorter than one sample.
 int PlayLoop(int channels, int format, const float* buffer, int length, int rate);
+// Opens the output with a fill callback and starts it. 1 when playing; 0
+// after a message box with the wave layer's text (the output closed).
+int StartOutput(int channels, int format, int rate, audio::WaveFillProc fill);
 // Output fill callback of PlayLoop.
 int PlayFill(void* block, std::uint32_t bytes, int channels, int format);
 // Closes the output when it is open.
@@ -70,6 +74,14 @@ int RecStart(int length, int channels, int rate, int format, plat::WindowHandle 
 int MonitorStart(int format, int rate, plat::WindowHandle notify);
 // Closes the input when it is open.
 void RecStop();
+// The start of an input with the program's own consume callback: peaks
+// cleared, input closed, record disarmed, the window kept for the messages,
+// the input opened and started (format query as configured). 1 when it runs;
+// 0 after a message box (nothing left open).
+int StartInputWith(int channels, int format, int rate, plat::WindowHandle notify, audio::WaveConsumeProc callback);
+// A program callback's peaks, and the window its messages go to.
+void StorePeaks(float left, float right);
+plat::WindowHandle NotifyWindow();
 
 // Input callbacks.
 int MonitorInput(void* block, std::uint32_t bytes, int channels, int format);

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
@@ -136,6 +138,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);
+}
+
+ModalFace ShowModalAndRead(wxDialog& dlg) {
+    ModalFace face;
+    OnNextModal([&face](wxDialog& shown) {
+        face.title = shown.GetTitle().utf8_string();
+        for (wxWindow* w : shown.GetChildren())
+            if (auto* t = dynamic_cast<wxStaticText*>(w)) face.texts.push_back(t->GetLabel().utf8_string());
+        face.hasOk = dynamic_cast<wxButton*>(shown.FindWindow(wxID_OK)) != nullptr;
+        shown.EndModal(wxID_OK);
+    });
+    face.result = dlg.ShowModal();
+    return face;
 }
 
 }  // namespace testgui

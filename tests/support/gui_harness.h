@@ -24,6 +24,17 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 // ends the dialog (EndModal) or the test does so after it.
 void OnNextModal(std::function<void(wxDialog&)> action);
 
+// What a modal dialog shows, read from inside its modal loop: its title, the
+// labels of its static texts and whether it has an OK button.
+struct ModalFace {
+    std::string title;
+    std::vector<std::string> texts;
+    bool hasOk = false;
+    int result = 0;  // what ShowModal returned
+};
+// Runs the dialog modally, reads it and ends it with OK.
+ModalFace ShowModalAndRead(wxDialog& dlg);
+
 // Synthetic key press and release delivered to the window's handlers.
 void KeyDown(wxWindow* w, int keyCode, int modifiers = 0);
 void KeyUp(wxWindow* w, int keyCode, int modifiers = 0);

@@ -3,11 +3,9 @@
 // failures through the virtual loopback device on a manual clock.
 #include "korvo/core/korvo_playrec.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +21,7 @@
 #include "korvo/core/korvo_tone.h"
 #include "korvo/core/play_record.h"
 #include "platform/ui.h"
+#include "tests/support/loopback_fixture.h"
 
 using namespace audio;
 
@@ -94,43 +93,17 @@ struct Receiver : wxEvtHandler {
     plat::PostTarget target;
 };
 
-class KorvoPlayRecord : public ::testing::Test {
+class KorvoPlayRecord : public testaudio::LoopbackTest {
 protected:
     void SetUp() override {
-        WaveDeviceList::SetDrivers({&lb});
-        WaveSetOutDevice(0);
-        WaveSetInDevice(0);
-        LoopbackSettings s;
-        s.latency = 0;
-        s.right.invert = true;  // tells the channels apart
-        lb.SetSettings(s);
+        LoopbackTest::SetUp();
         ASSERT_EQ(KorvoBuffersAlloc(), 1);
-        plat::SetMessageBoxHook([this](const std::string& text, const std::string&, long) {
-            boxes.push_back(text);
-            return wxOK;
-        });
     }
     void TearDown() override {
         KorvoPlayStop();
         KorvoRecStop();
-        plat::SetMessageBoxHook({});
         KorvoBuffersFree();
-        WaveDeviceList::SetDrivers({});
-    }
-    // Advances the clock in small steps, letting the workers requeue after each.
-    void Run(std::int64_t frames) {
-        while (frames > 0) {
-            const std::int64_t n = std::min<std::int64_t>(frames, 1024);
-            lb.Pump(n);
-            frames -= n;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((WaveIsOutputOpen() && lb.QueuedHeaders(WaveDir::Out) < 8) ||
-                   (WaveIsInputOpen() && lb.QueuedHeaders(WaveDir::In) < 8)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the worker did not keep up";
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        }
-        plat::DispatchPostedMessages();
+        LoopbackTest::TearDown();
     }
     // A ramp that tells every sample of the buffer apart.
     std::vector<float> Ramp(int n) {
@@ -138,8 +111,6 @@ protected:
         for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>((i + 1) / 16384.0);
         return x;
     }
-    LoopbackDriver lb{LoopbackDriver::Clock::Manual};
-    std::vector<std::string> boxes;
     Receiver rx;
 };
 

@@ -14,6 +14,7 @@
 
 #include "korvo/core/korvo_records.h"
 #include "platform/profile.h"
+#include "tests/support/hostile_profile.h"
 
 namespace fs = std::filesystem;
 
@@ -255,7 +256,7 @@ TEST_F(KorvoSettings, RefusedValuesKeepTheCurrentOnes) {
 
 TEST_F(KorvoSettings, AHostileFileStartsWithValidValues) {
     std::mt19937 rng(11);
-    std::vector<std::pair<std::string, std::string>> keys;
+    std::vector<testprofile::SectionKey> keys;
     for (const auto& k : OptionKeys()) keys.emplace_back("Options", k);
     for (const auto& k : kDeviceKeys) keys.emplace_back("Devices", k);
     for (const auto& k : kSettingsKeys) keys.emplace_back("Settings", k);
@@ -263,19 +264,7 @@ TEST_F(KorvoSettings, AHostileFileStartsWithValidValues) {
         KorvoRecordsReset();
         KorvoSetRecordDefaults();
         profile.Clear();
-        for (const auto& [section, key] : keys) {
-            switch (rng() % 4) {
-            case 0: profile.SetInt(section, key, static_cast<int>(rng())); break;
-            case 1: {
-                std::vector<std::uint8_t> b(rng() % 9);
-                for (auto& v : b) v = static_cast<std::uint8_t>(rng());
-                profile.SetBinary(section, key, b.data(), b.size());
-                break;
-            }
-            case 2: profile.SetString(section, key, std::string(rng() % 300, static_cast<char>(rng()))); break;
-            default: break;
-            }
-        }
+        testprofile::FillHostile(profile, keys, rng);
         Load(Devices(static_cast<int>(rng() % 3), static_cast<int>(rng() % 3)));
         const KorvoRunSetup& r = *KorvoRunSetupGet();
         EXPECT_TRUE(r.KorvoResolution == 6 || r.KorvoResolution == 12 || r.KorvoResolution == 24 ||

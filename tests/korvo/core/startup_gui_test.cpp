@@ -58,20 +58,12 @@ TEST(KorvoStartUp, EmptyProfileGivesTheDefaultsAndDitherAt1Over65534) {
 }
 
 TEST(KorvoAboutBox, CaptionTextAndOk) {
-    std::string title, text;
-    bool hasOk = false;
-    testgui::OnNextModal([&](wxDialog& dlg) {
-        title = dlg.GetTitle().utf8_string();
-        for (wxWindow* w : dlg.GetChildren())
-            if (auto* t = dynamic_cast<wxStaticText*>(w)) text = t->GetLabel().utf8_string();
-        hasOk = dynamic_cast<wxButton*>(dlg.FindWindow(wxID_OK)) != nullptr;
-        dlg.EndModal(wxID_OK);
-    });
     CAboutDlg dlg(nullptr, kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
-    EXPECT_EQ(dlg.ShowModal(), wxID_OK);
-    EXPECT_EQ(title, "About KORVO");
-    EXPECT_EQ(text, std::string("KORVO Version ") + kKorvoVersion);
-    EXPECT_TRUE(hasOk);
+    const testgui::ModalFace face = testgui::ShowModalAndRead(dlg);
+    EXPECT_EQ(face.result, wxID_OK);
+    EXPECT_EQ(face.title, "About KORVO");
+    EXPECT_EQ(face.texts, std::vector<std::string>{std::string("KORVO Version ") + kKorvoVersion});
+    EXPECT_TRUE(face.hasOk);
 }
 
 }  // namespace

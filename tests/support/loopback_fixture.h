@@ -1,0 +1,67 @@
+// A test fixture over the virtual loopback device on a manual clock: output
+// and input device 0, no latency, the right channel inverted (so the channels
+// tell apart), message boxes recorded instead of shown. Header-only.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/driver_loopback.h"
+#include "audio/wave_device.h"
+#include "platform/messages.h"
+#include "platform/ui.h"
+
+namespace testaudio {
+
+class LoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio::WaveDeviceList::SetDrivers({&lb});
+        audio::WaveSetOutDevice(0);
+        audio::WaveSetInDevice(0);
+        audio::LoopbackSettings s;
+        s.latency = 0;
+        s.right.invert = true;
+        lb.SetSettings(s);
+        plat::SetMessageBoxHook([this](const std::string& text, const std::string&, long) {
+            boxes.push_back(text);
+            return wxOK;
+        });
+    }
+    void TearDown() override {
+        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        plat::SetMessageBoxHook({});
+        audio::WaveDeviceList::SetDrivers({});
+    }
+    // Advances the clock in steps of 1024 frames, letting the open sides'
+    // workers requeue all their buffers after each, and delivers the posted
+    // messages, also while waiting (a receiver may close a device that
+    // stopped itself).
+    void Run(std::int64_t frames) {
+        while (frames > 0) {
+            const std::int64_t n = std::min<std::int64_t>(frames, 1024);
+            lb.Pump(n);
+            frames -= n;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while ((audio::WaveIsOutputOpen() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
+                   (audio::WaveIsInputOpen() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
+                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the worker did not keep up";
+                plat::DispatchPostedMessages();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        }
+        plat::DispatchPostedMessages();
+    }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+    std::vector<std::string> boxes;
+};
+
+}  // namespace testaudio

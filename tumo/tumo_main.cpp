@@ -1,8 +1,3 @@
-#include "platform/skeleton.h"
+#include "tumo/tumo_app.h"
 
-class TumoApp : public plat::SkeletonApp {
-public:
-    TumoApp() : plat::SkeletonApp("Tumo") {}
-};
-
-wxIMPLEMENT_APP(TumoApp);
+wxIMPLEMENT_APP(CTumoApp);

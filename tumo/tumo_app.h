@@ -1,0 +1,60 @@
+// Tumo's application object: start-up (buffers, record defaults, plain wave
+// formats, profile, settings, recent files, main window), the settings and
+// recent files written at exit, Help > User manual and Help > About, and the
+// window copy to the clipboard.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <wx/app.h>
+
+#include "shell/ui/settings_walk.h"
+
+namespace plat {
+class Profile;
+class TerminateWatcher;
+}  // namespace plat
+class wxDocManager;
+class wxCommandEvent;
+class wxRect;
+class wxWindow;
+
+inline constexpr const char* kTumoProgramName = "TUMO";
+inline constexpr const char* kTumoVersion = "0.1";
+
+// Start-up steps that need no window, in order: the buffers (false, silently,
+// when they cannot be had), the record defaults, plain (non-extensible) wave
+// formats, the settings. `allocate` replaces the buffer allocation (tests).
+bool TumoStartUpState(const plat::Profile& profile, const SettingsServices& services,
+                      const std::function<int()>& allocate = {});
+
+// The window's image to the clipboard as a bitmap; 0 for no window, else 1.
+int TumoCopyWindowBitmap(wxWindow* window);
+// The bitmap size of a copy's preset index (0 and 1 the smallest, up to 6).
+void TumoClipSizePreset(int index, wxRect* rect);
+
+class CTumoApp : public wxApp {
+public:
+    CTumoApp();
+    ~CTumoApp() override;
+
+    bool OnInit() override;  // start-up
+    int OnExit() override;   // settings and recent files saved
+
+    void LoadSettings();
+    void SaveSettings();
+    void OnAppAbout(wxCommandEvent&);
+    void OnHelp(wxCommandEvent&);
+
+    wxDocManager* DocManager() { return docManager_.get(); }
+
+private:
+    SettingsServices services_;
+    std::unique_ptr<plat::Profile> profile_;
+    std::unique_ptr<plat::TerminateWatcher> terminate_;
+    std::unique_ptr<wxDocManager> docManager_;
+};
+
+wxDECLARE_APP(CTumoApp);

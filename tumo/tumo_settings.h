@@ -1,0 +1,16 @@
+// Tumo's settings in its profile: 45 values in the sections "Options" and
+// "Settings", read once at start-up and written once at exit through one walk,
+// so both use the same keys in the same order. Integers are profile integers,
+// floats 4-byte binary values. A missing, mis-sized or non-finite value, or
+// one outside the set or range its users rely on, keeps the field's current
+// value.
+#pragma once
+
+#include "shell/ui/settings_walk.h"
+
+namespace plat {
+class Profile;
+}
+
+void TumoLoadSettings(const plat::Profile& profile, const SettingsServices& services);
+void TumoSaveSettings(plat::Profile& profile, const SettingsServices& services);

@@ -1,6 +1,8 @@
 // A test fixture over the virtual loopback device on a manual clock: output
 // and input device 0, no latency, the right channel inverted (so the channels
-// tell apart), message boxes recorded instead of shown. Header-only.
+// tell apart), message boxes recorded instead of shown. The toolkit is
+// initialised for the test program without a display, so the callbacks'
+// posted messages can be delivered. Header-only.
 #pragma once
 
 #include <algorithm>
@@ -12,12 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/init.h>
+
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "platform/messages.h"
 #include "platform/ui.h"
 
 namespace testaudio {
+
+struct WxEnvironment : ::testing::Environment {
+    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void TearDown() override { wxUninitialize(); }
+};
+inline const auto* const kWxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 class LoopbackTest : public ::testing::Test {
 protected:

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/event.h>
-#include <wx/init.h>
 
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
@@ -24,13 +23,6 @@
 using namespace audio;
 
 namespace {
-
-// Posted messages need an application object; no display is used.
-struct WxEnvironment : ::testing::Environment {
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const gWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // A message target that keeps what arrives, in order; the calibration's end
 // closes the input, as the calibration dialog does.

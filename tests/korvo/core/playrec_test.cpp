@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
-#include <wx/init.h>
 
 #include "audio/driver_loopback.h"
 #include "audio/generator.h"
@@ -26,13 +25,6 @@
 using namespace audio;
 
 namespace {
-
-// Posted messages need an application object; no display is used.
-struct WxEnvironment : ::testing::Environment {
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
-    void TearDown() override { wxUninitialize(); }
-};
-const auto* const gWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 std::vector<std::uint8_t> Encode(int format, float x) {
     std::vector<std::uint8_t> b(4, 0xEE);

@@ -2,6 +2,9 @@
 // test run, with message boxes recorded instead of shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -26,8 +29,11 @@ public:
     GuiEnvironment(int* argc, char** argv) : argc_(argc), argv_(argv) {}
     void SetUp() override {
         wxApp::SetInstance(new TestApp);
-        ASSERT_TRUE(wxEntryStart(*argc_, argv_)) << "cannot open the display (run under xvfb-run)";
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        // Without a display no case can run: the program fails as a whole, so
+        // that nothing reads it as skipped tests.
+        if (!wxEntryStart(*argc_, argv_)) Fail("cannot open the display (run under xvfb-run)");
+        if (!wxTheApp->CallOnInit()) Fail("the test application did not start");
+        started_ = true;
         // An active loop, so that Yield() processes the toolkit's events.
         loop_ = new wxEventLoop;
         wxEventLoopBase::SetActive(loop_);
@@ -38,6 +44,7 @@ public:
         });
     }
     void TearDown() override {
+        if (!started_) return;
         plat::SetMessageBoxHook({});
         for (wxWindow* w : wxTopLevelWindows) w->Destroy();
         testgui::Pump();
@@ -48,6 +55,13 @@ public:
     }
 
 private:
+    [[noreturn]] static void Fail(const char* why) {
+        std::fprintf(stderr, "GUI test: %s\n", why);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    bool started_ = false;
     int* argc_;
     char** argv_;
     wxEventLoop* loop_ = nullptr;

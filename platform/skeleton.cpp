@@ -61,7 +61,7 @@ void SkeletonFrame::OnClose(wxCloseEvent& ev) {
     ev.Skip();
 }
 
-SkeletonApp::SkeletonApp(std::string program) : program_(std::move(program)) {}
+SkeletonApp::SkeletonApp(std::string program) : program_(std::move(program)) { InstallTerminateHandler(); }
 SkeletonApp::~SkeletonApp() = default;
 
 namespace {
@@ -69,28 +69,33 @@ std::atomic<bool> gTerminateRequested{false};
 extern "C" void OnTerminateSignal(int) { gTerminateRequested.store(true); }
 }  // namespace
 
+void InstallTerminateHandler() {
+    static const bool installed = [] {
+        struct sigaction sa {};
+        sa.sa_handler = OnTerminateSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+        return true;
+    }();
+    (void)installed;
+}
+
+bool TakeTerminateRequest() { return gTerminateRequested.exchange(false); }
+
 TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
-    struct sigaction sa {};
-    sa.sa_handler = OnTerminateSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    InstallTerminateHandler();
     timer_->Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        if (!gTerminateRequested.exchange(false) || !wxTheApp) return;
+        if (!wxTheApp || !TakeTerminateRequest()) return;
         if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
         else wxTheApp->ExitMainLoop();
     });
     timer_->Start(200);
 }
 
-TerminateWatcher::~TerminateWatcher() {
-    timer_->Stop();
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-}
+// The handler stays: a request while the program saves at exit must not kill it.
+TerminateWatcher::~TerminateWatcher() { timer_->Stop(); }
 
 bool SkeletonApp::OnInit() {
     terminate_ = std::make_unique<TerminateWatcher>();

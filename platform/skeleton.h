@@ -19,10 +19,18 @@ void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::strin
 // Writes the frame's normal-position rectangle and its maximised state.
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section);
 
-// Watches for a termination request (SIGTERM or SIGINT, as at the end of a
-// desktop session) and then closes the top window the ordinary way, so the
-// program saves its settings. The application object owns one from OnInit to
-// OnExit.
+// Catches SIGTERM and SIGINT (as at the end of a desktop session) for the rest
+// of the process: a request only raises a flag. Programs call it from their
+// application object's constructor, before the toolkit starts, so a request
+// that comes early is never lost. Calling it again does nothing.
+void InstallTerminateHandler();
+// True once for each request received (the flag is cleared).
+bool TakeTerminateRequest();
+
+// Watches for a termination request and then closes the top window the
+// ordinary way, so the program saves its settings. The application object owns
+// one from OnInit to OnExit; a request that came before it is handled at its
+// first look.
 class TerminateWatcher {
 public:
     TerminateWatcher();

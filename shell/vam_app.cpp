@@ -70,7 +70,7 @@ SettingsServices SorvDefaultServices() {
     return s;
 }
 
-CVamApp::CVamApp() : services_(SorvDefaultServices()) {}
+CVamApp::CVamApp() : services_(SorvDefaultServices()) { plat::InstallTerminateHandler(); }
 CVamApp::~CVamApp() = default;
 
 void CVamApp::OnInitCmdLine(wxCmdLineParser& parser) {

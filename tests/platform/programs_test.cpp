@@ -3,7 +3,9 @@
 // reads them back at the next start.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,10 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int StartAndClose(const fs::path& exe, const fs::path& root) { return testprog::StartAndClose(exe, root, 800, 12800); }
-
 TEST(Programs, EachStartsWritesItsProfileOnExitAndReadsItBack) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     for (const char* program : {"Sorv", "Korvo", "Tumo"}) {
         SCOPED_TRACE(program);
         std::string lower(program);
@@ -28,7 +28,7 @@ TEST(Programs, EachStartsWritesItsProfileOnExitAndReadsItBack) {
         const fs::path root = fs::temp_directory_path() / ("programs-test-" + std::to_string(std::random_device{}()));
         fs::create_directories(root);
 
-        int status = StartAndClose(exe, root);
+        int status = testprog::StartAndClose(exe, root);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
         plat::Profile first(plat::kCompanyKey, program, root);
@@ -40,7 +40,7 @@ TEST(Programs, EachStartsWritesItsProfileOnExitAndReadsItBack) {
         const std::int32_t moved[4] = {30, 40, 30 + 700, 40 + 500};
         first.SetBinary("Settings", "MainFrmPos", moved, sizeof moved);
         ASSERT_TRUE(first.Save());
-        status = StartAndClose(exe, root);
+        status = testprog::StartAndClose(exe, root);
         ASSERT_TRUE(WIFEXITED(status));
         plat::Profile second(plat::kCompanyKey, program, root);
         ASSERT_TRUE(second.Load());

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(SorvProgram, KeepsItsSettingsAcrossARestartAndMendsHostileOnes) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = fs::temp_directory_path() / ("sorv-program-" + std::to_string(std::random_device{}()));
     {
         plat::Profile saved(plat::kCompanyKey, "Sorv", root);
@@ -26,7 +26,7 @@ TEST(SorvProgram, KeepsItsSettingsAcrossARestartAndMendsHostileOnes) {
         saved.SetFloat("Devices", "MicSens", 11.5f);
         ASSERT_TRUE(saved.Save());
     }
-    const int status = testprog::StartAndClose(fs::path(SORV_BIN_DIR) / "sorv", root, 2000, 16000);
+    const int status = testprog::StartAndClose(fs::path(SORV_BIN_DIR) / "sorv", root);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 

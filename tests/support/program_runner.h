@@ -1,28 +1,57 @@
 // Starts a program executable of the suite as a process with its own
-// configuration folder, lets it come up, and asks it to end as a desktop
-// session does (SIGTERM). Header-only, no toolkit.
+// configuration folder and asks it to end as a desktop session does
+// (SIGTERM), as soon as it catches the signal. Header-only, no toolkit.
 #pragma once
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace testprog {
 
-// Runs exe for upMs, then sends SIGTERM; the wait status, or -1 when it could
-// not be started. A program that does not end within 10 s is killed.
-inline int RunAndTerminate(const std::filesystem::path& exe, const std::filesystem::path& configRoot, int upMs) {
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(), "ASAN_OPTIONS=detect_leaks=0"};
+// Generous bounds: a loaded machine under the sanitizers can take long to start.
+inline constexpr int kReadyWaitMs = 120000;
+inline constexpr int kExitWaitMs = 120000;
+
+// True once the process catches SIGTERM (its handler is installed), read from
+// /proc/<pid>/status; false when it ended or the bound passed.
+inline bool WaitUntilTerminateIsCaught(pid_t pid, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    const std::uint64_t bit = std::uint64_t{1} << (SIGTERM - 1);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & bit)) return true;
+            if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Runs exe with XDG_CONFIG_HOME=configRoot, waits until it handles SIGTERM
+// (its application object installs the handler before the toolkit starts, so
+// the settings are loaded and saved the ordinary way), sends it and waits for
+// the end. Returns the wait status; -1 when the program
+// could not be started; a program that never became ready or never ended is
+// killed (status of a SIGKILL).
+inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot) {
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(),
+                                    "ASAN_OPTIONS=detect_leaks=0"};  // the toolkit's own allocations at exit
     for (char** e = environ; *e; ++e) {
         const std::string s(*e);
-        if (s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("ASAN_OPTIONS=", 0)) env.push_back(s);
+        if (s.rfind("XDG_CONFIG_HOME=", 0) != 0 && s.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(s);
     }
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
@@ -31,27 +60,17 @@ inline int RunAndTerminate(const std::filesystem::path& exe, const std::filesyst
     char* argv[] = {path.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(upMs));
-    kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (WaitUntilTerminateIsCaught(pid, kReadyWaitMs)) {
+        kill(pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    return status;
-}
-
-// A SIGTERM that comes before the program is up kills it: start again and
-// wait longer, from firstMs up to lastMs.
-inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
-                         int firstMs = 1000, int lastMs = 16000) {
-    int status = -1;
-    for (int upMs = firstMs; upMs <= lastMs; upMs *= 2) {
-        status = RunAndTerminate(exe, configRoot, upMs);
-        if (status == -1 || !WIFSIGNALED(status)) break;
-    }
     return status;
 }
 

@@ -18,7 +18,7 @@ namespace {
 int StartAndClose(const fs::path& root) { return testprog::StartAndClose(fs::path(SORV_BIN_DIR) / "korvo", root); }
 
 TEST(KorvoProgram, StartsWithAnEmptyProfileAndKeepsAllItsValues) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = fs::temp_directory_path() / ("korvo-program-" + std::to_string(std::random_device{}()));
     const int status = StartAndClose(root);
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -35,7 +35,7 @@ TEST(KorvoProgram, StartsWithAnEmptyProfileAndKeepsAllItsValues) {
 }
 
 TEST(KorvoProgram, KeepsSavedValuesAcrossARestartAndMendsHostileOnes) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = fs::temp_directory_path() / ("korvo-program-" + std::to_string(std::random_device{}()));
     {
         plat::Profile saved(plat::kCompanyKey, "Korvo", root);

@@ -24,12 +24,9 @@ constexpr int kThreadEndWaitMs = 2000;
 
 struct Side {
     explicit Side(WaveDir d) : dir(d) {}
-    ~Side() {  // a side left open at exit: let its worker end
-        running.store(false);
-        open.store(false);
-        event.Set();
-        thread.Join();
-    }
+    // A side left open at exit is closed the ordinary way: the stream goes
+    // before the buffers it may still hold.
+    ~Side();
     const WaveDir dir;
 
     std::mutex streamMutex;  // guards `stream` against a concurrent close
@@ -59,9 +56,6 @@ struct Side {
     std::atomic<int> lastIndex{-1};
     std::atomic<int> refillCursor{-1};
 };
-
-Side gOut(WaveDir::Out);
-Side gIn(WaveDir::In);
 
 std::atomic<int> gMode{4};
 std::atomic<int> gExtensible{1};
@@ -223,9 +217,14 @@ int CloseStream(Side& s) {
     return rc;
 }
 
+int CloseSide(Side& s);
+
 int OpenSide(Side& s, int channels, int sampleCode, int rate, WaveFillProc fill,
              WaveConsumeProc consume, std::uint32_t mask) {
     const bool out = s.dir == WaveDir::Out;
+    // 0. An open side is closed first, so the driver gives back every buffer
+    //    before new ones replace them.
+    if (s.open.load()) CloseSide(s);
     // 1. Remember the request.
     const int bps = WaveBytesPerSample(sampleCode);
     s.bufferBytes = static_cast<std::uint32_t>(kWaveFramesPerBuffer) * static_cast<std::uint32_t>(bps) *
@@ -335,6 +334,19 @@ int CloseSide(Side& s) {
     s.lastResult.store(rc);
     return rc;
 }
+
+Side::~Side() {
+    CloseSide(*this);
+    running.store(false);
+    open.store(false);
+    event.Set();
+    thread.Join();
+}
+
+// Defined after every other module variable, so they are destroyed first and
+// their close at exit still finds the error text and its lock.
+Side gOut(WaveDir::Out);
+Side gIn(WaveDir::In);
 
 }  // namespace
 

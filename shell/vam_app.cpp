@@ -118,6 +118,9 @@ bool CVamApp::OnInit() {
 
 int CVamApp::OnExit() {
     terminate_.reset();
+    // No device plays or records past the program's end.
+    audio::WaveOutClose();
+    audio::WaveInClose();
     if (profile_) {
         SaveSettings();
         if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());

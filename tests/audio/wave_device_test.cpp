@@ -158,6 +158,60 @@ TEST_F(WaveLoopback, StartingAgainWithoutClosingTakesTheBuffersBackFirst) {
     EXPECT_EQ(WaveOutClose(), 0);
 }
 
+// Opening a side that is open (and running, its buffers held by the driver)
+// closes it first; the sanitizer build catches a buffer freed under the driver.
+TEST_F(WaveLoopback, OpeningAnOpenSideClosesItFirst) {
+    for (int code : {2, 5}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), 0);
+        ASSERT_EQ(WaveOutOpen(1, 2, 48000, contract::Fill, 0), 0);
+        ASSERT_EQ(WaveInStart(), 1);
+        ASSERT_EQ(WaveOutStart(), 0);
+        rig.Run(kWaveFramesPerBuffer);
+        ASSERT_EQ(lb.QueuedHeaders(WaveDir::Out), kWaveBuffers);
+        ASSERT_EQ(lb.QueuedHeaders(WaveDir::In), kWaveBuffers);
+        // Reopened without a close, in another format (other buffer sizes).
+        ASSERT_EQ(WaveOutOpen(2, code, 48000, contract::Fill, 0), 0) << WaveErrorText();
+        ASSERT_EQ(WaveInOpen(1, code, 48000, contract::Consume, 0), 0) << WaveErrorText();
+        EXPECT_EQ(lb.QueuedHeaders(WaveDir::Out), 0);
+        EXPECT_EQ(lb.QueuedHeaders(WaveDir::In), 0);
+        EXPECT_EQ(WaveIsOutputOpen(), 1);
+        EXPECT_EQ(WaveIsInputOpen(), 1);
+        // The new buffers play and record.
+        TheTape().Clear();
+        ASSERT_EQ(WaveInStart(), 1);
+        ASSERT_EQ(WaveOutStart(), 0);
+        rig.Run(3 * kWaveFramesPerBuffer);
+        EXPECT_GE(TheTape().consumes.load(), 2);
+        EXPECT_GE(TheTape().fills.load(), kWaveBuffers + 2);
+        EXPECT_EQ(WaveOutClose(), 0);
+        EXPECT_EQ(WaveInClose(), 0);
+    }
+}
+
+// A program that ends with both sides running: the layer closes them at exit,
+// the stream before the buffers it holds. Run in a child process, which must
+// end normally (the sanitizers end it otherwise).
+TEST(WaveExit, EndingTheProgramWithBothSidesRunningClosesThemCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Never destroyed, as the programs' own device: it outlives the layer.
+            static LoopbackDriver* lb = new LoopbackDriver(LoopbackDriver::Clock::Manual);
+            WaveDeviceList::SetDrivers({lb});
+            WaveSetOutDevice(0);
+            WaveSetInDevice(0);
+            if (WaveInOpen(2, 5, 48000, contract::Consume, 0) || WaveOutOpen(2, 5, 48000, contract::Fill, 0) ||
+                WaveInStart() != 1 || WaveOutStart() != 0)
+                std::_Exit(3);
+            lb->Pump(kWaveFramesPerBuffer / 2);  // both sides mid-buffer, every buffer held by the driver
+            if (lb->QueuedHeaders(WaveDir::Out) != kWaveBuffers || lb->QueuedHeaders(WaveDir::In) != kWaveBuffers)
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(WaveLoopback, ResetHandsBackEveryHeaderWithItsRecordedCount) {
     contract::ResetReturnsHeaders(lb, 0, 48000, [&] { lb.Pump(1000); });
 }

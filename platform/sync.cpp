@@ -1,5 +1,6 @@
 #include "platform/sync.h"
 
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 #include <system_error>
@@ -36,10 +37,9 @@ bool Event::Wait(int timeoutMs) {
 
 bool RaiseCurrentThreadPriority() {
     sched_param sp{};
-    sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0) return true;
-    sp.sched_priority = 0;
-    return false;
+    sp.sched_priority = std::clamp(kWorkerRealTimePriority, sched_get_priority_min(SCHED_FIFO),
+                                   sched_get_priority_max(SCHED_FIFO));
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
 }
 
 bool Thread::Start(std::function<void()> body, bool highPriority) {

@@ -37,8 +37,8 @@ private:
     bool set_;
 };
 
-// A joinable worker thread. Start() asks for the highest scheduling priority
-// the system grants (a refusal is ignored). The destructor joins.
+// A joinable worker thread. Start() asks for the workers' real-time priority
+// (a refusal is ignored). The destructor joins.
 class Thread {
 public:
     Thread() = default;
@@ -56,7 +56,14 @@ private:
     std::thread thread_;
 };
 
-// Best effort: raise the calling thread's priority. False when refused.
+// The real-time (SCHED_FIFO) priority of the audio workers and notifiers. They
+// run the user's fill and consume code, which may lock and allocate, so they
+// stay below the sound servers' own threads (PulseAudio 5, JACK 10, PipeWire
+// 20 and up) and above every normal thread.
+inline constexpr int kWorkerRealTimePriority = 3;
+
+// Best effort: the calling thread moves to SCHED_FIFO at
+// kWorkerRealTimePriority. False when refused; it then keeps normal priority.
 bool RaiseCurrentThreadPriority();
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 #include "audio/wavfile.h"
 
 #include "audio/sample_convert.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 #include <algorithm>
 #include <cstring>

@@ -104,22 +104,25 @@ bool IsTargetAlive(WindowHandle handle) { return Lookup(handle) != nullptr; }
 PostTarget::PostTarget(wxEvtHandler* handler) : handle_(RegisterTarget(handler)) {}
 PostTarget::~PostTarget() { UnregisterTarget(handle_); }
 
-bool PostMessage(WindowHandle target, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-    Posted p;
-    p.target = target;
-    p.msg = msg;
-    p.wParam = wParam;
-    p.lParam = lParam;
-    return Enqueue(p);
+namespace {
+
+class ToolkitPoster : public MessagePoster {
+public:
+    bool Post(WindowHandle target, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override {
+        return Enqueue({.target = target, .msg = msg, .wParam = wParam, .lParam = lParam});
+    }
+};
+
+}  // namespace
+
+void InstallPostedMessageDelivery() {
+    static ToolkitPoster* poster = new ToolkitPoster;  // a worker may post during shutdown
+    TheDispatcher();
+    SetMessagePoster(poster);
 }
 
 bool PostCommand(WindowHandle target, int id, wxEventType type) {
-    Posted p;
-    p.target = target;
-    p.isCommand = true;
-    p.cmdType = type;
-    p.cmdId = id;
-    return Enqueue(p);
+    return Enqueue({.target = target, .isCommand = true, .cmdType = type, .cmdId = id});
 }
 
 void DispatchPostedMessages() {

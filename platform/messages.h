@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <wx/event.h>
 
-namespace plat {
+#include "platform/post.h"
 
-using WindowHandle = std::uint64_t;  // 0 names no window
-inline constexpr WindowHandle kNoWindow = 0;
+namespace plat {
 
 // A message as its target receives it. The event id is the message number, so
 // a handler can be bound to one message:
@@ -49,10 +48,9 @@ WindowHandle RegisterTarget(wxEvtHandler* handler);
 void UnregisterTarget(WindowHandle handle);
 bool IsTargetAlive(WindowHandle handle);
 
-// Queue a message for the target. Never blocks for long; callable from any thread.
-// Returns false when the target is not registered (the message is dropped).
-bool PostMessage(WindowHandle target, unsigned msg, std::uintptr_t wParam = 0,
-                 std::intptr_t lParam = 0);
+// Makes this the delivery of plat::PostMessage (platform/post.h); part of
+// InstallToolkitServices(). Until then a post is dropped.
+void InstallPostedMessageDelivery();
 
 // Queue a command event (a menu command by default, or a button press such as
 // wxID_OK to a dialog) for the target, delivered the same way.

@@ -98,6 +98,7 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
 TerminateWatcher::~TerminateWatcher() { timer_->Stop(); }
 
 bool SkeletonApp::OnInit() {
+    InstallToolkitServices();
     terminate_ = std::make_unique<TerminateWatcher>();
     SetAppName(wxString::FromUTF8(program_));
     SetVendorName(kCompanyKey);

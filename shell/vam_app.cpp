@@ -87,6 +87,7 @@ bool CVamApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 bool CVamApp::OnInit() {
     // The command line is parsed here; a line that does not parse ends start-up.
     if (!wxApp::OnInit()) return false;
+    plat::InstallToolkitServices();
     terminate_ = std::make_unique<plat::TerminateWatcher>();
     SetAppName(kProgram);
     SetVendorName(plat::kCompanyKey);

@@ -1,6 +1,6 @@
 #include "audio/wavfile.h"
 
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,7 @@ public:
         if (!wxEntryStart(*argc_, argv_)) Fail("cannot open the display (run under xvfb-run)");
         if (!wxTheApp->CallOnInit()) Fail("the test application did not start");
         started_ = true;
+        plat::InstallToolkitServices();
         // An active loop, so that Yield() processes the toolkit's events.
         loop_ = new wxEventLoop;
         wxEventLoopBase::SetActive(loop_);

@@ -234,81 +234,127 @@ std::string Profile::Serialize() const {
     return out;
 }
 
-void Profile::Parse(const std::string& text) {
+int Profile::Parse(const std::string& text) {
     std::string section;
     std::istringstream in(text);
     std::string raw;
+    int bad = 0;
     while (std::getline(in, raw)) {
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        if (line.front() == '[') {
-            section = line.back() == ']' ? std::string(line.substr(1, line.size() - 2)) : std::string();
+        // A NUL byte is never written by Save(): the line is damaged.
+        if (line.find('\0') != std::string_view::npos) {
+            ++bad;
             continue;
         }
-        if (section.empty()) continue;
+        if (line.front() == '[') {
+            section = line.back() == ']' ? std::string(line.substr(1, line.size() - 2)) : std::string();
+            if (section.empty()) ++bad;
+            continue;
+        }
         auto eq = line.find('=');
-        if (eq == std::string_view::npos || eq + 3 > line.size() || line[eq + 2] != ':') continue;
+        if (section.empty() || eq == std::string_view::npos || eq + 3 > line.size() || line[eq + 2] != ':') {
+            ++bad;
+            continue;
+        }
         std::string key(Trim(line.substr(0, eq)));
         char tag = line[eq + 1];
         std::string_view body = line.substr(eq + 3);
         Value v;
+        bool ok = true;
         if (tag == 'i') {
             long long n = 0;
             auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), n);
-            if (ec != std::errc() || p != body.data() + body.size() || n < INT32_MIN || n > INT32_MAX)
-                continue;
+            ok = ec == std::errc() && p == body.data() + body.size() && n >= INT32_MIN && n <= INT32_MAX;
             v.kind = Kind::Int;
             v.i = static_cast<int>(n);
         } else if (tag == 's') {
             v.kind = Kind::String;
-            if (!UnescapeString(raw.substr(raw.find('=') + 3), v.s)) continue;
+            ok = UnescapeString(raw.substr(raw.find('=') + 3), v.s);
             // The raw line keeps trailing blanks that belong to the string; only a CR goes.
             if (!v.s.empty() && v.s.back() == '\r') v.s.pop_back();
         } else if (tag == 'b') {
-            if (body.size() % 2) continue;
+            ok = body.size() % 2 == 0;
             v.kind = Kind::Binary;
-            bool ok = true;
-            for (std::size_t i = 0; i < body.size(); i += 2) {
+            for (std::size_t i = 0; ok && i < body.size(); i += 2) {
                 int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
-                if (hi < 0 || lo < 0) { ok = false; break; }
+                ok = hi >= 0 && lo >= 0;
                 v.b.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
             }
-            if (!ok) continue;
         } else {
+            ok = false;
+        }
+        if (!ok || !ValidName(key)) {
+            ++bad;
             continue;
         }
         Put(section, key, std::move(v));
     }
+    return bad;
+}
+
+fs::path Profile::BadFilePath() const {
+    fs::path bad = path_;
+    bad += ".bad";
+    return bad;
 }
 
 bool Profile::Load() {
     std::string text;
+    bool unreadable = false;
     {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(path_, ec))) {
+            std::lock_guard lock(mutex_);
+            sections_.clear();
+            sectionOrder_.clear();
+            keepAsBad_ = false;
+            return false;
+        }
         std::ifstream f(path_, std::ios::binary);
-        if (!f) return false;
         std::ostringstream ss;
-        ss << f.rdbuf();
-        if (f.bad()) return false;
-        text = ss.str();
+        if (f) ss << f.rdbuf();
+        unreadable = !f || f.bad() || fs::is_directory(path_, ec);
+        text = unreadable ? std::string() : ss.str();
     }
     std::lock_guard lock(mutex_);
     sections_.clear();
     sectionOrder_.clear();
-    // A file with NUL bytes is not ours: ignore it whole.
-    if (text.find('\0') != std::string::npos) return false;
-    Parse(text);
-    return true;
+    const int bad = unreadable ? 0 : Parse(text);
+    keepAsBad_ = unreadable || bad > 0;
+    if (unreadable)
+        std::fprintf(stderr, "%s: the settings file %s cannot be read; the defaults are used and the file is kept as %s\n",
+                     app_.c_str(), path_.c_str(), BadFilePath().c_str());
+    else if (bad > 0)
+        std::fprintf(stderr, "%s: %d line%s of the settings file %s could not be read and %s skipped; the file is kept as %s\n",
+                     app_.c_str(), bad, bad == 1 ? "" : "s", path_.c_str(), bad == 1 ? "was" : "were",
+                     BadFilePath().c_str());
+    return !unreadable;
 }
 
-bool Profile::Save() const {
+bool Profile::Save(std::string* why) const {
     std::string text;
+    bool keepAsBad;
     {
         std::lock_guard lock(mutex_);
         text = Serialize();
+        keepAsBad = keepAsBad_;
     }
     std::error_code ec;
     fs::create_directories(path_.parent_path(), ec);
-    return WriteFileAtomically(path_, text);
+    // A damaged file steps aside, never overwritten, before the new one comes.
+    if (!WriteFileAtomically(path_, text, why, keepAsBad ? BadFilePath() : fs::path())) return false;
+    std::lock_guard lock(mutex_);
+    keepAsBad_ = false;
+    return true;
+}
+
+bool Profile::SaveOrWarn() const {
+    std::string why;
+    if (Save(&why)) return true;
+    std::fprintf(stderr, "%s: the settings could not be saved to %s: %s\n", app_.c_str(), path_.c_str(),
+                 why.c_str());
+    return false;
 }
 
 namespace {

@@ -27,12 +27,20 @@ public:
     const std::filesystem::path& FilePath() const { return path_; }
     const std::string& AppName() const { return app_; }
 
-    // Reads the file. A missing, unreadable or malformed file leaves the profile
-    // empty (malformed lines are skipped); returns false when nothing was read.
+    // Reads the file; returns false when nothing was read. A missing file
+    // leaves the profile empty. Lines that cannot be read (malformed, or
+    // holding a NUL byte) are skipped and the others kept. A file with such
+    // lines, or one that exists but cannot be read at all, is reported on
+    // stderr and kept as "<file>.bad" by the next Save(), before the new file
+    // takes its place, so no setting vanishes unseen.
     bool Load();
-    // Writes the file atomically (temporary file, then rename). False on failure;
-    // the previous file is then left as it was.
-    bool Save() const;
+    // Writes the file atomically (temporary file, then rename). False on failure,
+    // with the reason in *why when given; the previous file is then left as it was.
+    bool Save(std::string* why = nullptr) const;
+    // Save() that reports a failure on stderr (a program's save at exit).
+    bool SaveOrWarn() const;
+    // The file a damaged profile is kept as.
+    std::filesystem::path BadFilePath() const;
 
     int GetInt(const std::string& section, const std::string& key, int def) const;
     std::string GetString(const std::string& section, const std::string& key,
@@ -78,11 +86,13 @@ private:
     const Value* Find(const std::string& section, const std::string& key) const;
     void Put(const std::string& section, const std::string& key, Value v);
     std::string Serialize() const;
-    void Parse(const std::string& text);
+    // Returns the number of lines that could not be read.
+    int Parse(const std::string& text);
 
     std::string company_, app_;
     std::filesystem::path path_;
     mutable std::mutex mutex_;
+    mutable bool keepAsBad_ = false;  // the file on disk goes to BadFilePath() at the next save
     std::vector<std::string> sectionOrder_;
     std::map<std::string, Section> sections_;
 };

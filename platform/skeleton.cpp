@@ -114,7 +114,7 @@ bool SkeletonApp::OnInit() {
 
 int SkeletonApp::OnExit() {
     terminate_.reset();
-    if (profile_) profile_->Save();
+    if (profile_) profile_->SaveOrWarn();
     SetAppProfile(nullptr);
     return wxApp::OnExit();
 }

@@ -125,7 +125,7 @@ int CVamApp::OnExit() {
     if (profile_) {
         SaveSettings();
         if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->Save();
+        profile_->SaveOrWarn();
     }
     plat::SetAppProfile(nullptr);
     docManager_.reset();

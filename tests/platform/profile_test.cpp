@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sys/stat.h>
@@ -122,15 +123,84 @@ TEST_F(ProfileTest, SaveReplacesTheFileAtomically) {
     for (auto& e : fs::directory_iterator(p.FilePath().parent_path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 
-    // A folder that cannot be written leaves the old file as it was.
-    fs::permissions(p.FilePath().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+}
+
+// Targets no user can write, root included: the save fails, says why, and
+// leaves what was there as it was.
+TEST_F(ProfileTest, ASaveThatCannotBeWrittenFailsAndSaysSo) {
+    std::ofstream(root_ / "plain") << "not a folder";
+    plat::Profile underAFile("SorvSoftware", "Sorv", root_ / "plain");  // parent is a regular file
+    underAFile.SetInt("Settings", "A", 1);
+    std::string why;
+    EXPECT_FALSE(underAFile.Save(&why));
+    EXPECT_FALSE(why.empty());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(underAFile.SaveOrWarn());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Sorv: the settings could not be saved to " + underAFile.FilePath().string()),
+              std::string::npos)
+        << said;
+
+    // The file's place is taken by a folder with something in it: the old
+    // content stays and no temporary file is left.
+    plat::Profile p = Make();
+    fs::create_directories(p.FilePath() / "kept");
     p.SetInt("Settings", "A", 3);
-    const bool saved = p.Save();
-    fs::permissions(p.FilePath().parent_path(), fs::perms::owner_all);
-    if (!saved) {  // root may write anyway
+    EXPECT_FALSE(p.Save());
+    EXPECT_TRUE(fs::exists(p.FilePath() / "kept"));
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(p.FilePath().parent_path())) entries += e.exists();
+    EXPECT_EQ(entries, 1);
+}
+
+// Damage costs only the damaged lines; the damaged file is kept as .bad when
+// the new one is written, and both are said on stderr.
+TEST_F(ProfileTest, ADamagedFileKeepsItsGoodLinesAndIsKeptAsBad) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int a, b;  // expected values, 0 = missing
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a NUL byte in one line", "[Settings]\nA=i:1\nX=i:" + std::string(1, '\0') + "\nB=i:2\n", 1, 2,
+         "1 line of the settings file"},
+        {"one NUL byte alone", std::string(1, '\0'), 0, 0, "1 line of the settings file"},
+        {"two malformed lines", "[Settings]\nA=i:1\nB=i:x\nC\nB=i:2\n", 1, 2, "2 lines of the settings file"},
+        {"a folder in the file's place", "", 0, 0, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_);
+        plat::Profile p = Make();
+        if (std::string(c.name) == "a folder in the file's place") fs::create_directories(p.FilePath());
+        else WriteRaw(c.text);
+        ::testing::internal::CaptureStderr();
+        p.Load();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find(p.BadFilePath().string()), std::string::npos) << said;
+        EXPECT_EQ(p.GetInt("Settings", "A", 0), c.a);
+        EXPECT_EQ(p.GetInt("Settings", "B", 0), c.b);
+
+        p.SetInt("Settings", "New", 5);
+        ASSERT_TRUE(p.Save());
+        ASSERT_TRUE(fs::exists(p.BadFilePath()));
+        EXPECT_EQ(p.BadFilePath().filename(), "Sorv.conf.bad");
+        if (fs::is_regular_file(p.BadFilePath())) {
+            std::ifstream kept(p.BadFilePath(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+        }
         plat::Profile q = Make();
-        q.Load();
-        EXPECT_EQ(q.GetInt("Settings", "A", 0), 2);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(q.Load());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");  // the new file is whole
+        EXPECT_EQ(q.GetInt("Settings", "New", 0), 5);
+        EXPECT_EQ(q.GetInt("Settings", "B", 0), c.b);
+        // A sound file is saved in place without another copy.
+        const auto badTime = fs::last_write_time(p.BadFilePath());
+        ASSERT_TRUE(q.Save());
+        EXPECT_EQ(fs::last_write_time(p.BadFilePath()), badTime);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "audio/driver_portaudio.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <portaudio.h>
 #include <semaphore.h>
 
@@ -7,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +19,9 @@
 namespace audio {
 
 namespace {
+
+extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+extern "C" void DropJackMessage(const char*) {}
 
 int MapError(PaError e) {
     switch (e) {
@@ -327,6 +333,18 @@ private:
 
 }  // namespace
 
+bool QuietSoundLibraries() {
+    static const bool quiet = [] {
+        const char* debug = std::getenv("SORV_AUDIO_DEBUG");
+        if (debug && *debug && std::strcmp(debug, "0") != 0) return false;
+        snd_lib_error_set_handler(DropAlsaMessage);
+        jack_set_error_function(DropJackMessage);
+        jack_set_info_function(DropJackMessage);
+        return true;
+    }();
+    return quiet;
+}
+
 PortAudioDriver& PortAudioDriver::Instance() {
     static PortAudioDriver instance;
     return instance;
@@ -340,6 +358,7 @@ PortAudioDriver::~PortAudioDriver() {
 void PortAudioDriver::InitLocked() {
     if (tried_) return;
     tried_ = true;
+    QuietSoundLibraries();
     if (Pa_Initialize() != paNoError) return;
     ok_ = true;
     const PaDeviceIndex n = Pa_GetDeviceCount();

@@ -11,6 +11,15 @@
 
 namespace audio {
 
+// The sound libraries under PortAudio (ALSA, JACK) print their device probing
+// on stderr: dozens of lines at every start without a sound card. This routes
+// their messages to handlers that drop them, unless the environment variable
+// SORV_AUDIO_DEBUG is set (to anything but "" or "0"), which lets them through.
+// Failures the programs report (a device that cannot be opened) keep their own
+// messages. Done once per process, before PortAudio is first initialised;
+// true when the messages are dropped.
+bool QuietSoundLibraries();
+
 class PortAudioDriver : public WaveDriver {
 public:
     // The process-wide driver; PortAudio is initialised at first use.

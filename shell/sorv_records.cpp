@@ -88,6 +88,13 @@ int SorvBuffersAlloc() {
     return SorvBuffersAlloc([](std::size_t n) { return new float[n]; });
 }
 
+void SorvBuffersFree() {
+    for (auto* b : {&gSignal, &gRecordRight, &gRecordLeft, &gInputLeft, &gInputRight, &gWindowTable, &gMicCompTable})
+        b->reset();
+    gSignalHalf2 = gRecordLeftHalf2 = gRecordRightHalf2 = nullptr;
+    gGen.signal = gGenDefaults.signal = nullptr;
+}
+
 namespace {
 float* Offset(const std::unique_ptr<float[]>& b, std::size_t offset) {
     return b ? b.get() + offset : nullptr;

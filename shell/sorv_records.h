@@ -25,6 +25,9 @@ inline constexpr std::size_t kBlockBufferFloats = 131072;  // input blocks, wind
 // allocation in tests (nullptr or a throw counts as failure).
 int SorvBuffersAlloc();
 int SorvBuffersAlloc(const std::function<float*(std::size_t)>& allocate);
+// Frees the seven buffers, so the next SorvBuffersAlloc allocates again
+// (tests of a failed allocation); the generator record forgets its buffer.
+void SorvBuffersFree();
 
 float* SorvSignalBufferGet();
 float* SorvSignalBufferHalf2Get();    // + 262,144: FFT scratch of the analysis windows

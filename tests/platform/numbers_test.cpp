@@ -1,19 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <string>
 
 #include "platform/numbers.h"
 
 TEST(Numbers, FormattingIgnoresTheDesktopLocale) {
-    // Under a comma-decimal locale the C library would print "1,5".
-    const char* old = std::setlocale(LC_ALL, "de_DE.UTF-8");
+    // Under a comma-decimal locale the C library prints "1,5". The locale is
+    // installed by scripts/install-deps; without it this test proves nothing.
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale in force does not use a decimal comma";
     EXPECT_EQ(plat::FormatFixed(1.5, 2), "1.50");
     EXPECT_EQ(plat::FormatGeneral(0.000123456, 3), "0.000123");
     EXPECT_EQ(plat::FormatExp(12345.0, 2), "1.23e+04");
     double d = 0;
     EXPECT_TRUE(plat::ParseDouble(" 2.25 ", d));
     EXPECT_EQ(d, 2.25);
-    if (old) std::setlocale(LC_ALL, "C");
+    EXPECT_FALSE(plat::ParseDouble("2,25", d));
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(Numbers, ParseAndSeparator) {

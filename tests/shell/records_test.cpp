@@ -137,6 +137,7 @@ TEST(Records, AcParGraphRangesPairByUnit) {
 
 // Runs before any successful allocation in this program (tests run in order).
 TEST(Buffers, AFailedAllocationReportsFailure) {
+    SorvBuffersFree();  // whatever ran before
     int calls = 0;
     EXPECT_EQ(SorvBuffersAlloc([&](std::size_t n) -> float* {
                   if (++calls == 3) throw std::bad_alloc();
@@ -144,6 +145,7 @@ TEST(Buffers, AFailedAllocationReportsFailure) {
               }),
               0);
     EXPECT_EQ(SorvBuffersAlloc([](std::size_t) -> float* { return nullptr; }), 0);
+    SorvBuffersFree();  // a later test allocates afresh
 }
 
 TEST(Buffers, SevenZeroedBuffersAndTheirViews) {

@@ -19,6 +19,7 @@ TEST(StartUp, AFailedBufferAllocationEndsStartUpWithAMessage) {
     plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
     AppSettings app;
     testgui::RecordedBoxes().clear();
+    SorvBuffersFree();  // whatever ran before
     EXPECT_FALSE(SorvStartUpState(profile, app, {}, [](std::size_t) -> float* { return nullptr; }));
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Not enough memory to run the program");

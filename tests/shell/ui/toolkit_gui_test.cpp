@@ -327,9 +327,12 @@ TEST(UserInpStr, OkStoresTheChoicesCancelDoesNot) {
 TEST(UserInpStr, CaptionIsAtMost255Characters) {
     CUserInpStr dlg(nullptr, nullptr);
     dlg.Show();
-    dlg.CaptionCtrl()->SetValue(wxString('x', 300));
-    dlg.TransferDataFromWindow();
-    EXPECT_LE(dlg.caption.size(), 255u);
+    // 300 characters typed (a control may refuse the surplus) keep the first 255.
+    wxString typed;
+    for (int i = 0; i < 300; ++i) typed += static_cast<char>('a' + i % 26);
+    dlg.CaptionCtrl()->SetValue(typed);
+    ASSERT_TRUE(dlg.TransferDataFromWindow());
+    EXPECT_EQ(dlg.caption, typed.Left(255).utf8_string());
     dlg.Hide();
 }
 

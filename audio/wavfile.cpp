@@ -107,6 +107,7 @@ int WavFile::Open(const std::filesystem::path& name, int mode)
     if (!file_) return kWavIoError;
     name_ = name;
     mode_ = mode;
+    writeFailed_ = false;
     riffSize_ = 0;
     dataSize_ = 0;
     dataHeaderPos_ = 0;
@@ -175,9 +176,13 @@ int WavFile::CreateWith(const std::filesystem::path& name, const WavFormatChunk&
 int WavFile::WriteBytes(const void* data, std::size_t n, bool isSample)
 {
     if (mode_ != 1 || !file_) return kWavBadArgument;
-    // The RIFF size field must hold the whole file less 8 bytes.
-    if (static_cast<std::uint64_t>(riffSize_) + n + 8 + 4 + 1 > kMaxChunk) return kWavIoError;
-    if (std::fwrite(data, 1, n, file_) != n) return kWavIoError;
+    // The RIFF size field must hold the whole file less 8 bytes. A refused or
+    // short write leaves the file without what the caller gave: Close reports it.
+    if (static_cast<std::uint64_t>(riffSize_) + n + 8 + 4 + 1 > kMaxChunk ||
+        std::fwrite(data, 1, n, file_) != n) {
+        writeFailed_ = true;
+        return kWavIoError;
+    }
     riffSize_ += static_cast<std::uint32_t>(n);
     if (isSample) dataSize_ += static_cast<std::uint32_t>(n);
     return kWavOk;
@@ -324,20 +329,27 @@ int WavFile::Close()
         mode_ = 0;
         return kWavOk;
     }
-    int rc = kWavOk;
+    int rc = writeFailed_ && mode_ == 1 ? kWavIoError : kWavOk;
     if (mode_ == 1) {
-        if (dataSize_ & 1) {
-            const std::uint8_t pad = 0;
-            if (std::fwrite(&pad, 1, 1, file_) != 1) rc = kWavIoError;
-        }
-        const std::int64_t length = FileLength(file_);
-        // A file opened without a format (plain Open) has no data header to complete.
+        // Every byte reaches the file (or the failure shows) before the sizes
+        // are taken from it.
+        if (std::fflush(file_) != 0) rc = kWavIoError;
+        // A data chunk claims no byte the file does not hold.
         const bool dataHeader = dataHeaderPos_ > 0;
+        std::int64_t length = FileLength(file_);
+        if (dataHeader && length >= dataHeaderPos_ + 8)
+            dataSize_ = static_cast<std::uint32_t>(std::min<std::int64_t>(dataSize_, length - dataHeaderPos_ - 8));
+        if (dataHeader && (dataSize_ & 1) && length == dataHeaderPos_ + 8 + dataSize_) {
+            const std::uint8_t pad = 0;
+            if (std::fwrite(&pad, 1, 1, file_) != 1 || std::fflush(file_) != 0) rc = kWavIoError;
+            length = FileLength(file_);
+        }
+        // A file opened without a format (plain Open) has no data header to complete.
         if (length < 8 ||
             (dataHeader && (std::fseek(file_, dataHeaderPos_, SEEK_SET) != 0 ||
                             !PutWord(file_, WavFourCC("data")) || !PutWord(file_, dataSize_))) ||
             std::fseek(file_, 0, SEEK_SET) != 0 || !PutWord(file_, WavFourCC("RIFF")) ||
-            !PutWord(file_, static_cast<std::uint32_t>(length - 8)))
+            !PutWord(file_, static_cast<std::uint32_t>(length - 8)) || std::fflush(file_) != 0)
             rc = kWavIoError;
     }
     if (std::fclose(file_) != 0 && mode_ == 1) rc = kWavIoError;
@@ -375,6 +387,26 @@ WavFormatEx MakeExtensible(int channels, int rate, int bytesPerSample, std::uint
 
 }  // namespace
 
+bool WavFormatIsWritable(const WavFormatEx& f)
+{
+    const bool intBits = f.bitsPerSample == 8 || f.bitsPerSample == 16 || f.bitsPerSample == 24 ||
+                         f.bitsPerSample == 32;
+    const bool floatBits = f.bitsPerSample == 32 || f.bitsPerSample == 64;
+    bool layout = false;
+    switch (f.formatTag) {
+    case kWavTagPcm: layout = intBits && f.cbSize == 0; break;
+    case kWavTagFloat: layout = floatBits && f.cbSize == 0; break;
+    case kWavTagExtensible:
+        layout = f.cbSize == 22 && f.validBitsPerSample > 0 && f.validBitsPerSample <= f.bitsPerSample &&
+                 ((f.subFormat == kSubFormatPcm && intBits) || (f.subFormat == kSubFormatFloat && floatBits));
+        break;
+    default: break;
+    }
+    const std::uint32_t align = static_cast<std::uint32_t>(f.channels) * (f.bitsPerSample / 8u);
+    return layout && f.channels > 0 && f.samplesPerSec > 0 && f.blockAlign == align &&
+           static_cast<std::uint64_t>(f.avgBytesPerSec) == static_cast<std::uint64_t>(f.samplesPerSec) * align;
+}
+
 WavFormatEx WavMakePcmFormat(int channels, int rate, int bytesPerSample)
 {
     return MakeFormat(kWavTagPcm, channels, rate, bytesPerSample);
@@ -405,9 +437,7 @@ WavMmioWriter::~WavMmioWriter()
 int WavMmioWriter::Open(const std::filesystem::path& name, const WavFormatEx& format)
 {
     Close();
-    if (name.empty() || format.channels == 0 || format.blockAlign == 0 || format.samplesPerSec == 0 ||
-        (format.formatTag == kWavTagExtensible && format.cbSize != 22))
-        return kBadArgument;
+    if (name.empty() || !WavFormatIsWritable(format)) return kBadArgument;
     file_ = std::fopen(name.c_str(), "wb");
     if (!file_) return kIoFailure;
     format_ = format;
@@ -431,9 +461,11 @@ int WavMmioWriter::Open(const std::filesystem::path& name, const WavFormatEx& fo
         dataPos_ = std::ftell(file_);
         ok = ok && PutWord(file_, 0);
     }
-    if (!ok) {
+    if (!ok) {  // a file without its headers is no WAV file: remove it
         std::fclose(file_);
         file_ = nullptr;
+        std::error_code ec;
+        std::filesystem::remove(name, ec);
         return kIoFailure;
     }
     return kOk;
@@ -460,12 +492,13 @@ int WavMmioWriter::Close()
     if (!file_) return kNoFile;
     bool ok = !failed_;
     if (dataBytes_ & 1) ok = std::fputc(0, file_) != EOF && ok;
+    ok = std::fflush(file_) == 0 && ok;
     const std::int64_t length = FileLength(file_);
     const auto frames = static_cast<std::uint32_t>(dataBytes_ / format_.blockAlign);
     ok = ok && length >= 8 && std::fseek(file_, dataPos_, SEEK_SET) == 0 &&
          PutWord(file_, static_cast<std::uint32_t>(dataBytes_)) && std::fseek(file_, factPos_, SEEK_SET) == 0 &&
          PutWord(file_, frames) && std::fseek(file_, 4, SEEK_SET) == 0 &&
-         PutWord(file_, static_cast<std::uint32_t>(length - 8));
+         PutWord(file_, static_cast<std::uint32_t>(length - 8)) && std::fflush(file_) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     return ok ? kOk : kIoFailure;

@@ -102,7 +102,9 @@ public:
     // The text of the last refusal of OpenRead (also shown in the message box).
     const std::string& LastMessage() const { return message_; }
 
-    // Writing: completes the data and RIFF sizes, then closes. Reading: closes.
+    // Writing: completes the data and RIFF sizes, then closes; kWavIoError when
+    // any write or the size patch failed (the sizes then claim only what the
+    // file holds). Reading: closes.
     int Close();
 
 private:
@@ -113,6 +115,7 @@ private:
 
     std::uint32_t riffSize_ = 0;
     int mode_ = 0;  // 0 closed, 1 writing, 2 reading
+    bool writeFailed_ = false;
     std::FILE* file_ = nullptr;
     WavFormatChunk format_;
     std::uint32_t dataSize_ = 0;
@@ -147,6 +150,12 @@ WavFormatEx WavMakeFloatFormat(int channels, int rate);
 WavFormatEx WavMakeExtensiblePcmFormat(int channels, int rate, int bytesPerSample, std::uint32_t channelMask);
 WavFormatEx WavMakeExtensibleFloatFormat(int channels, int rate, std::uint32_t channelMask);
 
+// A format block WavMmioWriter writes: PCM of 8, 16, 24 or 32 bits or float of
+// 32 or 64 bits, plain (cbSize 0) or extensible (cbSize 22, the PCM or float
+// sub-format, valid bits within the width), with the block align and byte rate
+// its channels, width and rate give.
+bool WavFormatIsWritable(const WavFormatEx& format);
+
 // Writes a RIFF WAVE file: "fmt " (16 bytes for PCM, else 18 or 40), "fact"
 // and "data"; the chunk sizes and the frame count in "fact" are filled in at Close.
 class WavMmioWriter {
@@ -158,6 +167,7 @@ public:
     WavMmioWriter(const WavMmioWriter&) = delete;
     WavMmioWriter& operator=(const WavMmioWriter&) = delete;
 
+    // kBadArgument for a format WavFormatIsWritable refuses (no file is made).
     int Open(const std::filesystem::path& name, const WavFormatEx& format);
     int Write(const void* bytes, std::size_t count);
     int Close();

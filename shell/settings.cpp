@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -161,7 +162,11 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Float("GenSineFr2User", gen.twoSineFreq2);
     v.Float("GenTwoSineRatioUser", gen.twoSineRatio);
     v.Float("GenSineFsMagn", gen.sineMagnitude);
-    if (load) v.Float("GenPeakLevel", gen.peakLevelDb);
+    if (load) {
+        v.Float("GenPeakLevel", gen.peakLevelDb);
+        // Held to the dialog's range: a stored +40 dB would clip full scale.
+        gen.peakLevelDb = std::clamp(gen.peakLevelDb, kGenPeakLevelMinDb, kGenPeakLevelMaxDb);
+    }
     v.Float("GenPinkCutOff", gen.pinkCutOff);
     if (!load) v.Float("GenPeakLevel", gen.peakLevelDb);
     if (load && s.setLevelDb) s.setLevelDb(gen.peakLevelDb);

@@ -184,6 +184,9 @@ enum GeneratorKind {
 };
 
 inline constexpr int kMultitoneMaxFreqs = 40;
+// The generator's peak level as its dialog offers it, in dB re full scale.
+inline constexpr float kGenPeakLevelMinDb = -50.0f;
+inline constexpr float kGenPeakLevelMaxDb = 0.0f;
 
 struct GenParams {
     GenParams();  // the initial values, signal = the signal buffer

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -429,6 +432,86 @@ TEST_F(Wav, BlockWriterFormatsPassSox)
     EXPECT_EQ(w.Write("x", 1), WavMmioWriter::kNoFile);
     EXPECT_EQ(w.Open(Path("bad.wav"), WavFormatEx{.channels = 0}), WavMmioWriter::kBadArgument);
     EXPECT_EQ(w.Open(Path("no/dir.wav"), WavMakePcmFormat(1, 8000, 2)), WavMmioWriter::kIoFailure);
+}
+
+// A block writer given a format block it cannot write whole refuses it and
+// makes no file (sox could not open one).
+TEST_F(Wav, BlockWriterRefusesMalformedFormats)
+{
+    const auto with = [](WavFormatEx f, auto change) {
+        change(f);
+        return f;
+    };
+    struct Case {
+        const char* name;
+        WavFormatEx format;
+    };
+    const WavFormatEx pcm = WavMakePcmFormat(2, 48000, 2);
+    const WavFormatEx ext = WavMakeExtensiblePcmFormat(2, 48000, 3, 3);
+    const Case cases[] = {
+        {"block align", with(pcm, [](WavFormatEx& f) { f.blockAlign = 3; })},
+        {"byte rate", with(pcm, [](WavFormatEx& f) { f.avgBytesPerSec = 1000; })},
+        {"12 bits", with(pcm, [](WavFormatEx& f) { f.bitsPerSample = 12; })},
+        {"no bits", with(pcm, [](WavFormatEx& f) { f.bitsPerSample = 0; })},
+        {"pcm with an extension", with(pcm, [](WavFormatEx& f) { f.cbSize = 22; })},
+        {"float of 16 bits", with(WavMakeFloatFormat(1, 8000), [](WavFormatEx& f) {
+             f.bitsPerSample = 16;
+             f.blockAlign = 2;
+             f.avgBytesPerSec = 16000;
+         })},
+        {"unknown tag", with(pcm, [](WavFormatEx& f) { f.formatTag = 2; })},
+        {"valid bits above the width", with(ext, [](WavFormatEx& f) { f.validBitsPerSample = 32; })},
+        {"no valid bits", with(ext, [](WavFormatEx& f) { f.validBitsPerSample = 0; })},
+        {"unknown sub-format", with(ext, [](WavFormatEx& f) { f.subFormat[0] = 0x55; })},
+        {"float sub-format of 24 bits", with(ext, [](WavFormatEx& f) {
+             f.subFormat = WavMakeExtensibleFloatFormat(1, 8000, 0).subFormat;
+         })},
+        {"no channels", with(pcm, [](WavFormatEx& f) { f.channels = 0; })},
+        {"no rate", with(pcm, [](WavFormatEx& f) { f.samplesPerSec = 0; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(WavFormatIsWritable(c.format));
+        WavMmioWriter w;
+        EXPECT_EQ(w.Open(Path("bad.wav"), c.format), WavMmioWriter::kBadArgument);
+        EXPECT_FALSE(fs::exists(Path("bad.wav")));
+    }
+    for (const WavFormatEx& f : {pcm, ext, WavMakeFloatFormat(1, 8000), WavMakeExtensibleFloatFormat(6, 96000, 63),
+                                 WavMakePcmFormat(1, 8000, 1), WavMakePcmFormat(8, 192000, 4)})
+        EXPECT_TRUE(WavFormatIsWritable(f));
+}
+
+// Writing beyond a file-size limit (as on a full disk): the failed writes are
+// reported by Close, and the sizes claim no byte the file does not hold.
+TEST_F(Wav, CloseAfterAFailedWriteReportsTheFailure)
+{
+    const fs::path p = Path("limited.wav");
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child writes into this test's folder
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 40960;
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+            WavFile w;
+            if (w.CreatePcm(p, 48000, 16, 1) != kWavOk) std::_Exit(4);
+            int failed = 0;
+            for (int i = 0; i < 48000; ++i) failed += w.WriteSampleInt(i % 1000) != kWavOk;
+            const int closed = w.Close();
+            std::fprintf(stderr, "failed writes %d, close %d\n", failed, closed);
+            std::_Exit(closed == kWavIoError ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "close 3");
+    const auto b = Bytes(p);
+    ASSERT_GE(b.size(), 44u);
+    EXPECT_LE(b.size(), 40960u);
+    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_LE(U32(b, 40), b.size() - 44) << "the data chunk claims bytes the file does not hold";
+    // What the file holds reads back.
+    WavFile r;
+    ASSERT_EQ(r.OpenRead(p), kWavOk);
+    EXPECT_EQ(r.GetFrames(), static_cast<std::int64_t>(U32(b, 40) / 2));
 }
 
 // Integer stores saturate at the format's extremes instead of wrapping.

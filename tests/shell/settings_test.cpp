@@ -358,6 +358,14 @@ TEST_F(SettingsTest, LoadRulesOfTheDevicesAndGenerator) {
     LoadSettings(p, app, s);
     EXPECT_EQ(SorvDeviceSetupGet()->outDeviceNum, 0);
     EXPECT_EQ(calls.front(), "out 0");
+
+    // The peak level is held to the generator dialog's -50 ... 0 dB.
+    for (const auto& [stored, loaded] : {std::pair{40.0f, 0.0f}, {-80.0f, -50.0f}, {-0.5f, -0.5f}}) {
+        p.SetFloat("Settings", "GenPeakLevel", stored);
+        LoadSettings(p, app, s);
+        EXPECT_EQ(SorvGenParamsGet()->peakLevelDb, loaded) << stored;
+        EXPECT_EQ(level, loaded) << stored;
+    }
 }
 
 TEST_F(SettingsTest, HostileValuesStartWithSafeOnes) {

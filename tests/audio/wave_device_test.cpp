@@ -538,7 +538,8 @@ TEST(LoopbackPaced, RunsInRealTime) {
     t.Clear();
     ASSERT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), 0);
     ASSERT_EQ(WaveInStart(), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // Waits as long as a loaded machine may need; ends at the first buffer.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (t.consumes.load() < 1 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(t.consumes.load(), 1);

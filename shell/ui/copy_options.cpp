@@ -1,5 +1,7 @@
 #include "shell/ui/copy_options.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -21,7 +23,18 @@ CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrI
     top->Add(new wxStaticText(this, wxID_ANY, "Enter text that will be drawn on the bottom of the graph copy"),
              0, wxALL, 8);
     captionCtrl_ = new wxTextCtrl(this, ids.caption, wxString(), wxDefaultPosition, wxSize(380, -1));
-    captionCtrl_->SetMaxLength(kMaxCaption);
+    // At most kMaxCaption characters: a longer text (typed or pasted) keeps its
+    // first kMaxCaption. The toolkit's own length limit would refuse a longer
+    // insertion whole.
+    captionCtrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent& ev) {
+        const wxString text = captionCtrl_->GetValue();
+        if (text.length() > static_cast<size_t>(kMaxCaption)) {
+            const long at = std::min<long>(captionCtrl_->GetInsertionPoint(), kMaxCaption);
+            captionCtrl_->ChangeValue(text.Left(kMaxCaption));
+            captionCtrl_->SetInsertionPoint(at);
+        }
+        ev.Skip();
+    });
     top->Add(captionCtrl_, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -40,6 +40,7 @@ CKorvoApp::~CKorvoApp() = default;
 
 bool CKorvoApp::OnInit() {
     if (!wxApp::OnInit()) return false;
+    plat::InstallToolkitServices();
     terminate_ = std::make_unique<plat::TerminateWatcher>();
     SetAppName(kProfileName);
     SetVendorName(plat::kCompanyKey);
@@ -72,12 +73,15 @@ int CKorvoApp::OnExit() {
     if (profile_) {
         SaveSettings();
         if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->Save();
+        profile_->SaveOrWarn();
     }
     const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
     KorvoPlayStop();
     KorvoRecStop();
     if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // No device plays or records into the buffers past this point.
+    audio::WaveOutClose();
+    audio::WaveInClose();
     KorvoBuffersFree();
     plat::SetAppProfile(nullptr);
     docManager_.reset();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "korvo/core/korvo_messages.h"
-#include "platform/messages.h"
+#include "platform/post.h"
 
 // Plays buffer[0..length-1] in a loop; 1 when playing, 0 after a message box.
 int KorvoPlayLoop(int channels, int format, float* buffer, int length, int rate);

@@ -9,7 +9,7 @@
 #include "audio/sample_convert.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_messages.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 namespace playrec {
 
@@ -37,7 +37,7 @@ State& S() {
     return state;
 }
 
-void ShowWaveError() { plat::MessageBox(audio::WaveErrorText(), wxOK | wxICON_ERROR); }
+void ShowWaveError() { plat::MessageBox(audio::WaveErrorText(), plat::kBoxOk | plat::kBoxIconError); }
 
 // Frames in a block of the given size, 0 for an unknown format.
 int FramesIn(std::uint32_t bytes, int channels, int format) {
@@ -162,7 +162,7 @@ void Configure(const Capture& capture, const Options& options) {
 int PlayLoop(int channels, int format, const float* buffer, int length, int rate) {
     PlayStop();
     if (!buffer || length < 1) {
-        plat::MessageBox("Nothing to play: the signal is shorter than one sample.", wxOK | wxICON_ERROR);
+        plat::MessageBox("Nothing to play: the signal is shorter than one sample.", plat::kBoxOk | plat::kBoxIconError);
         return 0;
     }
     State& s = S();
@@ -231,7 +231,7 @@ int RecStart(int length, int channels, int rate, int format, plat::WindowHandle 
     const int capacity = s.capacity.load();
     if (length < 1 || length > capacity) {
         plat::MessageBox("The record length must be 1 to " + std::to_string(capacity) + " samples.",
-                         wxOK | wxICON_ERROR);
+                         plat::kBoxOk | plat::kBoxIconError);
         return 0;
     }
     s.skippedBlocks.store(s.skippedBlocksPerStart.load());

@@ -6,7 +6,10 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,8 @@ protected:
         ASSERT_EQ(SorvBuffersAlloc(), 1);
         theFrComp.Clear();
         theFrComp.useComp = 0;
-        dir_ = fs::path(testing::TempDir()) / "overlay_test";
+        // The process id keeps test programs that CTest runs side by side apart.
+        dir_ = fs::path(testing::TempDir()) / ("overlay_test_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override {

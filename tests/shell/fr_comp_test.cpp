@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "decay/compensation.h"
@@ -19,7 +21,9 @@ namespace fs = std::filesystem;
 class MicFile : public testing::Test {
 protected:
     fs::path Write(const std::string& text) {
-        const fs::path p = fs::path(testing::TempDir()) / ("fr_comp_" + std::to_string(n_++) + ".mic");
+        // The process id keeps test programs that CTest runs side by side apart.
+        const fs::path p = fs::path(testing::TempDir()) /
+                           ("fr_comp_" + std::to_string(::getpid()) + "_" + std::to_string(n_++) + ".mic");
         std::ofstream(p, std::ios::binary) << text;
         files_.push_back(p);
         return p;

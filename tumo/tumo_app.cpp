@@ -37,11 +37,12 @@ int TumoCopyWindowBitmap(wxWindow* window) { return CopyBitmapToClipboard(window
 
 void TumoClipSizePreset(int index, wxRect* rect) { GetGraphSizeRect(index, rect); }
 
-CTumoApp::CTumoApp() : services_(KorvoDefaultServices()) {}
+CTumoApp::CTumoApp() : services_(KorvoDefaultServices()) { plat::InstallTerminateHandler(); }
 CTumoApp::~CTumoApp() = default;
 
 bool CTumoApp::OnInit() {
     if (!wxApp::OnInit()) return false;
+    plat::InstallToolkitServices();
     terminate_ = std::make_unique<plat::TerminateWatcher>();
     SetAppName(kProfileName);
     SetVendorName(plat::kCompanyKey);
@@ -73,13 +74,15 @@ int CTumoApp::OnExit() {
     if (profile_) {
         SaveSettings();
         if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->Save();
+        profile_->SaveOrWarn();
     }
     // No device outlives the program: their worker threads write the buffers.
     const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
     TumoPlayStop();
     TumoRecStop();
     if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio::WaveOutClose();
+    audio::WaveInClose();
     TumoBuffersFree();
     plat::SetAppProfile(nullptr);
     docManager_.reset();

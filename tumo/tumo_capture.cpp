@@ -8,7 +8,7 @@
 #include "audio/noise.h"
 #include "audio/wave_device.h"
 #include "korvo/core/play_record.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 #include "tumo/tumo_records.h"
 
 namespace {
@@ -94,11 +94,11 @@ int TumoFftCaptureStart(int format, int rate, int period, int periods, plat::Win
     TumoRecStop();
     if (period < 1 || period > kTumoBufferLength || !TumoCaptureLeft() || !TumoCaptureRight()) {
         plat::MessageBox("The period length must be 1 to " + std::to_string(kTumoBufferLength) + " samples.",
-                         wxOK | wxICON_ERROR);
+                         plat::kBoxOk | plat::kBoxIconError);
         return 0;
     }
     if (periods < 1) {
-        plat::MessageBox("At least one period must be summed.", wxOK | wxICON_ERROR);
+        plat::MessageBox("At least one period must be summed.", plat::kBoxOk | plat::kBoxIconError);
         return 0;
     }
     Configure(1, false);

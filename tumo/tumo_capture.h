@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "korvo/core/korvo_messages.h"
-#include "platform/messages.h"
+#include "platform/post.h"
 
 // Longest record or period, samples per channel (the capture buffers).
 inline constexpr int kTumoMaxRecord = 262144;

@@ -12,7 +12,7 @@
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "dsp/fourier_math.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_fft.h"
 
@@ -54,7 +54,7 @@ void ScaleDitherClip(float* v, int n, float* out) {
     }
 }
 
-void ShowError(const std::string& text) { plat::MessageBox(text, wxOK | wxICON_ERROR); }
+void ShowError(const std::string& text) { plat::MessageBox(text, plat::kBoxOk | plat::kBoxIconError); }
 
 }  // namespace
 

@@ -35,7 +35,7 @@ bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, cons
     return true;
 }
 
-CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) {}
+CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) { plat::InstallTerminateHandler(); }
 CKorvoApp::~CKorvoApp() = default;
 
 bool CKorvoApp::OnInit() {

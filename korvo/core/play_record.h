@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "audio/wave_device.h"
-#include "platform/messages.h"
+#include "platform/post.h"
 
 namespace playrec {
 

@@ -1,8 +1,9 @@
 // A test fixture over the virtual loopback device on a manual clock: output
 // and input device 0, no latency, the right channel inverted (so the channels
 // tell apart), message boxes recorded instead of shown. The toolkit is
-// initialised for the test program without a display, so the callbacks'
-// posted messages can be delivered. Header-only.
+// initialised for the test program without a display and its message delivery
+// installed, so the callbacks' posted messages reach wx receivers (a test
+// program using this links `platform`). Header-only.
 #pragma once
 
 #include <algorithm>
@@ -24,7 +25,10 @@
 namespace testaudio {
 
 struct WxEnvironment : ::testing::Environment {
-    void SetUp() override { ASSERT_TRUE(wxInitialize()); }
+    void SetUp() override {
+        ASSERT_TRUE(wxInitialize());
+        plat::InstallPostedMessageDelivery();
+    }
     void TearDown() override { wxUninitialize(); }
 };
 inline const auto* const kWxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);

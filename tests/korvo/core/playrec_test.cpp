@@ -75,21 +75,14 @@ TEST(KorvoConversions, DeviceToFloat) {
     EXPECT_EQ(playrec::SampleToFloat(7, most32), 0.0f);
 }
 
-// The delivery of posted messages, counting what is posted to its one window.
-struct Receiver : plat::MessagePoster {
-    static constexpr plat::WindowHandle kWindow = 42;
-    Receiver() { plat::SetMessagePoster(this); }
-    ~Receiver() override { plat::SetMessagePoster(nullptr); }
-    bool Post(plat::WindowHandle to, unsigned msg, std::uintptr_t, std::intptr_t) override {
-        if (to != kWindow) return false;
-        if (msg == UM_RECORD_COMPLETE) ++complete;
-        if (msg == UM_LEVELS_UPDATE) ++levels;
-        return true;
+// A message target that counts what arrives.
+struct Receiver : wxEvtHandler {
+    Receiver() : target(this) {
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { ++complete; }, UM_RECORD_COMPLETE);
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { ++levels; }, UM_LEVELS_UPDATE);
     }
-    std::atomic<int> complete{0}, levels{0};  // posted from the workers
-    struct {
-        plat::WindowHandle Handle() const { return kWindow; }
-    } target;
+    int complete = 0, levels = 0;
+    plat::PostTarget target;
 };
 
 class KorvoPlayRecord : public testaudio::LoopbackTest {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-#include "meters/meter_messages.h"
+#include "platform/message_box.h"
 #include "platform/files.h"
 
 CSplHistory* theSplHistory = nullptr;
@@ -223,7 +223,7 @@ std::string CSplHistory::FileBytes() const {
 
 int CSplHistory::WriteFile(const std::filesystem::path& path) {
     if (!plat::WriteFileAtomically(path, FileBytes())) {
-        MeterMessage("Can't create the file");
+        plat::MessageBox("Can't create the file");
         return 0;
     }
     filePath = path;
@@ -235,23 +235,23 @@ int CSplHistory::ReadFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
     if (!in || ec) {
-        MeterMessage("Can't open the file");
+        plat::MessageBox("Can't open the file");
         return 0;
     }
     auto bad = [] {
-        MeterMessage("Bad .spl file data");
+        plat::MessageBox("Bad .spl file data");
         return 0;
     };
     char head[kHeadSize];
     in.read(head, 4);
     if (in.gcount() != 4 || std::memcmp(head, "SPL", 4) != 0) {
-        MeterMessage("Bad .spl file signature");
+        plat::MessageBox("Bad .spl file signature");
         return 0;
     }
     in.read(head + 4, 4);
     if (in.gcount() != 4) return bad();
     if (Get<std::uint32_t>(head + 4) > kVersion) {
-        MeterMessage("Wrong .spl file version");
+        plat::MessageBox("Wrong .spl file version");
         return 0;
     }
     in.read(head + 8, kHeadSize - 8);
@@ -287,7 +287,7 @@ int CSplHistory::ReadFile(const std::filesystem::path& path) {
         if (!std::isfinite(*s)) return bad();
 
     if (!r.Allocate(std::uint32_t(seconds) + 1, std::uint32_t(fast) + 1)) {
-        MeterMessage("Can't allocate memory for SPL history data!");
+        plat::MessageBox("Can't allocate memory for SPL history data!");
         return 0;
     }
     r.fastCount = r.fastCapacity = std::uint32_t(fast);

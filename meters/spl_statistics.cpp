@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "meters/meter_messages.h"
+#include "platform/message_box.h"
 #include "meters/meter_text.h"
 #include "meters/spl_history.h"
 #include "platform/files.h"
@@ -37,7 +37,7 @@ void AppendCsv(std::string& out, std::string line) {
 
 int WriteLog(const std::filesystem::path& path, const std::string& text) {
     if (!plat::WriteFileAtomically(path, text)) {
-        MeterMessage("Can't create the file");
+        plat::MessageBox("Can't create the file");
         return 0;
     }
     return 1;
@@ -274,7 +274,7 @@ std::string CSplHistory::TenSecondsLog(bool csv) const {
 
 int CSplHistory::ExportFastText(const std::filesystem::path& path) const {
     if (!storeLF) {
-        MeterMessage("Fast Level in 100 ms interval is not recorded!");
+        plat::MessageBox("Fast Level in 100 ms interval is not recorded!");
         return 0;
     }
     return WriteLog(path, FastLog(false));
@@ -282,7 +282,7 @@ int CSplHistory::ExportFastText(const std::filesystem::path& path) const {
 
 int CSplHistory::ExportFastCsv(const std::filesystem::path& path) const {
     if (!storeLF) {
-        MeterMessage("Fast Level in 100 ms interval is not recorded!");
+        plat::MessageBox("Fast Level in 100 ms interval is not recorded!");
         return 0;
     }
     return WriteLog(path, FastLog(true));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dsp/filters.h"
-#include "room/room_messages.h"
+#include "platform/message_box.h"
 #include "shell/sorv_records.h"
 
 namespace {
@@ -140,7 +140,7 @@ bool CRevEstData::Estimate(const float* samples, const PirParams& header) {
     try {
         work.resize(std::size_t(header.sampleCount));
     } catch (const std::bad_alloc&) {
-        RoomShowMessage("Memory allocation failed!");
+        plat::MessageBox("Memory allocation failed!");
         return false;
     }
     for (int band = 0; band < bandCount; ++band) EstimateBand(band, work.data(), header, samples);

@@ -11,6 +11,7 @@
 #include "platform/skeleton.h"
 #include "platform/ui.h"
 #include "shell/fr_comp.h"
+#include "meters/spl_history.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
@@ -38,6 +39,7 @@ bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const Sett
         plat::MessageBox(kNotEnoughMemoryText, wxOK | wxICON_ERROR);
         return false;
     }
+    SplHistoryCreate();
     SorvSetRecordDefaults();
     LoadSettings(profile, app, services);
     theFrComp.useComp = app.useMicComp;
@@ -129,6 +131,7 @@ int CVamApp::OnExit() {
     }
     plat::SetAppProfile(nullptr);
     docManager_.reset();
+    SplHistoryFree();
     return wxApp::OnExit();
 }
 

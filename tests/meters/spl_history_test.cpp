@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "meters/meter_messages.h"
+#include "platform/message_box.h"
 #include "meters/spl_history.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +20,13 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("spl_history_test_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        SetMeterMessageHook([this](const std::string& text) { messages_.push_back(text); });
+        plat::SetMessageBoxHook([this](const std::string& text, const std::string&, long) {
+            messages_.push_back(text);
+            return plat::kBoxOk;
+        });
     }
     void TearDown() override {
-        SetMeterMessageHook({});
+        plat::SetMessageBoxHook({});
         fs::remove_all(dir_);
     }
     fs::path Path(const std::string& name) const { return dir_ / name; }

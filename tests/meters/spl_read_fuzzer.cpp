@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "meters/meter_messages.h"
+#include "platform/message_box.h"
 #include "meters/spl_history.h"
 
 namespace {
@@ -23,7 +23,7 @@ std::filesystem::path Scratch(const char* name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::filesystem::path input = Scratch("in.spl"), output = Scratch("out.spl");
     static const bool once = [] {
-        SetMeterMessageHook([](const std::string&) {});
+        plat::SetMessageBoxHook([](const std::string&, const std::string&, long) { return plat::kBoxOk; });
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove(input, ec);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "meters/meter_messages.h"
+#include "platform/message_box.h"
 #include "meters/spl_history.h"
 #include "shell/ui/graph_colors.h"
 
@@ -29,10 +29,13 @@ protected:
         setenv("TZ", "XYZ-2", 1);
         tzset();
         SorvDecimalSeparatorSet('.');
-        SetMeterMessageHook([this](const std::string& text) { messages_.push_back(text); });
+        plat::SetMessageBoxHook([this](const std::string& text, const std::string&, long) {
+            messages_.push_back(text);
+            return plat::kBoxOk;
+        });
     }
     void TearDown() override {
-        SetMeterMessageHook({});
+        plat::SetMessageBoxHook({});
         SorvDecimalSeparatorSet('.');
     }
     std::vector<std::string> messages_;

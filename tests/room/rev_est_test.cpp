@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/filters.h"
-#include "room/room_messages.h"
+#include "platform/message_box.h"
 #include "shell/sorv_records.h"
 
 namespace {
@@ -298,15 +298,6 @@ TEST(RevEst, PipelineOptionsOfTheDecayGraph) {
     EXPECT_NEAR(res.tUser, 0.5, 0.03);
     rq.marker = -1;
     EXPECT_EQ(DecayBandEvaluate(rq, hd, x.data(), work.data()).tUser, 0.0);
-}
-
-TEST(RevEst, MessagesGoThroughTheHook) {
-    std::vector<std::string> shown;
-    RoomSetMessageHook([&](const std::string& t) { shown.push_back(t); });
-    RoomShowMessage("Memory allocation failed!");
-    RoomSetMessageHook(nullptr);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "Memory allocation failed!");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "audio/sample_convert.h"
 #include "audio/sample_ring.h"
 #include "audio/wave_device.h"
+#include "platform/messages.h"
 #include "platform/ui.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Bridge {
     float* signal = nullptr;
     std::unique_ptr<float[]> averageLeft, averageRight;
 
-    std::atomic<plat::WindowHandle> window{plat::kNoWindow};
+    std::atomic<plat::WindowHandle> window{0};
 
     // Playback.
     const float* table = nullptr;

@@ -17,9 +17,11 @@
 
 #include <cstdint>
 
-#include "platform/messages.h"
-
 class SampleRing;
+
+namespace plat {
+using WindowHandle = std::uint64_t;  // as in platform/messages.h: 0 names no window
+}
 
 // Engine messages, both parameters 0.
 inline constexpr unsigned UM_INPUT_BLOCK_READY = 0x713;  // a block or a period is complete

@@ -191,30 +191,33 @@ TEST_F(Bridge, PeriodicAveragingMessagesAndSums) {
         int averages;
         int stopAtBuffer;  // request a stop before feeding this buffer (0 = never)
         int summed;        // periods summed into the record
+        int code = 2;
     };
-    for (const Case c : {Case{1, 0, 1}, Case{3, 0, 3}, Case{10, 3, 2}}) {
+    // 32-bit float input is converted like the integer formats.
+    for (const Case c : {Case{1, 0, 1}, Case{3, 0, 3}, Case{10, 3, 2}, Case{3, 0, 3, 5}}) {
         SCOPED_TRACE(c.averages);
         {
             std::lock_guard lock(gMsgMutex);
             gMsgs.clear();
         }
         WaveInClose();
-        ASSERT_EQ(AudioRecPeriodicStart(2, {48000, P, c.averages, 10}, kWindow), 1);
+        ASSERT_EQ(AudioRecPeriodicStart(c.code, {48000, P, c.averages, 10}, kWindow), 1);
         int buffers = 0, rc = 1;
         while (rc && buffers < 100) {
             if (++buffers == c.stopAtBuffer) AudioRequestAvgStop();
             const int base = (buffers - 1) % 2 * kFrames;
-            rc = Feed(AudioRecPeriodicInput, Buffer(2, 2, kFrames, [&](int i, int ch) { return ramp(base + i, ch); }),
-                      2, 2);
+            rc = Feed(AudioRecPeriodicInput,
+                      Buffer(c.code, 2, kFrames, [&](int i, int ch) { return ramp(base + i, ch); }), 2, c.code);
         }
         EXPECT_EQ(buffers, 2 * (c.summed + 1)) << "the first period is discarded";
         std::vector<unsigned> expected(c.summed, UM_INPUT_BLOCK_READY);
         expected.push_back(UM_MEASUREMENT_DONE);
         EXPECT_EQ(Msgs(), expected);
+        // What one period reads back: 16-bit steps, or the float itself.
+        auto once = [&](float x) { return c.code == 2 ? std::round(x * 32767.0f) / 32767.0f : x; };
         for (int i : {0, 57, 4095, 4096, P - 1}) {
-            const float one = std::round(ramp(i, 0) * 32767.0f) / 32767.0f;
-            EXPECT_NEAR(AudioAverageLeft()[i], c.summed * one, 1e-6) << i;
-            EXPECT_NEAR(AudioAverageRight()[i], c.summed * std::round(-0.1f * 32767.0f) / 32767.0f, 1e-6);
+            EXPECT_NEAR(AudioAverageLeft()[i], c.summed * once(ramp(i, 0)), 1e-6) << i;
+            EXPECT_NEAR(AudioAverageRight()[i], c.summed * once(-0.1f), 1e-6);
         }
         EXPECT_EQ(AudioRecFinished(), 1);
         EXPECT_EQ(Feed(AudioRecPeriodicInput, Constant(2, 2, 0.5f), 2, 2), 0) << "nothing after the end";

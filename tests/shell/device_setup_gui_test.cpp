@@ -130,6 +130,7 @@ TEST_F(Fixture, AValueOutOfRangeKeepsTheDialogOpen) {
             ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << c.text;
             EXPECT_EQ(testgui::RecordedBoxes()[0].text, c.message);
             EXPECT_TRUE(d.IsModal()) << "still open";
+            EXPECT_EQ(wxWindow::FindFocus(), Edit(d, c.id)) << "the focus is back on the field";
             Edit(d, c.id)->ChangeValue(good);
         }
         d.EndModal(wxID_CANCEL);
@@ -228,6 +229,16 @@ TEST_F(Fixture, SetupMenuItemFollowsTheDevicesAndTheMicrophone) {
     frame->UpdateWindowUI();
     EXPECT_FALSE(item->IsEnabled()) << "not while a device is open";
     audio::WaveOutClose();
+
+    // The command opens the dialog.
+    bool opened = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        opened = d.GetTitle() == "Audio Devices Setup";
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent command(wxEVT_MENU, kIdSetupAudioDevices);
+    frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(opened);
     frame->Destroy();
 }
 

@@ -440,6 +440,11 @@ TEST_F(Bridge, FailedStartsShowTheErrorAndCloseEverything) {
     EXPECT_EQ(AudioPlayLoop(2, 2, table, 4, 48000), 0);
     EXPECT_EQ(AudioPlayNoise(1, 2, 2, 48000), 0);
     EXPECT_EQ(boxes.size(), 3u);
+    GenParams sine;
+    sine.signal = signal.data();
+    EXPECT_EQ(GenStart(sine, kGenSine), 0) << "a failed play is not reported as started";
+    EXPECT_EQ(boxes.size(), 4u);
+    EXPECT_FALSE(WaveIsOutputOpen());
     lb.FailOpen(WaveDir::Out, 0);
 
     lb.FailQuery(WaveDir::In, kWaveErrBadFormat);

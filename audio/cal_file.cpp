@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <system_error>
+#include <string_view>
 
 #include "audio/sample_convert.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -37,27 +38,8 @@ int CalFileWrite(const std::filesystem::path& path, const CalRecord& r) {
     sample::Put32(b + 36, static_cast<std::uint32_t>(r.useMic));
     sample::Put32(b + 40, static_cast<std::uint32_t>(r.micChannel));
 
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return kCalCannotOpen;
-        f.write(reinterpret_cast<const char*>(b), sizeof b);
-        f.flush();
-        if (!f) {
-            f.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return kCalCannotOpen;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return kCalCannotOpen;
-    }
-    return kCalOk;
+    const std::string_view bytes(reinterpret_cast<const char*>(b), sizeof b);
+    return plat::WriteFileAtomically(path, bytes) ? kCalOk : kCalCannotOpen;
 }
 
 int CalFileRead(const std::filesystem::path& path, CalRecord& record) {

@@ -31,8 +31,8 @@ enum CalResult : int {
     kCalNewer = 3,       // a version above 256
 };
 
-// Writes a temporary file beside the target and renames it over, so a failed
-// save never truncates an existing file.
+// Writes through plat::WriteFileAtomically, so a failed save never truncates
+// an existing file.
 int CalFileWrite(const std::filesystem::path& path, const CalRecord& record);
 // Reads and checks the whole record; a refused file leaves `record` as it was.
 // Refused: shorter than 44 bytes, a non-finite float, useMic or micChannel

@@ -16,6 +16,18 @@ struct DeviceSetupValues {
     bool operator==(const DeviceSetupValues&) const = default;
 };
 
+// Ranges of the dialog's numeric fields (single precision, bounds included).
+struct DeviceSetupRange {
+    float lo, hi;
+    bool Contains(double v) const { return v >= lo && v <= hi; }
+};
+inline constexpr DeviceSetupRange kLineInRange{1.0f, 100000.0f};
+inline constexpr DeviceSetupRange kGainRange{1e-7f, 1e7f};  // external preamplifiers
+inline constexpr DeviceSetupRange kLineOutRange{0.1f, 100000.0f};
+inline constexpr DeviceSetupRange kLrDiffRange{-50.0f, 50.0f};
+inline constexpr DeviceSetupRange kPowerAmpRange{0.0001f, 10000.0f};
+inline constexpr DeviceSetupRange kMicSensRange{0.0001f, 10000.0f};
+
 // The entry a device combo selects: the stored number when it names a
 // device (or is -1, nothing selected), else the first entry; -1 when the list
 // is empty.

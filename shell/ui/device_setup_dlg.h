@@ -32,17 +32,6 @@ struct DeviceSetupLayout {
     std::string cantOpen, notCalFile, newerVersion, filter;
 };
 
-// Ranges of the edits.
-struct DeviceSetupRange {
-    float lo, hi;
-};
-inline constexpr DeviceSetupRange kLineInRange{1.0f, 100000.0f};
-inline constexpr DeviceSetupRange kGainRange{1e-7f, 1e7f};
-inline constexpr DeviceSetupRange kLineOutRange{0.1f, 100000.0f};
-inline constexpr DeviceSetupRange kLrDiffRange{-50.0f, 50.0f};
-inline constexpr DeviceSetupRange kPowerAmpRange{0.0001f, 10000.0f};
-inline constexpr DeviceSetupRange kMicSensRange{0.0001f, 10000.0f};
-
 class mmdevice : public wxDialog {
 public:
     // OK hands the devices and the extensible flag to the wave device layer,

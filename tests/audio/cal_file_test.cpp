@@ -65,7 +65,9 @@ TEST_F(CalFile, LayoutIsTheFileTable) {
     CalRecord back;
     ASSERT_EQ(CalFileRead(p, back), kCalOk);
     EXPECT_EQ(back, Sample());
-    EXPECT_FALSE(fs::exists(dir / "a.cal.tmp"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
 TEST_F(CalFile, RefusedFilesLeaveTheRecord) {
@@ -119,14 +121,14 @@ TEST_F(CalFile, OpenAndCreateFailures) {
     CalRecord r;
     EXPECT_EQ(CalFileRead(dir / "missing.cal", r), kCalCannotOpen);
     EXPECT_EQ(CalFileWrite(dir / "no" / "such" / "x.cal", Sample()), kCalCannotOpen);
-    // A save that cannot complete keeps the existing file whole.
-    const fs::path p = dir / "keep.cal";
-    ASSERT_EQ(CalFileWrite(p, Sample()), kCalOk);
-    fs::create_directory(dir / "keep.cal.tmp");  // the temporary cannot be made
-    CalRecord other;
-    EXPECT_EQ(CalFileWrite(p, other), kCalCannotOpen);
-    ASSERT_EQ(CalFileRead(p, r), kCalOk);
-    EXPECT_EQ(r, Sample());
+    // A save that cannot complete leaves what was there and no temporary file.
+    fs::create_directory(dir / "folder.cal");
+    fs::create_directory(dir / "folder.cal" / "inside");
+    EXPECT_EQ(CalFileWrite(dir / "folder.cal", Sample()), kCalCannotOpen);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.cal" / "inside"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1);
 }
 
 TEST(DeviceSetup, SelectionAndRightFullScale) {

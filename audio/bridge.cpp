@@ -14,8 +14,8 @@
 #include "audio/sample_convert.h"
 #include "audio/sample_ring.h"
 #include "audio/wave_device.h"
-#include "platform/messages.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
+#include "platform/post.h"
 
 namespace {
 

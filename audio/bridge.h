@@ -17,11 +17,9 @@
 
 #include <cstdint>
 
-class SampleRing;
+#include "platform/post.h"
 
-namespace plat {
-using WindowHandle = std::uint64_t;  // as in platform/messages.h: 0 names no window
-}
+class SampleRing;
 
 // Engine messages, both parameters 0.
 inline constexpr unsigned UM_INPUT_BLOCK_READY = 0x713;  // a block or a period is complete

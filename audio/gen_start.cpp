@@ -8,7 +8,7 @@
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "audio/sample_ring.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 namespace {
 

@@ -177,6 +177,7 @@ public:
     int Start() override { return d_.SetStarted(dir_, true); }
     int Stop() override { return d_.SetStarted(dir_, false); }
     int Reset() override { return closed_ ? kWaveErrInvalHandle : d_.ResetSide(dir_); }
+    std::uint32_t StatusCount() const override { return d_.StatusCount(dir_); }
     int Close() override {
         if (closed_) return kWaveOk;
         closed_ = true;
@@ -521,6 +522,8 @@ void LoopbackDriver::FailOpen(WaveDir dir, int code) {
     std::lock_guard lock(state_);
     SideOf(dir).failOpen = code;
 }
+
+void LoopbackDriver::InjectStatus(WaveDir dir) { status_[dir == WaveDir::Out ? 0 : 1].fetch_add(1); }
 
 // --- real-time pacing -------------------------------------------------------
 

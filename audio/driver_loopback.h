@@ -95,6 +95,10 @@ public:
     // Make the next queries or opens of a direction fail with `code` (0 = no failure).
     void FailQuery(WaveDir dir, int code);
     void FailOpen(WaveDir dir, int code);
+    // Counts one input overflow (In) or output underflow (Out) on the
+    // direction's streams, as a sound card would report it.
+    void InjectStatus(WaveDir dir);
+    std::uint32_t StatusCount(WaveDir dir) const { return status_[dir == WaveDir::Out ? 0 : 1].load(); }
 
 private:
     class Stream;
@@ -155,6 +159,8 @@ private:
     std::mt19937_64 noiseRng_[2];
     std::normal_distribution<double> normal_{0.0, 1.0};
     std::vector<Pending> scratch_;
+
+    std::atomic<std::uint32_t> status_[2] = {};
 
     plat::Thread pacer_;
     std::atomic<bool> pacerRun_{false};

@@ -111,6 +111,8 @@ public:
         return kWaveOk;
     }
 
+    std::uint32_t StatusCount() const override { return status_.load(std::memory_order_relaxed); }
+
     int Queue(WaveHeader* h) override {
         if (!h || !h->data) return kWaveErrInvalParam;
         std::lock_guard lock(control_);
@@ -213,8 +215,11 @@ private:
     }
 
     static int Callback(const void* input, void* output, unsigned long frames,
-                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* user) {
+                        const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user) {
         auto* s = static_cast<PaWaveStream*>(user);
+        // The sound card lost input or played silence the program did not give.
+        const PaStreamCallbackFlags lost = s->dir_ == WaveDir::In ? paInputOverflow : paOutputUnderflow;
+        if (flags & lost) s->status_.fetch_add(1, std::memory_order_relaxed);
         if (s->dir_ == WaveDir::Out) s->Play(static_cast<std::uint8_t*>(output), frames);
         else s->Record(static_cast<const std::uint8_t*>(input), frames);
         return paContinue;
@@ -325,6 +330,7 @@ private:
     WaveHeader* current_ = nullptr;  // owned by the stream callback while active
     std::uint32_t offset_ = 0;
     std::atomic<std::uint64_t> finished_{0}, delivered_{0};
+    std::atomic<std::uint32_t> status_{0};  // input overflows or output underflows
 
     sem_t wake_;
     plat::Thread notifier_;

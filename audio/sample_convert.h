@@ -34,6 +34,24 @@ inline std::int16_t ToS16(float x)
     return static_cast<std::int16_t>(std::round(Clamp(x * 32767.0, -32768.0, 32767.0)));
 }
 
+// 16-bit: x * 32767 truncated towards zero (on-the-fly noise).
+inline std::int16_t ToS16Trunc(float x)
+{
+    return static_cast<std::int16_t>(Clamp(std::trunc(x * 32767.0), -32768.0, 32767.0));
+}
+
+// Input samples to float: 16-bit s / 32767; 24- and 32-bit (the 24-bit bytes
+// placed in the upper three bytes) s * 2^-31.
+inline float FromS16(std::int16_t s)
+{
+    return static_cast<float>(s / 32767.0);
+}
+
+inline float FromS32(std::int32_t s)
+{
+    return static_cast<float>(s * (1.0 / 2147483648.0));
+}
+
 // 32-bit: x * 2^31 truncated towards zero.
 inline std::int32_t ToS32Trunc(float x)
 {

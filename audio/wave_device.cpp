@@ -363,6 +363,15 @@ int WaveGetExtensible() { return gExtensible.load(); }
 int WaveIsOutputOpen() { return gOut.open.load() ? 1 : 0; }
 int WaveIsInputOpen() { return gIn.open.load() ? 1 : 0; }
 int WaveInFramesPerBuffer() { return kWaveFramesPerBuffer; }
+
+namespace {
+std::uint32_t StatusCountOf(Side& s) {
+    std::lock_guard lock(s.streamMutex);
+    return s.stream ? s.stream->StatusCount() : 0;
+}
+}  // namespace
+std::uint32_t WaveInOverflowCount() { return StatusCountOf(gIn); }
+std::uint32_t WaveOutUnderflowCount() { return StatusCountOf(gOut); }
 const char* WaveErrorText() { return gErrorText; }
 
 int WaveOutGetNumDevs() { return WaveDeviceList::Count(WaveDir::Out); }

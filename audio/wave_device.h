@@ -49,6 +49,10 @@ int WaveGetExtensible();
 int WaveIsOutputOpen();
 int WaveIsInputOpen();
 int WaveInFramesPerBuffer();
+// Input overflows / output underflows the sound card reported on the open
+// input / output stream (a running count; 0 when the side is closed).
+std::uint32_t WaveInOverflowCount();
+std::uint32_t WaveOutUnderflowCount();
 const char* WaveErrorText();
 
 // Device lists: numbers 0..count-1 in a stable order.

@@ -81,6 +81,10 @@ public:
     virtual int Reset() = 0;
     // Resets, then releases the device. No callback follows Close.
     virtual int Close() = 0;
+    // A running count of the sound card's input overflows (input stream) or
+    // output underflows (output stream): samples lost or silence inserted
+    // behind the program's back. Any thread.
+    virtual std::uint32_t StatusCount() const { return 0; }
 };
 
 class WaveDriver {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio/device_setup.h"
 #include "platform/profile.h"
 #include "shell/sorv_records.h"
 
@@ -27,12 +28,11 @@ bool IsChannelMode(double v) { return v >= 0 && v <= 3; }
 bool IsOctaveFraction(double v) { return OctaveFractionToIndex(static_cast<int>(v)) < kOctaveFractionCount; }
 // The spectrum views also offer half and ninth octaves.
 bool IsSpectrumOctaveFraction(double v) { return IsOctaveFraction(v) || v == 2 || v == 9; }
-// Ranges of the device setup dialog (the lower ends as the float the dialog
-// stores): a full scale, gain or sensitivity of 0
+// Ranges of the device setup dialog: a full scale, gain or sensitivity of 0
 // would make every level infinite.
-bool IsLineInFullScale(double v) { return v >= 1 && v <= 100000; }
-bool IsExtGain(double v) { return v >= double(1e-7f) && v <= 1e7; }
-bool IsMicSensitivity(double v) { return v >= double(0.0001f) && v <= 10000; }
+bool IsLineInFullScale(double v) { return kLineInRange.Contains(v); }
+bool IsExtGain(double v) { return kGainRange.Contains(v); }
+bool IsMicSensitivity(double v) { return kMicSensRange.Contains(v); }
 bool IsSpectrumMode(double v) { return v >= 0 && v <= 2; }
 bool IsUnitChoice(double v) { return v == 0 || v == 1; }
 bool IsFreqAxisType(double v) { return v >= 0 && v <= 3; }

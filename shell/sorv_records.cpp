@@ -49,8 +49,6 @@ void SetBurstDecayDefaultSteps() {
 
 }  // namespace
 
-GenParams::GenParams() : signal(gSignal.get()), sineMagnitude(static_cast<float>(std::pow(10.0, -0.15))) {}
-
 SpatialMeasParams::SpatialMeasParams() = default;
 
 // ---- Buffers ------------------------------------------------------------------
@@ -261,6 +259,7 @@ void SorvRecordsReset() {
     gVamView = gVamViewDefaults = {};
     gTranView = gTranViewDefaults = {};
     gGen = gGenDefaults = GenParams();
+    gGen.signal = gGenDefaults.signal = gSignal.get();  // the buffers outlive a reset
     gPirMeas = gPirMeasDefaults = {};
     gPirAnalysis = gPirAnalysisDefaults = {};
     gCsd = gCsdDefaults = {};

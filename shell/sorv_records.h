@@ -14,6 +14,7 @@
 // (plain data; the drawing side is shell/ui/graph_style.h).
 #include "shell/ui/graph_helpers.h"
 #include "shell/ui/graph_colors.h"
+#include "audio/gen_params.h"
 
 // ---- Sample buffers ----------------------------------------------------------
 
@@ -177,42 +178,12 @@ struct TranSpectrumViewParams {
     bool operator==(const TranSpectrumViewParams&) const = default;
 };
 
-// Generator kinds: the index of the generator combo.
-enum GeneratorKind {
-    kGenExternal, kGenWhiteNoise, kGenPinkNoise, kGenPnWhite, kGenPnPink, kGenPnSpeech,
-    kGenSine, kGenTwoSine, kGenMultitone, kGenJitterTest, kGenKindCount
-};
+// The generator record's type (GenParams, the generator kinds) lives with the
+// generator, which reads it; the instance and its defaults copy are here.
 
-inline constexpr int kMultitoneMaxFreqs = 40;
 // The generator's peak level as its dialog offers it, in dB re full scale.
 inline constexpr float kGenPeakLevelMinDb = -50.0f;
 inline constexpr float kGenPeakLevelMaxDb = 0.0f;
-
-struct GenParams {
-    GenParams();  // the initial values, signal = the signal buffer
-    float* signal = nullptr;
-    std::int32_t spectrumGenType = kGenSine;
-    std::int32_t tfGenType = kGenPnPink;
-    std::int32_t channels = 2;
-    std::int32_t sampleRate = 48000;
-    std::int32_t sampleFormat = 2;
-    std::int32_t ditherType = 1;  // 0 none, 1 16-bit, 2 18-bit, 3 20-bit
-    std::int32_t sineLength = 262144;
-    std::int32_t noiseLength = 32768;
-    float levelScale = 0.25f;
-    float peakLevelDb = 0.0f;
-    float pinkCutOff = 20.0f;
-    float sineFreq = 1000.0f;
-    std::int32_t twoSineType = 0;
-    float sineMagnitude = 0.0f;  // 10^-0.15, set by the constructor
-    float twoSineFreq1 = 19000.0f;
-    float twoSineFreq2 = 20000.0f;
-    float twoSineRatio = 1.0f;
-    std::int32_t multitoneType = 0;
-    std::int32_t multitoneCount = 0;
-    float multitoneFreqs[kMultitoneMaxFreqs] = {};
-    bool operator==(const GenParams&) const = default;
-};
 
 struct PirMeasParams {
     std::int32_t inputChannel = 0;

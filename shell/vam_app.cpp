@@ -3,6 +3,7 @@
 #include <wx/docview.h>
 #include <wx/menu.h>
 
+#include "audio/bridge.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "decay/compensation.h"
@@ -10,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
+#include "shell/device_setup_cmd.h"
 #include "shell/fr_comp.h"
 #include "meters/spl_history.h"
 #include "shell/sorv_records.h"
@@ -34,7 +36,8 @@ void SorvSetRecordDefaults() {
 
 bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const SettingsServices& services,
                       const std::function<float*(std::size_t)>& allocate) {
-    const int ok = allocate ? SorvBuffersAlloc(allocate) : SorvBuffersAlloc();
+    const int ok = (allocate ? SorvBuffersAlloc(allocate) : SorvBuffersAlloc()) &&
+                   AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet());
     if (!ok) {
         plat::MessageBox(kNotEnoughMemoryText, wxOK | wxICON_ERROR);
         return false;
@@ -44,6 +47,8 @@ bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const Sett
     LoadSettings(profile, app, services);
     theFrComp.useComp = app.useMicComp;
     SorvInstallCompensation();
+    // The generator plays in the format the device setup chose.
+    SorvGenParamsGet()->sampleFormat = SorvDeviceSetupGet()->pcmFormat;
     return true;
 }
 
@@ -108,6 +113,7 @@ bool CVamApp::OnInit() {
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
 
     auto* frame = new plat::SkeletonFrame(kProgram, *profile_);
+    SorvAddSetupMenu(*frame);
     AddHelpMenu(*frame, "&Help Topics");
     frame->Bind(wxEVT_MENU, &CVamApp::OnAppAbout, this, kIdAppAbout);
     frame->Bind(wxEVT_MENU, &CVamApp::OnHelp, this, wxID_HELP);

@@ -185,7 +185,9 @@ TEST(Buffers, SevenZeroedBuffersAndTheirViews) {
     SorvGenParamsAttachBuffer();
     EXPECT_EQ(SorvGenParamsGet()->signal, signal);
     EXPECT_EQ(SorvGenParamsDefaultsGet()->signal, signal);
-    EXPECT_EQ(GenParams().signal, signal);
+    SorvRecordsReset();
+    EXPECT_EQ(SorvGenParamsGet()->signal, signal);
+    EXPECT_EQ(SorvGenParamsDefaultsGet()->signal, signal);
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+#include "shell/device_setup_cmd.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "audio/wave_device.h"
+#include "shell/sorv_records.h"
+
+const DeviceSetupLayout& SorvDeviceSetupLayout() {
+    static const DeviceSetupLayout layout = [] {
+        DeviceSetupLayout l;
+        l.templateId = 132;
+        l.title = "Audio Devices Setup";
+        l.inDevice = 1022;
+        l.outDevice = 1024;
+        l.format16 = 1006;
+        l.format24 = 1008;
+        l.format32 = 1009;
+        l.extensible = 1278;
+        l.lineIn = 1026;
+        l.extLeftGain = 1031;
+        l.extRightGain = 1037;
+        l.lineOut = 1033;
+        l.lrDiff = 1304;
+        l.powerAmpGain = 1034;
+        l.useMic = 1029;
+        l.micChannel = 1325;
+        l.micSens = 1027;
+        l.load = 1192;
+        l.save = 1193;
+        l.cantOpen = "Can't open the file";
+        l.notCalFile = "This is not a calibration file!";
+        l.newerVersion = "Can't read newer version of .cal file!";
+        l.filter = "Calibration Files (*.cal)|*.cal";
+        return l;
+    }();
+    return layout;
+}
+
+DeviceSetupValues SorvDeviceSetupValues() {
+    const SorvDeviceSetup& d = *SorvDeviceSetupGet();
+    DeviceSetupValues v;
+    v.inDevice = d.inDeviceNum;
+    v.outDevice = d.outDeviceNum;
+    v.pcmFormat = d.pcmFormat;
+    v.extensible = d.useWdm;
+    v.chain.lineInFullScaleMv = d.lineInFullScaleMv;
+    v.chain.lineOutFullScaleMv = d.lineOutFullScaleMv;
+    v.chain.lrDiffDb = d.lrDiffDb;
+    v.chain.extLeftGain = d.extLeftGain;
+    v.chain.extRightGain = d.extRightGain;
+    v.chain.powerAmpGain = d.powerAmpGain;
+    v.chain.micSensMvPa = d.micSensMvPa;
+    v.chain.useMic = d.useMic;
+    v.chain.micChannel = d.micChannel;
+    v.lineIn2FullScaleMv = d.lineIn2FullScaleMv;
+    return v;
+}
+
+void SorvDeviceSetupApply(const DeviceSetupValues& v) {
+    SorvDeviceSetup& d = *SorvDeviceSetupGet();
+    d.inDeviceNum = v.inDevice;
+    d.outDeviceNum = v.outDevice;
+    d.pcmFormat = v.pcmFormat;
+    d.useWdm = v.extensible;
+    d.lineInFullScaleMv = v.chain.lineInFullScaleMv;
+    d.lineIn2FullScaleMv = v.lineIn2FullScaleMv;
+    d.lineOutFullScaleMv = v.chain.lineOutFullScaleMv;
+    d.lrDiffDb = v.chain.lrDiffDb;
+    d.extLeftGain = v.chain.extLeftGain;
+    d.extRightGain = v.chain.extRightGain;
+    d.powerAmpGain = v.chain.powerAmpGain;
+    d.micSensMvPa = v.chain.micSensMvPa;
+    d.useMic = v.chain.useMic;
+    d.micChannel = v.chain.micChannel;
+    SorvGenParamsGet()->sampleFormat = v.pcmFormat;
+}
+
+int SorvAudioDevicesDialog(wxWindow* parent) {
+    mmdevice dlg(parent, SorvDeviceSetupLayout(), SorvDeviceSetupValues(), &SorvDeviceSetupApply);
+    return dlg.ShowModal();
+}
+
+void SorvAddSetupMenu(wxFrame& frame) {
+    wxMenuBar* bar = frame.GetMenuBar();
+    if (!bar) return;
+    auto* setup = new wxMenu;
+    setup->AppendCheckItem(kIdSetupAudioDevices, "&Audio devices");
+    bar->Append(setup, "&Setup");
+    frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { SorvAudioDevicesDialog(&frame); }, kIdSetupAudioDevices);
+    frame.Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& ev) {
+            ev.Enable(!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen());
+            ev.Check(SorvDeviceSetupGet()->useMic != 0);
+        },
+        kIdSetupAudioDevices);
+}

@@ -1,0 +1,24 @@
+// Sorv's audio device setup: the dialog's template, ids and texts, the
+// values it edits taken from and stored into Sorv's records, and the
+// Setup > Audio devices command.
+#pragma once
+
+#include "audio/device_setup.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/device_setup_dlg.h"
+
+class wxFrame;
+
+// Setup > Audio devices, command 32771 (as a toolkit id).
+inline constexpr int kIdSetupAudioDevices = CommandId(32771);
+
+const DeviceSetupLayout& SorvDeviceSetupLayout();
+// theDeviceSetup as the dialog edits it.
+DeviceSetupValues SorvDeviceSetupValues();
+// OK: the values into theDeviceSetup, the sample format also into GenParams.
+void SorvDeviceSetupApply(const DeviceSetupValues& v);
+// Shows the dialog modally; wxID_OK or wxID_CANCEL.
+int SorvAudioDevicesDialog(wxWindow* parent);
+// Puts Setup > Audio devices on a frame: enabled while no device is open,
+// checked while the microphone is used.
+void SorvAddSetupMenu(wxFrame& frame);

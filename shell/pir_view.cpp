@@ -1,0 +1,622 @@
+#include "shell/pir_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <wx/dcclient.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "platform/numbers.h"
+#include "shell/pir_params.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/graph_fonts.h"
+#include "shell/ui/mem_dc.h"
+#include "shell/vam_doc.h"
+
+namespace {
+
+// Raw key codes of the two Shift keys (X keysyms).
+constexpr unsigned kRawShiftLeft = 0xFFE1, kRawShiftRight = 0xFFE2;
+
+// The view's window: paints through the view, hands keys and mouse to it and
+// never erases its background.
+class PirCanvas : public wxWindow {
+public:
+    PirCanvas(wxWindow* parent, CPirView* view)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+          view_(view) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            if (view_) view_->OnDraw(&dc);
+        });
+        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            if (view_) view_->OnKey(e);
+            else e.Skip();
+        });
+        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+            if (view_) view_->OnKey(e);
+            e.Skip();
+        });
+        for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
+                          wxEVT_LEFT_DCLICK, wxEVT_MOTION})
+            Bind(type, [this](wxMouseEvent& e) {
+                if (view_) view_->OnMouse(e);
+            });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+            if (view_) view_->dragMode = 0;
+        });
+    }
+    void Detach() { view_ = nullptr; }
+
+private:
+    CPirView* view_;
+};
+
+std::string Fixed(double v, int decimals) { return plat::FormatFixed(v, decimals); }
+
+// "%8.2f": right-aligned in eight characters.
+std::string Fixed8(double v) {
+    std::string s = Fixed(v, 2);
+    if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
+    return s;
+}
+
+// A voltage with its unit by size: the long form "Cursor: %.3f mV, " or the short "Cur:%.3fmV ".
+std::string VoltText(float v, const char* head, const char* tail, bool shortForm) {
+    const double a = std::fabs(static_cast<double>(v));
+    double shown = v;
+    const char* unit = "nV";
+    if (a > 1) unit = "V";
+    else if (a > 0.001) unit = "mV", shown = 1000.0 * v;
+    else if (a > 1e-6) unit = "uV", shown = 1e6 * v;
+    else shown = 1e9 * v;
+    if (!std::isfinite(shown)) shown = 0;
+    return std::string(head) + Fixed(shown, 3) + (shortForm ? "" : " ") + unit + tail;
+}
+
+NavKey ToNavKey(int code) {
+    switch (code) {
+        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return NavKey::kPageUp;
+        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return NavKey::kPageDown;
+        case WXK_HOME: case WXK_NUMPAD_HOME: return NavKey::kHome;
+        case WXK_LEFT: case WXK_NUMPAD_LEFT: return NavKey::kLeft;
+        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return NavKey::kRight;
+        case WXK_UP: case WXK_NUMPAD_UP: return NavKey::kUp;
+        case WXK_DOWN: case WXK_NUMPAD_DOWN: return NavKey::kDown;
+        case WXK_INSERT: case WXK_NUMPAD_INSERT: return NavKey::kInsert;
+        case WXK_DELETE: case WXK_NUMPAD_DELETE: return NavKey::kDelete;
+        case WXK_F4: return NavKey::kF4;
+        case WXK_F5: return NavKey::kF5;
+        case WXK_F12: return NavKey::kF12;
+        default: return NavKey::kOther;
+    }
+}
+
+// Which Shift keys are held, tracked from their own key events.
+bool gLeftShiftHeld = false, gRightShiftHeld = false;
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CPirView, wxView);
+
+wxBEGIN_EVENT_TABLE(CPirView, wxView)
+    EVT_MENU(CommandId(kIdBwBackground), CPirView::OnBwBackground)
+    EVT_UPDATE_UI(CommandId(kIdBwBackground), CPirView::OnUpdateBwBackground)
+    EVT_MENU(CommandId(kIdGateTime), CPirView::OnGateTime)
+    EVT_UPDATE_UI(CommandId(kIdGateTime), CPirView::OnUpdateGateTime)
+wxEND_EVENT_TABLE()
+
+CPirView::CPirView() = default;
+
+CPirView::~CPirView() {
+    if (canvas_) {
+        static_cast<PirCanvas*>(canvas_)->Detach();
+        canvas_->Destroy();
+    }
+}
+
+CVamDoc* CPirView::Doc() const { return dynamic_cast<CVamDoc*>(GetDocument()); }
+
+bool CPirView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags)) return false;
+    InitColors();
+    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
+        canvas_ = new PirCanvas(host->ViewParent(), this);
+        SetFrame(canvas_);
+        host->AttachViewWindow(canvas_);
+    }
+    return true;
+}
+
+bool CPirView::OnClose(bool deleteWindow) {
+    if (!wxView::OnClose(deleteWindow)) return false;
+    return true;
+}
+
+void CPirView::InitColors() {
+    if (SorvIsBWBkgColorGet()) SetBlackWhite();
+    else SetColor();
+}
+
+void CPirView::SetBlackWhite() {
+    SorvIsBWBkgColorSet(1);
+    pens_.Create(1, SorvThickPenGet());
+    pensMade_ = true;
+    const GraphColors& c = *SorvBWGraphColorsGet();
+    plotBk_ = ColorRefToWx(c.graphBackground);
+    margin_ = ColorRefToWx(c.windowBackground);
+    title_ = ColorRefToWx(c.windowText);
+    label_ = ColorRefToWx(c.windowFrame);
+}
+
+void CPirView::SetColor() {
+    pens_.Create(0, SorvThickPenGet());
+    pensMade_ = true;
+    const GraphColors& c = *SorvGraphColorsGet();
+    plotBk_ = ColorRefToWx(c.graphBackground);
+    margin_ = ColorRefToWx(c.windowBackground);
+    title_ = ColorRefToWx(c.windowText);
+    label_ = ColorRefToWx(c.windowFrame);
+}
+
+void CPirView::LoadFromDocument() {
+    if (CVamDoc* doc = Doc()) {
+        measBlock = &doc->params;
+        samples = doc->impulseResponse.data();
+        const int count = std::clamp(doc->params.sampleCount, 0, static_cast<int>(doc->impulseResponse.size()));
+        nav.Load(samples, count, doc->params.contentKind != 0, SorvOnLoadCursorPosGet());
+    } else if (measBlock && samples) {
+        nav.Load(samples, measBlock->sampleCount, measBlock->contentKind != 0, SorvOnLoadCursorPosGet());
+    }
+}
+
+void CPirView::OnUpdate(wxView*, wxObject*) {
+    LoadFromDocument();
+    if (canvas_) canvas_->Refresh(false);
+}
+
+void CPirView::SetFocusClearMarker() {
+    if (canvas_) canvas_->SetFocus();
+    nav.marker = -1;
+}
+
+void CPirView::OnDraw(wxDC* dc) {
+    if (!dc) return;
+    if (canvas_) clientRect = wxRect(wxPoint(0, 0), canvas_->GetClientSize());
+    CMemDC mem(*dc, &clientRect);
+    Draw(mem.Dc());
+}
+
+void CPirView::Redraw() {
+    if (!canvas_) return;
+    wxClientDC dc(canvas_);
+    OnDraw(&dc);
+}
+
+void CPirView::Refresh(NavResult r) {
+    if (r == NavResult::kRedraw) Redraw();
+    else if (r == NavResult::kInvalidate && canvas_) canvas_->Refresh(true);
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+void CPirView::Layout(wxDC& dc) {
+    small_ = theGraphFonts.SmallFont(clientRect);
+    medium_ = theGraphFonts.MediumFont(clientRect);
+    dc.SetFont(small_);
+    wxCoord cx = 0, cy = 0;
+    dc.GetTextExtent("01234567", &cx, &cy);
+    const int L = clientRect.GetLeft(), T = clientRect.GetTop();
+    const int R = clientRect.GetLeft() + clientRect.GetWidth(), B = clientRect.GetTop() + clientRect.GetHeight();
+    const int pl = L + cx + 3, pt = T + 2 * cy + (3 * cy) / 4, pr = R - (3 * cx) / 4, pb = B - 3 * cy;
+    plotRect = wxRect(pl, pt, std::max(pr - pl, 0), std::max(pb - pt, 0));
+    leftBand = wxRect(L, T, std::max(pl - L, 0), std::max(B - T, 0));
+    bottomBand = wxRect(pl, pb, std::max(R - pl, 0), std::max(B - pb, 0));
+    rightBand = wxRect(pr, T, std::max(R - pr, 0), std::max(pb - T, 0));
+    topBand = wxRect(pl, T, std::max(R - pl, 0), std::max(pt - T, 0));
+    const int w = plotRect.GetWidth(), h = plotRect.GetHeight();
+    nav.SetPlotSize(w, h);
+    for (int i = 0; i < 5; ++i) xTicks[i] = i * w / 5;
+    xTicks[5] = w;
+    const int y0 = h / 2;
+    yTicks[0] = y0;
+    for (int j = 1; j <= 5; ++j) {
+        yTicks[2 * j - 1] = y0 + j * (h / 10);
+        yTicks[2 * j] = y0 - j * (h / 10);
+    }
+}
+
+bool CPirView::OverlayDrawable() const {
+    const CVamDoc* doc = Doc();
+    return doc && doc->HasOverlay() && doc->overlayParams.sampleRate == doc->params.sampleRate;
+}
+
+void CPirView::Draw(wxDC& dc) {
+    if (!pensMade_) InitColors();
+    Layout(dc);
+    const bool drawable = plotRect.GetHeight() > 0 && nav.FitToPlot();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(margin_));
+    for (const wxRect& r : {leftBand, bottomBand, rightBand, topBand}) dc.DrawRectangle(r);
+    dc.SetBrush(wxBrush(plotBk_));
+    dc.DrawRectangle(plotRect);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    DrawFrameGridLabels(dc);
+    const bool overlay = drawable && OverlayDrawable();
+    DrawCursorAndReadout(dc, overlay);
+    if (drawable) {
+        if (overlay) {
+            const CVamDoc* doc = Doc();
+            const int count = std::min(doc->overlayParams.sampleCount, static_cast<int>(doc->overlay.size()));
+            DrawTrace(dc, doc->overlay.data(), count, false);
+        }
+        DrawTrace(dc, samples, nav.Count(), true);
+    }
+    if (overlay) DrawLegend(dc);
+    DrawProgramName(&dc, WxToColorRef(label_), medium_, plotRect.GetRight() + 1 + 5, plotRect.GetTop(), 1);
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}
+
+void CPirView::DrawFrameGridLabels(wxDC& dc) {
+    const int L = plotRect.GetLeft(), T = plotRect.GetTop();
+    const int R = L + plotRect.GetWidth(), B = T + plotRect.GetHeight();
+    const int h = plotRect.GetHeight();
+    dc.SetPen(pens_.Pen(GraphPenSet::kTick));
+    dc.DrawRectangle(plotRect);
+    dc.SetPen(pens_.Pen(GraphPenSet::kGrid));
+    for (int i = 0; i < 9; ++i) dc.DrawLine(L + 1, T + yTicks[i], R, T + yTicks[i]);
+    for (int i = 1; i <= 4; ++i) dc.DrawLine(L + xTicks[i], T + 1, L + xTicks[i], B);
+
+    const int y0 = h / 2;
+    const double gainNorm = static_cast<double>(nav.gain) * nav.peakNorm;
+    std::string unit = "x LSB";
+    double k = 1;
+    if (yInVolts) {
+        const double u = std::max(std::fabs(gainNorm * (y0 + nav.yOffset)), std::fabs(gainNorm * (nav.yOffset - y0)));
+        const UnitPrefix p = UnitPrefixFor(u);
+        k = p.factor;
+        unit = std::string(p.prefix) + "V";
+    }
+    const bool ir = measBlock && measBlock->contentKind != 0;
+    const std::string title = ir ? "Impulse response (" + unit + "/V)" : "Time record (" + unit + ")";
+    dc.SetFont(medium_);
+    dc.SetTextForeground(title_);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(title, &tw, &th);
+    const int titleY = T - th / 5 - th;
+    dc.DrawText(title, L + 3, titleY);
+
+    dc.SetFont(small_);
+    dc.SetTextForeground(label_);
+    wxCoord lw = 0, lh = 0;
+    for (int i = 0; i < 9; ++i) {
+        const int dy = nav.yOffset + y0 - yTicks[i];
+        const std::string text = yInVolts ? Fixed8(dy * nav.peakNorm * k * nav.gain) : std::to_string(dy * nav.gain);
+        dc.GetTextExtent(text, &lw, &lh);
+        dc.DrawText(text, L - 5 - lw, T + yTicks[i] - lh / 2);
+    }
+    const double msPerSample = measBlock && measBlock->sampleRate > 0 ? 1000.0 / measBlock->sampleRate : 0.0;
+    dc.GetTextExtent("0", &lw, &lh);
+    const int xLabelY = B + lh / 2;
+    for (int i = 0; i < 5; ++i) {
+        const int s = xTicks[i] * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
+        const std::string text = xInMs ? Fixed(s * msPerSample, 2) : std::to_string(s);
+        wxCoord w = 0;
+        dc.GetTextExtent(text, &w, &lh);
+        dc.DrawText(text, L + xTicks[i] - w / 2, xLabelY);
+    }
+    const std::string xUnit = xInMs ? "ms" : "samples";
+    dc.GetTextExtent(xUnit, &lw, &lh);
+    dc.DrawText(xUnit, R - lw, xLabelY);
+    const std::string zoom = "Zoom " + std::to_string(nav.pixelsPerSample) + ":" + std::to_string(nav.samplesPerPixel);
+    dc.GetTextExtent(zoom, &lw, &lh);
+    dc.DrawText(zoom, R - lw, titleY);
+}
+
+void CPirView::DrawCursorAndReadout(wxDC& dc, bool overlayDrawn) {
+    const int L = plotRect.GetLeft(), T = plotRect.GetTop(), B = T + plotRect.GetHeight();
+    const int w = plotRect.GetWidth();
+    const int count = nav.Count();
+    if (count > 0 && w > 0) {
+        const int xc = nav.ColumnOf(nav.cursor);
+        if (xc >= 0 && xc < w) {
+            dc.SetPen(pens_.Pen(GraphPenSet::kCursor));
+            dc.DrawLine(L + xc, T, L + xc, B);
+        }
+        if (nav.HasMarker()) {
+            const int xm = nav.ColumnOf(nav.marker);
+            if (xm >= 0 && xm < w) {
+                dc.SetPen(pens_.Pen(GraphPenSet::kMarker));
+                dc.DrawLine(L + xm, T, L + xm, B);
+            }
+        }
+    }
+    if (count <= 0 || !samples) return;
+    const double msPerSample = measBlock && measBlock->sampleRate > 0 ? 1000.0 / measBlock->sampleRate : 0.0;
+    const float v = samples[nav.cursor];
+    std::string text;
+    const CVamDoc* doc = Doc();
+    if (overlayDrawn && nav.cursor < std::min(doc->overlayParams.sampleCount, static_cast<int>(doc->overlay.size()))) {
+        text = VoltText(v, "Cur:", " ", true);
+        const float o = doc->overlay[static_cast<std::size_t>(nav.cursor)];
+        text += VoltText(o, "(", "), ", true);
+    } else {
+        text = VoltText(v, "Cursor: ", ", ", false);
+    }
+    text += Fixed(nav.cursor * msPerSample, 3) + "ms (" + std::to_string(nav.cursor) + ")";
+    if (nav.HasMarker()) {
+        const int d = std::abs(nav.marker - nav.cursor);
+        const double t = d * msPerSample;
+        if (SorvGateInMetersGet()) text += "  Gate: " + Fixed(t, 3) + "ms (" + Fixed(34.4 * t, 2) + " cm@344m/s)";
+        else text += "  Gate: " + Fixed(t, 3) + "ms (" + std::to_string(d) + ")";
+    }
+    dc.SetFont(small_);
+    dc.SetTextForeground(title_);
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(text, &tw, &th);
+    int x = L;
+    if (tw >= w) x = tw > clientRect.GetWidth() ? 8 : clientRect.GetLeft() + (clientRect.GetWidth() - tw) / 2;
+    dc.DrawText(text, x, clientRect.GetBottom() + 1 - th / 4 - th);
+}
+
+void CPirView::DrawTrace(wxDC& dc, const float* data, int count, bool main) {
+    const int width = plotRect.GetWidth(), height = plotRect.GetHeight();
+    if (!data || count <= 0 || width <= 0 || nav.first >= count) return;
+    mapper_.SetDeviceRect(&dc, plotRect);
+    mapper_.SetPixelOrigin(0, height / 2);
+    const float f = nav.ScaleFactor();
+    const int pps = std::max(nav.pixelsPerSample, 1), spp = std::max(nav.samplesPerPixel, 1);
+    const wxColour markColour = ColorRefToWx(SorvActiveGraphColors().plot1);
+    auto row = [&](int i) { return nav.RowOf(data[i], f, main); };
+    const wxPen& plot1 = pens_.Pen(main ? GraphPenSet::kPlot1 : GraphPenSet::kOverlay1);
+    const wxPen& plot3 = pens_.Pen(GraphPenSet::kPlot3);
+    dc.SetPen(plot1);
+    const bool gate = main && nav.HasMarker();
+    const int lo = std::min(nav.cursor, nav.marker), hi = std::max(nav.cursor, nav.marker);
+    int p = nav.first;
+    mapper_.MoveToPixel(0, row(p));
+    for (int w = pps; w < width; w += pps) {
+        if (gate) {
+            const int s = nav.SampleOfDrawnColumn(w);
+            if (s < lo || s > hi) dc.SetPen(plot3);
+            else if (s > lo && s < hi) dc.SetPen(plot1);
+        }
+        if (spp > 2) {
+            const int end = std::min(p + spp, count);
+            float mn = data[p], mx = data[p];
+            for (int i = p + 1; i < end; ++i) {
+                if (data[i] < mn) mn = data[i];
+                if (data[i] > mx) mx = data[i];
+            }
+            const int ymin = nav.RowOf(mn, f, main), ymax = nav.RowOf(mx, f, main);
+            if (ymin != ymax) {
+                mapper_.MoveToPixel(w - 1, ymin);
+                mapper_.LineToPixel(w - 1, ymax);
+            }
+            mapper_.LineToPixel(w - 1, row(end - 1));
+        } else if (spp == 2 && p + 1 < count) {
+            mapper_.LineToPixel(w - 1, row(p + 1));
+        }
+        p += spp;
+        if (p >= count) break;
+        const int y = row(p);
+        mapper_.LineToPixel(w, y);
+        if (pps == 8) {
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx || dy) mapper_.SetPixelAt(w + dx, y + dy, markColour);
+            mapper_.MoveToPixel(w, y);
+        }
+    }
+}
+
+void CPirView::DrawLegend(wxDC& dc) {
+    dc.SetFont(medium_);
+    wxCoord tw = 0, h = 0;
+    dc.GetTextExtent("Over", &tw, &h);
+    const int x = plotRect.GetRight() + 1 + 5;
+    const int y = plotRect.GetBottom() + 1 - h / 2 - 9;
+    const GraphColors& c = SorvActiveGraphColors();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(ColorRefToWx(c.plot1)));
+    dc.DrawRectangle(x, y, 5, 5);
+    dc.SetBrush(wxBrush(ColorRefToWx(c.OverlayColor(0))));
+    dc.DrawRectangle(x, y - 11, 5, 5);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetTextForeground(title_);
+    const bool ir = measBlock && measBlock->contentKind != 0;
+    dc.DrawText(ir ? "Imp" : "Rec", plotRect.GetRight() + 1 + 11, y + 2 - h / 2);
+    dc.DrawText("Over", plotRect.GetRight() + 1 + 11, y - 11 + 2 - h / 2 - 2);
+}
+
+// ---- Input ---------------------------------------------------------------------
+
+void CPirView::OnKey(wxKeyEvent& event) {
+    const unsigned raw = event.GetRawKeyCode();
+    const bool down = event.GetEventType() == wxEVT_KEY_DOWN;
+    if (raw == kRawShiftLeft) gLeftShiftHeld = down;
+    if (raw == kRawShiftRight) gRightShiftHeld = down;
+    if (!down) return;
+    NavModifiers mods;
+    mods.ctrl = event.ControlDown();
+    if (event.ShiftDown()) {
+        mods.rightShift = gRightShiftHeld && !gLeftShiftHeld;
+        mods.leftShift = !mods.rightShift;
+    }
+    const NavResult r = nav.Key(ToNavKey(event.GetKeyCode()), mods);
+    if (r == NavResult::kDefault) {
+        event.Skip();
+        return;
+    }
+    // "Frequency response and distortions" belongs to the analyses, which
+    // this view does not run yet.
+    Refresh(r);
+}
+
+void CPirView::OnMouse(wxMouseEvent& event) {
+    const wxPoint pt = event.GetPosition();
+    const auto type = event.GetEventType();
+    const int col = pt.x - plotRect.GetLeft();
+    auto capture = [this] {
+        if (canvas_) {
+            canvas_->SetFocus();
+            if (!canvas_->HasCapture()) canvas_->CaptureMouse();
+        }
+    };
+    auto release = [this] {
+        if (canvas_ && canvas_->HasCapture()) canvas_->ReleaseMouse();
+    };
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+        if (dragMode != 0) return;
+        capture();
+        if (plotRect.Contains(pt)) {
+            dragMode = 1;
+            const int s = nav.SampleAtColumn(col);
+            if (s >= 0) nav.cursor = s;
+            Redraw();
+        } else if (bottomBand.Contains(pt)) {
+            dragMode = 2;
+            dragX_ = pt.x;
+        } else if (leftBand.Contains(pt)) {
+            dragMode = 3;
+            dragY_ = pt.y;
+        } else {
+            release();
+        }
+    } else if (type == wxEVT_RIGHT_DOWN) {
+        if (dragMode != 0) return;
+        if (plotRect.Contains(pt)) {
+            capture();
+            dragMode = 4;
+            const int s = nav.SampleAtColumn(col);
+            if (s >= 0) nav.marker = s;
+            Redraw();
+        } else if (bottomBand.Contains(pt)) {
+            xInMs = !xInMs;
+            Redraw();
+        } else if (leftBand.Contains(pt)) {
+            yInVolts = !yInVolts;
+            Redraw();
+        }
+    } else if (type == wxEVT_RIGHT_DCLICK) {
+        if (plotRect.Contains(pt)) {
+            nav.marker = -1;
+            Redraw();
+        }
+    } else if (type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP) {
+        dragMode = 0;
+        release();
+        if (type == wxEVT_LEFT_UP) leftOut_ = 0;
+        else rightOut_ = 0;
+    } else if (type == wxEVT_MOTION) {
+        if (dragMode == 1 || dragMode == 4) {
+            int& pos = dragMode == 1 ? nav.cursor : nav.marker;
+            int& out = dragMode == 1 ? leftOut_ : rightOut_;
+            const int left = plotRect.GetLeft(), right = plotRect.GetLeft() + plotRect.GetWidth();
+            if (pt.x >= left && pt.x < right) {
+                const int s = nav.SampleAtColumn(col);
+                if (s >= 0) pos = s;
+            } else if (pt.x < left) {
+                if (nav.DragOutside(true, left - pt.x, out)) pos = nav.first;
+            } else if (nav.DragOutside(false, pt.x - right, out)) {
+                pos = std::min(nav.first + nav.Span() - 1, nav.Count() - 1);
+            }
+            Redraw();
+        } else if (dragMode == 2) {
+            nav.Scroll(dragX_ - pt.x);
+            dragX_ = pt.x;
+            Redraw();
+        } else if (dragMode == 3) {
+            nav.DragShift(pt.y - dragY_);
+            dragY_ = pt.y;
+            Redraw();
+        }
+    }
+}
+
+void CPirView::OnBarControl(int id, int delta) {
+    if (canvas_) canvas_->SetFocus();
+    switch (id) {
+        case kIdOffsetSpin:
+            if (delta <= 0) nav.ShiftUp();
+            else nav.ShiftDown();
+            break;
+        case kIdOffsetNull:
+            if (nav.yOffset == 0) return;
+            nav.yOffset = 0;
+            break;
+        case kIdGainSpin:
+            if (delta <= 0) nav.GainHalve();
+            else nav.GainDouble();
+            break;
+        case kIdGainMax: nav.gain = 1; break;
+        case kIdGainMin: nav.gain = 512; break;
+        case kIdZoomSpin:
+            if (delta > 0) nav.ZoomOut();
+            else nav.ZoomIn();
+            break;
+        case kIdZoomMax: nav.ZoomToGate(); break;
+        case kIdZoomMin: nav.ZoomAll(); break;
+        case kIdScrollSpin: nav.Scroll(delta <= 0 ? -40 : 40); break;
+        case kIdCursorMax: nav.CursorToPeak(); break;
+        default: return;
+    }
+    Redraw();
+}
+
+void CPirView::OnBwBackground(wxCommandEvent&) {
+    if (SorvIsBWBkgColorGet()) {
+        SetColor();
+        SorvIsBWBkgColorSet(0);
+    } else {
+        SetBlackWhite();
+    }
+    if (canvas_) canvas_->Refresh(false);
+}
+
+void CPirView::OnUpdateBwBackground(wxUpdateUIEvent& e) { e.Check(SorvIsBWBkgColorGet() != 0); }
+
+void CPirView::OnGateTime(wxCommandEvent&) {
+    SorvGateInMetersSet(SorvGateInMetersGet() ? 0 : 1);
+    if (canvas_) canvas_->Refresh(true);
+}
+
+void CPirView::OnUpdateGateTime(wxUpdateUIEvent& e) { e.Check(SorvGateInMetersGet() != 0); }
+
+// ---- A view not built yet --------------------------------------------------------
+
+CPendingView::CPendingView(std::string modeName) : modeName_(std::move(modeName)) {}
+
+std::string CPendingView::TextFor(const std::string& modeName) { return modeName + ": this view is not built yet"; }
+
+bool CPendingView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags)) return false;
+    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
+        auto* panel = new wxPanel(host->ViewParent());
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->AddStretchSpacer();
+        sizer->Add(new wxStaticText(panel, wxID_ANY, TextFor(modeName_)), 0, wxALIGN_CENTER);
+        sizer->AddStretchSpacer();
+        panel->SetSizer(sizer);
+        window_ = panel;
+        SetFrame(panel);
+        host->AttachViewWindow(panel);
+    }
+    return true;
+}
+
+bool CPendingView::OnClose(bool deleteWindow) {
+    if (!wxView::OnClose(deleteWindow)) return false;
+    if (window_) {
+        window_->Destroy();
+        window_ = nullptr;
+    }
+    return true;
+}

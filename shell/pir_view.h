@@ -1,0 +1,118 @@
+// The impulse-response view: the document's samples as an amplitude-against-
+// time trace with cursor, marker (the gate), overlay and read-out line. The
+// navigation state is a PirNavigation; the view draws it and turns keys,
+// mouse and the impulse-response bars' controls into its steps.
+#pragma once
+
+#include <string>
+
+#include <wx/docview.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/window.h>
+
+#include "shell/pir_nav.h"
+#include "shell/ui/graph_style.h"
+#include "shell/ui/plot_mapper.h"
+
+class CVamDoc;
+struct PirParams;
+
+// Controls of the impulse-response view bar (1078) and of the IR bar that reach the view.
+inline constexpr int kIdOffsetSpin = 1309, kIdOffsetNull = 1089, kIdGainSpin = 1312, kIdGainMax = 1083,
+                     kIdGainMin = 1084, kIdZoomSpin = 1085, kIdZoomMax = 1087, kIdZoomMin = 1088,
+                     kIdScrollSpin = 1086, kIdCursorMax = 1499;
+inline constexpr int kIdBwBackground = 37545;
+inline constexpr int kIdGateTime = 37742;
+
+// Where a view puts its window: the main frame gives the parent and takes the
+// window into its layout.
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+    virtual wxWindow* ViewParent() = 0;
+    virtual void AttachViewWindow(wxWindow* window) = 0;
+};
+
+class CPirView : public wxView {
+public:
+    CPirView();
+    ~CPirView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
+
+    void LoadFromDocument();
+    bool HasMarker() const { return nav.HasMarker(); }
+    void SetFocusClearMarker();
+    void SetBlackWhite();
+    void SetColor();
+    void Redraw();
+    // Lays the graph out for clientRect and paints all of it.
+    void Draw(wxDC& dc);
+
+    wxWindow* Canvas() const { return canvas_; }
+
+    // Bar controls: a spin's change, or a button's press (delta 0).
+    void OnBarControl(int id, int delta);
+    // Commands.
+    void OnBwBackground(wxCommandEvent&);
+    void OnUpdateBwBackground(wxUpdateUIEvent&);
+    void OnGateTime(wxCommandEvent&);
+    void OnUpdateGateTime(wxUpdateUIEvent&);
+
+    // Keys and mouse as the canvas delivers them.
+    void OnKey(wxKeyEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+    PirNavigation nav;
+    wxRect clientRect{0, 0, 0, 0};
+    wxRect plotRect, bottomBand, leftBand, rightBand, topBand;
+    bool xInMs = true;
+    bool yInVolts = true;
+    // The record drawn: the document's, or set directly (tests, time records).
+    const PirParams* measBlock = nullptr;
+    const float* samples = nullptr;
+    int xTicks[6] = {};
+    int yTicks[11] = {};
+    int dragMode = 0;
+
+private:
+    CVamDoc* Doc() const;
+    void InitColors();
+    void Layout(wxDC& dc);
+    void DrawFrameGridLabels(wxDC& dc);
+    void DrawCursorAndReadout(wxDC& dc, bool overlayDrawn);
+    void DrawTrace(wxDC& dc, const float* data, int count, bool main);
+    void DrawLegend(wxDC& dc);
+    bool OverlayDrawable() const;
+    void Refresh(NavResult r);
+
+    wxWindow* canvas_ = nullptr;
+    CPlotMapper mapper_;
+    GraphPenSet pens_;
+    bool pensMade_ = false;
+    wxColour plotBk_, margin_, title_, label_;
+    wxFont small_, medium_;
+    int dragX_ = 0, dragY_ = 0, leftOut_ = 0, rightOut_ = 0;
+
+    wxDECLARE_DYNAMIC_CLASS(CPirView);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A real-time mode whose view is not built yet: a plain window saying so.
+class CPendingView : public wxView {
+public:
+    explicit CPendingView(std::string modeName = {});
+    bool OnCreate(wxDocument* doc, long flags) override;
+    bool OnClose(bool deleteWindow) override;
+    void OnDraw(wxDC*) override {}
+    wxWindow* Window() const { return window_; }
+    static std::string TextFor(const std::string& modeName);
+
+private:
+    std::string modeName_;
+    wxWindow* window_ = nullptr;
+};

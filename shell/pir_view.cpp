@@ -143,26 +143,22 @@ void CPirView::InitColors() {
     else SetColor();
 }
 
-void CPirView::SetBlackWhite() {
-    SorvIsBWBkgColorSet(1);
-    pens_.Create(1, SorvThickPenGet());
+void CPirView::ApplyScheme(bool bw) {
+    pens_.Create(bw ? 1 : 0, SorvThickPenGet());
     pensMade_ = true;
-    const GraphColors& c = *SorvBWGraphColorsGet();
+    const GraphColors& c = bw ? *SorvBWGraphColorsGet() : *SorvGraphColorsGet();
     plotBk_ = ColorRefToWx(c.graphBackground);
     margin_ = ColorRefToWx(c.windowBackground);
     title_ = ColorRefToWx(c.windowText);
     label_ = ColorRefToWx(c.windowFrame);
 }
 
-void CPirView::SetColor() {
-    pens_.Create(0, SorvThickPenGet());
-    pensMade_ = true;
-    const GraphColors& c = *SorvGraphColorsGet();
-    plotBk_ = ColorRefToWx(c.graphBackground);
-    margin_ = ColorRefToWx(c.windowBackground);
-    title_ = ColorRefToWx(c.windowText);
-    label_ = ColorRefToWx(c.windowFrame);
+void CPirView::SetBlackWhite() {
+    SorvIsBWBkgColorSet(1);
+    ApplyScheme(true);
 }
+
+void CPirView::SetColor() { ApplyScheme(false); }
 
 void CPirView::LoadFromDocument() {
     if (CVamDoc* doc = Doc()) {

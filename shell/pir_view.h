@@ -82,6 +82,7 @@ public:
 private:
     CVamDoc* Doc() const;
     void InitColors();
+    void ApplyScheme(bool bw);
     void Layout(wxDC& dc);
     void DrawFrameGridLabels(wxDC& dc);
     void DrawCursorAndReadout(wxDC& dc, bool overlayDrawn);

@@ -590,6 +590,10 @@ void CPirView::OnUpdateGateTime(wxUpdateUIEvent& e) { e.Check(SorvGateInMetersGe
 
 CPendingView::CPendingView(std::string modeName) : modeName_(std::move(modeName)) {}
 
+CPendingView::~CPendingView() {
+    if (window_) window_->Destroy();
+}
+
 std::string CPendingView::TextFor(const std::string& modeName) { return modeName + ": this view is not built yet"; }
 
 bool CPendingView::OnCreate(wxDocument* doc, long flags) {

@@ -107,6 +107,7 @@ private:
 class CPendingView : public wxView {
 public:
     explicit CPendingView(std::string modeName = {});
+    ~CPendingView() override;
     bool OnCreate(wxDocument* doc, long flags) override;
     bool OnClose(bool deleteWindow) override;
     void OnDraw(wxDC*) override {}

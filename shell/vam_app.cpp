@@ -18,6 +18,8 @@
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
+#include "shell/main_frame.h"
+#include "shell/pir_view.h"
 
 namespace {
 constexpr const char* kProgram = "Sorv";
@@ -112,12 +114,23 @@ bool CVamApp::OnInit() {
     SetHelpPath();
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
 
-    auto* frame = new plat::SkeletonFrame(kProgram, *profile_);
-    SorvAddSetupMenu(*frame);
-    AddHelpMenu(*frame, "&Help Topics");
+    // The single-document template: the impulse-response document and its view.
+    new wxDocTemplate(docManager_.get(), "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document",
+                      "Sorv.Document", CLASSINFO(CVamDoc), CLASSINFO(CPirView));
+    auto* frame = new CMainFrame(docManager_.get(), profile_.get());
     frame->Bind(wxEVT_MENU, &CVamApp::OnAppAbout, this, kIdAppAbout);
     frame->Bind(wxEVT_MENU, &CVamApp::OnHelp, this, wxID_HELP);
     SetTopWindow(frame);
+    // A document named on the command line opens (one that is refused has
+    // shown its message and ends start-up); otherwise a new document.
+    wxDocument* doc = commandLineDocument_.empty()
+                          ? docManager_->CreateDocument(wxString(), wxDOC_NEW)
+                          : docManager_->CreateDocument(wxString::FromUTF8(commandLineDocument_), wxDOC_SILENT);
+    if (!doc) {
+        frame->Destroy();
+        return false;
+    }
+    frame->UpdateTitle();
     frame->Show();
     frame->Update();
     // Buffers complete through the callback function with a worker queue.

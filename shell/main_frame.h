@@ -1,0 +1,106 @@
+// Sorv's main window: toolbar, status bar, the five dialog bars, the mode's
+// menu and view, and the frame commands (setup, recorder and generator stops,
+// the mode switch, Save as PIR, the bars' notifications).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <wx/docview.h>
+
+#include "shell/frame_modes.h"
+#include "shell/pir_view.h"
+
+class wxBoxSizer;
+class wxChoice;
+class wxPanel;
+class wxTextCtrl;
+class CVamDoc;
+struct AnalyzerSetup;
+namespace plat {
+class Profile;
+}
+
+class CMainFrame : public wxDocParentFrame, public ViewHost {
+public:
+    CMainFrame(wxDocManager* manager, plat::Profile* profile);
+    ~CMainFrame() override;
+
+    // ViewHost.
+    wxWindow* ViewParent() override { return viewArea_; }
+    void AttachViewWindow(wxWindow* window) override;
+
+    int Mode() const { return mode_; }
+    int averageCount = 0;
+    int unconvertedFr = 0;
+    float lastPeakLeft = 0, lastPeakRight = 0;
+
+    void ResetAveraging();
+    void RefreshAnalyzerBars();
+    void RefreshIrBar();
+    void SetDelayMs(double ms);
+    void SetMenuById(int menuId);
+    void ShowInputLevels(float peakLeft, float peakRight);
+    void LoadPlacement(const std::string& section);
+    void SavePlacement(const std::string& section);
+
+    // The mode switch (a mode command).
+    void SwitchMode(int mode);
+    // Makes the view of a mode for the document; tests replace it.
+    std::function<wxView*(int mode, wxDocument* doc)> makeView;
+
+    wxView* ActiveView() const;
+    CPirView* PirView() const;
+    CVamDoc* Doc() const;
+    wxPanel* Bar(int id) const;
+    // The document's title with the program's name.
+    void UpdateTitle();
+
+private:
+    void CreateBars();
+    void LoadToolbar(int id);
+    void ApplyModeLayout(const ModeLayout& layout);
+    AnalyzerSetup& Setup() const;
+    void FocusView();
+    void Restart(bool inputWasOpen, bool outputWasOpen);
+    void CloseDevices(bool inputFirst);
+
+    // Commands.
+    void OnMode(wxCommandEvent& e);
+    void OnUpdateMode(wxUpdateUIEvent& e);
+    void OnSaveAsPir(wxCommandEvent&);
+    void OnUpdateSaveAsPir(wxUpdateUIEvent& e);
+    void OnUse64BitFft(wxCommandEvent&);
+    void OnUpdateUse64BitFft(wxUpdateUIEvent& e);
+    void OnColorsAndGrid(wxCommandEvent&);
+    void OnRecorderStop(wxCommandEvent&);
+    void OnUpdateRecorderStop(wxUpdateUIEvent& e);
+    void OnGeneratorStop(wxCommandEvent&);
+    void OnUpdateGeneratorStop(wxUpdateUIEvent& e);
+    void OnCopyWindow(wxCommandEvent&);
+    void OnNotBuilt(wxUpdateUIEvent& e);
+    void OnClose(wxCloseEvent& e);
+    void OnSysColourChanged(wxSysColourChangedEvent& e);
+    void OnIdle(wxIdleEvent& e);
+
+    // Bar notifications.
+    void OnChoice(wxCommandEvent& e);
+    void OnDelayText(wxCommandEvent& e);
+    void OnBarButton(wxCommandEvent& e);
+    void OnSpin(wxSpinEvent& e);
+
+    plat::Profile* profile_;
+    int mode_ = kModeImpulseResponse;
+    wxPanel* viewArea_ = nullptr;
+    wxBoxSizer* viewSizer_ = nullptr;
+    wxBoxSizer* topBars_ = nullptr;
+    wxBoxSizer* rightBars_ = nullptr;
+    std::map<int, wxPanel*> bars_;
+    wxTextCtrl* phaseDelay_ = nullptr;
+    wxTextCtrl* frDelay_ = nullptr;
+    std::string title_;
+};
+
+// Items of the menus whose windows are not built yet (always disabled).
+const std::vector<int>& SorvPendingCommands();

@@ -127,6 +127,8 @@ private:
 class CVamDocManager : public RecentFilesDocManager {
 public:
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
+    // A new document is called "Untitled".
+    wxString MakeNewDocumentName() override { return "Untitled"; }
     // A recent file: reopened into the one document; a file that is refused
     // stays in the list (only a file that no longer exists leaves it).
     void OnRecentFile(wxCommandEvent& event);

@@ -1,0 +1,307 @@
+// The main frame under Xvfb: the four modes with their menus, toolbars, bars
+// and pane texts, the view that cannot be made, the bar edits and buttons,
+// disabled items of windows not built yet, minimum size and placement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include "platform/profile.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/main_frame.h"
+#include "shell/pir_file.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/graph_style.h"
+#include "shell/vam_doc.h"
+#include "tests/support/gui_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FrameTest : ::testing::Test {
+    void SetUp() override {
+        ASSERT_EQ(SorvBuffersAlloc(), 1);
+        SorvGraphColorsSetDefaults();
+        SorvIsBWBkgColorSet(0);
+        SorvTfSetupSetDefaults();
+        SorvSpectrumSetupSetDefaults();
+        testgui::RecordedBoxes().clear();
+        profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "SorvFrameTest", dir.Path());
+        manager = new CVamDocManager;
+        manager->Initialize();
+        new wxDocTemplate(manager, "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document", "Sorv.Document",
+                          CLASSINFO(CVamDoc), CLASSINFO(CPirView));
+        frame = new CMainFrame(manager, profile.get());
+        previousTop = wxTheApp->GetTopWindow();
+        wxTheApp->SetTopWindow(frame);
+        ASSERT_NE(manager->CreateDocument(wxString(), wxDOC_NEW), nullptr);
+        frame->Show();
+        testgui::Pump(50);
+    }
+    void TearDown() override {
+        if (CVamDoc* d = frame->Doc()) d->Modify(false);
+        manager->CloseDocuments(true);
+        frame->Destroy();
+        testgui::Pump(20);
+        wxTheApp->SetTopWindow(previousTop);
+        delete manager;
+    }
+    CVamDoc& Doc() { return *frame->Doc(); }
+    bool HasItem(int command) { return frame->GetMenuBar()->FindItem(CommandId(command)) != nullptr; }
+    bool ItemEnabled(int command) {
+        frame->GetMenuBar()->UpdateMenus();
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(CommandId(command));
+        return item && item->IsEnabled();
+    }
+    bool ItemChecked(int command) {
+        frame->GetMenuBar()->UpdateMenus();
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(CommandId(command));
+        return item && item->IsCheckable() && item->IsChecked();
+    }
+    bool HasTool(int command) { return frame->GetToolBar()->FindById(CommandId(command)) != nullptr; }
+    bool Shown(int bar) { return frame->Bar(bar)->IsShown(); }
+    std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
+    wxTextCtrl* Edit(int id) { return dynamic_cast<wxTextCtrl*>(frame->FindWindow(id)); }
+    void Press(int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        e.SetEventObject(frame->FindWindow(id));
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // A response with a decaying burst, as a document of `count` samples.
+    void FillDocument(int count) {
+        Doc().params.sampleRate = 48000;
+        Doc().params.sampleRateKhz = 48.0f;
+        Doc().params.sampleCount = count;
+        Doc().params.contentKind = 1;
+        for (int i = 0; i < count; ++i)
+            Doc().impulseResponse[std::size_t(i)] =
+                i < 300 ? 0.0f : 0.8f * float(std::exp(-(i - 300) / 300.0) * std::sin(0.13 * (i - 300)));
+        Doc().UpdateAllViews();
+    }
+
+    testgui::TempDir dir;
+    std::unique_ptr<plat::Profile> profile;
+    CVamDocManager* manager = nullptr;
+    CMainFrame* frame = nullptr;
+    wxWindow* previousTop = nullptr;
+};
+
+TEST_F(FrameTest, StartsInTheImpulseResponseMode) {
+    EXPECT_EQ(frame->Mode(), kModeImpulseResponse);
+    ASSERT_NE(frame->PirView(), nullptr);
+    EXPECT_EQ(frame->GetTitle().utf8_string(), "Untitled - Sorv");
+    EXPECT_EQ(Pane(1), " L:-100.0dB");
+    EXPECT_EQ(Pane(2), " R:-100.0dB");
+    EXPECT_EQ(Pane(3), " Impulse Response");
+    EXPECT_TRUE(Shown(158) && Shown(1078));
+    EXPECT_FALSE(Shown(140) || Shown(159) || Shown(218));
+    EXPECT_TRUE(HasTool(sorv_id::kMeasureIr));
+    EXPECT_TRUE(ItemChecked(kModeImpulseResponse));
+    EXPECT_FALSE(ItemChecked(kModeSpectrum));
+    frame->ShowInputLevels(0.5f, 1.0f);
+    EXPECT_EQ(Pane(1), " L:-6.0dB");
+    EXPECT_EQ(Pane(2), " R:OVRL");
+    EXPECT_EQ(frame->GetMinSize(), wxSize(450, 350));
+    frame->SetSize(200, 150);
+    testgui::Pump(20);
+    EXPECT_GE(frame->GetSize().x, 450);
+    EXPECT_GE(frame->GetSize().y, 350);
+}
+
+TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
+    for (int c : {sorv_id::kSplMeter, sorv_id::kCalibrate, sorv_id::kAudioDevices, sorv_id::kCsd,
+                  sorv_id::kMeasureIr, sorv_id::kAnalysisParameters, sorv_id::kDirectivity})
+        EXPECT_FALSE(ItemEnabled(c)) << c;
+    for (int c : {sorv_id::kUse64BitFft, sorv_id::kColorsAndGrid, sorv_id::kSaveAsPir, sorv_id::kLoadAndSum,
+                  sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum)})
+        EXPECT_TRUE(ItemEnabled(c)) << c;
+    EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
+}
+
+TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {
+    struct Case {
+        int mode;
+        int menuProbe;  // an item only this mode's menu has
+        const char* pane;
+        bool b140, b159;
+    };
+    const Case cases[] = {
+        {kModeSpectrum, sorv_id::kScalePsd, " Spectrum Analyzer", true, false},
+        {kModeFr2, sorv_id::kTargetGenerate, " Frequency response 2Ch", false, true},
+        {kModeFr1, sorv_id::kTargetGenerate, " Frequency response 1Ch", false, true},
+        {kModeImpulseResponse, sorv_id::kLoadAndSum, " Impulse Response", false, false},
+    };
+    for (const Case& c : cases) {
+        Doc().leftChannel[0] = 1.0f;
+        Doc().rightChannel[5] = 2.0f;
+        frame->SwitchMode(c.mode);
+        testgui::Pump(20);
+        EXPECT_EQ(frame->Mode(), c.mode);
+        EXPECT_TRUE(HasItem(c.menuProbe)) << c.mode;
+        EXPECT_EQ(Pane(3), c.pane);
+        EXPECT_EQ(Shown(140), c.b140) << c.mode;
+        EXPECT_EQ(Shown(159), c.b159) << c.mode;
+        const bool ir = c.mode == kModeImpulseResponse;
+        EXPECT_EQ(Shown(158), ir);
+        EXPECT_EQ(Shown(1078), ir);
+        EXPECT_EQ(Shown(218), !ir);
+        EXPECT_EQ(HasTool(sorv_id::kMeasureIr), ir);
+        EXPECT_EQ(HasTool(sorv_id::kRecorderRun), !ir);
+        EXPECT_EQ(HasItem(sorv_id::kLoadAndSum), ir);
+        EXPECT_TRUE(ItemChecked(c.mode));
+        EXPECT_EQ(Doc().leftChannel[0], 0.0f) << "channel buffers cleared";
+        EXPECT_EQ(Doc().rightChannel[5], 0.0f);
+        EXPECT_EQ(Doc().GetViewsVector().size(), 1u);
+        if (!ir) {
+            auto* pending = dynamic_cast<CPendingView*>(frame->ActiveView());
+            ASSERT_NE(pending, nullptr);
+            ASSERT_NE(pending->Window(), nullptr);
+            bool found = false;
+            for (wxWindow* w : pending->Window()->GetChildren())
+                if (auto* t = dynamic_cast<wxStaticText*>(w))
+                    found = found || t->GetLabel().utf8_string() ==
+                                         std::string(ModeLayoutOf(c.mode)->name) + ": this view is not built yet";
+            EXPECT_TRUE(found) << c.mode;
+        }
+    }
+    // The current mode again changes nothing: same view, buffers kept.
+    wxView* view = frame->ActiveView();
+    Doc().leftChannel[0] = 1.0f;
+    frame->SwitchMode(kModeImpulseResponse);
+    EXPECT_EQ(frame->ActiveView(), view);
+    EXPECT_EQ(Doc().leftChannel[0], 1.0f);
+}
+
+TEST_F(FrameTest, AViewThatCannotBeMadeLeavesTheOldMode) {
+    frame->makeView = [](int, wxDocument*) -> wxView* { return nullptr; };
+    Doc().leftChannel[0] = 1.0f;
+    wxView* view = frame->ActiveView();
+    frame->SwitchMode(kModeSpectrum);
+    EXPECT_EQ(frame->Mode(), kModeImpulseResponse);
+    EXPECT_EQ(frame->ActiveView(), view);
+    EXPECT_EQ(Pane(3), " Impulse Response");
+    EXPECT_TRUE(Shown(158));
+    EXPECT_FALSE(Shown(140));
+    EXPECT_TRUE(HasItem(sorv_id::kLoadAndSum));
+    EXPECT_EQ(Doc().leftChannel[0], 1.0f);
+}
+
+TEST_F(FrameTest, GetZeroAndTheDelayEdits) {
+    FillDocument(4800);
+    Press(sorv_id::kGetDelay);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Set marker at zero delay point!");
+    CPirView* v = frame->PirView();
+    v->nav.cursor = 300;
+    v->nav.marker = 60;  // marker before the cursor: the absolute distance
+    Press(sorv_id::kGetDelay);
+    EXPECT_FLOAT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, 5.0f);
+    EXPECT_EQ(Edit(sorv_id::kPhaseDelay)->GetValue().utf8_string(), "5.000");
+    Press(sorv_id::kZeroDelay);
+    EXPECT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, 0.0f);
+
+    testgui::RecordedBoxes().clear();
+    Edit(sorv_id::kPhaseDelay)->SetValue("-12.5");
+    EXPECT_FLOAT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, -12.5f);
+    for (const char* bad : {"1.5x", "1-2", "6000"}) {
+        Edit(sorv_id::kPhaseDelay)->SetValue(bad);
+        EXPECT_FLOAT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, -12.5f) << bad;
+    }
+    EXPECT_EQ(testgui::RecordedBoxes().size(), 3u);
+    Edit(sorv_id::kPhaseDelay)->SetValue("-");  // the start of a number: no message yet
+    EXPECT_EQ(testgui::RecordedBoxes().size(), 3u);
+
+    frame->SwitchMode(kModeFr2);
+    testgui::RecordedBoxes().clear();
+    SorvTfSetupGet()->delayMs = 2.0;
+    Edit(sorv_id::kFrDelay)->SetValue("1.5x");
+    EXPECT_EQ(SorvTfSetupGet()->delayMs, 2.0);
+    Edit(sorv_id::kFrDelay)->SetValue("1-2");
+    EXPECT_EQ(SorvTfSetupGet()->delayMs, 2.0);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 2u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Please enter valid floating point number");
+    Edit(sorv_id::kFrDelay)->SetValue("3.25");
+    EXPECT_EQ(SorvTfSetupGet()->delayMs, 3.25);
+    frame->SetDelayMs(7.5);
+    EXPECT_EQ(Edit(sorv_id::kFrDelay)->GetValue().utf8_string(), "7.500");
+    // The single-channel mode has no delay.
+    frame->SwitchMode(kModeFr1);
+    EXPECT_FALSE(Edit(sorv_id::kFrDelay)->IsEnabled());
+}
+
+TEST_F(FrameTest, ViewNavigatesByKeysAndBarControls) {
+    FillDocument(48000);
+    CPirView* v = frame->PirView();
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->Canvas(), nullptr);
+    testgui::Pump(50);
+    testgui::KeyDown(v->Canvas(), WXK_HOME);
+    EXPECT_EQ(v->nav.cursor, 300);
+    testgui::KeyDown(v->Canvas(), WXK_INSERT, wxMOD_CONTROL);
+    EXPECT_EQ(v->nav.marker, 300);
+    testgui::KeyDown(v->Canvas(), WXK_PAGEUP);
+    EXPECT_EQ(v->nav.pixelsPerSample, 2);
+    Press(kIdZoomMin);
+    EXPECT_EQ(v->nav.pixelsPerSample, 1);
+    EXPECT_GT(v->nav.samplesPerPixel, 1);
+    Press(kIdGainMax);
+    EXPECT_EQ(v->nav.gain, 1);
+    Press(sorv_id::kCursorMax);
+    EXPECT_EQ(v->nav.cursor, v->nav.peakIndex);
+    // A click in the plot puts the cursor there.
+    const wxRect plot = v->plotRect;
+    testgui::Click(v->Canvas(), wxPoint(plot.GetLeft() + 10, plot.GetTop() + 20));
+    testgui::Pump(20);
+    EXPECT_EQ(v->nav.cursor, v->nav.SampleAtColumn(10));
+    testgui::SavePng(testgui::CaptureClient(frame), "main_frame_ir");
+}
+
+TEST_F(FrameTest, PlacementIsKept) {
+    frame->SetSize(wxRect(40, 30, 700, 500));
+    testgui::Pump(50);
+    const wxRect before = frame->GetRect();
+    frame->SavePlacement("Settings");
+    std::int32_t r[4] = {};
+    ASSERT_TRUE(profile->GetBinary("Settings", "MainFrmPos", r, sizeof r));
+    EXPECT_EQ(r[2] - r[0], before.width);
+    EXPECT_EQ(r[3] - r[1], before.height);
+    frame->SetSize(wxRect(0, 0, 500, 400));
+    frame->LoadPlacement("Settings");
+    testgui::Pump(50);
+    EXPECT_EQ(frame->GetSize(), before.GetSize());
+}
+
+TEST_F(FrameTest, SaveAsPirSavesTheDocumentInTheImpulseResponseMode) {
+    FillDocument(1000);
+    const fs::path path = dir.Path() / "saved.pir";
+    SetFileChooser([&](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+        EXPECT_TRUE(c.save);
+        EXPECT_EQ(c.proposedName, "Untitled.pir");
+        return path;
+    });
+    wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kSaveAsPir));
+    frame->GetEventHandler()->ProcessEvent(e);
+    ASSERT_TRUE(fs::exists(path));
+    PirFileContent read;
+    EXPECT_EQ(PirReadFile(path, PirReadPurpose::kOpen, PirParams{}, read), "");
+    EXPECT_EQ(read.params.sampleCount, 1000);
+    EXPECT_EQ(read.samples[400], Doc().impulseResponse[400]);
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle().utf8_string(), "saved.pir - Sorv");
+    // Disabled in the frequency-response modes.
+    frame->SwitchMode(kModeFr1);
+    EXPECT_FALSE(ItemEnabled(sorv_id::kSaveAsPir));
+    SetFileChooser({});
+}
+
+}  // namespace

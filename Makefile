@@ -27,4 +27,5 @@ test: deps
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSORV_TESTS=OFF -DSORV_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
-	for b in $(BENCH_BUILD)/bin/*_bench; do $$b; done
+	# The view's paint needs a display; without one it runs under Xvfb.
+	for b in $(BENCH_BUILD)/bin/*_bench; do if [ -z "$$DISPLAY" ]; then xvfb-run -a $$b; else $$b; fi; done

@@ -266,6 +266,21 @@ TEST_F(FrameTest, ViewNavigatesByKeysAndBarControls) {
     testgui::SavePng(testgui::CaptureClient(frame), "main_frame_ir");
 }
 
+TEST_F(FrameTest, ViewCommandsReachTheViewThroughTheFrame) {
+    SorvGateInMetersSet(0);
+    wxCommandEvent gate(wxEVT_MENU, CommandId(kIdGateTime));
+    frame->GetEventHandler()->ProcessEvent(gate);
+    EXPECT_EQ(SorvGateInMetersGet(), 1);
+    EXPECT_TRUE(ItemChecked(kIdGateTime));
+    wxCommandEvent bw(wxEVT_MENU, CommandId(kIdBwBackground));
+    frame->GetEventHandler()->ProcessEvent(bw);
+    EXPECT_EQ(SorvIsBWBkgColorGet(), 1);
+    EXPECT_TRUE(ItemChecked(kIdBwBackground));
+    frame->GetEventHandler()->ProcessEvent(bw);
+    EXPECT_EQ(SorvIsBWBkgColorGet(), 0);
+    SorvGateInMetersSet(0);
+}
+
 TEST_F(FrameTest, PlacementIsKept) {
     frame->SetSize(wxRect(40, 30, 700, 500));
     testgui::Pump(50);

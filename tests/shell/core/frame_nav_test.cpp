@@ -325,6 +325,14 @@ TEST(PirNav, KeyTable) {
     EXPECT_EQ(n.Key(NavKey::kF12, none), NavResult::kNone);
     EXPECT_EQ(n.Key(NavKey::kF4, shiftL), NavResult::kNone);
     EXPECT_EQ(n.Key(NavKey::kOther, none), NavResult::kDefault);
+
+    // Home on a record of 300 samples or fewer stays inside it.
+    const auto shortRec = Record(100, 10);
+    PirNavigation s = Loaded(shortRec);
+    s.Key(NavKey::kHome, none);
+    EXPECT_EQ(s.cursor, 99);
+    s.Key(NavKey::kHome, ctrl);
+    EXPECT_EQ(s.marker, 99);
 }
 
 TEST(PirNav, ScrollAndShiftLimits) {

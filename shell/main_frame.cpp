@@ -107,6 +107,7 @@ const std::vector<int>& SorvPendingCommands() { return kPending; }
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, "Sorv", wxDefaultPosition, wxSize(900, 650)), profile_(profile) {
     SetMinSize(wxSize(450, 350));
+    SetIcon(SorvProgramIcon());
     makeView = [](int mode, wxDocument* doc) -> wxView* {
         wxView* view = nullptr;
         if (mode == kModeImpulseResponse) view = new CPirView;

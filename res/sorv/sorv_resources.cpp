@@ -1,5 +1,6 @@
 #include "res/sorv/sorv_resources.h"
 
+#include <cmath>
 #include <string>
 
 #include <wx/dcmemory.h>
@@ -360,4 +361,28 @@ wxBitmap SorvToolBitmap(int command) {
     dc.DrawText(label, (22 - w) / 2, (22 - h) / 2);
     dc.SelectObject(wxNullBitmap);
     return bmp;
+}
+
+wxIcon SorvProgramIcon() {
+    // A decaying impulse response on a light tile.
+    wxBitmap bmp(32, 32, 24);
+    {
+        wxMemoryDC dc(bmp);
+        dc.SetBackground(wxBrush(wxColour(250, 250, 250)));
+        dc.Clear();
+        dc.SetPen(wxPen(wxColour(40, 60, 140)));
+        dc.SetBrush(wxBrush(wxColour(20, 24, 40)));
+        dc.DrawRoundedRectangle(0, 0, 32, 32, 5);
+        dc.SetPen(wxPen(wxColour(0, 230, 0), 2));
+        wxPoint last(3, 16);
+        for (int x = 4; x < 30; ++x) {
+            const double t = (x - 6) / 26.0;
+            const int y = x < 6 ? 16 : 16 - int(13.0 * std::exp(-4.0 * t) * std::cos(18.0 * t));
+            dc.DrawLine(last, wxPoint(x, y));
+            last = wxPoint(x, y);
+        }
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(bmp);
+    return icon;
 }

@@ -6,6 +6,7 @@
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
+#include <wx/icon.h>
 #include <wx/menu.h>
 
 struct SorvAccelerator {
@@ -24,3 +25,5 @@ const std::vector<int>& SorvToolbarButtons(int toolbarId);
 // A toolbar button's tooltip and picture.
 const char* SorvToolTip(int command);
 wxBitmap SorvToolBitmap(int command);
+// The program's icon (big and small).
+wxIcon SorvProgramIcon();

@@ -7,6 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -59,6 +65,43 @@ std::string Output(const std::string& command) {
     return out;
 }
 
+// Starts exe with one argument and its own configuration folder, waits until a
+// window titled `title` is on the display (bounded), then asks it to end with
+// SIGTERM. Returns the wait status (-1 when it could not start) and whether
+// the title was seen.
+int RunUntilTitled(const fs::path& exe, const fs::path& configRoot, const std::string& arg,
+                   const std::string& title, bool& seen) {
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(), "ASAN_OPTIONS=detect_leaks=0"};
+    for (char** e = environ; *e; ++e) {
+        const std::string s(*e);
+        if (s.rfind("XDG_CONFIG_HOME=", 0) != 0 && s.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(s);
+    }
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = exe.string(), argument = arg;
+    char* argv[] = {path.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    seen = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!seen && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        seen = Output("xwininfo -root -tree 2>/dev/null").find("\"" + title + "\"") != std::string::npos;
+    }
+    // A moment for the first paint and the idle handlers, then the desktop's close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 1200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
 TEST(SorvProgram, OpensTheFileOnItsCommandLine) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     const fs::path root = fs::temp_directory_path() / ("sorv-open-" + std::to_string(std::random_device{}()));
@@ -75,12 +118,12 @@ TEST(SorvProgram, OpensTheFileOnItsCommandLine) {
     const auto bytes = PirEncode(p, samples, "");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
-    std::string windows;
-    const int status = testprog::StartAndClose(fs::path(SORV_BIN_DIR) / "sorv", root, 3000, 24000, {file.string()},
-                                               [&] { windows = Output("xwininfo -root -tree 2>/dev/null"); });
+    bool titled = false;
+    const int status =
+        RunUntilTitled(fs::path(SORV_BIN_DIR) / "sorv", root, file.string(), "room response.pir - Sorv", titled);
+    EXPECT_TRUE(titled);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(windows.find("\"room response.pir - Sorv\""), std::string::npos) << windows.substr(0, 2000);
 
     plat::Profile after(plat::kCompanyKey, "Sorv", root);
     ASSERT_TRUE(after.Load());

@@ -81,12 +81,7 @@ int SorvAudioDevicesDialog(wxWindow* parent) {
     return dlg.ShowModal();
 }
 
-void SorvAddSetupMenu(wxFrame& frame) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    if (!bar) return;
-    auto* setup = new wxMenu;
-    setup->AppendCheckItem(kIdSetupAudioDevices, "&Audio devices");
-    bar->Append(setup, "&Setup");
+void SorvBindAudioDevices(wxFrame& frame) {
     frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { SorvAudioDevicesDialog(&frame); }, kIdSetupAudioDevices);
     frame.Bind(
         wxEVT_UPDATE_UI,

@@ -19,6 +19,6 @@ DeviceSetupValues SorvDeviceSetupValues();
 void SorvDeviceSetupApply(const DeviceSetupValues& v);
 // Shows the dialog modally; wxID_OK or wxID_CANCEL.
 int SorvAudioDevicesDialog(wxWindow* parent);
-// Puts Setup > Audio devices on a frame: enabled while no device is open,
-// checked while the microphone is used.
-void SorvAddSetupMenu(wxFrame& frame);
+// Binds Setup > Audio devices (and its toolbar button) on a frame: enabled
+// while no device is open, checked while the microphone is used.
+void SorvBindAudioDevices(wxFrame& frame);

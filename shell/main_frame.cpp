@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "res/sorv/sorv_resources.h"
+#include "shell/device_setup_cmd.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
@@ -39,7 +40,7 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
-    kAudioDevices, kCalibrate, kFrCompensation, kMeasurementSetup, kAnalysisParameters, kGraphSetup,
+    kCalibrate, kFrCompensation, kMeasurementSetup, kAnalysisParameters, kGraphSetup,
     kRecorderRun, kGeneratorRun, kGeneratorConfigure, kGeneratorSaveWav, kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
     // The impulse-response view's edit commands, measurement and analyses.
@@ -142,6 +143,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, CommandId(m));
     }
     for (int c : kPending) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    SorvBindAudioDevices(*this);
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_MENU, &CMainFrame::OnUse64BitFft, this, CommandId(kUse64BitFft));

@@ -11,7 +11,6 @@
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
-#include "shell/device_setup_cmd.h"
 #include "shell/fr_comp.h"
 #include "meters/spl_history.h"
 #include "shell/sorv_records.h"

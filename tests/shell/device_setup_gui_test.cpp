@@ -216,12 +216,15 @@ TEST_F(Fixture, LoadAndSaveSetupThroughCalFiles) {
 TEST_F(Fixture, SetupMenuItemFollowsTheDevicesAndTheMicrophone) {
     plat::Profile profile(plat::kCompanyKey, "Sorv", testgui::TempDir().Path());
     auto* frame = new wxFrame(nullptr, wxID_ANY, "frame");
-    frame->SetMenuBar(new wxMenuBar);
-    SorvAddSetupMenu(*frame);
+    auto* bar = new wxMenuBar;
+    auto* setup = new wxMenu;
+    setup->AppendCheckItem(kIdSetupAudioDevices, "&Audio devices...");
+    bar->Append(setup, "&Setup");
+    frame->SetMenuBar(bar);
+    SorvBindAudioDevices(*frame);
     wxMenuItem* item = frame->GetMenuBar()->FindItem(kIdSetupAudioDevices);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetItemLabelText(), "Audio devices");
-    SorvDeviceSetupGet()->useMic = 1;
+        SorvDeviceSetupGet()->useMic = 1;
     frame->UpdateWindowUI();
     EXPECT_TRUE(item->IsEnabled());
     EXPECT_TRUE(item->IsChecked());

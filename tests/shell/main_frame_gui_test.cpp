@@ -119,13 +119,33 @@ TEST_F(FrameTest, StartsInTheImpulseResponseMode) {
 }
 
 TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
-    for (int c : {sorv_id::kSplMeter, sorv_id::kCalibrate, sorv_id::kAudioDevices, sorv_id::kCsd,
+    for (int c : {sorv_id::kSplMeter, sorv_id::kCalibrate, sorv_id::kCsd,
                   sorv_id::kMeasureIr, sorv_id::kAnalysisParameters, sorv_id::kDirectivity})
         EXPECT_FALSE(ItemEnabled(c)) << c;
     for (int c : {sorv_id::kUse64BitFft, sorv_id::kColorsAndGrid, sorv_id::kSaveAsPir, sorv_id::kLoadAndSum,
                   sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum)})
         EXPECT_TRUE(ItemEnabled(c)) << c;
     EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
+}
+
+TEST_F(FrameTest, AudioDevicesFromEveryMenuAndTheToolbar) {
+    for (int mode : {kModeImpulseResponse, kModeSpectrum, kModeFr2}) {
+        frame->SwitchMode(mode);
+        SorvDeviceSetupGet()->useMic = 1;
+        EXPECT_TRUE(ItemEnabled(sorv_id::kAudioDevices)) << mode;
+        EXPECT_TRUE(ItemChecked(sorv_id::kAudioDevices)) << mode;
+        SorvDeviceSetupGet()->useMic = 0;
+        EXPECT_FALSE(ItemChecked(sorv_id::kAudioDevices)) << mode;
+        EXPECT_TRUE(HasTool(sorv_id::kAudioDevices));
+        bool opened = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            opened = d.GetTitle() == "Audio Devices Setup";
+            d.EndModal(wxID_CANCEL);
+        });
+        wxCommandEvent command(wxEVT_MENU, CommandId(sorv_id::kAudioDevices));
+        frame->GetEventHandler()->ProcessEvent(command);
+        EXPECT_TRUE(opened) << mode;
+    }
 }
 
 TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {

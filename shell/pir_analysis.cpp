@@ -9,6 +9,7 @@
 #include "dsp/fft.h"
 #include "dsp/fourier_math.h"
 #include "dsp/window.h"
+#include "platform/numbers.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {
@@ -270,4 +271,16 @@ bool PirGateBurst(const float* samples, int count, int cursor, int marker, int s
         return false;
     }
     return true;
+}
+
+std::string PirInfoText(const std::string& path, const PirParams& h) {
+    const double ms = h.sampleRate != 0 ? double(h.sampleCount) * 1000.0 / h.sampleRate : 0.0;
+    std::string text = "File: " + path + "\n\n";
+    text += " Samplerate: " + std::to_string(h.sampleRate) + " Hz\n Length in samples: " +
+            std::to_string(h.sampleCount) + "\n Length in ms: " + plat::FormatFixed(ms, 3) + " ms\n Input Device: ";
+    if (h.micUsed == 1)
+        text += "Microphone\n Sensitivity: " + plat::FormatFixed(double(h.micSensVPa) * 1000.0, 1) + " mV/Pa";
+    else
+        text += "voltage probe";
+    return text;
 }

@@ -81,3 +81,7 @@ bool PirGateCsd(const float* samples, int count, int cursor, int marker, int sam
 // The burst-decay hand-over (after its setup dialog's OK), gated as the CSD.
 bool PirGateBurst(const float* samples, int count, int cursor, int marker, int sampleRate, BurstDecayParams& burst,
                   std::string& message);
+
+// The text of the file-information dialog: the path, then rate, length and
+// input device (the microphone with its sensitivity when micUsed is 1).
+std::string PirInfoText(const std::string& path, const PirParams& header);

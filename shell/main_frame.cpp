@@ -25,6 +25,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/device_setup_cmd.h"
+#include "shell/pir_dialogs.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
@@ -40,11 +41,11 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
-    kCalibrate, kFrCompensation, kMeasurementSetup, kAnalysisParameters, kGraphSetup,
+    kCalibrate, kFrCompensation, kMeasurementSetup, kGraphSetup,
     kRecorderRun, kGeneratorRun, kGeneratorConfigure, kGeneratorSaveWav, kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
-    // The impulse-response view's edit commands, measurement and analyses.
-    kEditCopy, kSetMarker, kDeleteMarker, kInvert, kRotate, kScale, kInfo, kMeasureIr, kFreqResponse, kDualGated,
+    // The impulse-response view's measurement and analyses.
+    kMeasureIr, kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
     // The real-time views' commands.
@@ -154,6 +155,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, &CMainFrame::OnGeneratorStop, this, CommandId(kGeneratorStop));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateGeneratorStop, this, CommandId(kGeneratorStop));
     Bind(wxEVT_MENU, &CMainFrame::OnCopyWindow, this, CommandId(kCopyWindow));
+    Bind(wxEVT_MENU, &CMainFrame::OnAnalysisParameters, this, CommandId(kAnalysisParameters));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
@@ -230,14 +232,14 @@ void CMainFrame::CreateBars() {
         s->Add(phaseDelay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         AddButton(bar, s, kGetDelay, "Get");
         AddButton(bar, s, kZeroDelay, "Zero");
-        AddButton(bar, s, kInvertButton, "Inv")->Disable();  // the view's edit commands come later
+        AddButton(bar, s, kInvertButton, "Inv");
         AddButton(bar, s, kCursorMax, "Max");
     }
     {
         auto [bar, s] = makeBar(kBarIrView, false);
         s->Add(new wxStaticText(bar, wxID_ANY, "Marker"), 0, wxALL, 2);
-        AddButton(bar, s, kSetButton, "Set")->Disable();
-        AddButton(bar, s, kDelButton, "Del")->Disable();
+        AddButton(bar, s, kSetButton, "Set");
+        AddButton(bar, s, kDelButton, "Del");
         AddSpin(bar, s, kIdOffsetSpin, "Offset");
         AddButton(bar, s, kIdOffsetNull, "Null");
         AddSpin(bar, s, kIdGainSpin, "Gain");
@@ -444,6 +446,11 @@ void CMainFrame::OnUpdateMode(wxUpdateUIEvent& e) { e.Check(CommandNumber(e.GetI
 
 // ---- Commands ---------------------------------------------------------------------
 
+void CMainFrame::OnAnalysisParameters(wxCommandEvent&) {
+    CPirAnalParDlg dlg(this);
+    if (dlg.ShowModal() == wxID_OK) RefreshIrBar();
+}
+
 void CMainFrame::OnNotBuilt(wxUpdateUIEvent& e) { e.Enable(false); }
 
 void CMainFrame::OnUpdateSaveAsPir(wxUpdateUIEvent& e) {
@@ -631,6 +638,10 @@ void CMainFrame::OnBarButton(wxCommandEvent& e) {
         if (id == kIdOffsetNull || id == kIdGainMax || id == kIdGainMin || id == kIdZoomMax || id == kIdZoomMin ||
             id == kCursorMax) {
             v->OnBarControl(id, 0);
+            return;
+        }
+        if (id == kSetButton || id == kDelButton || id == kInvertButton) {
+            v->ProcessEvent(e);
             return;
         }
     }

@@ -79,6 +79,7 @@ private:
     void OnGeneratorStop(wxCommandEvent&);
     void OnUpdateGeneratorStop(wxUpdateUIEvent& e);
     void OnCopyWindow(wxCommandEvent&);
+    void OnAnalysisParameters(wxCommandEvent&);
     void OnNotBuilt(wxUpdateUIEvent& e);
     void OnClose(wxCloseEvent& e);
     void OnSysColourChanged(wxSysColourChangedEvent& e);

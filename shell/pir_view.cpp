@@ -111,7 +111,7 @@ wxBEGIN_EVENT_TABLE(CPirView, wxView)
     EVT_UPDATE_UI(CommandId(kIdGateTime), CPirView::OnUpdateGateTime)
 wxEND_EVENT_TABLE()
 
-CPirView::CPirView() = default;
+CPirView::CPirView() { BindEditCommands(); }
 
 CPirView::~CPirView() {
     if (canvas_) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <wx/bitmap.h>
 #include <wx/docview.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
@@ -62,6 +63,26 @@ public:
     void OnUpdateBwBackground(wxUpdateUIEvent&);
     void OnGateTime(wxCommandEvent&);
     void OnUpdateGateTime(wxUpdateUIEvent&);
+
+    // Edit commands, file information and the analysis preparations
+    // (shell/pir_view_commands.cpp).
+    void BindEditCommands();
+    void OnEditCopy(wxCommandEvent&);
+    void OnSetMarker(wxCommandEvent&);
+    void OnDeleteMarker(wxCommandEvent&);
+    void OnInvert(wxCommandEvent&);
+    void OnRotate(wxCommandEvent&);
+    void OnScale(wxCommandEvent&);
+    void OnInfo(wxCommandEvent&);
+    // The graph with the copy's footer: the file and date line and the caption.
+    wxBitmap RenderCopy(const std::string& caption, int sizeIndex, bool addFileAndDate);
+    // Checks and gates for the analysis of a menu command (32836, 37785, 32822,
+    // 37803); false after the refusal's message or the user's Cancel. The
+    // prepared data is where the analysis window reads it.
+    bool PrepareAnalysis(int command);
+    // After an analysis window: the IR bar (not for 37803), then the colours
+    // when the grid style changed while the window was open.
+    void AfterAnalysisWindow(int command, int gridStyleBefore);
 
     // Keys and mouse as the canvas delivers them.
     void OnKey(wxKeyEvent& event);

@@ -3,6 +3,8 @@
 // disabled items of windows not built yet, minimum size and placement.
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -120,10 +122,13 @@ TEST_F(FrameTest, StartsInTheImpulseResponseMode) {
 
 TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
     for (int c : {sorv_id::kSplMeter, sorv_id::kCalibrate, sorv_id::kCsd,
-                  sorv_id::kMeasureIr, sorv_id::kAnalysisParameters, sorv_id::kDirectivity})
+                  sorv_id::kMeasureIr, sorv_id::kFreqResponse, sorv_id::kDualGated, sorv_id::kEtc,
+                  sorv_id::kDirectivity})
         EXPECT_FALSE(ItemEnabled(c)) << c;
     for (int c : {sorv_id::kUse64BitFft, sorv_id::kColorsAndGrid, sorv_id::kSaveAsPir, sorv_id::kLoadAndSum,
-                  sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum)})
+                  sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum), sorv_id::kAnalysisParameters,
+                  sorv_id::kEditCopy, sorv_id::kSetMarker, sorv_id::kDeleteMarker, sorv_id::kInvert, sorv_id::kRotate,
+                  sorv_id::kScale, sorv_id::kInfo})
         EXPECT_TRUE(ItemEnabled(c)) << c;
     EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
 }
@@ -337,6 +342,45 @@ TEST_F(FrameTest, SaveAsPirSavesTheDocumentInTheImpulseResponseMode) {
     frame->SwitchMode(kModeFr1);
     EXPECT_FALSE(ItemEnabled(sorv_id::kSaveAsPir));
     SetFileChooser({});
+}
+
+TEST_F(FrameTest, ViewEditCommandsAndAnalysisParametersFromTheFrame) {
+    FillDocument(4000);
+    CPirView* view = frame->PirView();
+    ASSERT_NE(view, nullptr);
+    auto menu = [&](int command) {
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
+        frame->GetEventHandler()->ProcessEvent(e);
+    };
+    view->nav.cursor = 500;
+    menu(sorv_id::kSetMarker);
+    EXPECT_EQ(view->nav.marker, 500);
+    menu(sorv_id::kDeleteMarker);
+    EXPECT_EQ(view->nav.marker, -1);
+    view->nav.cursor = 600;
+    Press(sorv_id::kSetButton);
+    EXPECT_EQ(view->nav.marker, 600);
+    Press(sorv_id::kDelButton);
+    EXPECT_EQ(view->nav.marker, -1);
+    const float s = Doc().impulseResponse[400];
+    Press(sorv_id::kInvertButton);
+    EXPECT_EQ(Doc().impulseResponse[400], -s);
+    menu(sorv_id::kInvert);
+    EXPECT_EQ(Doc().impulseResponse[400], s);
+
+    // Setup > Analysis parameters, then the IR bar shows the new FFT length.
+    const PirAnalysisParams before = *SorvPirAnalysisParamsGet();
+    testgui::OnNextModal([](wxDialog& d) {
+        dynamic_cast<wxChoice*>(d.FindWindow(1074))->SetSelection(4);  // 16384
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        d.GetEventHandler()->ProcessEvent(ok);
+    });
+    menu(sorv_id::kAnalysisParameters);
+    EXPECT_EQ(SorvPirAnalysisParamsGet()->fftLength, 16384);
+    auto* fft = dynamic_cast<wxChoice*>(frame->FindWindow(sorv_id::kIrFftSize));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_EQ(fft->GetStringSelection(), "16k");
+    *SorvPirAnalysisParamsGet() = before;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include "shell/pir_analysis.h"
 #include "shell/pir_nav.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/plot_mapper.h"
@@ -80,6 +81,9 @@ public:
     // 37803); false after the refusal's message or the user's Cancel. The
     // prepared data is where the analysis window reads it.
     bool PrepareAnalysis(int command);
+    // The decay analyses' hand-overs after their setup dialogs' OK.
+    bool PrepareCsd(const CsdSetupChoice& choice);
+    bool PrepareBurst();
     // After an analysis window: the IR bar (not for 37803), then the colours
     // when the grid style changed while the window was open.
     void AfterAnalysisWindow(int command, int gridStyleBefore);

@@ -210,6 +210,27 @@ bool CPirView::PrepareAnalysis(int command) {
     return ok;
 }
 
+bool CPirView::PrepareCsd(const CsdSetupChoice& choice) {
+    CVamDoc* doc = Doc();
+    if (!doc) return false;
+    std::string message;
+    const bool ok = PirGateCsd(doc->impulseResponse.data(), nav.Count(), nav.cursor, nav.marker, doc->params.sampleRate,
+                               choice, *SorvCsdParamsGet(), message);
+    if (!ok) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, canvas_);
+    return ok;
+}
+
+bool CPirView::PrepareBurst() {
+    CVamDoc* doc = Doc();
+    if (!doc) return false;
+    std::string message;
+    const bool ok = PirNeedsImpulseResponse(doc->params, message) &&
+                    PirGateBurst(doc->impulseResponse.data(), nav.Count(), nav.cursor, nav.marker,
+                                 doc->params.sampleRate, *SorvBurstDecayParamsGet(), message);
+    if (!ok) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, canvas_);
+    return ok;
+}
+
 void CPirView::AfterAnalysisWindow(int command, int gridStyleBefore) {
     if (command != kCmdFrDist) {
         if (CMainFrame* frame = MainFrame()) frame->RefreshIrBar();

@@ -206,4 +206,30 @@ TEST_F(ViewCommands, AnalysisPreparationsUseTheProgramBuffers) {
     Boxes();
 }
 
+TEST_F(ViewCommands, DecayHandOversUseTheDocumentsSamples) {
+    Fill(10000, 0);
+    view->nav.cursor = 2000;
+    view->nav.marker = -1;
+    CsdSetupChoice choice;
+    choice.fftLenIndex = 4;  // 2048
+    ASSERT_TRUE(view->PrepareCsd(choice));
+    EXPECT_EQ(SorvCsdParamsGet()->firstSample, doc->impulseResponse.data() + 2000);
+    EXPECT_EQ(SorvCsdParamsGet()->gatedLength, 8000);
+    EXPECT_EQ(SorvCsdParamsGet()->sampleRate, 48000.0f);
+    view->nav.marker = 2000 + 1022;
+    EXPECT_FALSE(view->PrepareCsd(choice));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Gated time series length < fft_length/2!"});
+
+    // The burst decay needs an impulse response.
+    EXPECT_FALSE(view->PrepareBurst());
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"To use this analysis, record or import impulse response file!"});
+    Fill(10000, 1);
+    view->nav.cursor = 100;
+    view->nav.marker = 355;
+    ASSERT_TRUE(view->PrepareBurst());
+    EXPECT_EQ(SorvBurstDecayParamsGet()->gatedLength, 256);
+    EXPECT_EQ(SorvBurstDecayParamsGet()->markerGate, 1);
+    EXPECT_EQ(SorvBurstDecayParamsGet()->firstSample, doc->impulseResponse.data() + 100);
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
@@ -14,6 +17,7 @@
 #include "shell/pir_dialogs.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/copy_options.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
@@ -230,6 +234,29 @@ TEST_F(ViewCommands, DecayHandOversUseTheDocumentsSamples) {
     EXPECT_EQ(SorvBurstDecayParamsGet()->gatedLength, 256);
     EXPECT_EQ(SorvBurstDecayParamsGet()->markerGate, 1);
     EXPECT_EQ(SorvBurstDecayParamsGet()->firstSample, doc->impulseResponse.data() + 100);
+}
+
+TEST_F(ViewCommands, CopyGoesThroughTheCaptionDialogToTheClipboard) {
+    Fill(4000);
+    *SorvUserInpTextGet() = {};
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& u = dynamic_cast<CUserInpStr&>(d);
+        u.CaptionCtrl()->ChangeValue("front woofer");
+        u.SizeCtrl()->SetSelection(3);
+        u.AddCtrl()->SetValue(true);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        u.GetEventHandler()->ProcessEvent(ok);
+    });
+    Run(*view, &CPirView::OnEditCopy);
+    wxRect preset;
+    GetGraphSizeRect(3, &preset);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(data.GetBitmap().GetWidth(), preset.width);
+    EXPECT_GT(data.GetBitmap().GetHeight(), preset.height);
 }
 
 }  // namespace

@@ -270,9 +270,11 @@ int Profile::Parse(const std::string& text) {
             v.i = static_cast<int>(n);
         } else if (tag == 's') {
             v.kind = Kind::String;
-            ok = UnescapeString(raw.substr(raw.find('=') + 3), v.s);
-            // The raw line keeps trailing blanks that belong to the string; only a CR goes.
-            if (!v.s.empty() && v.s.back() == '\r') v.s.pop_back();
+            // The raw line keeps trailing blanks that belong to the string; only the CR
+            // of a CR LF line end goes, before unescaping, so an escaped CR stays.
+            std::string_view text = std::string_view(raw).substr(raw.find('=') + 3);
+            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            ok = UnescapeString(text, v.s);
         } else if (tag == 'b') {
             ok = body.size() % 2 == 0;
             v.kind = Kind::Binary;

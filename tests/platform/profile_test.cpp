@@ -37,6 +37,7 @@ TEST_F(ProfileTest, RoundTripOfEveryKind) {
         p.SetInt("Settings", "Negative", -7);
         p.SetString("Devices", "MicCompFile", "/home/u/my mic\\cal=1.mic\nsecond line ");
         p.SetString("Devices", "Empty", "");
+        p.SetString("Devices", "EndsInCr", "text\r");
         p.SetFloat("Devices", "LineInFSmV", 1234.5f);
         p.SetDouble("Settings", "Gain", -0.1);
         const unsigned char blob[3] = {0, 0xff, 0x10};
@@ -50,6 +51,7 @@ TEST_F(ProfileTest, RoundTripOfEveryKind) {
     EXPECT_EQ(q.GetString("Devices", "MicCompFile"), "/home/u/my mic\\cal=1.mic\nsecond line ");
     EXPECT_TRUE(q.Has("Devices", "Empty"));
     EXPECT_EQ(q.GetString("Devices", "Empty", "x"), "");
+    EXPECT_EQ(q.GetString("Devices", "EndsInCr"), "text\r");
     float f = 0;
     ASSERT_TRUE(q.GetFloat("Devices", "LineInFSmV", f));
     EXPECT_EQ(f, 1234.5f);

@@ -1,13 +1,18 @@
 # make run [APP=sorv|korvo|tumo]  installs what is missing, builds and starts a program
 # make test                        installs what is missing, builds with sanitizers and runs every test
 # make bench                       builds and runs the benchmarks
+# make fuzz [FUZZ_SECONDS=600]     builds the file readers' fuzz targets (clang) and runs each for that long
+# make fuzz-ci [FUZZ_RUNS=2000]    the same, a fixed number of runs each over the seed corpora (CI)
 APP ?= sorv
 BUILD ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_RUNS ?= 2000
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build
+.PHONY: run test bench deps build fuzz fuzz-ci fuzz-build
 
 deps:
 	scripts/install-deps
@@ -29,3 +34,13 @@ bench: deps
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	# The view's paint needs a display; without one it runs under Xvfb.
 	for b in $(BENCH_BUILD)/bin/*_bench; do if [ -z "$$DISPLAY" ]; then xvfb-run -a $$b; else $$b; fi; done
+
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_FUZZ=ON -DSORV_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	scripts/run-fuzzers $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	scripts/run-fuzzers $(FUZZ_BUILD) --runs $(FUZZ_RUNS)

@@ -243,6 +243,16 @@ void SorvFrViewParamsSetDefaults() { gFrViewDefaults = gFrView = MakeFrViewDefau
 void SorvFour2ViewParamsSetDefaults() { gFour2ViewDefaults = gFour2View = MakeFrViewDefaults(false); }
 void SorvFour1ViewParamsSetDefaults() { gFour1ViewDefaults = gFour1View = MakeFrViewDefaults(false); }
 
+void SorvSetRecordDefaults(ColorRef buttonFace, ColorRef buttonText) {
+    SorvGenParamsAttachBuffer();
+    SorvGraphColorsSetDefaults(buttonFace, buttonText);
+    SorvSpectrumSetupSetDefaults();
+    SorvTfSetupSetDefaults();
+    SorvFrViewParamsSetDefaults();
+    SorvFour2ViewParamsSetDefaults();
+    SorvFour1ViewParamsSetDefaults();
+}
+
 void SorvRecordsReset() {
     gImportWavToPirMode = gOnLoadCursorPosFlag = gGateInMeters = 0;
     SorvIsBWBkgColorSet(0);

@@ -464,6 +464,9 @@ void SorvTfSetupSetDefaults();
 void SorvFrViewParamsSetDefaults();
 void SorvFour2ViewParamsSetDefaults();
 void SorvFour1ViewParamsSetDefaults();
+// Every record default of start-up, in start-up order, with the desktop's
+// button face and text colours given (the colour schemes follow them).
+void SorvSetRecordDefaults(ColorRef buttonFace, ColorRef buttonText);
 
 // Puts every record, scalar and colour scheme back to its value before
 // start-up (the set-defaults records to zero). For tests and restarts.

@@ -26,13 +26,7 @@ constexpr const char* kVersion = "0.1";
 }  // namespace
 
 void SorvSetRecordDefaults() {
-    SorvGenParamsAttachBuffer();
-    SorvGraphColorsSetDefaults();
-    SorvSpectrumSetupSetDefaults();
-    SorvTfSetupSetDefaults();
-    SorvFrViewParamsSetDefaults();
-    SorvFour2ViewParamsSetDefaults();
-    SorvFour1ViewParamsSetDefaults();
+    SorvSetRecordDefaults(DesktopButtonFace(), DesktopButtonText());
 }
 
 bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const SettingsServices& services,

@@ -74,3 +74,9 @@ int SorvThickPenGet() { return gThickPen; }
 int SorvDenseFrLabelsGet() { return gDenseFrLabels; }
 int SorvDecimalSeparatorGet() { return gDecimalSeparatorChar; }
 void SorvDecimalSeparatorSet(int value) { gDecimalSeparatorChar = value; }
+
+void SorvGraphColorsSetDefaults(ColorRef btnFace, ColorRef btnText) {
+    MakeGraphColorsDefaults(btnFace, btnText, *SorvGraphColorsDefaultsGet(), *SorvBWGraphColorsDefaultsGet());
+    *SorvGraphColorsGet() = *SorvGraphColorsDefaultsGet();
+    *SorvBWGraphColorsGet() = *SorvBWGraphColorsDefaultsGet();
+}

@@ -48,6 +48,8 @@ struct PenRecipe {
 // button text colours, which the colour scheme's window colours follow.
 void MakeGraphColorsDefaults(ColorRef btnFace, ColorRef btnText, GraphColors& colour,
                              GraphColors& blackWhite);
+// Sorv's factory schemes from those colours, both live schemes set to them.
+void SorvGraphColorsSetDefaults(ColorRef btnFace, ColorRef btnText);
 
 GraphColors* SorvGraphColorsGet();
 GraphColors* SorvBWGraphColorsGet();

@@ -19,13 +19,11 @@ ColorRef WxToColorRef(const wxColour& c) {
     return c.IsOk() ? MakeColorRef(c.Red(), c.Green(), c.Blue()) : 0;
 }
 
-void SorvGraphColorsSetDefaults() {
-    const ColorRef face = WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    const ColorRef text = WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    MakeGraphColorsDefaults(face, text, *SorvGraphColorsDefaultsGet(), *SorvBWGraphColorsDefaultsGet());
-    *SorvGraphColorsGet() = *SorvGraphColorsDefaultsGet();
-    *SorvBWGraphColorsGet() = *SorvBWGraphColorsDefaultsGet();
-}
+ColorRef DesktopButtonFace() { return WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)); }
+
+ColorRef DesktopButtonText() { return WxToColorRef(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)); }
+
+void SorvGraphColorsSetDefaults() { SorvGraphColorsSetDefaults(DesktopButtonFace(), DesktopButtonText()); }
 
 wxPenStyle GridStyleToPenStyle(int gridStyle) {
     switch (gridStyle) {

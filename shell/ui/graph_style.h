@@ -23,6 +23,9 @@ ColorRef WxToColorRef(const wxColour& c);
 // Fills both factory copies (window colours from the desktop) and copies each
 // into its live scheme.
 void SorvGraphColorsSetDefaults();
+// The desktop's button face and button text colours, which the factory schemes follow.
+ColorRef DesktopButtonFace();
+ColorRef DesktopButtonText();
 
 wxPenStyle GridStyleToPenStyle(int gridStyle);
 

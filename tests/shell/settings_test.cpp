@@ -20,15 +20,7 @@ namespace {
 // The records as start-up leaves them before the settings are read.
 void StartUpDefaults() {
     SorvRecordsReset();
-    SorvGenParamsAttachBuffer();
-    MakeGraphColorsDefaults(0xC8D0D4, 0x000000, *SorvGraphColorsDefaultsGet(), *SorvBWGraphColorsDefaultsGet());
-    *SorvGraphColorsGet() = *SorvGraphColorsDefaultsGet();
-    *SorvBWGraphColorsGet() = *SorvBWGraphColorsDefaultsGet();
-    SorvSpectrumSetupSetDefaults();
-    SorvTfSetupSetDefaults();
-    SorvFrViewParamsSetDefaults();
-    SorvFour2ViewParamsSetDefaults();
-    SorvFour1ViewParamsSetDefaults();
+    SorvSetRecordDefaults(0xC8D0D4, 0x000000);
 }
 
 // Every saved record and scalar, for field-by-field comparison.

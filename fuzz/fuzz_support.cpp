@@ -1,0 +1,102 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "platform/profile.h"
+#include "platform/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+
+std::vector<std::string> gBoxes;
+
+void RemoveWorkDir();
+
+fs::path MakeWorkDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorv-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("sorv fuzz: cannot make a work folder");
+        std::abort();
+    }
+    std::atexit(RemoveWorkDir);
+    return pattern;
+}
+
+void RemoveWorkDir() {
+    std::error_code ec;
+    fs::remove_all(WorkDir(), ec);
+}
+
+}  // namespace
+
+const fs::path& WorkDir() {
+    static const fs::path dir = MakeWorkDir();
+    return dir;
+}
+
+const fs::path& WriteInput(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && (size == 0 || std::fwrite(data, 1, size, f) == size);
+    if (f && std::fclose(f) != 0) ok = false;
+    Require(ok, "cannot write the input file " + path.string());
+    return path;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    Require(f != nullptr, "cannot read " + path.string());
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "sorv fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+void Require(bool condition, const std::string& what) { Require(condition, what.c_str()); }
+
+void RecordMessageBoxes() {
+    plat::SetMessageBoxHook([](const std::string& text, const std::string&, long) {
+        gBoxes.push_back(text);
+        return 0;
+    });
+}
+
+const std::vector<std::string>& Boxes() { return gBoxes; }
+
+void ClearBoxes() { gBoxes.clear(); }
+
+std::string ValueText(const plat::Profile& profile, const std::string& section, const std::string& key) {
+    // As few look-ups as can tell the kinds apart: a kind mismatch reads as missing.
+    if (auto bytes = profile.GetBinaryAny(section, key)) {
+        static const char* hex = "0123456789abcdef";
+        std::string out = "b:";
+        for (std::uint8_t b : *bytes) {
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        return out;
+    }
+    constexpr int kLow = std::numeric_limits<int>::min();
+    if (const int i = profile.GetInt(section, key, kLow); i != kLow) return "i:" + std::to_string(i);
+    static const std::string kNone(1, '\0');  // no stored string holds a NUL
+    if (std::string s = profile.GetString(section, key, kNone); s != kNone) return "s:" + s;
+    return profile.GetInt(section, key, 0) == kLow ? "i:" + std::to_string(kLow) : "-";
+}
+
+}  // namespace fuzz

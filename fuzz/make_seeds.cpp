@@ -1,0 +1,159 @@
+// Writes the seed corpora of the fuzz targets with the programs' own writers
+// (fuzz/make-seeds adds the files sox writes). Small good files, one for each
+// version a reader accepts. Usage: fuzz_make_seeds <corpus folder>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <string>
+
+#include <unistd.h>
+
+#include "audio/wavfile.h"
+#include "platform/profile.h"
+#include "shell/settings.h"
+#include "shell/sorv_records.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFrames = 24;
+int gFailures = 0;
+
+void Check(bool ok, const fs::path& file) {
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        ++gFailures;
+    }
+}
+
+float Tone(int frame, int channel) {
+    return static_cast<float>(0.9 * std::sin(2 * std::numbers::pi * (frame + 3 * channel) / 8.0));
+}
+
+// The simple writer: 8 or 16-bit PCM, or float.
+void WriteSimple(const fs::path& file, int bits, int channels) {
+    WavFile w;
+    int rc = bits == 32 ? w.CreateFloat(file, 8000, channels) : w.CreatePcm(file, 8000, bits, channels);
+    for (int i = 0; i < kFrames && rc == kWavOk; ++i)
+        for (int c = 0; c < channels && rc == kWavOk; ++c) {
+            const float x = Tone(i, c);
+            if (bits == 32) rc = w.WriteSampleFloat(x);
+            else if (bits == 8) rc = w.WriteSampleInt(static_cast<int>(std::lround((x + 1) * 128)));
+            else rc = w.WriteSampleInt(static_cast<int>(std::lround(x * 32767)));
+        }
+    Check(rc == kWavOk && w.Close() == kWavOk, file);
+}
+
+// The block writer: any sample code, plain, float or extensible header.
+void WriteBlock(const fs::path& file, int channels, int code, bool extensible) {
+    WavSampleBlock block;
+    block.Setup(channels, 8000, code);
+    for (int i = 0; i < kFrames; ++i)
+        for (int c = 0; c < channels; ++c) block.Store(i, c, Tone(i, c));
+    const int bytes = code == 5 ? 4 : code;
+    WavFormatEx format;
+    if (extensible)
+        format = code == 5 ? WavMakeExtensibleFloatFormat(channels, 8000, channels == 1 ? 4u : 3u)
+                           : WavMakeExtensiblePcmFormat(channels, 8000, bytes, channels == 1 ? 4u : 3u);
+    else
+        format = code == 5 ? WavMakeFloatFormat(channels, 8000) : WavMakePcmFormat(channels, 8000, bytes);
+    WavMmioWriter w;
+    bool ok = w.Open(file, format) == WavMmioWriter::kOk &&
+              w.Write(block.Bytes(), static_cast<std::size_t>(kFrames) * block.BlockAlign()) == WavMmioWriter::kOk;
+    ok = w.Close() == WavMmioWriter::kOk && ok;
+    Check(ok, file);
+}
+
+// Saves the profile, then moves the file to `file`.
+void SaveAs(const plat::Profile& p, const fs::path& file) {
+    std::error_code ec;
+    const bool ok = p.Save() && (fs::rename(p.FilePath(), file, ec), !ec);
+    Check(ok, file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path corpus = argv[1];
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings"})
+        fs::create_directories(corpus / target);
+    const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
+
+    // WavFile reads PCM of 8, 16 and 24 bits, mono or stereo, plain or extensible.
+    const fs::path wav = corpus / "wav_read";
+    WriteSimple(wav / "pcm8_mono.wav", 8, 1);
+    WriteSimple(wav / "pcm16_stereo.wav", 16, 2);
+    WriteBlock(wav / "pcm24_mono_fact.wav", 1, 3, false);
+    WriteBlock(wav / "pcm16_stereo_extensible.wav", 2, 2, true);
+    WriteBlock(wav / "pcm24_stereo_extensible.wav", 2, 3, true);
+
+    // The loopback reads 16, 24 and 32-bit PCM and 32-bit float, any channel count.
+    const fs::path imp = corpus / "loopback_impulse";
+    WriteBlock(imp / "pcm16_mono.wav", 1, 2, false);
+    WriteBlock(imp / "pcm24_stereo.wav", 2, 3, false);
+    WriteBlock(imp / "pcm32_mono_extensible.wav", 1, 4, true);
+    WriteSimple(imp / "float_mono.wav", 32, 1);
+    WriteBlock(imp / "float_stereo_extensible.wav", 2, 5, true);
+
+    // A profile of every kind of value, as the profile writes it.
+    {
+        plat::Profile p("SorvSoftware", "Seed", scratch);
+        p.SetInt("Options", "GridStyle", 1);
+        p.SetInt("Options", "Negative", -2147483647 - 1);
+        p.SetString("Recent File List", "File1", "/home/user/room a.pir");
+        p.SetString("Recent File List", "File2", "back\\slash\nnew line\r trailing ");
+        p.SetBinary("Placement", "WindowPlacement", "\x2c\0\0\0\x01\0\0\0", 8);
+        p.SetFloat("Devices", "LineInFSmV", 1000.0f);
+        p.SetDouble("Settings", "OctSplMagnTop", -12.5);
+        p.SetInt("Loopback", "Latency", 480);
+        p.SetString("Loopback", "LeftGainDb", "-6.5");
+        p.SetString("Loopback", "LeftNoiseDb", "-90");
+        p.SetInt("Loopback", "LeftDelay", 12);
+        p.SetInt("Loopback", "RightInvert", 1);
+        p.SetString("Loopback", "RightPolynomial", "1 0.01 -0.002");
+        SaveAs(p, corpus / "profile" / "kinds.conf");
+    }
+    // The profile is also edited by hand: comments, blank lines, CR LF, blanks around keys.
+    {
+        const fs::path file = corpus / "profile" / "by_hand.conf";
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        const char text[] =
+            "; edited by hand\r\n\r\n[Loopback]\r\n  Latency = i:2000\r\nLeftPolynomial=s:0.5 0.25\r\n"
+            "# comment\r\n[Devices]\r\nMicSens=b:0000a040\r\nbroken line\r\n";
+        Check(f && std::fwrite(text, 1, sizeof text - 1, f) == sizeof text - 1 && std::fclose(f) == 0, file);
+    }
+
+    // Sorv's settings as the program saves them: the defaults, and a changed set.
+    {
+        SorvRecordsReset();
+        AppSettings app;
+        SorvBuffersAlloc();
+        SorvSetRecordDefaults(0xF0F0F0, 0x000000);
+        plat::Profile p("SorvSoftware", "Sorv", scratch);
+        SaveSettings(p, app, {});
+        SaveAs(p, corpus / "settings" / "defaults.conf");
+
+        SorvDeviceSetupGet()->pcmFormat = 3;
+        SorvDeviceSetupGet()->useWdm = 1;
+        SorvDeviceSetupGet()->inDeviceNum = 1;
+        SorvDeviceSetupGet()->lrDiffDb = 0.5f;
+        SorvGenParamsGet()->ditherType = 2;
+        SorvGenParamsGet()->peakLevelDb = -6.0f;
+        SorvGraphColorsGet()->plot1 = 0x00FF8000;
+        SorvGridStyleSet(1);
+        app.lastPirMeasurementMode = 2;
+        app.micCompPath = "/home/user/mic.mic";
+        p.Clear();
+        SaveSettings(p, app, {});
+        SaveAs(p, corpus / "settings" / "changed.conf");
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    return gFailures ? 1 : 0;
+}

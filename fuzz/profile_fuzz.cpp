@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Require(profile.Save(), "saving the loaded profile failed");
     const std::string saved = fuzz::ReadFile(profile.FilePath());
+    Require(read || saved.find('[') == std::string::npos, "a file refused whole left sections behind");
     plat::Profile again("SorvSoftware", "Fuzz", fuzz::WorkDir());
     Require(again.Load(), "the saved profile does not load");
     Require(again.Save(), "saving the reloaded profile failed");

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "analyzer/spectrum_overlay.h"
 #include "audio/wavfile.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
@@ -66,6 +68,11 @@ void WriteBlock(const fs::path& file, int channels, int code, bool extensible) {
     Check(ok, file);
 }
 
+void WriteText(const fs::path& file, const std::string& text) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    Check(f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fclose(f) == 0, file);
+}
+
 // Saves the profile, then moves the file to `file`.
 void SaveAs(const plat::Profile& p, const fs::path& file) {
     std::error_code ec;
@@ -81,7 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -120,13 +127,30 @@ int main(int argc, char** argv) {
         SaveAs(p, corpus / "profile" / "kinds.conf");
     }
     // The profile is also edited by hand: comments, blank lines, CR LF, blanks around keys.
-    {
-        const fs::path file = corpus / "profile" / "by_hand.conf";
-        std::FILE* f = std::fopen(file.c_str(), "wb");
-        const char text[] =
-            "; edited by hand\r\n\r\n[Loopback]\r\n  Latency = i:2000\r\nLeftPolynomial=s:0.5 0.25\r\n"
-            "# comment\r\n[Devices]\r\nMicSens=b:0000a040\r\nbroken line\r\n";
-        Check(f && std::fwrite(text, 1, sizeof text - 1, f) == sizeof text - 1 && std::fclose(f) == 0, file);
+    WriteText(corpus / "profile" / "by_hand.conf",
+              "; edited by hand\r\n\r\n[Loopback]\r\n  Latency = i:2000\r\nLeftPolynomial=s:0.5 0.25\r\n"
+              "# comment\r\n[Devices]\r\nMicSens=b:0000a040\r\nbroken line\r\n");
+
+    // .mic files are text that calibration services and users write: a title,
+    // comments, blank, comma or tab separators, CR LF, exponents, repeated frequencies.
+    WriteText(corpus / "mic_read" / "titled_crlf.mic",
+              "Microphone 1234 calibration\r\n* free field\r\n20, -1.5\r\n100, -0.5\r\n1000, 0\r\n"
+              "5000, +1.25\r\n20000, 2.5\r\n");
+    WriteText(corpus / "mic_read" / "tabs_exponents.mic",
+              "\t10\t-3\n\t31.5\t-1e0\n\t1e3\t0.0\n\t1e3\t0.1\n\t8000\t.5\n\t1.6e4\t2E0\n");
+
+    // .ovs overlays as the spectrum views save them: the smallest and a small curve.
+    for (int n : {2, 32}) {
+        std::vector<float> power(static_cast<std::size_t>(n / 2));
+        for (std::size_t i = 0; i < power.size(); ++i) power[i] = 1e-3f / static_cast<float>(i + 1);
+        CSpectrumOverlay o;
+        o.SetFromPower(power.data(), n, 48000.0f, 1.0f);
+        o.micUsed = n == 32;
+        o.micSensitivity = 0.0125f;
+        o.levelFactor = 1.0f;
+        const fs::path file = corpus / "ovs_read" / ("points" + std::to_string(n) + ".ovs");
+        std::string message;
+        Check(o.SaveOvs(file, message), file);
     }
 
     // Sorv's settings as the program saves them: the defaults, and a changed set.

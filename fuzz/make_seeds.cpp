@@ -12,6 +12,9 @@
 
 #include "analyzer/spectrum_overlay.h"
 #include "audio/wavfile.h"
+#include "korvo/core/korvo_app.h"
+#include "korvo/core/korvo_records.h"
+#include "korvo/core/korvo_settings.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
 #include "shell/sorv_records.h"
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -176,6 +179,27 @@ int main(int argc, char** argv) {
         p.Clear();
         SaveSettings(p, app, {});
         SaveAs(p, corpus / "settings" / "changed.conf");
+    }
+    // Korvo's settings as the program saves them: the defaults, and a changed set.
+    {
+        KorvoRecordsReset();
+        KorvoAppSettings app;
+        KorvoStartUpState(plat::Profile("SorvSoftware", "Empty", scratch), app, {});
+        plat::Profile p("SorvSoftware", "Korvo", scratch);
+        KorvoSaveSettings(p, app, {});
+        SaveAs(p, corpus / "korvo_settings" / "defaults.conf");
+
+        KorvoRunSetupGet()->PCMformat = 3;
+        KorvoRunSetupGet()->KorvoResolution = 24;
+        KorvoRunSetupGet()->NumChannels = 1;
+        KorvoViewSetupGet()->plotViewType = 2;
+        KorvoDeviceSetupGet()->PcmFormat = 3;
+        KorvoDeviceSetupGet()->UseWDM = 1;
+        KorvoSetGridStyle(1);
+        app.micCompPath = "/home/user/mic.mic";
+        p.Clear();
+        KorvoSaveSettings(p, app, {});
+        SaveAs(p, corpus / "korvo_settings" / "changed.conf");
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);

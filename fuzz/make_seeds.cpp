@@ -15,6 +15,7 @@
 #include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
+#include "korvo/core/korvo_sub_data.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
 #include "shell/sorv_records.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -200,6 +201,50 @@ int main(int argc, char** argv) {
         p.Clear();
         KorvoSaveSettings(p, app, {});
         SaveAs(p, corpus / "korvo_settings" / "changed.conf");
+    }
+    // Korvo's three records as its windows save them; the fuzz target reads
+    // the format the first byte names (0 .vdx, 1 .vsd, 2 .vsl).
+    {
+        const auto prefixed = [&](const fs::path& saved, char format, const fs::path& file) {
+            std::FILE* f = std::fopen(saved.c_str(), "rb");
+            std::string bytes(1, format);
+            char buf[4096];
+            std::size_t n;
+            while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+            if (f) std::fclose(f);
+            WriteText(file, bytes);
+        };
+        const fs::path dir = corpus / "korvo_files";
+        fs::create_directories(scratch);
+        DisplaceKorvoData vdx;
+        vdx.freq1 = 100.0f;
+        vdx.freq2 = 7000.0f;
+        for (int i = 1; i <= 3; ++i) {
+            vdx.PushVoltage(0.5f * static_cast<float>(i));
+            vdx.SetLastThd(0.1f * static_cast<float>(i));
+            vdx.SetLastMd2(0.2f);
+            vdx.SetLastMd3(0.3f);
+            vdx.SetLastDisplacement(static_cast<float>(i));
+            vdx.PushD2(0.05f);
+            if (i < 3) vdx.PushD3(0.02f);
+        }
+        Check(vdx.Save(scratch / "seed.vdx"), dir / "displacement.vdx");
+        prefixed(scratch / "seed.vdx", 0, dir / "displacement.vdx");
+        vdx.displacementMeasured = vdx.imdMeasured = 0;
+        Check(vdx.Save(scratch / "seed.vdx"), dir / "thd_only.vdx");
+        prefixed(scratch / "seed.vdx", 0, dir / "thd_only.vdx");
+        DistortionKorvoData vsd;
+        vsd.mode = 1;
+        vsd.f1 = 60.0f;
+        vsd.f2 = 7000.0f;
+        for (int i = 1; i <= 3; ++i) vsd.PushPoint(0.3f * static_cast<float>(i), 0.25f * static_cast<float>(i), 0.5f);
+        Check(vsd.Save(scratch / "seed.vsd"), dir / "imd.vsd");
+        prefixed(scratch / "seed.vsd", 1, dir / "imd.vsd");
+        LinearityKorvoData vsl;
+        vsl.frequency = 1000.0f;
+        for (int i = 1; i <= 3; ++i) vsl.PushPoint(0.3f * static_cast<float>(i), 0.29f * static_cast<float>(i));
+        Check(vsl.Save(scratch / "seed.vsl"), dir / "linearity.vsl");
+        prefixed(scratch / "seed.vsl", 2, dir / "linearity.vsl");
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);

@@ -18,6 +18,8 @@
 #include "korvo/core/korvo_sub_data.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
+#include "tumo/tumo_records.h"
+#include "tumo/tumo_settings.h"
 #include "shell/sorv_records.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -202,6 +204,15 @@ int main(int argc, char** argv) {
         KorvoSaveSettings(p, app, {});
         SaveAs(p, corpus / "korvo_settings" / "changed.conf");
     }
+    // Tumo's settings as the program saves them.
+    {
+        TumoRecordsReset();
+        TumoSetRecordDefaults();
+        plat::Profile p("SorvSoftware", "Tumo", scratch);
+        TumoSaveSettings(p, {});
+        SaveAs(p, corpus / "tumo_settings" / "defaults.conf");
+    }
+
     // Korvo's three records as its windows save them; the fuzz target reads
     // the format the first byte names (0 .vdx, 1 .vsd, 2 .vsl).
     {

@@ -31,6 +31,10 @@ Dump StartAndDump(const StartUpAndSave& startUp, const plat::Profile& in, plat::
     return d;
 }
 
+// A device number outside the devices present is replaced by the program's
+// choice of device; the services check that every number handed on is present.
+bool DeviceNumber(const std::string& key) { return key == "InpDeviceNum" || key == "OutDeviceNum"; }
+
 }  // namespace
 
 SettingsServices CheckedDeviceServices() {
@@ -57,7 +61,7 @@ void CheckSettingsLoad(const std::uint8_t* data, std::size_t size, const std::st
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         const Saved& k = loaded[i];
         Require(k.key == defaults[i].key, "the settings save wrote its keys in another order");
-        if (k.value == defaults[i].value || (derived && derived(k.key))) continue;
+        if (k.value == defaults[i].value || DeviceNumber(k.key) || (derived && derived(k.key))) continue;
         Require(ValueText(profile, k.section, k.key) == k.value,
                 "[" + std::string(k.section) + "] " + k.key + " = " + k.value +
                     " is neither its value before loading nor the file's");

@@ -4,8 +4,9 @@
 // Checked:
 // - a key the file lacks or whose value is refused leaves its field as it
 //   was: every saved value either equals the one saved after a start-up from
-//   an empty file, or is the file's own value for that key (keys whose value
-//   follows from other keys excepted);
+//   an empty file, or is the file's own value for that key (device numbers,
+//   which a program replaces when out of range, and keys whose value follows
+//   from other keys excepted);
 // - what was loaded is taken again unchanged at the next start-up (saving,
 //   loading the saved settings and saving again gives the same values);
 // - device numbers handed to the wave layer lie below the device counts.

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/profile.h"
-#include "platform/ui.h"
+#include "platform/message_box.h"
 
 namespace fs = std::filesystem;
 

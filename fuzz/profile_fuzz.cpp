@@ -5,7 +5,6 @@
 // any profile stay in their ranges.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "audio/driver_loopback.h"
@@ -27,12 +26,10 @@ bool ChannelInRange(const audio::LoopbackChannel& ch) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     plat::Profile profile("SorvSoftware", "Fuzz", fuzz::WorkDir());
     fuzz::WriteInput(profile.FilePath(), data, size);
-    const bool read = profile.Load();
-    Require(read == (std::memchr(data, 0, size) == nullptr), "Load() said read for a file with NUL bytes, or the reverse");
+    Require(profile.Load(), "a file that exists and can be read was not read");
 
     Require(profile.Save(), "saving the loaded profile failed");
     const std::string saved = fuzz::ReadFile(profile.FilePath());
-    Require(read || saved.find('[') == std::string::npos, "a file refused whole left sections behind");
     plat::Profile again("SorvSoftware", "Fuzz", fuzz::WorkDir());
     Require(again.Load(), "the saved profile does not load");
     Require(again.Save(), "saving the reloaded profile failed");

@@ -5,6 +5,8 @@
 #include <limits>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/profile.h"
 #include "platform/message_box.h"
 
@@ -15,6 +17,11 @@ namespace fuzz {
 namespace {
 
 std::vector<std::string> gBoxes;
+
+// The readers' own messages go to stderr, which the fuzz runs close
+// (-close_fd_mask=2) to keep their logs small; a failed check is reported
+// through a copy of stderr taken before that.
+const int gReportFd = ::dup(2);
 
 void RemoveWorkDir();
 
@@ -64,7 +71,9 @@ std::string ReadFile(const fs::path& path) {
 
 void Require(bool condition, const char* what) {
     if (condition) return;
-    std::fprintf(stderr, "sorv fuzz check failed: %s\n", what);
+    const std::string text = std::string("sorv fuzz check failed: ") + what + "\n";
+    if (gReportFd < 0 || ::write(gReportFd, text.data(), text.size()) < 0)
+        std::fputs(text.c_str(), stderr);
     std::abort();
 }
 

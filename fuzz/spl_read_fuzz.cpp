@@ -5,17 +5,17 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "meters/meter_messages.h"
 #include "meters/spl_history.h"
 
 using fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto input = fuzz::WorkDir() / "in.spl", output = fuzz::WorkDir() / "out.spl";
-    static const bool quiet = (SetMeterMessageHook([](const std::string&) {}), true);
+    static const bool quiet = (fuzz::RecordMessageBoxes(), true);
     (void)quiet;
     fuzz::WriteInput(input, data, size);
 
+    fuzz::ClearBoxes();
     CSplHistory h;
     h.note = "before";
     const std::string before = h.FileBytes();

@@ -18,16 +18,16 @@
 
 namespace {
 
-// "%8.2f".
-std::string Fixed8(double v) {
-    std::string s = plat::FormatFixed(v, 2);
+// "%8.<decimals>f".
+std::string Fixed8(double v, int decimals = 2) {
+    std::string s = plat::FormatFixed(v, decimals);
     if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
     return s;
 }
 
 }  // namespace
 
-CAcqView::CAcqView() : GraphWindow("AcqCtrlClass") {
+CAcqView::CAcqView(AcqViewRules r) : GraphWindow("AcqCtrlClass"), rules(r) {
     // Bound after the base's handlers, so these come first and end the event.
     Bind(wxEVT_KEY_DOWN, &CAcqView::OnKey, this);
     Bind(wxEVT_KEY_UP, &CAcqView::OnKey, this);
@@ -147,7 +147,7 @@ void CAcqView::DrawGridAndLabels(wxDC& dc) {
     dc.SetFont(layout_.small);
     wxCoord lw = 0, lh = 0;
     for (int y : yTicks_) {
-        const std::string text = Fixed8((nav.yOffset + y0 - y) * scale * prefix.factor);
+        const std::string text = Fixed8((nav.yOffset + y0 - y) * scale * prefix.factor, rules.yLabelDecimals);
         dc.GetTextExtent(text, &lw, &lh);
         dc.DrawText(text, L - 5 - lw, T + y - lh / 2);
     }
@@ -217,7 +217,7 @@ bool CAcqView::ExportAscii() {
                                            voltsPerUnit, AcqVoltsPerUnit(acquisition, 0),
                                            AcqVoltsPerUnit(acquisition, 1));
     if (!plat::WriteFileAtomically(*path, text)) {
-        plat::MessageBox("Can't create the file", wxOK | wxICON_EXCLAMATION, GetParent());
+        plat::MessageBox(rules.exportFailText, wxOK | wxICON_EXCLAMATION, GetParent());
         return false;
     }
     return true;
@@ -235,14 +235,22 @@ void CAcqView::OnKey(wxKeyEvent& event) {
         stepper.KeyUp();
         return;
     }
+    if (rules.cursorKeysOnly && (mods.leftShift || mods.rightShift) && !mods.ctrl) {
+        mods.leftShift = true;
+        mods.rightShift = false;
+    }
     switch (key) {
+        case NavKey::kInsert:
+        case NavKey::kDelete:
+            if (rules.cursorKeysOnly) return;
+            break;
         case NavKey::kHome:
         case NavKey::kF4:
         case NavKey::kF5:
         case NavKey::kF12: return;
         case NavKey::kLeft:
-            // Shift+Left moves the cursor (the marker, with right Shift,
-            // when one is set) one sample left only while the cursor is above 1.
+            // Left Shift+Left, and right Shift+Left without a marker, move
+            // the cursor one sample left only while it is above 1.
             if (!mods.ctrl && (mods.leftShift || (mods.rightShift && !nav.HasMarker()))) {
                 if (nav.cursor > 1) {
                     --nav.cursor;

@@ -28,9 +28,18 @@ inline constexpr int kInfo = CommandId(37796);
 inline constexpr int kViewTimeRecord = CommandId(177);
 }  // namespace acqview
 
+// What Korvo's time-record graph does otherwise.
+struct AcqViewRules {
+    int yLabelDecimals = 2;                               // "%8.2f"; Korvo "%8.3f"
+    const char* exportFailText = "Can't create the file";  // Korvo "Cant create file"
+    // Korvo: either Shift with Left/Right moves the cursor, no marker keys,
+    // Insert and Delete do nothing.
+    bool cursorKeysOnly = false;
+};
+
 class CAcqView : public GraphWindow {
 public:
-    CAcqView();
+    explicit CAcqView(AcqViewRules rules = {});
 
     // Channel (0 left, 1 right), rate, block length and volts per unit from
     // the record; the block is theInputBlockLeft or theInputBlockRight. With
@@ -62,6 +71,7 @@ public:
     float voltsPerUnit = 1.0f;
     double msPerSample = 0.0;
     AcqInfo acquisition;  // the record the data came from (the export's other channel)
+    AcqViewRules rules;
 
 private:
     void OnKey(wxKeyEvent& event);

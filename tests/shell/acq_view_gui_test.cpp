@@ -138,6 +138,23 @@ TEST_F(AcqViewTest, ShiftLeftStopsAtOneAndTheChannelComboKeepsZoomAndCursor) {
     EXPECT_EQ(V().nav.pixelsPerSample, 1);
 }
 
+TEST_F(AcqViewTest, KorvoRulesLeaveMarkerKeysOutAndLabelThreeDecimals) {
+    V().rules = AcqViewRules{3, "Cant create file", true};
+    V().SetFocus();
+    V().nav.cursor = 9;
+    testgui::KeyDown(&V(), WXK_INSERT, wxMOD_CONTROL);
+    EXPECT_EQ(V().nav.marker, -1);
+    testgui::KeyDown(&V(), WXK_DELETE);
+    EXPECT_EQ(V().nav.cursor, 9);
+    testgui::KeyDown(&V(), WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_EQ(V().nav.cursor, 8);
+    const auto bad = dir_.Path() / "missing" / "trec.txt";
+    SetFileChooser([&](const FileChoice&, wxWindow*) -> std::optional<std::filesystem::path> { return bad; });
+    EXPECT_FALSE(V().ExportAscii());
+    ASSERT_FALSE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(testgui::RecordedBoxes().back().text, "Cant create file");
+}
+
 TEST_F(AcqViewTest, InfoAndExportOfTheShownChannel) {
     V().nav.cursor = 10;
     V().nav.marker = 19;

@@ -12,15 +12,15 @@ bool gLeftShiftHeld = false, gRightShiftHeld = false;  // GUI thread only
 
 NavKey ToNavKey(int code) {
     switch (code) {
-        case WXK_PAGEUP: return NavKey::kPageUp;
-        case WXK_PAGEDOWN: return NavKey::kPageDown;
-        case WXK_HOME: return NavKey::kHome;
-        case WXK_LEFT: return NavKey::kLeft;
-        case WXK_RIGHT: return NavKey::kRight;
-        case WXK_UP: return NavKey::kUp;
-        case WXK_DOWN: return NavKey::kDown;
-        case WXK_INSERT: return NavKey::kInsert;
-        case WXK_DELETE: return NavKey::kDelete;
+        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return NavKey::kPageUp;
+        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return NavKey::kPageDown;
+        case WXK_HOME: case WXK_NUMPAD_HOME: return NavKey::kHome;
+        case WXK_LEFT: case WXK_NUMPAD_LEFT: return NavKey::kLeft;
+        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return NavKey::kRight;
+        case WXK_UP: case WXK_NUMPAD_UP: return NavKey::kUp;
+        case WXK_DOWN: case WXK_NUMPAD_DOWN: return NavKey::kDown;
+        case WXK_INSERT: case WXK_NUMPAD_INSERT: return NavKey::kInsert;
+        case WXK_DELETE: case WXK_NUMPAD_DELETE: return NavKey::kDelete;
         case WXK_F4: return NavKey::kF4;
         case WXK_F5: return NavKey::kF5;
         case WXK_F12: return NavKey::kF12;
@@ -103,6 +103,7 @@ bool TraceControl(PirNavigation& nav, int id, int delta) {
             else nav.ShiftDown();
             return true;
         case 1089:
+            if (nav.yOffset == 0) return false;
             nav.yOffset = 0;
             return true;
         case 1312:

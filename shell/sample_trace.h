@@ -30,7 +30,7 @@ bool TraceKeyFromEvent(const wxKeyEvent& event, NavKey& key, NavModifiers& mods)
 // The bar and dialog controls: offset spin 1309 and Null 1089, gain spin 1312
 // and Max/Min 1083/1084, zoom spin 1085 and Max/Min 1087/1088, scroll spin
 // 1086, cursor to peak 1499. `delta` is the spin's change (0 for a button).
-// False for another id.
+// False for another id, or when nothing changed.
 bool TraceControl(PirNavigation& nav, int id, int delta);
 
 // Pointer handling of a trace window: left click or drag in the plot sets

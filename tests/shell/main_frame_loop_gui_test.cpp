@@ -21,25 +21,16 @@
 #include "shell/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/vam_doc.h"
+#include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
 
 namespace {
 
-struct FrameLoopTest : ::testing::Test {
+struct FrameLoopTest : FrameFixture {
     void SetUp() override {
         ASSERT_EQ(SorvBuffersAlloc(), 1);
-        SorvGraphColorsSetDefaults();
-        SorvTfSetupSetDefaults();
-        SorvSpectrumSetupSetDefaults();
-        for (AnalyzerSetup* s : {SorvSpectrumSetupGet(), SorvTfSetupGet()}) {
-            s->fftLength = 4096;
-            s->sampleRate = 48000;
-            s->averagingType = 1;
-            s->maxAverages = 3;
-            s->windowType = 0;
-        }
-        SorvGenParamsGet()->spectrumGenType = kGenSine;
         SorvGenParamsAttachBuffer();
+        SorvGenParamsGet()->spectrumGenType = kGenSine;
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
         audio::WaveDeviceList::SetDrivers({&lb});
         audio::WaveSetOutDevice(0);
@@ -47,40 +38,25 @@ struct FrameLoopTest : ::testing::Test {
         audio::LoopbackSettings ls;
         ls.latency = 0;
         lb.SetSettings(ls);
-        testgui::RecordedBoxes().clear();
-        profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "SorvFrameLoopTest", dir.Path());
-        manager = new CVamDocManager;
-        manager->Initialize();
-        new wxDocTemplate(manager, "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document", "Sorv.Document",
-                          CLASSINFO(CVamDoc), CLASSINFO(CPirView));
-        frame = new CMainFrame(manager, profile.get());
-        previousTop = wxTheApp->GetTopWindow();
-        wxTheApp->SetTopWindow(frame);
-        ASSERT_NE(manager->CreateDocument(wxString(), wxDOC_NEW), nullptr);
-        frame->Show();
-        testgui::Pump(50);
+        FrameFixture::SetUp();
+        for (AnalyzerSetup* s : {SorvSpectrumSetupGet(), SorvTfSetupGet()}) {
+            s->fftLength = 4096;
+            s->sampleRate = 48000;
+            s->averagingType = 1;
+            s->maxAverages = 3;
+            s->windowType = 0;
+        }
     }
     void TearDown() override {
         if (audio::WaveIsInputOpen()) audio::WaveInClose();
         if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-        if (CVamDoc* d = frame->Doc()) d->Modify(false);
-        manager->CloseDocuments(true);
-        frame->Destroy();
-        testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
-        delete manager;
+        FrameFixture::TearDown();
         audio::WaveDeviceList::SetDrivers({});
-    }
-    bool ItemEnabled(int command) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(CommandId(command));
-        return item && item->IsEnabled();
     }
     void Command(int command) {
         wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
     }
-    std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
     // Advances the loopback's clock until the input closes or `limit` frames have passed.
     void RunUntilInputCloses(int limit) {
         for (int t = 0; t < limit && audio::WaveIsInputOpen(); t += 1024) {
@@ -97,11 +73,6 @@ struct FrameLoopTest : ::testing::Test {
     }
 
     audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
-    testgui::TempDir dir;
-    std::unique_ptr<plat::Profile> profile;
-    CVamDocManager* manager = nullptr;
-    CMainFrame* frame = nullptr;
-    wxWindow* previousTop = nullptr;
 };
 
 TEST_F(FrameLoopTest, RecorderRunPlaysAndRecordsUntilTheAveragesAreTaken) {

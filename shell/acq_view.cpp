@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -350,6 +351,7 @@ CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
 bool CAcqViewDlg::OnInitDialog() {
     GraphDialog::OnInitDialog();
     if (!HasGraph()) return true;
+    if (auto* owner = dynamic_cast<wxTopLevelWindow*>(GetParent())) SetIcons(owner->GetIcons());
     view.CreatePens();
     view.SetData(selectedChannel, acq_, true);
     if (auto* combo = dynamic_cast<wxChoice*>(FindWindow(acqview::kChannelCombo)))

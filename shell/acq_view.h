@@ -35,6 +35,7 @@ struct AcqViewRules {
     // Korvo: either Shift with Left/Right moves the cursor, no marker keys,
     // Insert and Delete do nothing.
     bool cursorKeysOnly = false;
+    const char* copyDateFormat = "%Y-%m-%d  %H:%M:%S";  // Korvo: one blank
 };
 
 class CAcqView : public GraphWindow {
@@ -51,6 +52,8 @@ public:
 
     void Draw(wxDC& dc, const wxRect& area) override;
     PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
+    // A time record has no file: a copy's footer carries only the date.
+    const char* FooterDateOnlyFormat() const override { return rules.copyDateFormat; }
 
     // File > Export ASCII ("trec.txt"); false when nothing was written.
     bool ExportAscii();

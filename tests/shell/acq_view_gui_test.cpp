@@ -139,7 +139,7 @@ TEST_F(AcqViewTest, ShiftLeftStopsAtOneAndTheChannelComboKeepsZoomAndCursor) {
 }
 
 TEST_F(AcqViewTest, KorvoRulesLeaveMarkerKeysOutAndLabelThreeDecimals) {
-    V().rules = AcqViewRules{3, "Cant create file", true};
+    V().rules = AcqViewRules{3, "Cant create file", true, "%Y-%m-%d %H:%M:%S"};
     V().SetFocus();
     V().nav.cursor = 9;
     testgui::KeyDown(&V(), WXK_INSERT, wxMOD_CONTROL);

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "audio/bridge.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
@@ -24,6 +25,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "res/sorv/sorv_resources.h"
+#include "shell/acq_view.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/pir_dialogs.h"
 #include "shell/sorv_records.h"
@@ -42,7 +44,7 @@ constexpr const char* kSettings = "Settings";
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
     kCalibrate, kFrCompensation, kMeasurementSetup, kGraphSetup,
-    kRecorderRun, kGeneratorRun, kGeneratorConfigure, kGeneratorSaveWav, kSplMeter, kOctaveSpl, kThirdOctaveSpl,
+    kGeneratorConfigure, kGeneratorSaveWav, kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
     // The impulse-response view's measurement and analyses.
     kMeasureIr, kFreqResponse, kDualGated,
@@ -52,7 +54,7 @@ const std::vector<int> kPending = {
     kExportRtCsv, kRtOverlaySet, kRtOverlayDelete, kRtOverlayLoad, kRtOverlaySave, kOverlayDifference,
     kFitGraphTop, kAxisLin, kAxisLog, kAxisOctSmoothing, kAxisOctBands, kRes1, kRes2, kRes3, kRes6, kRes9, kRes12,
     kRes24, kScaleDbFs, kScaleDbV, kScalePsd, kDbV, kDbu, kDbRe20uPa, kDbRe1Pa, kWeightNone, kWeightA, kWeightB,
-    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kViewTimeRecord, kSplPerV, kSplPer283V,
+    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kSplPerV, kSplPer283V,
     kPaPerV, kTargetGenerate, kTargetLoad, kTargetDelete,
     // Print setup: printing comes with the graphs' print commands.
     kPrintSetup,
@@ -150,6 +152,14 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, &CMainFrame::OnUse64BitFft, this, CommandId(kUse64BitFft));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUse64BitFft, this, CommandId(kUse64BitFft));
     Bind(wxEVT_MENU, &CMainFrame::OnColorsAndGrid, this, CommandId(kColorsAndGrid));
+    Bind(wxEVT_MENU, &CMainFrame::OnRecorderRun, this, CommandId(kRecorderRun));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecorderRun, this, CommandId(kRecorderRun));
+    Bind(wxEVT_MENU, &CMainFrame::OnGeneratorRun, this, CommandId(kGeneratorRun));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateGeneratorRun, this, CommandId(kGeneratorRun));
+    Bind(wxEVT_MENU, &CMainFrame::OnViewTimeRecord, this, CommandId(kViewTimeRecord));
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewTimeRecord, this, CommandId(kViewTimeRecord));
+    Bind(plat::EVT_POSTED_MESSAGE, &CMainFrame::OnInputBlockReady, this, UM_INPUT_BLOCK_READY);
+    loop.SetWindow(post_.Handle());
     Bind(wxEVT_MENU, &CMainFrame::OnRecorderStop, this, CommandId(kRecorderStop));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecorderStop, this, CommandId(kRecorderStop));
     Bind(wxEVT_MENU, &CMainFrame::OnGeneratorStop, this, CommandId(kGeneratorStop));
@@ -328,12 +338,33 @@ void CMainFrame::OnIdle(wxIdleEvent& e) {
 // ---- Members used by the real-time loop and the dialogs --------------------------
 
 void CMainFrame::ResetAveraging() {
-    if (Setup().averagingType == 0) return;
-    averageCount = 1;
-    if (wxView* v = ActiveView()) {
-        auto* reset = new wxCommandEvent(wxEVT_BUTTON, kReset);
-        v->QueueEvent(reset);
+    ConnectLoop();
+    loop.ResetAveraging(LoopMode());
+}
+
+AcqMode CMainFrame::LoopMode() const {
+    if (mode_ == kModeSpectrum) return AcqMode::kSpectrum;
+    return mode_ == kModeFr1 ? AcqMode::kFr1 : AcqMode::kFr2;
+}
+
+void CMainFrame::ConnectLoop() {
+    CVamDoc* doc = Doc();
+    if (doc == loopDoc_ && doc) return;
+    loopDoc_ = doc;
+    AcqLoopTarget t;
+    if (doc) {
+        t.left = doc->leftChannel;
+        t.right = doc->rightChannel;
+        t.acquisition = &doc->acquisition;
+        t.generator = &doc->generator;
+        t.newData = &doc->newData;
+        t.updateViews = [doc] { doc->UpdateAllViews(); };
     }
+    t.showLevels = [this](float l, float r) { ShowInputLevels(l, r); };
+    t.resetView = [this] {
+        if (wxView* v = ActiveView()) v->QueueEvent(new wxCommandEvent(wxEVT_BUTTON, kReset));
+    };
+    loop.SetTarget(std::move(t));
 }
 
 void CMainFrame::RefreshAnalyzerBars() {
@@ -500,6 +531,39 @@ void CMainFrame::CloseDevices(bool inputFirst) {
     }
 }
 
+void CMainFrame::OnRecorderRun(wxCommandEvent&) {
+    if (!ModeLayoutOf(mode_)->realTime) return;
+    ConnectLoop();
+    loop.RecorderRun(LoopMode());
+}
+void CMainFrame::OnUpdateRecorderRun(wxUpdateUIEvent& e) {
+    e.Enable(ModeLayoutOf(mode_)->realTime && !audio::WaveIsInputOpen());
+}
+
+void CMainFrame::OnGeneratorRun(wxCommandEvent&) {
+    if (!ModeLayoutOf(mode_)->realTime) return;
+    ConnectLoop();
+    loop.GeneratorRun(LoopMode());
+}
+void CMainFrame::OnUpdateGeneratorRun(wxUpdateUIEvent& e) {
+    e.Enable(ModeLayoutOf(mode_)->realTime && !audio::WaveIsOutputOpen());
+}
+
+void CMainFrame::OnViewTimeRecord(wxCommandEvent&) {
+    CVamDoc* doc = Doc();
+    if (!doc || !ModeLayoutOf(mode_)->realTime || audio::WaveIsInputOpen()) return;
+    ShowTimeRecord(this, doc->acquisition, doc->acquisition.inputChannel);
+}
+void CMainFrame::OnUpdateViewTimeRecord(wxUpdateUIEvent& e) {
+    e.Enable(ModeLayoutOf(mode_)->realTime && !audio::WaveIsInputOpen());
+}
+
+void CMainFrame::OnInputBlockReady(plat::PostedMessageEvent&) {
+    if (!ModeLayoutOf(mode_)->realTime) return;
+    ConnectLoop();
+    loop.OnInputBlockReady(LoopMode());
+}
+
 void CMainFrame::OnRecorderStop(wxCommandEvent&) { CloseDevices(true); }
 void CMainFrame::OnUpdateRecorderStop(wxUpdateUIEvent& e) { e.Enable(audio::WaveIsInputOpen() != 0); }
 
@@ -536,10 +600,9 @@ void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
 // ---- Bar notifications ---------------------------------------------------------------
 
 void CMainFrame::Restart(bool inputWasOpen, bool outputWasOpen) {
-    // Recorder Run and Generator Run start the real-time loop; until it is
-    // built nothing reopens the devices.
-    if (inputWasOpen) ResetAveraging();
-    (void)outputWasOpen;
+    if (!ModeLayoutOf(mode_)->realTime) return;
+    ConnectLoop();
+    loop.Restart(LoopMode(), inputWasOpen, outputWasOpen);
 }
 
 void CMainFrame::OnChoice(wxCommandEvent& e) {

@@ -9,6 +9,8 @@
 
 #include <wx/docview.h>
 
+#include "platform/messages.h"
+#include "shell/acq_loop.h"
 #include "shell/frame_modes.h"
 #include "shell/pir_view.h"
 
@@ -32,9 +34,14 @@ public:
     void AttachViewWindow(wxWindow* window) override;
 
     int Mode() const { return mode_; }
-    int averageCount = 0;
-    int unconvertedFr = 0;
-    float lastPeakLeft = 0, lastPeakRight = 0;
+    // The real-time loop and its state.
+    AcqLoop loop;
+    int& averageCount = loop.averageCount;
+    int& unconvertedFr = loop.unconvertedFr;
+    float& lastPeakLeft = loop.lastPeakLeft;
+    float& lastPeakRight = loop.lastPeakRight;
+    // Where the audio bridge posts its messages.
+    plat::WindowHandle PostHandle() const { return post_.Handle(); }
 
     void ResetAveraging();
     void RefreshAnalyzerBars();
@@ -64,6 +71,9 @@ private:
     AnalyzerSetup& Setup() const;
     void FocusView();
     void Restart(bool inputWasOpen, bool outputWasOpen);
+    // The loop's mode for the frame's mode, and its hooks into the document and views.
+    AcqMode LoopMode() const;
+    void ConnectLoop();
     void CloseDevices(bool inputFirst);
 
     // Commands.
@@ -74,6 +84,13 @@ private:
     void OnUse64BitFft(wxCommandEvent&);
     void OnUpdateUse64BitFft(wxUpdateUIEvent& e);
     void OnColorsAndGrid(wxCommandEvent&);
+    void OnRecorderRun(wxCommandEvent&);
+    void OnUpdateRecorderRun(wxUpdateUIEvent& e);
+    void OnGeneratorRun(wxCommandEvent&);
+    void OnUpdateGeneratorRun(wxUpdateUIEvent& e);
+    void OnViewTimeRecord(wxCommandEvent&);
+    void OnUpdateViewTimeRecord(wxUpdateUIEvent& e);
+    void OnInputBlockReady(plat::PostedMessageEvent&);
     void OnRecorderStop(wxCommandEvent&);
     void OnUpdateRecorderStop(wxUpdateUIEvent& e);
     void OnGeneratorStop(wxCommandEvent&);
@@ -101,6 +118,8 @@ private:
     wxTextCtrl* phaseDelay_ = nullptr;
     wxTextCtrl* frDelay_ = nullptr;
     std::string title_;
+    plat::PostTarget post_{this};
+    CVamDoc* loopDoc_ = nullptr;
 };
 
 // Items of the menus whose windows are not built yet (always disabled).

@@ -19,9 +19,6 @@
 
 namespace {
 
-// Raw key codes of the two Shift keys (X keysyms).
-constexpr unsigned kRawShiftLeft = 0xFFE1, kRawShiftRight = 0xFFE2;
-
 // The view's window: paints through the view, hands keys and mouse to it and
 // never erases its background.
 class PirCanvas : public wxWindow {
@@ -48,7 +45,7 @@ public:
                 if (view_) view_->OnMouse(e);
             });
         Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-            if (view_) view_->dragMode = 0;
+            if (view_) view_->pointer.CaptureLost();
         });
     }
     void Detach() { view_ = nullptr; }
@@ -79,26 +76,6 @@ std::string VoltText(float v, const char* head, const char* tail, bool shortForm
     return std::string(head) + Fixed(shown, 3) + (shortForm ? "" : " ") + unit + tail;
 }
 
-NavKey ToNavKey(int code) {
-    switch (code) {
-        case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return NavKey::kPageUp;
-        case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return NavKey::kPageDown;
-        case WXK_HOME: case WXK_NUMPAD_HOME: return NavKey::kHome;
-        case WXK_LEFT: case WXK_NUMPAD_LEFT: return NavKey::kLeft;
-        case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return NavKey::kRight;
-        case WXK_UP: case WXK_NUMPAD_UP: return NavKey::kUp;
-        case WXK_DOWN: case WXK_NUMPAD_DOWN: return NavKey::kDown;
-        case WXK_INSERT: case WXK_NUMPAD_INSERT: return NavKey::kInsert;
-        case WXK_DELETE: case WXK_NUMPAD_DELETE: return NavKey::kDelete;
-        case WXK_F4: return NavKey::kF4;
-        case WXK_F5: return NavKey::kF5;
-        case WXK_F12: return NavKey::kF12;
-        default: return NavKey::kOther;
-    }
-}
-
-// Which Shift keys are held, tracked from their own key events.
-bool gLeftShiftHeld = false, gRightShiftHeld = false;
 
 }  // namespace
 
@@ -363,54 +340,9 @@ void CPirView::DrawCursorAndReadout(wxDC& dc, bool overlayDrawn) {
 }
 
 void CPirView::DrawTrace(wxDC& dc, const float* data, int count, bool main) {
-    const int width = plotRect.GetWidth(), height = plotRect.GetHeight();
-    if (!data || count <= 0 || width <= 0 || nav.first >= count) return;
-    mapper_.SetDeviceRect(&dc, plotRect);
-    mapper_.SetPixelOrigin(0, height / 2);
-    const float f = nav.ScaleFactor();
-    const int pps = std::max(nav.pixelsPerSample, 1), spp = std::max(nav.samplesPerPixel, 1);
-    const wxColour markColour = ColorRefToWx(SorvActiveGraphColors().plot1);
-    auto row = [&](int i) { return nav.RowOf(data[i], f, main); };
-    const wxPen& plot1 = pens_.Pen(main ? GraphPenSet::kPlot1 : GraphPenSet::kOverlay1);
-    const wxPen& plot3 = pens_.Pen(GraphPenSet::kPlot3);
-    dc.SetPen(plot1);
-    const bool gate = main && nav.HasMarker();
-    const int lo = std::min(nav.cursor, nav.marker), hi = std::max(nav.cursor, nav.marker);
-    int p = nav.first;
-    mapper_.MoveToPixel(0, row(p));
-    for (int w = pps; w < width; w += pps) {
-        if (gate) {
-            const int s = nav.SampleOfDrawnColumn(w);
-            if (s < lo || s > hi) dc.SetPen(plot3);
-            else if (s > lo && s < hi) dc.SetPen(plot1);
-        }
-        if (spp > 2) {
-            const int end = std::min(p + spp, count);
-            float mn = data[p], mx = data[p];
-            for (int i = p + 1; i < end; ++i) {
-                if (data[i] < mn) mn = data[i];
-                if (data[i] > mx) mx = data[i];
-            }
-            const int ymin = nav.RowOf(mn, f, main), ymax = nav.RowOf(mx, f, main);
-            if (ymin != ymax) {
-                mapper_.MoveToPixel(w - 1, ymin);
-                mapper_.LineToPixel(w - 1, ymax);
-            }
-            mapper_.LineToPixel(w - 1, row(end - 1));
-        } else if (spp == 2 && p + 1 < count) {
-            mapper_.LineToPixel(w - 1, row(p + 1));
-        }
-        p += spp;
-        if (p >= count) break;
-        const int y = row(p);
-        mapper_.LineToPixel(w, y);
-        if (pps == 8) {
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    if (dx || dy) mapper_.SetPixelAt(w + dx, y + dy, markColour);
-            mapper_.MoveToPixel(w, y);
-        }
-    }
+    // The main trace outside the gate in plot3; the overlay without offset or gate.
+    DrawSampleTrace(dc, mapper_, plotRect, nav, data, count, pens_.Pen(main ? GraphPenSet::kPlot1 : GraphPenSet::kOverlay1),
+                    main ? &pens_.Pen(GraphPenSet::kPlot3) : nullptr, ColorRefToWx(SorvActiveGraphColors().plot1), main);
 }
 
 void CPirView::DrawLegend(wxDC& dc) {
@@ -435,18 +367,10 @@ void CPirView::DrawLegend(wxDC& dc) {
 // ---- Input ---------------------------------------------------------------------
 
 void CPirView::OnKey(wxKeyEvent& event) {
-    const unsigned raw = event.GetRawKeyCode();
-    const bool down = event.GetEventType() == wxEVT_KEY_DOWN;
-    if (raw == kRawShiftLeft) gLeftShiftHeld = down;
-    if (raw == kRawShiftRight) gRightShiftHeld = down;
-    if (!down) return;
+    NavKey key = NavKey::kOther;
     NavModifiers mods;
-    mods.ctrl = event.ControlDown();
-    if (event.ShiftDown()) {
-        mods.rightShift = gRightShiftHeld && !gLeftShiftHeld;
-        mods.leftShift = !mods.rightShift;
-    }
-    const NavResult r = nav.Key(ToNavKey(event.GetKeyCode()), mods);
+    if (!TraceKeyFromEvent(event, key, mods)) return;
+    const NavResult r = nav.Key(key, mods);
     if (r == NavResult::kDefault) {
         event.Skip();
         return;
@@ -457,114 +381,23 @@ void CPirView::OnKey(wxKeyEvent& event) {
 }
 
 void CPirView::OnMouse(wxMouseEvent& event) {
-    const wxPoint pt = event.GetPosition();
-    const auto type = event.GetEventType();
-    const int col = pt.x - plotRect.GetLeft();
-    auto capture = [this] {
-        if (canvas_) {
-            canvas_->SetFocus();
-            if (!canvas_->HasCapture()) canvas_->CaptureMouse();
-        }
-    };
-    auto release = [this] {
-        if (canvas_ && canvas_->HasCapture()) canvas_->ReleaseMouse();
-    };
-    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
-        if (dragMode != 0) return;
-        capture();
-        if (plotRect.Contains(pt)) {
-            dragMode = 1;
-            const int s = nav.SampleAtColumn(col);
-            if (s >= 0) nav.cursor = s;
-            Redraw();
-        } else if (bottomBand.Contains(pt)) {
-            dragMode = 2;
-            dragX_ = pt.x;
-        } else if (leftBand.Contains(pt)) {
-            dragMode = 3;
-            dragY_ = pt.y;
-        } else {
-            release();
-        }
-    } else if (type == wxEVT_RIGHT_DOWN) {
-        if (dragMode != 0) return;
-        if (plotRect.Contains(pt)) {
-            capture();
-            dragMode = 4;
-            const int s = nav.SampleAtColumn(col);
-            if (s >= 0) nav.marker = s;
-            Redraw();
-        } else if (bottomBand.Contains(pt)) {
+    switch (pointer.Handle(event, canvas_, nav, plotRect, bottomBand, leftBand)) {
+        case TracePointer::Action::kRedraw: Redraw(); break;
+        case TracePointer::Action::kToggleX:
             xInMs = !xInMs;
             Redraw();
-        } else if (leftBand.Contains(pt)) {
+            break;
+        case TracePointer::Action::kToggleY:
             yInVolts = !yInVolts;
             Redraw();
-        }
-    } else if (type == wxEVT_RIGHT_DCLICK) {
-        if (plotRect.Contains(pt)) {
-            nav.marker = -1;
-            Redraw();
-        }
-    } else if (type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP) {
-        dragMode = 0;
-        release();
-        if (type == wxEVT_LEFT_UP) leftOut_ = 0;
-        else rightOut_ = 0;
-    } else if (type == wxEVT_MOTION) {
-        if (dragMode == 1 || dragMode == 4) {
-            int& pos = dragMode == 1 ? nav.cursor : nav.marker;
-            int& out = dragMode == 1 ? leftOut_ : rightOut_;
-            const int left = plotRect.GetLeft(), right = plotRect.GetLeft() + plotRect.GetWidth();
-            if (pt.x >= left && pt.x < right) {
-                const int s = nav.SampleAtColumn(col);
-                if (s >= 0) pos = s;
-            } else if (pt.x < left) {
-                if (nav.DragOutside(true, left - pt.x, out)) pos = nav.first;
-            } else if (nav.DragOutside(false, pt.x - right, out)) {
-                pos = std::min(nav.first + nav.Span() - 1, nav.Count() - 1);
-            }
-            Redraw();
-        } else if (dragMode == 2) {
-            nav.Scroll(dragX_ - pt.x);
-            dragX_ = pt.x;
-            Redraw();
-        } else if (dragMode == 3) {
-            nav.DragShift(pt.y - dragY_);
-            dragY_ = pt.y;
-            Redraw();
-        }
+            break;
+        case TracePointer::Action::kNone: break;
     }
 }
 
 void CPirView::OnBarControl(int id, int delta) {
     if (canvas_) canvas_->SetFocus();
-    switch (id) {
-        case kIdOffsetSpin:
-            if (delta <= 0) nav.ShiftUp();
-            else nav.ShiftDown();
-            break;
-        case kIdOffsetNull:
-            if (nav.yOffset == 0) return;
-            nav.yOffset = 0;
-            break;
-        case kIdGainSpin:
-            if (delta <= 0) nav.GainHalve();
-            else nav.GainDouble();
-            break;
-        case kIdGainMax: nav.gain = 1; break;
-        case kIdGainMin: nav.gain = 512; break;
-        case kIdZoomSpin:
-            if (delta > 0) nav.ZoomOut();
-            else nav.ZoomIn();
-            break;
-        case kIdZoomMax: nav.ZoomToGate(); break;
-        case kIdZoomMin: nav.ZoomAll(); break;
-        case kIdScrollSpin: nav.Scroll(delta <= 0 ? -40 : 40); break;
-        case kIdCursorMax: nav.CursorToPeak(); break;
-        default: return;
-    }
-    Redraw();
+    if (TraceControl(nav, id, delta)) Redraw();
 }
 
 void CPirView::OnBwBackground(wxCommandEvent&) {

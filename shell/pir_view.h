@@ -14,6 +14,7 @@
 
 #include "shell/pir_analysis.h"
 #include "shell/pir_nav.h"
+#include "shell/sample_trace.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/plot_mapper.h"
 
@@ -102,7 +103,7 @@ public:
     const float* samples = nullptr;
     int xTicks[6] = {};
     int yTicks[11] = {};
-    int dragMode = 0;
+    TracePointer pointer;
 
 private:
     CVamDoc* Doc() const;
@@ -122,7 +123,6 @@ private:
     bool pensMade_ = false;
     wxColour plotBk_, margin_, title_, label_;
     wxFont small_, medium_;
-    int dragX_ = 0, dragY_ = 0, leftOut_ = 0, rightOut_ = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CPirView);
     wxDECLARE_EVENT_TABLE();

@@ -265,7 +265,10 @@ void GraphWindow::DrawFooter(wxDC& dc, const wxRect& area, int lineHeight, const
     const int x = layout_.plot.x;
     const int plotRight = layout_.plot.x + layout_.plot.width;
     int y = area.height + 2;
-    if (addFile) {
+    if (addFile && FooterDateOnlyFormat()) {
+        dc.DrawText(when.Format(FooterDateOnlyFormat()), x, y);
+        y += lineHeight;
+    } else if (addFile) {
         const wxString file = "File: " + wxString::FromUTF8(source_);
         dc.DrawText(file, x, y);
         const int fileEnd = x + dc.GetTextExtent(file).x;

@@ -109,6 +109,9 @@ public:
     bool CopyToClipboard(const std::string& caption, int sizeIndex, bool addFileAndDate);
     // Graphs that list overlays in their footer say so and name them.
     virtual bool UsesOverlayFooter() const { return false; }
+    // Graphs without a file put only the copy time (in this strftime format)
+    // on the file line; nullptr: "File: <name>" and the date.
+    virtual const char* FooterDateOnlyFormat() const { return nullptr; }
     virtual std::vector<FooterOverlay> FooterOverlays() const { return {}; }
 
     // Layout of the frequency-response family: the area less w left and right,

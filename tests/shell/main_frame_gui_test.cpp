@@ -24,55 +24,16 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
+#include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct FrameTest : ::testing::Test {
-    void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        SorvGraphColorsSetDefaults();
-        SorvIsBWBkgColorSet(0);
-        SorvTfSetupSetDefaults();
-        SorvSpectrumSetupSetDefaults();
-        testgui::RecordedBoxes().clear();
-        profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "SorvFrameTest", dir.Path());
-        manager = new CVamDocManager;
-        manager->Initialize();
-        new wxDocTemplate(manager, "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document", "Sorv.Document",
-                          CLASSINFO(CVamDoc), CLASSINFO(CPirView));
-        frame = new CMainFrame(manager, profile.get());
-        previousTop = wxTheApp->GetTopWindow();
-        wxTheApp->SetTopWindow(frame);
-        ASSERT_NE(manager->CreateDocument(wxString(), wxDOC_NEW), nullptr);
-        frame->Show();
-        testgui::Pump(50);
-    }
-    void TearDown() override {
-        if (CVamDoc* d = frame->Doc()) d->Modify(false);
-        manager->CloseDocuments(true);
-        frame->Destroy();
-        testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
-        delete manager;
-    }
-    CVamDoc& Doc() { return *frame->Doc(); }
-    bool HasItem(int command) { return frame->GetMenuBar()->FindItem(CommandId(command)) != nullptr; }
-    bool ItemEnabled(int command) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(CommandId(command));
-        return item && item->IsEnabled();
-    }
-    bool ItemChecked(int command) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(CommandId(command));
-        return item && item->IsCheckable() && item->IsChecked();
-    }
+struct FrameTest : FrameFixture {
     bool HasTool(int command) { return frame->GetToolBar()->FindById(CommandId(command)) != nullptr; }
     bool Shown(int bar) { return frame->Bar(bar)->IsShown(); }
-    std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
     wxTextCtrl* Edit(int id) { return dynamic_cast<wxTextCtrl*>(frame->FindWindow(id)); }
     void Press(int id) {
         wxCommandEvent e(wxEVT_BUTTON, id);
@@ -91,11 +52,6 @@ struct FrameTest : ::testing::Test {
         Doc().UpdateAllViews();
     }
 
-    testgui::TempDir dir;
-    std::unique_ptr<plat::Profile> profile;
-    CVamDocManager* manager = nullptr;
-    CMainFrame* frame = nullptr;
-    wxWindow* previousTop = nullptr;
 };
 
 TEST_F(FrameTest, StartsInTheImpulseResponseMode) {

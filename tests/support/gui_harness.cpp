@@ -97,6 +97,17 @@ void Click(wxWindow* w, wxPoint at, bool doubleClick) {
     }
 }
 
+bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius) {
+    for (int yy = y - radius; yy <= y + radius; ++yy)
+        for (int xx = x - radius; xx <= x + radius; ++xx) {
+            if (xx < 0 || yy < 0 || xx >= img.GetWidth() || yy >= img.GetHeight()) continue;
+            if (std::abs(img.GetRed(xx, yy) - c.Red()) < 40 && std::abs(img.GetGreen(xx, yy) - c.Green()) < 40 &&
+                std::abs(img.GetBlue(xx, yy) - c.Blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
 wxBitmap CaptureClient(wxWindow* w) {
     w->Update();
     Pump(20);

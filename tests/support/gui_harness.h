@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/window.h>
 
@@ -44,6 +46,9 @@ void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
 
 // Draws the window's client area as it is on screen into a bitmap.
 wxBitmap CaptureClient(wxWindow* w);
+// True when a pixel within `radius` of (x, y) has about the colour (each
+// component within 40).
+bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius = 1);
 // Saves a bitmap as PNG under the test output folder ($TEST_OUTPUT_DIR or the
 // temporary folder); returns the path written.
 std::filesystem::path SavePng(const wxBitmap& bmp, const std::string& name);

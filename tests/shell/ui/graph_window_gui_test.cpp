@@ -22,6 +22,8 @@
 
 namespace {
 
+using testgui::ColourNear;
+
 // A frequency response on a log axis: flat at -10 dB from 100 Hz to 5 kHz.
 class DemoGraph : public GraphWindow {
 public:
@@ -166,18 +168,6 @@ protected:
     std::unique_ptr<plat::Profile> profile_;
     DemoDialog* dlg_ = nullptr;
 };
-
-// True when a pixel within `radius` of (x, y) has about the colour.
-bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius = 1) {
-    for (int yy = y - radius; yy <= y + radius; ++yy)
-        for (int xx = x - radius; xx <= x + radius; ++xx) {
-            if (xx < 0 || yy < 0 || xx >= img.GetWidth() || yy >= img.GetHeight()) continue;
-            if (std::abs(img.GetRed(xx, yy) - c.Red()) < 40 && std::abs(img.GetGreen(xx, yy) - c.Green()) < 40 &&
-                std::abs(img.GetBlue(xx, yy) - c.Blue()) < 40)
-                return true;
-        }
-    return false;
-}
 
 TEST_F(GraphWindowTest, TakesThePlaceholderAndDrawsGridTraceAndMargins) {
     EXPECT_TRUE(GraphWindow::IsRegistered("FrCtrlClass"));

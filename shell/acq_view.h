@@ -1,0 +1,106 @@
+// The time-record window of the real-time modes: the last input block of one
+// channel as volts against time, with cursor, marker (a gate), statistics,
+// text export and copy. CAcqView is the graph; CAcqViewDlg the resizable
+// dialog around it. Navigation and trace are the impulse-response view's
+// (PirNavigation, DrawSampleTrace).
+#pragma once
+
+#include <string>
+
+#include "shell/pir_nav.h"
+#include "shell/sample_trace.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/graph_dialog.h"
+#include "shell/ui/graph_window.h"
+
+// Ids of the time-record dialog.
+namespace acqview {
+inline constexpr unsigned kTemplate = 179;
+inline constexpr int kMenu = 180;
+inline constexpr int kPlaceholder = 1331;
+inline constexpr int kChannelCombo = 1069;
+inline constexpr int kChannelLabel = 1152;
+inline constexpr int kOffsetSpin = 1309, kOffsetNull = 1089, kGainSpin = 1312, kGainMax = 1083, kGainMin = 1084,
+                     kZoomSpin = 1085, kZoomMax = 1087, kZoomMin = 1088, kScrollSpin = 1086;
+inline constexpr int kExportAscii = CommandId(165);
+inline constexpr int kInfo = CommandId(37796);
+// "View time record" of the real-time views.
+inline constexpr int kViewTimeRecord = CommandId(177);
+}  // namespace acqview
+
+// What Korvo's time-record graph does otherwise.
+struct AcqViewRules {
+    int yLabelDecimals = 2;                               // "%8.2f"; Korvo "%8.3f"
+    const char* exportFailText = "Can't create the file";  // Korvo "Cant create file"
+    // Korvo: either Shift with Left/Right moves the cursor, no marker keys,
+    // Insert and Delete do nothing.
+    bool cursorKeysOnly = false;
+    const char* copyDateFormat = "%Y-%m-%d  %H:%M:%S";  // Korvo: one blank
+};
+
+class CAcqView : public GraphWindow {
+public:
+    explicit CAcqView(AcqViewRules rules = {});
+
+    // Channel (0 left, 1 right), rate, block length and volts per unit from
+    // the record; the block is theInputBlockLeft or theInputBlockRight. With
+    // `reset` also zoom 1:1, first sample 0, cursor 0, no marker, gain 512
+    // and offset 0; without, zoom, cursor and marker stay.
+    void SetData(int channel, const AcqInfo& acq, bool reset);
+    // Pens and colours of the scheme the graph's own B/W flag picks.
+    void CreatePens();
+
+    void Draw(wxDC& dc, const wxRect& area) override;
+    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
+    // A time record has no file: a copy's footer carries only the date.
+    const char* FooterDateOnlyFormat() const override { return rules.copyDateFormat; }
+
+    // File > Export ASCII ("trec.txt"); false when nothing was written.
+    bool ExportAscii();
+    // File > Info: the statistics in a message box.
+    void ShowInfo();
+    std::string InfoText() const;
+    // The read-out line as drawn.
+    std::string ReadoutText() const;
+    // The dialog's spins (delta: -1 upper arrow, 1 lower) and buttons (0).
+    void OnControl(int id, int delta);
+
+    PirNavigation nav;
+    bool xInMs = true;
+    int channel = 0;
+    int sampleRate = 48000;
+    int nSamples = 0;
+    const float* samples = nullptr;
+    float voltsPerUnit = 1.0f;
+    double msPerSample = 0.0;
+    AcqInfo acquisition;  // the record the data came from (the export's other channel)
+    AcqViewRules rules;
+
+private:
+    void OnKey(wxKeyEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void DrawGridAndLabels(wxDC& dc);
+    void DrawCursorMarkerReadout(wxDC& dc);
+
+    TracePointer pointer_;
+    CPlotMapper mapper_;
+    int xTicks_[5] = {};
+    int yTicks_[5] = {};
+};
+
+class CAcqViewDlg : public GraphDialog {
+public:
+    // The document's copy of the acquisition record and its input channel.
+    CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel);
+    bool OnInitDialog() override;
+
+    CAcqView view;
+    int selectedChannel = 0;
+
+private:
+    AcqInfo acq_;
+};
+
+// Shows the time-record dialog modally over `parent` for the document's
+// acquisition record.
+void ShowTimeRecord(wxWindow* parent, const AcqInfo& acq, int channel);

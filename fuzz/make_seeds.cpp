@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "analyzer/spectrum_overlay.h"
+#include "audio/cal_file.h"
 #include "audio/wavfile.h"
 #include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_records.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -136,6 +137,20 @@ int main(int argc, char** argv) {
     WriteText(corpus / "profile" / "by_hand.conf",
               "; edited by hand\r\n\r\n[Loopback]\r\n  Latency = i:2000\r\nLeftPolynomial=s:0.5 0.25\r\n"
               "# comment\r\n[Devices]\r\nMicSens=b:0000a040\r\nbroken line\r\n");
+
+    // .cal files as the device setup saves them: the defaults and a microphone setup.
+    {
+        CalRecord cal;
+        Check(CalFileWrite(corpus / "cal_read" / "defaults.cal", cal) == kCalOk, corpus / "cal_read" / "defaults.cal");
+        cal.lineInFullScaleMv = 2450.5f;
+        cal.lrDiffDb = -0.35f;
+        cal.extLeftGain = 10.0f;
+        cal.micSensMvPa = 12.5f;
+        cal.useMic = 1;
+        cal.micChannel = 1;
+        Check(CalFileWrite(corpus / "cal_read" / "microphone_right.cal", cal) == kCalOk,
+              corpus / "cal_read" / "microphone_right.cal");
+    }
 
     // .mic files are text that calibration services and users write: a title,
     // comments, blank, comma or tab separators, CR LF, exponents, repeated frequencies.

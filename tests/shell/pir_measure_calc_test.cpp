@@ -5,14 +5,23 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <thread>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "audio/bridge.h"
+#include "audio/driver_loopback.h"
+#include "audio/gen_start.h"
 #include "audio/generator.h"
+#include "audio/wave_device.h"
 #include "dsp/fir.h"
+#include "shell/ui/graph_helpers.h"
 
 namespace {
 
@@ -136,8 +145,10 @@ TEST(PirRotateToOnset, WrapsTheTail) {
   EXPECT_EQ(v[300], 620.0f);
 }
 
-// Magnitude of the response against FFTW's transform of the FIR.
-void ExpectMagnitudeMatches(const std::vector<float>& h, int n, const Fir& fir, int onset, float s) {
+// Magnitude of the response against FFTW's transform of the FIR (placed at
+// `onset`), over 100 Hz … 0.4·fs at 48 kHz.
+void ExpectMagnitudeMatches(const std::vector<float>& h, int n, const Fir& fir, int onset, float s,
+                            double tolDb = 0.1) {
   std::vector<double> a(n, 0.0), b(n, 0.0);
   for (int i = 0; i < n; ++i) a[i] = h[i];
   for (auto [lag, g] : fir) b[(lag - fir[0].first + onset) % n] = g * s;
@@ -150,7 +161,7 @@ void ExpectMagnitudeMatches(const std::vector<float>& h, int n, const Fir& fir, 
   fftw_destroy_plan(p);
   const int k0 = int(std::ceil(100.0 * n / 48000)), k1 = int(0.4 * n);
   for (int k = k0; k <= k1; ++k)
-    ASSERT_NEAR(20 * std::log10(std::abs(A[k])), 20 * std::log10(std::abs(B[k])), 0.1) << k;
+    ASSERT_NEAR(20 * std::log10(std::abs(A[k])), 20 * std::log10(std::abs(B[k])), tolDb) << k;
 }
 
 const Fir kFir = {{100, 0.6f}, {101, -0.25f}, {103, 0.1f}, {130, -0.05f}};
@@ -278,6 +289,139 @@ TEST(PirSweepFinish, AveragesAndPlacesTheOnset) {
   EXPECT_NEAR(result[300], 0.6f * s, 1e-3f);
   EXPECT_NEAR(result[330], -0.05f * s, 1e-3f);
   ExpectMagnitudeMatches(std::vector<float>(result.begin(), result.begin() + l), l, kFir, 300, s);
+}
+
+// ---- Through the bridge and the virtual loopback (pumped clock) ----------
+
+constexpr plat::WindowHandle kWindow = 91;
+std::atomic<int> gBlocks{0}, gDone{0};
+void CountMessages(plat::WindowHandle w, unsigned msg) {
+  if (w != kWindow) return;
+  if (msg == UM_INPUT_BLOCK_READY) ++gBlocks;
+  if (msg == UM_MEASUREMENT_DONE) ++gDone;
+}
+
+class Loopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    audio::WaveDeviceList::SetDrivers({&lb});
+    audio::WaveSetOutDevice(0);
+    audio::WaveSetInDevice(0);
+    ASSERT_TRUE(AudioBridgeSetBuffers(left.data(), right.data(), signal.data()));
+    AudioSetPostProc(&CountMessages);
+    gBlocks = 0;
+    gDone = 0;
+    GenResetSettings();
+    GenSetDither(0);
+  }
+  void TearDown() override {
+    AudioRecStop();
+    GenStopOutput();
+    audio::WaveOutClose();
+    audio::WaveInClose();
+    AudioSetPostProc(nullptr);
+  }
+  // Advances the clock until the run is done, letting the layer's workers
+  // hand every buffer back at each step.
+  void Run(std::int64_t limit, bool counted) {
+    auto outLive = [counted] { return audio::WaveIsOutputOpen() && (!counted || AudioPlayPeriodsLeft()); };
+    auto inLive = [] { return audio::WaveIsInputOpen() && !AudioRecFinished(); };
+    for (std::int64_t t = 0; t < limit && !AudioRecFinished(); t += 1024) {
+      lb.Pump(1024);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while ((outLive() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
+             (inLive() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    }
+    ASSERT_TRUE(AudioRecFinished());
+  }
+  audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+  std::vector<float> left = std::vector<float>(524288), right = std::vector<float>(524288),
+                     signal = std::vector<float>(524288);
+  std::vector<float> result = std::vector<float>(524288), x = std::vector<float>(524288),
+                     y = std::vector<float>(524288);
+};
+
+const Fir kLoopFir = {{0, 0.5f}, {1, -0.25f}, {2, 0.125f}, {4, 0.0625f}, {40, -0.05f}};
+
+TEST_F(Loopback, KnownFirMeasuredByEveryExcitation) {
+  audio::LoopbackSettings ls;
+  ls.latency = 1000;
+  ls.left.delay = 100;
+  for (auto [lag, g] : kLoopFir) {
+    ls.left.fir.resize(lag + 1, 0.0);
+    ls.left.fir[lag] = g;
+  }
+  lb.SetSettings(ls);
+  const float s = PirSingleChannelScale(Chain(), kRightFs, 0);
+  for (int excitation : {kPirExcitationMls, kPirExcitationWhite, kPirExcitationPink, kPirExcitationLogSweep,
+                         kPirExcitationLinSweep}) {
+    SCOPED_TRACE(excitation);
+    lb.SetSettings(ls);  // the delay line starts silent
+    gBlocks = 0;
+    const int averages = 2;
+    int n = 0;
+    if (excitation == kPirExcitationMls) {
+      n = 16383;
+      GenMlsSettings mls;
+      mls.mlsLength = n;
+      ASSERT_EQ(GenStartMls(mls, 4, signal.data()), 1);
+      ASSERT_EQ(AudioRecPeriodicStart(4, {48000, n, averages, excitation}, kWindow), 1);
+      Run(10 * n, false);
+      std::vector<float> second(n), scratch(n + 1);
+      EXPECT_EQ(PirMlsFinish({AudioAverageLeft(), AudioAverageRight(), n, gBlocks, false, false, s}, result.data(),
+                             second.data(), scratch.data()),
+                averages);
+    } else if (excitation < kPirExcitationMls) {
+      n = 16384;
+      GenSetPeakLevel(0.25f, 0.0f);
+      if (excitation == kPirExcitationWhite)
+        GenPeriodicWhite(n, signal.data());
+      else
+        GenPeriodicPink(n, signal.data(), 48000);
+      ASSERT_EQ(AudioPlayLoop(2, 4, signal.data(), n, 48000), 1);
+      ASSERT_EQ(AudioRecPeriodicStart(4, {48000, n, averages, excitation}, kWindow), 1);
+      Run(10 * n, false);
+      EXPECT_EQ(gBlocks, averages);
+      PirNoiseFinish({AudioAverageLeft(), signal.data(), n, gBlocks, false, false, false, 48000, s}, result.data(),
+                     x.data(), y.data());
+    } else {
+      n = 16384;
+      GenSetPeakLevel(0.5f, 0.0f);
+      ASSERT_EQ(AudioSweepMeasureStart(4, {48000, n, averages, excitation}, kWindow, 0), 1);
+      Run(20 * n, true);
+      const int c = 1 + gBlocks;
+      EXPECT_EQ(c, averages);
+      PirSweepFinish({AudioAverageLeft(), signal.data(), 2 * n, c, false, false, false, 48000, s}, false,
+                     result.data(), x.data(), y.data());
+    }
+    EXPECT_EQ(FindOnset(result.data(), n, 10.0f), 300);
+    EXPECT_NEAR(result[300], 0.5f * s, 2e-3f * s);
+    ExpectMagnitudeMatches(std::vector<float>(result.begin(), result.begin() + n), n, kLoopFir, 300, s);
+    AudioRecStop();
+    GenStopOutput();
+  }
+}
+
+TEST_F(Loopback, DualChannelPlacesTheReferenceAtThreeHundred) {
+  audio::LoopbackSettings ls;
+  ls.latency = 700;
+  ls.left.gainDb = -6.0206;
+  ls.left.delay = 25;
+  lb.SetSettings(ls);
+  const int n = 16384;
+  GenSetPeakLevel(0.25f, 0.0f);
+  GenPeriodicWhite(n, signal.data());
+  ASSERT_EQ(AudioPlayLoop(2, 4, signal.data(), n, 48000), 1);
+  ASSERT_EQ(AudioRecPeriodicStart(4, {48000, n, 1, kPirExcitationWhite}, kWindow), 1);
+  Run(10 * n, false);
+  const float s = PirDualChannelScale(Chain(), kRightFs, 0);
+  PirNoiseFinish({AudioAverageLeft(), AudioAverageRight(), n, gBlocks, true, false, false, 48000, s}, result.data(),
+                 x.data(), y.data());
+  EXPECT_NEAR(result[325], 0.5f * s, 1e-3f * s);
+  EXPECT_NEAR(result[300], 0.0f, 1e-3f * s);
 }
 
 }  // namespace

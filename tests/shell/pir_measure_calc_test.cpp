@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -422,6 +423,33 @@ TEST_F(Loopback, DualChannelPlacesTheReferenceAtThreeHundred) {
                  x.data(), y.data());
   EXPECT_NEAR(result[325], 0.5f * s, 1e-3f * s);
   EXPECT_NEAR(result[300], 0.0f, 1e-3f * s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PirMeasureFields, LabelAveragesAndPinkCutOff) {
+  EXPECT_EQ(PirPeriodLabel(32767, 48000), "682.65 ms");
+  EXPECT_EQ(PirPeriodLabel(262144, 44100), "5944.31 ms");
+  struct Avg {
+    const char* text;
+    int value;
+    bool rewrite;
+  } avgs[] = {{"4", 4, false}, {" 7.9", 7, false}, {"0", 1, true},       {"-3", 1, true},
+              {"abc", 1, true}, {"", 1, true},      {"1e30", INT_MAX, false}, {"12x", 12, false}};
+  for (const Avg& a : avgs) {
+    bool rewrite = !a.rewrite;
+    EXPECT_EQ(PirParseAverages(a.text, &rewrite), a.value) << a.text;
+    EXPECT_EQ(rewrite, a.rewrite) << a.text;
+  }
+  bool corrected = true;
+  EXPECT_EQ(PirClampPinkCutOff(50.0f, &corrected), 50.0f);
+  EXPECT_FALSE(corrected);
+  EXPECT_EQ(PirClampPinkCutOff(5.0f, &corrected), 20.0f);
+  EXPECT_TRUE(corrected);
+  EXPECT_EQ(PirClampPinkCutOff(5000.0f, &corrected), 2000.0f);
+  EXPECT_TRUE(corrected);
 }
 
 }  // namespace

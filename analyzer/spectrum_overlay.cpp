@@ -11,7 +11,7 @@
 
 #include "dsp/fourier_math.h"
 #include "platform/files.h"
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
 #include "shell/sorv_records.h"
 
 CSpectrumOverlay theVamViewOverlay;

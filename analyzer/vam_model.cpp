@@ -8,7 +8,7 @@
 #include "dsp/levels.h"
 #include "dsp/window.h"
 #include "platform/numbers.h"
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
 
 namespace {
 

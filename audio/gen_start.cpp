@@ -12,25 +12,23 @@
 
 namespace {
 
-const char* const kSineRangeText = "Generator setup error: sine frequency < samplerate/2";
-
 std::string FormatText(const char* head, int rate, int code) {
     return std::string(head) + std::to_string(rate) + "Hz, " + std::to_string(8 * code) + " bits";
 }
 
 // One period of a periodic noise, then its spectrum in the second half.
-bool PeriodicNoise(GenParams& p, int type, float* table) {
+bool PeriodicNoise(const GenParams& p, int type, int rate, float peakDb, float* table) {
     const int n = p.noiseLength;
     if (n < 2 || n > kGenSpectrumOffset) return false;
-    GenSetPeakLevel(p.levelScale, p.peakLevelDb);
+    GenSetPeakLevel(p.levelScale, peakDb);
     int ok = 0;
     if (type == kGenPnWhite) {
         ok = GenPeriodicWhite(n, table);
     } else if (type == kGenPnPink) {
         GenSetPinkCutoff(p.pinkCutOff);
-        ok = GenPeriodicPink(n, table, p.sampleRate);
+        ok = GenPeriodicPink(n, table, rate);
     } else {
-        ok = GenPeriodicSpeech(n, table, p.sampleRate);
+        ok = GenPeriodicSpeech(n, table, rate);
     }
     if (!ok) return false;
     float* spectrum = table + kGenSpectrumOffset;
@@ -41,40 +39,25 @@ bool PeriodicNoise(GenParams& p, int type, float* table) {
 
 }  // namespace
 
-int GenStart(GenParams& p, int type) {
-    if (type == kGenExternal) return 0;
-    GenStopOutput();
-    if (p.channels != 2) plat::MessageBox("Chanels != 2");
-    if (audio::WaveOutQuery(p.channels, p.sampleFormat, p.sampleRate, 0)) {
-        plat::MessageBox(FormatText("Output device absent or unsuported format: ", p.sampleRate, p.sampleFormat));
-        return 0;
-    }
-    float* table = p.signal;
-    if (!table) return 0;
-    const int rate = p.sampleRate;
-    int length = 0;
+int GenMakeTable(GenParams& p, int type, int rate, float sineLevel, float peakDb, float* table, int& length) {
+    length = 0;
+    if (!table) return kGenTableFailed;
     switch (type) {
-    case kGenWhiteNoise:
-    case kGenPinkNoise:
-        return AudioPlayNoise(type == kGenPinkNoise, p.sampleFormat, p.channels, rate);
     case kGenPnWhite:
     case kGenPnPink:
     case kGenPnSpeech:
-        if (!PeriodicNoise(p, type, table)) return 0;
+        if (!PeriodicNoise(p, type, rate, peakDb, table)) return kGenTableFailed;
         length = p.noiseLength;
-        break;
+        return kGenTableOk;
     case kGenSine: {
-        if (p.sineFreq >= static_cast<float>(rate / 2)) {
-            plat::MessageBox(kSineRangeText);
-            return 0;
-        }
+        if (p.sineFreq >= static_cast<float>(rate / 2)) return kGenTableSineRange;
         float f = p.sineFreq;
-        p.sineFreq = GenSine(f, p.sineMagnitude, length, table, rate, p.sineLength);
+        p.sineFreq = GenSine(f, sineLevel, length, table, rate, p.sineLength);
         if (p.sineFreq < 1.0f) {
             p.sineFreq = f = 1.0f;
-            GenSine(f, p.sineMagnitude, length, table, rate, p.sineLength);
+            GenSine(f, sineLevel, length, table, rate, p.sineLength);
         }
-        break;
+        return kGenTableOk;
     }
     case kGenTwoSine: {
         float f1 = 13000.0f, f2 = 14000.0f, ratio = 1.0f;
@@ -88,29 +71,51 @@ int GenStart(GenParams& p, int type) {
             ratio = p.twoSineRatio;
         }
         const float half = static_cast<float>(rate / 2);
-        if (!(half > f1) || !(half > f2)) {
-            plat::MessageBox(kSineRangeText);
-            return 0;
-        }
-        GenTwoSine(f1, f2, p.sineMagnitude, ratio, length, table, rate, p.sineLength);
+        if (!(half > f1) || !(half > f2)) return kGenTableSineRange;
+        GenTwoSine(f1, f2, sineLevel, ratio, length, table, rate, p.sineLength);
         if (p.twoSineType == 2) {
             p.twoSineFreq1 = f1;
             p.twoSineFreq2 = f2;
         }
-        break;
+        return kGenTableOk;
     }
     case kGenMultitone:
-        if (p.noiseLength < 2 || p.noiseLength > kGenSpectrumOffset) return 0;
-        GenSetPeakLevel(p.levelScale, p.peakLevelDb);
-        if (!GenMultitone(p.multitoneType, p.noiseLength, table, rate, &p.multitoneCount, p.multitoneFreqs)) return 0;
+        if (p.noiseLength < 2 || p.noiseLength > kGenSpectrumOffset) return kGenTableFailed;
+        GenSetPeakLevel(p.levelScale, peakDb);
+        if (!GenMultitone(p.multitoneType, p.noiseLength, table, rate, &p.multitoneCount, p.multitoneFreqs))
+            return kGenTableFailed;
         length = p.noiseLength;
-        break;
+        return kGenTableOk;
     case kGenJitterTest:
-        GenJitterTest(p.sineMagnitude, length, table, rate);
-        break;
+        GenJitterTest(sineLevel, length, table, rate);
+        return kGenTableOk;
     default:
+        return kGenTableFailed;
+    }
+}
+
+int GenStart(GenParams& p, int type) {
+    if (type == kGenExternal) return 0;
+    GenStopOutput();
+    if (p.channels != 2) plat::MessageBox("Chanels != 2");
+    if (audio::WaveOutQuery(p.channels, p.sampleFormat, p.sampleRate, 0)) {
+        plat::MessageBox(FormatText("Output device absent or unsuported format: ", p.sampleRate, p.sampleFormat));
+        return 0;
+    }
+    float* table = p.signal;
+    if (!table) return 0;
+    const int rate = p.sampleRate;
+    if (type == kGenWhiteNoise || type == kGenPinkNoise)
+        return AudioPlayNoise(type == kGenPinkNoise, p.sampleFormat, p.channels, rate);
+    if (type < kGenWhiteNoise || type >= kGenKindCount) {
         plat::MessageBox("Choose proper generator type");
         return 1;
+    }
+    int length = 0;
+    switch (GenMakeTable(p, type, rate, p.sineMagnitude, p.peakLevelDb, table, length)) {
+    case kGenTableOk: break;
+    case kGenTableSineRange: plat::MessageBox(kGenSineRangeText); return 0;
+    default: return 0;
     }
     return AudioPlayLoop(p.channels, p.sampleFormat, table, length, rate);
 }

@@ -9,6 +9,20 @@
 // single-channel frequency-response view).
 inline constexpr int kGenSpectrumOffset = 262144;
 
+inline constexpr const char* kGenSineRangeText = "Generator setup error: sine frequency < samplerate/2";
+
+enum GenTableResult { kGenTableOk, kGenTableSineRange, kGenTableFailed };
+
+// The looped table of a table kind (PN white, PN pink, PN speech, sine, two
+// sine, multitone, jitter test) at `rate` into `table` (2 × kGenSpectrumOffset
+// floats: the periodic noises leave their spectrum in the second half).
+// Sines, two-tone and the jitter pattern peak at sineLevel; periodic noises and
+// multitones have the table level GenSetPeakLevel(p.levelScale, peakDb) and
+// p.noiseLength samples. Writes back the sine frequency generated, the user
+// two-tone frequencies and the multitone list. kGenTableSineRange when a tone
+// is not below rate / 2; length = the table's period.
+int GenMakeTable(GenParams& p, int type, int rate, float sineLevel, float peakDb, float* table, int& length);
+
 // Closes an open output, generates the signal of `type` (a GeneratorKind)
 // into p.signal and plays it in a loop. 1 started (or, for an unknown type,
 // nothing to start), 0 refused or failed. Writes back the sine frequency and

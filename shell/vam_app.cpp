@@ -11,7 +11,7 @@
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
 #include "meters/spl_history.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/app_helpers.h"

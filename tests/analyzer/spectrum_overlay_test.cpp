@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/fourier_math.h"
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
+#include "shell/mic_comp_table.h"
 #include "shell/sorv_records.h"
 
 namespace {

@@ -9,7 +9,8 @@
 
 #include "dsp/fft.h"
 #include "dsp/window.h"
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
+#include "shell/mic_comp_table.h"
 #include "shell/sorv_records.h"
 
 namespace {

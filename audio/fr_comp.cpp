@@ -1,17 +1,14 @@
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
-#include "shell/sorv_records.h"
-
 CFrCompCurve theFrComp;
 
 namespace {
 
-constexpr std::size_t kPiece = 255;  // lines are read in pieces of this many characters
 constexpr int kMinKnots = 5;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
@@ -41,6 +38,8 @@ void CFrCompCurve::Clear() {
     x.clear();
     y.clear();
     y2.clear();
+    sx_.clear();
+    sy_.clear();
     cursor = 0;
     splineReady = 0;
 }
@@ -56,28 +55,24 @@ int CFrCompCurve::LoadMic(const std::filesystem::path& path, std::string* messag
     std::vector<float> fx, fy;
     std::string line;
     int number = 0;
+    // Whole lines: a long line is one line, never pieces that parse apart.
     while (std::getline(in, line)) {
-        for (std::size_t at = 0; at < line.size() || (at == 0 && line.empty()); at += kPiece) {
-            ++number;
-            const char* p = line.data() + at;
-            const char* end = line.data() + std::min(line.size(), at + kPiece);
-            while (p < end && IsSeparator(*p)) ++p;
-            if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) {
-                if (line.empty()) break;
-                continue;
-            }
-            float f = 0.0f, dB = 0.0f;
-            bool ok = ReadNumber(p, end, f);
-            while (p < end && IsNumberChar(*p)) ++p;
-            while (p < end && IsSeparator(*p)) ++p;
-            ok = ok && ReadNumber(p, end, dB);
-            if (!ok) {
-                SetMessage(message, "Lexical error in line " + std::to_string(number) + "!");
-                return 0;
-            }
-            fx.push_back(f);
-            fy.push_back(dB);
+        ++number;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        while (p < end && IsSeparator(*p)) ++p;
+        if (p == end || !((*p >= '0' && *p <= '9') || *p == '.')) continue;
+        float f = 0.0f, dB = 0.0f;
+        bool ok = ReadNumber(p, end, f);
+        while (p < end && IsNumberChar(*p)) ++p;
+        while (p < end && IsSeparator(*p)) ++p;
+        ok = ok && ReadNumber(p, end, dB);
+        if (!ok) {
+            SetMessage(message, "Lexical error in line " + std::to_string(number) + "!");
+            return 0;
         }
+        fx.push_back(f);
+        fy.push_back(dB);
     }
     if (int(fx.size()) < kMinKnots) {
         SetMessage(message, "At least 5 frequencies must be defined!");
@@ -97,15 +92,25 @@ int CFrCompCurve::LoadMic(const std::filesystem::path& path, std::string* messag
 
 void CFrCompCurve::PrepareSpline() {
     if (splineReady || x.empty()) return;
-    y2.assign(x.size(), 0.0f);
-    FrCompSplineSetup(x.data(), y.data(), int(x.size()), 1e31f, 1e31f, y2.data());
+    sx_.clear();
+    sy_.clear();
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!sx_.empty() && sx_.back() == x[i]) {
+            sy_.back() = y[i];  // the later knot of equal frequency holds
+            continue;
+        }
+        sx_.push_back(x[i]);
+        sy_.push_back(y[i]);
+    }
+    y2.assign(sx_.size(), 0.0f);
+    FrCompSplineSetup(sx_.data(), sy_.data(), int(sx_.size()), 1e31f, 1e31f, y2.data());
     splineReady = 1;
 }
 
 float CFrCompCurve::Eval(float f) {
-    if (f < x.front()) return y.front();
-    if (f > x.back()) return y.back();
-    return FrCompSplineEval(int(x.size()), y.data(), x.data(), y2.data(), f);
+    if (f < sx_.front()) return sy_.front();
+    if (f > sx_.back()) return sy_.back();
+    return FrCompSplineEval(int(sx_.size()), sy_.data(), sx_.data(), y2.data(), f);
 }
 
 float CFrCompCurve::DbAt(float f) {
@@ -115,9 +120,13 @@ float CFrCompCurve::DbAt(float f) {
 }
 
 void CFrCompCurve::MakeBinGains(float* table, int fftSize, float sampleRate) {
-    if (x.empty() || fftSize < 4) return;
-    PrepareSpline();
+    if (fftSize < 4) return;
     const int half = fftSize / 2;
+    if (x.empty()) {
+        std::fill(table, table + half, 0.0f);
+        return;
+    }
+    PrepareSpline();
     table[0] = table[half - 1] = 0.0f;
     for (int i = 1; i < half - 1; ++i) table[i] = Eval(float(i) * sampleRate / float(fftSize));
 }
@@ -218,13 +227,4 @@ void FrCompLogFrequencies(int m, float* out, float f1, float f2) {
     out[0] = f1;
     const double step = m > 1 ? std::log10(double(f2) / f1) / (m - 1) : 0.0;
     for (int i = 1; i < m; ++i) out[i] = float(f1 * std::pow(10.0, step * i));
-}
-
-void FrCompFillMicCompTable(int fftSize, float sampleRate) {
-    float* table = SorvMicCompTableGet();
-    if (!table || fftSize < 4 || std::size_t(fftSize / 2) > kBlockBufferFloats) return;
-    if (theFrComp.Loaded())
-        theFrComp.MakeBinGains(table, fftSize, sampleRate);
-    else
-        std::fill(table, table + fftSize / 2, 0.0f);
 }

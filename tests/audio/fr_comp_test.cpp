@@ -1,5 +1,6 @@
-#include "shell/fr_comp.h"
+#include "audio/fr_comp.h"
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "decay/compensation.h"
-#include "shell/sorv_records.h"
-#include "shell/vam_app.h"
 
 namespace {
 
@@ -82,6 +80,10 @@ TEST_F(MicFile, RefusalsLeaveTheCurveEmpty) {
         EXPECT_TRUE(c.fileName.empty());
         EXPECT_EQ(c.useComp, 1);  // the switch keeps its value
         EXPECT_EQ(c.DbAt(100), 0.0f);
+        // The bin table of a failed load is 0 dB, not the curve before it.
+        std::vector<float> table(512, 9.0f);
+        c.MakeBinGains(table.data(), 1024, 48000);
+        EXPECT_EQ(table, std::vector<float>(512, 0.0f));
     }
     CFrCompCurve c;
     std::string msg;
@@ -90,44 +92,58 @@ TEST_F(MicFile, RefusalsLeaveTheCurveEmpty) {
     msg.clear();
     EXPECT_EQ(c.LoadMic("", &msg), 0);
     EXPECT_TRUE(msg.empty());
-    // Equal neighbours pass, and the curve stays finite between them.
-    ASSERT_EQ(c.LoadMic(Write("20 1\n100 2\n100 3\n400 4\n800 5\n")), 1);
-    for (float f : {20.0f, 60.0f, 100.0f, 250.0f, 800.0f}) EXPECT_TRUE(std::isfinite(c.DbAt(f))) << f;
-    // A line longer than 255 characters is read in pieces: the second piece of
-    // this one is a line of its own.
-    const std::string longTitle = "title" + std::string(250, ' ') + "300 7\n";
-    ASSERT_EQ(c.LoadMic(Write("20 1\n" + longTitle + "400 4\n800 5\n1600 6\n")), 1);
-    EXPECT_EQ(c.x, (std::vector<float>{20, 300, 400, 800, 1600}));
+    // A line of 300 characters is one line: the number at its end is not a
+    // knot of its own.
+    const std::string longTitle = "title" + std::string(290, ' ') + "300 7\n";
+    ASSERT_EQ(c.LoadMic(Write("20 1\n" + longTitle + "400 4\n800 5\n1600 6\n3200 7\n")), 1);
+    EXPECT_EQ(c.x, (std::vector<float>{20, 400, 800, 1600, 3200}));
+    const std::string longData = "100 2" + std::string(290, ' ') + "300 7\n";
+    ASSERT_EQ(c.LoadMic(Write("20 1\n" + longData + "400 4\n800 5\n1600 6\n")), 1);
+    EXPECT_EQ(c.x, (std::vector<float>{20, 100, 400, 800, 1600}));
+}
+
+// Knots of equal frequency: the file loads as it is, the graph and cursor see
+// every knot, and the curve is finite everywhere with the later value there.
+TEST_F(MicFile, EqualFrequenciesKeepTheLaterKnot) {
+    CFrCompCurve c;
+    ASSERT_EQ(c.LoadMic(Write("20 1\n100 2\n100 3\n400 4\n800 5\n800 6\n")), 1);
+    EXPECT_EQ(c.x.size(), 6u);
+    for (float f = 10; f < 1000; f += 7.5f) EXPECT_TRUE(std::isfinite(c.DbAt(f))) << f;
+    EXPECT_FLOAT_EQ(c.DbAt(100), 3.0f);
+    EXPECT_FLOAT_EQ(c.DbAt(800), 6.0f);
+    EXPECT_FLOAT_EQ(c.DbAt(5000), 6.0f);
+    // The same curve as the knots without the earlier twins.
+    for (float f : {30.0f, 60.0f, 250.0f, 500.0f}) {
+        CFrCompCurve four;
+        four.x = {20, 100, 400, 800};
+        four.y = {1, 3, 4, 6};
+        EXPECT_FLOAT_EQ(c.DbAt(f), four.DbAt(f)) << f;
+    }
+    EXPECT_EQ(c.CursorToFrequency(100), 1);  // the first knot at or above
+}
+
+// The numbers are read in the C locale whatever the program's locale is.
+TEST_F(MicFile, CommaDecimalLocaleReadsPoints) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string keep = previous ? previous : "C";
+    bool switched = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            switched = true;
+            break;
+        }
+    CFrCompCurve c;
+    const int ok = c.LoadMic(Write("20 1.5\n100 2.25\n400 4\n800 5\n1600.5 6\n"));
+    std::setlocale(LC_NUMERIC, keep.c_str());
+    if (!switched) GTEST_SKIP() << "no comma-decimal locale on this machine";
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(c.y[0], 1.5f);
+    EXPECT_EQ(c.x[4], 1600.5f);
 }
 
 // The natural spline against an independent solve of its moment equations
 // h[i−1]·M[i−1] + 2(h[i−1] + h[i])·M[i] + h[i]·M[i+1] = 6·(slope[i] − slope[i−1]),
 // M at both ends 0, in double precision by Gaussian elimination.
-// The program loads the saved curve quietly through its settings service,
-// and the decay analyses see it through their seam while the switch is on.
-TEST_F(MicFile, TheProgramCurveReachesTheDecayAnalyses) {
-    const fs::path p = Write("20 2\n100 2\n1000 2\n10000 2\n20000 2\n");
-    const SettingsServices services = SorvDefaultServices();
-    ASSERT_TRUE(services.loadMicComp);
-    EXPECT_FALSE(services.loadMicComp("/nowhere.mic"));
-    ASSERT_TRUE(services.loadMicComp(p.string()));
-    EXPECT_EQ(theFrComp.fileName, p.string());
-    SorvInstallCompensation();
-    theFrComp.useComp = 0;
-    EXPECT_FALSE(DecayCompensationActive(1));
-    theFrComp.useComp = 1;
-    EXPECT_TRUE(DecayCompensationActive(1));
-    EXPECT_FLOAT_EQ(DecayCompensationDb(1, 500), 2.0f);
-    float values[] = {10, 300};
-    const float freqs[] = {1000, 1000};
-    DecaySubtractCompensation(1, freqs, values, 2);
-    EXPECT_FLOAT_EQ(values[0], 8.0f);
-    EXPECT_EQ(values[1], 300.0f);
-    theFrComp.Clear();
-    theFrComp.useComp = 0;
-    DecaySetCompensation({});
-}
-
 TEST(FrCompSpline, NaturalSplineMatchesTheMomentEquations) {
     const std::vector<double> x = {20, 50, 63, 200, 1000, 4000, 8000, 20000};
     const std::vector<double> y = {-3, -1, -0.5, 0.2, 0, 1.5, 3, -2};
@@ -220,38 +236,17 @@ TEST(FrCompCurveOps, BinTablesSubtractionAndCursor) {
     EXPECT_EQ(c.CursorToFrequency(25000), -1);
     EXPECT_EQ(c.cursor, 0);
 
-    // Without knots every operation does nothing.
+    // Without knots the bin table is 0 dB and every other operation does nothing.
     CFrCompCurve empty;
+    std::vector<float> gains(16, 5.0f);
+    empty.MakeBinGains(gains.data(), 32, 48000);
+    EXPECT_EQ(gains, std::vector<float>(16, 0.0f));
     std::vector<float> untouched(16, 5.0f);
-    empty.MakeBinGains(untouched.data(), 32, 48000);
     empty.MakeBinDb(untouched.data(), 32, 48000);
     empty.SubtractFromCurve(freqs, untouched.data(), 5);
     EXPECT_EQ(untouched, std::vector<float>(16, 5.0f));
     EXPECT_EQ(empty.DbAt(1000), 0.0f);
     EXPECT_EQ(empty.CursorToFrequency(1000), -1);
-}
-
-TEST(FrCompCurveOps, MicCompTableFollowsTheCurve) {
-    ASSERT_EQ(SorvBuffersAlloc(), 1);
-    float* table = SorvMicCompTableGet();
-    theFrComp.Clear();
-    for (float f : {20.0f, 100.0f, 1000.0f, 10000.0f, 20000.0f}) {
-        theFrComp.x.push_back(f);
-        theFrComp.y.push_back(3.0f);
-    }
-    FrCompFillMicCompTable(1024, 48000);
-    EXPECT_EQ(table[0], 0.0f);
-    EXPECT_FLOAT_EQ(table[100], 3.0f);
-    EXPECT_EQ(table[511], 0.0f);
-    // Without a curve the table is cleared, not left from the last one.
-    theFrComp.Clear();
-    FrCompFillMicCompTable(1024, 48000);
-    for (int i = 0; i < 512; ++i) ASSERT_EQ(table[i], 0.0f) << i;
-    // A size beyond the table does nothing.
-    table[0] = 7.0f;
-    FrCompFillMicCompTable(1 << 20, 48000);
-    EXPECT_EQ(table[0], 7.0f);
-    table[0] = 0.0f;
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const Sett
     return true;
 }
 
+void SorvKeepMicCompPath(AppSettings& app, const std::string& loadedAtStart) {
+    // A saved path that did not load at start-up is kept, so a curve on a
+    // missing drive is not forgotten; a load in the dialog replaces it.
+    if (theFrComp.fileName != loadedAtStart) app.micCompPath = theFrComp.fileName;
+}
+
 void SorvInstallCompensation() {
     DecayCompensation seam;
     seam.active = [] { return theFrComp.useComp != 0 && theFrComp.Loaded(); };
@@ -106,6 +112,7 @@ bool CVamApp::OnInit() {
 
     SetHelpPath();
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
+    loadedMicFile_ = theFrComp.fileName;
 
     // The single-document template: the impulse-response document and its view.
     new wxDocTemplate(docManager_.get(), "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document",
@@ -150,10 +157,12 @@ int CVamApp::OnExit() {
 void CVamApp::LoadSettings() {
     if (profile_) ::LoadSettings(*profile_, settings_, services_);
     theFrComp.useComp = settings_.useMicComp;
+    loadedMicFile_ = theFrComp.fileName;
 }
 
 void CVamApp::SaveSettings() {
     settings_.useMicComp = theFrComp.useComp;
+    SorvKeepMicCompPath(settings_, loadedMicFile_);
     if (profile_) ::SaveSettings(*profile_, settings_, services_);
 }
 

@@ -34,6 +34,9 @@ inline constexpr int kIdAppAbout = wxID_ABOUT;
 // allocation (tests).
 bool SorvStartUpState(const plat::Profile& profile, AppSettings& app, const SettingsServices& services,
                       const std::function<float*(std::size_t)>& allocate = {});
+// The .mic path to save: the curve's file when the user loaded one since
+// start-up (`loadedAtStart`: the curve's file then), else the saved path.
+void SorvKeepMicCompPath(AppSettings& app, const std::string& loadedAtStart);
 // Hands the decay analyses the program's compensation curve (theFrComp) and
 // its switch.
 void SorvInstallCompensation();
@@ -72,6 +75,7 @@ private:
     SettingsServices services_;
     std::filesystem::path helpPath_;
     std::string commandLineDocument_;
+    std::string loadedMicFile_;  // theFrComp's file after the settings were loaded
     std::unique_ptr<plat::Profile> profile_;
     std::unique_ptr<plat::TerminateWatcher> terminate_;
     std::unique_ptr<wxDocManager> docManager_;

@@ -1,5 +1,6 @@
 #include "shell/ui/dialog_range.h"
 
+#include <wx/choice.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -20,9 +21,18 @@ bool DlgReadFloat(wxTextCtrl* edit, float lo, float hi, float& value) {
     return Refuse(edit, lo, hi, false);
 }
 
+bool DlgReadDouble(wxTextCtrl* edit, double lo, double hi, double& value) {
+    if (RangeParseDouble(edit->GetValue().utf8_string(), lo, hi, value)) return true;
+    return Refuse(edit, lo, hi, false);
+}
+
 bool DlgReadInt(wxTextCtrl* edit, int lo, int hi, int& value) {
     if (RangeParseInt(edit->GetValue().utf8_string(), lo, hi, value)) return true;
     return Refuse(edit, lo, hi, true);
 }
 
 void DlgShowFloat(wxTextCtrl* edit, float value) { edit->ChangeValue(wxString::FromUTF8(RangeFormatFloat(value))); }
+
+void DlgSelect(wxChoice* list, int index) {
+    list->SetSelection(index >= 0 && index < static_cast<int>(list->GetCount()) ? index : wxNOT_FOUND);
+}

@@ -128,18 +128,23 @@ wxColour GraphWindow::WindowColor(int k) const {
     }
 }
 
-GraphWindow::PlotLayout GraphWindow::MakeLayout(wxDC& dc, const wxRect& area, double a, double b,
-                                            double rightW) const {
+GraphWindow::PlotLayout GraphWindow::FontsFor(wxDC& dc, const wxRect& area, const char* sample) const {
     PlotLayout l;
     l.area = area;
     l.small = theGraphFonts.SmallFont(area);
     l.medium = theGraphFonts.MediumFont(area);
     const wxFont previous = dc.GetFont();
     dc.SetFont(l.small);
-    const wxSize ext = dc.GetTextExtent("01234567");
+    const wxSize ext = dc.GetTextExtent(sample);
     if (previous.IsOk()) dc.SetFont(previous);
     l.w = ext.x;
     l.h = ext.y;
+    return l;
+}
+
+GraphWindow::PlotLayout GraphWindow::MakeLayout(wxDC& dc, const wxRect& area, double a, double b,
+                                            double rightW) const {
+    PlotLayout l = FontsFor(dc, area, "01234567");
     const int left = area.x + l.w;
     const int right = area.GetRight() + 1 - static_cast<int>(rightW * l.w);
     const int top = area.y + static_cast<int>(a * l.h);

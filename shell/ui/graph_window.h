@@ -114,6 +114,9 @@ public:
     virtual const char* FooterDateOnlyFormat() const { return nullptr; }
     virtual std::vector<FooterOverlay> FooterOverlays() const { return {}; }
 
+    // A layout with only the fonts for the area and (w, h) = the extent of
+    // `sample` in the small font; graphs with their own margins start here.
+    PlotLayout FontsFor(wxDC& dc, const wxRect& area, const char* sample) const;
     // Layout of the frequency-response family: the area less w left and right,
     // a top band of a*h and a bottom band of b*h.
     PlotLayout MakeLayout(wxDC& dc, const wxRect& area, double a, double b, double rightW = 1.0) const;

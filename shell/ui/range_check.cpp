@@ -19,6 +19,13 @@ bool RangeParseFloat(std::string_view text, float lo, float hi, float& value) {
     return true;
 }
 
+bool RangeParseDouble(std::string_view text, double lo, double hi, double& value) {
+    double d = 0.0;
+    if (!plat::ParseDouble(text, d) || !std::isfinite(d) || d < lo || d > hi) return false;
+    value = d;
+    return true;
+}
+
 bool RangeParseInt(std::string_view text, int lo, int hi, int& value) {
     int v = 0;
     if (!plat::ParseInt(text, v) || v < lo || v > hi) return false;

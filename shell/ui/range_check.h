@@ -12,6 +12,8 @@ std::string RangeMessage(double lo, double hi, bool integer);
 
 // A float field: the text's value rounded to single precision, lo <= v <= hi.
 bool RangeParseFloat(std::string_view text, float lo, float hi, float& value);
+// A double field: lo <= v <= hi.
+bool RangeParseDouble(std::string_view text, double lo, double hi, double& value);
 // An integer field: a whole number, lo <= v <= hi.
 bool RangeParseInt(std::string_view text, int lo, int hi, int& value);
 

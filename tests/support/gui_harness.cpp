@@ -43,9 +43,10 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 namespace {
 
+// The innermost modal dialog: the one shown last.
 wxDialog* FindModal() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* d = dynamic_cast<wxDialog*>(w);
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        auto* d = dynamic_cast<wxDialog*>(node->GetData());
         if (d && d->IsModal()) return d;
     }
     return nullptr;

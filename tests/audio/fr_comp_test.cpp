@@ -216,9 +216,11 @@ TEST(FrCompCurveOps, BinTablesSubtractionAndCursor) {
         EXPECT_FLOAT_EQ(table[i], c.DbAt(i * 5.859375f)) << i;
         EXPECT_FLOAT_EQ(db[i], 10.0f - c.DbAt(i * 5.859375f)) << i;
     }
-    const float freqs[] = {20, 1000, 1000, 1000, 30000};
-    float values[] = {0, -200, 200, 199.5f, 0};
-    c.SubtractFromCurve(freqs, values, 5);
+    const float freqs[] = {20, 1000, 1000, 1000, 30000, 1000, 1000};
+    float values[] = {0, -200, 200, 199.5f, 0, -250, 300};
+    c.SubtractFromCurve(freqs, values, 7);
+    EXPECT_EQ(values[5], -250.0f);
+    EXPECT_EQ(values[6], 300.0f);
     EXPECT_FLOAT_EQ(values[0], 1.0f - 20.0f / 4000.0f);
     EXPECT_EQ(values[1], -200.0f);
     EXPECT_EQ(values[2], 200.0f);

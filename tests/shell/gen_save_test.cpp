@@ -213,7 +213,7 @@ TEST_F(GenSave, RefusalsLeaveNoFile) {
     int left = 0;
     for (const auto& e : fs::directory_iterator(testing::TempDir()))
         if (e.path().filename().string().find(".tmp") != std::string::npos &&
-            e.path().filename().string().rfind("gen_save_", 0) == 0)
+            e.path().filename().string().rfind(Path("").filename().string(), 0) == 0)
             ++left;
     EXPECT_EQ(left, 0);
     EXPECT_EQ(file.Write(Path("missing") / "x.wav"), "Error Cant create file!");

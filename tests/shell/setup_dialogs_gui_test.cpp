@@ -6,6 +6,8 @@
 #include <string>
 
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/choice.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -17,6 +19,7 @@
 #include "audio/fr_comp.h"
 #include "platform/profile.h"
 #include "shell/gen_setup_dlg.h"
+#include "shell/device_setup_cmd.h"
 #include "shell/setup_cmds.h"
 #include "shell/settings.h"
 #include "shell/sorv_records.h"
@@ -296,6 +299,11 @@ TEST_F(Dialogs, CompensationDialogLoadsDrawsAndSteps) {
     EXPECT_EQ(theFrComp.cursor, 8);
     testgui::Click(g, wxPoint(plot.x + 3, plot.y + plot.height / 2));
     EXPECT_EQ(theFrComp.cursor, 0);
+    // Ctrl+B's command switches the graph between its schemes.
+    const bool bw = g->IsBlackWhite();
+    wxCommandEvent ctrlB(wxEVT_MENU, FrCompDlgLayout{}.blackWhiteCommand);
+    dlg.GetEventHandler()->ProcessEvent(ctrlB);
+    EXPECT_NE(g->IsBlackWhite(), bw);
     dlg.Hide();
 }
 
@@ -340,6 +348,29 @@ TEST_F(Dialogs, CompensationSwitchSurvivesARestart) {
     missing.micCompPath = "/media/usb/curve.mic";
     SorvKeepMicCompPath(missing, "");
     EXPECT_EQ(missing.micCompPath, "/media/usb/curve.mic");
+}
+
+TEST_F(Dialogs, FrameItemsOpenTheDialogsAndFollowTheDevices) {
+    wxFrame frame(nullptr, wxID_ANY, "frame");
+    frame.SetMenuBar(new wxMenuBar);
+    SorvAddSetupMenu(frame);
+    SorvAddGeneratorAndSetupItems(frame);
+    wxMenuBar* bar = frame.GetMenuBar();
+    for (int id : {kIdGeneratorConfigure, kIdGeneratorSaveWav, kIdSetupFrCompensation, kIdSetupMeasurement})
+        EXPECT_NE(bar->FindItem(id), nullptr) << id;
+    EXPECT_EQ(bar->FindMenu("Setup"), bar->FindMenu("&Setup"));
+    theFrComp.useComp = 1;
+    frame.DoMenuUpdates();
+    EXPECT_TRUE(bar->FindItem(kIdSetupFrCompensation)->IsChecked());
+    EXPECT_TRUE(bar->FindItem(kIdSetupMeasurement)->IsEnabled()) << "no device open";
+    std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent ev(wxEVT_MENU, kIdSetupMeasurement);
+    frame.GetEventHandler()->ProcessEvent(ev);
+    EXPECT_EQ(title, "Frequency Response Measurement Setup");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <wx/docview.h>
 #include <wx/menu.h>
 
+#include "audio/fr_comp.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_pens.h"
@@ -32,6 +33,7 @@ bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, cons
     GenSetDither(1);
     GenSetDitherAmount(1.0f / 65534.0f);
     KorvoLoadSettings(profile, app, services);
+    theFrComp.useComp = app.useMicComp;
     return true;
 }
 
@@ -98,10 +100,32 @@ void CKorvoApp::WriteProfileFloat(const char* section, const char* key, float va
 
 void CKorvoApp::LoadSettings() {
     if (profile_) KorvoLoadSettings(*profile_, settings_, services_);
+    theFrComp.useComp = settings_.useMicComp;
 }
 
 void CKorvoApp::SaveSettings() {
+    // The switch and, once a curve is loaded, its file.
+    settings_.useMicComp = theFrComp.useComp;
+    if (!theFrComp.fileName.empty()) settings_.micCompPath = theFrComp.fileName;
     if (profile_) KorvoSaveSettings(*profile_, settings_, services_);
+}
+
+FrCompDlgLayout KorvoFrCompLayout() {
+    FrCompDlgLayout l;
+    l.templateId = 144;
+    l.title = "Frequency Response for Compensation";
+    l.load = 1036;
+    l.useComp = 1033;
+    l.path = 1034;
+    l.range = 1049;
+    l.graph = 1047;
+    l.interpolated = 1071;
+    l.interpolatedLabel = "data";
+    l.showLabel = "Show spline";
+    l.copy = 1043;
+    l.windowBitmapCommand = CommandId(32849);
+    l.blackWhiteCommand = CommandId(32782);
+    return l;
 }
 
 void CKorvoApp::OnAppAbout(wxCommandEvent&) {

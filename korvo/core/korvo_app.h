@@ -12,6 +12,7 @@
 #include <wx/app.h>
 
 #include "korvo/core/korvo_settings.h"
+#include "shell/ui/fr_comp_dlg.h"
 
 namespace plat {
 class Profile;
@@ -23,6 +24,9 @@ class wxCommandEvent;
 inline constexpr const char* kKorvoNotEnoughMemoryText = "Not enough memory to run program";
 inline constexpr const char* kKorvoProgramName = "KORVO";
 inline constexpr const char* kKorvoVersion = "0.1";
+
+// Korvo's compensation dialog: its template, control and command numbers and texts.
+FrCompDlgLayout KorvoFrCompLayout();
 
 // Start-up steps that need no window, in order: the buffers (on failure the
 // memory message and false), the record defaults with the generator's dither

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/fr_comp.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_records.h"
 #include "platform/profile.h"
@@ -200,7 +201,7 @@ SettingsServices KorvoDefaultServices() {
     s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
     s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
     s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
-    // The compensation curve comes later: until then the switch loads as off
-    // and the path is kept.
+    // The program-wide compensation curve, loaded without messages.
+    s.loadMicComp = [](const std::string& path) { return theFrComp.LoadMic(path) != 0; };
     return s;
 }

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "audio/fr_comp.h"
 #include "korvo/core/korvo_records.h"
 #include "platform/profile.h"
 #include "tests/support/hostile_profile.h"
@@ -117,6 +119,29 @@ TEST_F(KorvoSettings, SavesTheKeysInTheirSectionsAndOrder) {
     EXPECT_EQ(profile.GetBinaryAny("Settings", "KorvoGenLevel")->size(), 4u);
     EXPECT_EQ(profile.GetInt("Settings", "KorvoResolution", 0), 12);
     EXPECT_EQ(profile.GetString("Devices", "MicCompPath"), "/tmp/a.mic");
+}
+
+// Korvo builds the same compensation curve: its settings load the saved .mic
+// quietly and keep the switch while the file loads.
+TEST_F(KorvoSettings, TheSavedCurveLoadsIntoTheProgramCurve) {
+    fs::create_directories(root);
+    const fs::path mic = root / "mic.mic";
+    std::ofstream(mic) << "20 1\n100 1\n1000 1\n10000 1\n20000 1\n";
+    app.micCompPath = mic.string();
+    app.useMicComp = 1;
+    KorvoSaveSettings(profile, app, Devices(2, 2));
+    KorvoAppSettings loaded;
+    SettingsServices services = KorvoDefaultServices();
+    ASSERT_TRUE(services.loadMicComp);
+    KorvoLoadSettings(profile, loaded, services);
+    EXPECT_EQ(loaded.useMicComp, 1);
+    EXPECT_EQ(theFrComp.fileName, mic.string());
+    EXPECT_FLOAT_EQ(theFrComp.DbAt(500), 1.0f);
+    fs::remove(mic);
+    KorvoLoadSettings(profile, loaded, services);
+    EXPECT_EQ(loaded.useMicComp, 0) << "a missing file switches the compensation off";
+    EXPECT_FALSE(theFrComp.Loaded());
+    fs::remove_all(root);
 }
 
 TEST_F(KorvoSettings, EveryRecordSurvivesASaveAndReload) {

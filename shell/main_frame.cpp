@@ -15,6 +15,7 @@
 #include <wx/toolbar.h>
 
 #include "audio/bridge.h"
+#include "audio/fr_comp.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
@@ -28,6 +29,7 @@
 #include "shell/acq_view.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/pir_dialogs.h"
+#include "shell/setup_cmds.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
@@ -43,8 +45,8 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
-    kCalibrate, kFrCompensation, kMeasurementSetup, kGraphSetup,
-    kGeneratorConfigure, kGeneratorSaveWav, kSplMeter, kOctaveSpl, kThirdOctaveSpl,
+    kCalibrate, kGraphSetup,
+    kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
     // The impulse-response view's measurement and analyses.
     kMeasureIr, kFreqResponse, kDualGated,
@@ -147,6 +149,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     }
     for (int c : kPending) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
     SorvBindAudioDevices(*this);
+    BindSetupCommands();
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_MENU, &CMainFrame::OnUse64BitFft, this, CommandId(kUse64BitFft));
@@ -483,6 +486,33 @@ void CMainFrame::OnAnalysisParameters(wxCommandEvent&) {
 }
 
 void CMainFrame::OnNotBuilt(wxUpdateUIEvent& e) { e.Enable(false); }
+
+void CMainFrame::BindSetupCommands() {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        GenConfigureHooks hooks;
+        hooks.refreshBars = [this] { RefreshAnalyzerBars(); };
+        hooks.restart = [this](bool inputWasOpen, bool outputWasOpen) { Restart(inputWasOpen, outputWasOpen); };
+        SorvGeneratorConfigure(this, hooks);
+    }, CommandId(kGeneratorConfigure));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SorvGeneratorSaveWav(this); }, CommandId(kGeneratorSaveWav));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(SorvCanSaveGeneratorFile()); },
+         CommandId(kGeneratorSaveWav));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SorvFrCompensationDialog(this); }, CommandId(kFrCompensation));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
+        e.Enable(SorvCanEditFrCompensation());
+        e.Check(theFrComp.useComp != 0);
+    }, CommandId(kFrCompensation));
+    // The spectrum analyser's own setup dialog is not built yet.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (mode_ == kModeSpectrum) return;
+        if (SorvTfMeasureSetupDialog(this, mode_ == kModeFr2) != wxID_OK) return;
+        RefreshAnalyzerBars();
+        Refresh();  // the view redraws, erased
+    }, CommandId(kMeasurementSetup));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(mode_ != kModeSpectrum && SorvCanEditMeasurementSetup());
+    }, CommandId(kMeasurementSetup));
+}
 
 void CMainFrame::OnUpdateSaveAsPir(wxUpdateUIEvent& e) {
     // The frequency-response views cannot make an impulse response yet.

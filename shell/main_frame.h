@@ -74,6 +74,8 @@ private:
     // The loop's mode for the frame's mode, and its hooks into the document and views.
     AcqMode LoopMode() const;
     void ConnectLoop();
+    // Generator > Configure and Save in .wav file, Setup > FR compensation and Measurement.
+    void BindSetupCommands();
     void CloseDevices(bool inputFirst);
 
     // Commands.

@@ -1,22 +1,15 @@
 // Sorv's generator and setup commands outside the device setup: Generator >
 // Configure, Generator > Save in .wav file, Setup > FR compensation and
 // Setup > Measurement. Each dialog opens through a plain call, so the main
-// frame (or a test) runs it with its parent; the frame adds the enable and
-// check rules below to its menu items.
+// frame (CMainFrame::BindSetupCommands) or a test runs it with its parent;
+// the frame adds the enable and check rules below to its menu items.
 #pragma once
 
 #include <functional>
 
 #include "audio/gen_params.h"
-#include "shell/ui/command_ids.h"
 
-class wxFrame;
 class wxWindow;
-
-inline constexpr int kIdGeneratorConfigure = CommandId(32791);
-inline constexpr int kIdGeneratorSaveWav = CommandId(37787);
-inline constexpr int kIdSetupFrCompensation = CommandId(37675);
-inline constexpr int kIdSetupMeasurement = CommandId(37674);
 
 // What the frame does after the generator settings changed: refresh its
 // analyser bars, and restart the run (Recorder Run when the input was open,
@@ -46,9 +39,3 @@ int SorvTfMeasureSetupDialog(wxWindow* parent, bool dual);
 bool SorvCanSaveGeneratorFile();
 bool SorvCanEditFrCompensation();
 bool SorvCanEditMeasurementSetup();
-
-// Puts the commands on a frame that has no modes yet: Generator > Configure
-// and Save in .wav file, and Setup > FR compensation and Measurement beside
-// Setup > Audio devices (SorvAddSetupMenu first). The restart plays the FR
-// generator kind again when the output was open.
-void SorvAddGeneratorAndSetupItems(wxFrame& frame);

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "audio/fr_comp.h"
 #include "platform/profile.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/main_frame.h"
@@ -337,6 +338,39 @@ TEST_F(FrameTest, ViewEditCommandsAndAnalysisParametersFromTheFrame) {
     ASSERT_NE(fft, nullptr);
     EXPECT_EQ(fft->GetStringSelection(), "16k");
     *SorvPirAnalysisParamsGet() = before;
+}
+
+// Generator and setup items of this frame open their dialogs by the rules of each mode.
+TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
+    theFrComp.useComp = 1;
+    frame->SwitchMode(kModeFr2);  // the real-time modes' menu carries the generator
+    testgui::Pump(20);
+    for (int c : {sorv_id::kGeneratorConfigure, sorv_id::kGeneratorSaveWav, sorv_id::kFrCompensation,
+                  sorv_id::kMeasurementSetup})
+        EXPECT_TRUE(ItemEnabled(c)) << c << ": no device open";
+    EXPECT_TRUE(ItemChecked(sorv_id::kFrCompensation));
+    theFrComp.useComp = 0;
+    // The dual-channel mode opens the measurement setup with its dual-channel checks.
+    bool dual = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        dual = d.GetTitle() == "Frequency Response Measurement Setup" && d.FindWindow(1409)->IsEnabled();
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent measurement(wxEVT_MENU, CommandId(sorv_id::kMeasurementSetup));
+    frame->GetEventHandler()->ProcessEvent(measurement);
+    EXPECT_TRUE(dual);
+    // Not in the spectrum analyser, whose setup is its own.
+    frame->SwitchMode(kModeSpectrum);
+    testgui::Pump(20);
+    EXPECT_FALSE(ItemEnabled(sorv_id::kMeasurementSetup));
+    std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent configure(wxEVT_MENU, CommandId(sorv_id::kGeneratorConfigure));
+    frame->GetEventHandler()->ProcessEvent(configure);
+    EXPECT_EQ(title, "Signal Generator Setup");
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <string>
 
 #include <wx/checkbox.h>
-#include <wx/docview.h>
-#include <wx/menu.h>
 #include <wx/choice.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
@@ -19,11 +17,6 @@
 #include "audio/fr_comp.h"
 #include "platform/profile.h"
 #include "shell/gen_setup_dlg.h"
-#include "res/sorv/sorv_ids.h"
-#include "shell/frame_modes.h"
-#include "shell/main_frame.h"
-#include "shell/pir_view.h"
-#include "shell/vam_doc.h"
 #include "shell/setup_cmds.h"
 #include "shell/settings.h"
 #include "shell/sorv_records.h"
@@ -352,63 +345,6 @@ TEST_F(Dialogs, CompensationSwitchSurvivesARestart) {
     missing.micCompPath = "/media/usb/curve.mic";
     SorvKeepMicCompPath(missing, "");
     EXPECT_EQ(missing.micCompPath, "/media/usb/curve.mic");
-}
-
-TEST_F(Dialogs, TheMainFrameOpensTheDialogsByItsRules) {
-    ASSERT_EQ(SorvBuffersAlloc(), 1);
-    testgui::TempDir dir;
-    plat::Profile profile(plat::kCompanyKey, "SorvSetupItems", dir.Path());
-    auto* manager = new CVamDocManager;
-    manager->Initialize();
-    new wxDocTemplate(manager, "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document", "Sorv.Document",
-                      CLASSINFO(CVamDoc), CLASSINFO(CPirView));
-    auto* frame = new CMainFrame(manager, &profile);
-    wxWindow* previousTop = wxTheApp->GetTopWindow();
-    wxTheApp->SetTopWindow(frame);
-    ASSERT_NE(manager->CreateDocument(wxString(), wxDOC_NEW), nullptr);
-    frame->Show();
-    testgui::Pump(30);
-    auto item = [&](int command) {
-        frame->GetMenuBar()->UpdateMenus();
-        return frame->GetMenuBar()->FindItem(CommandId(command));
-    };
-    theFrComp.useComp = 1;
-    frame->SwitchMode(kModeFr2);  // the real-time modes' menu carries the generator
-    testgui::Pump(20);
-    for (int c : {sorv_id::kGeneratorConfigure, sorv_id::kGeneratorSaveWav, sorv_id::kFrCompensation,
-                  sorv_id::kMeasurementSetup}) {
-        ASSERT_NE(item(c), nullptr) << c;
-        EXPECT_TRUE(item(c)->IsEnabled()) << c << ": no device open";
-    }
-    EXPECT_TRUE(item(sorv_id::kFrCompensation)->IsChecked());
-    // The dual-channel mode opens the measurement setup with its dual-channel checks.
-    bool dual = false;
-    testgui::OnNextModal([&](wxDialog& d) {
-        dual = d.GetTitle() == "Frequency Response Measurement Setup" &&
-               d.FindWindow(CTfMeasureSetup::kShowPhase)->IsEnabled();
-        d.EndModal(wxID_CANCEL);
-    });
-    wxCommandEvent measurement(wxEVT_MENU, CommandId(sorv_id::kMeasurementSetup));
-    frame->GetEventHandler()->ProcessEvent(measurement);
-    EXPECT_TRUE(dual);
-    // Not in the spectrum analyser, whose setup is its own.
-    frame->SwitchMode(kModeSpectrum);
-    testgui::Pump(20);
-    EXPECT_FALSE(item(sorv_id::kMeasurementSetup)->IsEnabled());
-    std::string title;
-    testgui::OnNextModal([&](wxDialog& d) {
-        title = d.GetTitle().utf8_string();
-        d.EndModal(wxID_CANCEL);
-    });
-    wxCommandEvent configure(wxEVT_MENU, CommandId(sorv_id::kGeneratorConfigure));
-    frame->GetEventHandler()->ProcessEvent(configure);
-    EXPECT_EQ(title, "Signal Generator Setup");
-    if (CVamDoc* d = frame->Doc()) d->Modify(false);
-    manager->CloseDocuments(true);
-    frame->Destroy();
-    testgui::Pump(20);
-    wxTheApp->SetTopWindow(previousTop);
-    delete manager;
 }
 
 }  // namespace

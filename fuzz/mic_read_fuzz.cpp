@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/fr_comp.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/fr_comp.h"
 
 using fuzz::Require;
 

@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "audio/bridge.h"
+#include "audio/fr_comp.h"
 #include "audio/gen_start.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "dsp/window.h"
 #include "platform/ui.h"
-#include "shell/fr_comp.h"
+#include "shell/mic_comp_table.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 

@@ -35,6 +35,7 @@ bool IsExtGain(double v) { return kGainRange.Contains(v); }
 bool IsMicSensitivity(double v) { return kMicSensRange.Contains(v); }
 bool IsSpectrumMode(double v) { return v >= 0 && v <= 2; }
 bool IsUnitChoice(double v) { return v == 0 || v == 1; }
+bool IsOnOff(double v) { return v == 0 || v == 1; }
 bool IsFreqAxisType(double v) { return v >= 0 && v <= 3; }
 bool IsWeighting(double v) { return v >= 0 && v <= 3; }
 bool IsPirLength(double v) { return PirLengthToIndex(static_cast<int>(v)) < kPirLengthCount; }
@@ -262,7 +263,7 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("FrThickLine", SorvFrViewParamsGet()->thickLine);
 
     std::int32_t use64 = s.isDoublePrecisionFft ? (s.isDoublePrecisionFft() ? 1 : 0) : app.use64bitFft;
-    v.Int("Use64bitFFT", use64);
+    v.Int("Use64bitFFT", use64, nullptr, IsOnOff);
     if (load) {
         app.use64bitFft = use64 != 0 ? 1 : 0;
         if (s.setDoublePrecisionFft) s.setDoublePrecisionFft(use64 != 0);

@@ -258,19 +258,27 @@ TEST_F(Dialogs, CompensationDialogLoadsDrawsAndSteps) {
     Check(dlg, 1319)->SetValue(true);
     Event(dlg, 1319, wxEVT_CHECKBOX, 1);
     EXPECT_TRUE(dlg.Graph()->showInterpolated);
-    testgui::Pump(50);
-    const wxBitmap shot = testgui::CaptureClient(dlg.Graph());
-    testgui::SavePng(shot, "fr_comp_graph");
     // The knots' curve is drawn in the first curve colour (lines are smoothed:
-    // near that colour, far from the grid's).
-    const wxImage img = shot.ConvertToImage();
+    // near that colour, far from the grid's). A loaded machine may paint late:
+    // capture until the curve is there (bounded).
     const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
+    wxBitmap shot;
     int hits = 0;
-    for (int y = 0; y < img.GetHeight(); ++y)
-        for (int x = 0; x < img.GetWidth(); ++x)
-            if (std::abs(img.GetRed(x, y) - curve.Red()) < 60 && std::abs(img.GetGreen(x, y) - curve.Green()) < 60 &&
-                std::abs(img.GetBlue(x, y) - curve.Blue()) < 60)
-                ++hits;
+    testgui::PumpUntil([&] {
+        dlg.Graph()->Refresh();
+        dlg.Graph()->Update();
+        shot = testgui::CaptureClient(dlg.Graph());
+        const wxImage img = shot.ConvertToImage();
+        hits = 0;
+        for (int y = 0; y < img.GetHeight(); ++y)
+            for (int x = 0; x < img.GetWidth(); ++x)
+                if (std::abs(img.GetRed(x, y) - curve.Red()) < 60 &&
+                    std::abs(img.GetGreen(x, y) - curve.Green()) < 60 &&
+                    std::abs(img.GetBlue(x, y) - curve.Blue()) < 60)
+                    ++hits;
+        return hits > 50;
+    });
+    testgui::SavePng(shot, "fr_comp_graph");
     EXPECT_GT(hits, 50);
 
     // A held Right arrow moves 1, 2, 3 knots; the release starts again at 1.

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "analyzer/spectrum_overlay.h"
+#include "analyzer/overlay_record.h"
 #include "audio/cal_file.h"
 #include "audio/wavfile.h"
 #include "korvo/core/korvo_app.h"

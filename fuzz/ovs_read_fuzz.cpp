@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analyzer/spectrum_overlay.h"
+#include "analyzer/overlay_record.h"
 #include "fuzz/fuzz_support.h"
 
 using fuzz::Require;

@@ -28,12 +28,12 @@ std::vector<double> FftwEnvelopeDb(const std::vector<float>& x, int N, const std
     const int n = int(x.size());
     std::vector<double> in(N, 0.0);
     std::copy(x.begin(), x.end(), in.begin());
-    std::vector<std::complex<double>> spec(N / 2 + 1), z(N);
-    fftw_plan p = fftw_plan_dft_r2c_1d(N, in.data(), reinterpret_cast<fftw_complex*>(spec.data()), FFTW_ESTIMATE);
+    std::vector<std::complex<double>> spectrum(N / 2 + 1), z(N);
+    fftw_plan p = fftw_plan_dft_r2c_1d(N, in.data(), reinterpret_cast<fftw_complex*>(spectrum.data()), FFTW_ESTIMATE);
     fftw_execute(p);
     fftw_destroy_plan(p);
     std::vector<std::complex<double>> full(N, 0.0);
-    for (int k = 1; k < N / 2; ++k) full[k] = 2.0 * w[k] * spec[k];
+    for (int k = 1; k < N / 2; ++k) full[k] = 2.0 * w[k] * spectrum[k];
     p = fftw_plan_dft_1d(N, reinterpret_cast<fftw_complex*>(full.data()), reinterpret_cast<fftw_complex*>(z.data()),
                          FFTW_BACKWARD, FFTW_ESTIMATE);
     fftw_execute(p);

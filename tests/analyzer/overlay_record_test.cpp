@@ -1,4 +1,4 @@
-#include "analyzer/spectrum_overlay.h"
+#include "analyzer/overlay_record.h"
 
 #include <cmath>
 #include <cstring>

@@ -27,6 +27,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/acq_view.h"
+#include "shell/analysis_windows.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/pir_dialogs.h"
 #include "shell/setup_cmds.h"
@@ -108,7 +109,12 @@ void SetChoice(wxPanel* bar, int id, int selection) {
 
 }  // namespace
 
-const std::vector<int>& SorvPendingCommands() { return kPending; }
+std::vector<int> SorvPendingCommands() {
+    std::vector<int> pending;
+    for (int c : kPending)
+        if (!SorvAnalysisWindow(c)) pending.push_back(c);
+    return pending;
+}
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, "Sorv", wxDefaultPosition, wxSize(900, 650)), profile_(profile) {
@@ -147,7 +153,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_MENU, &CMainFrame::OnMode, this, CommandId(m));
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, CommandId(m));
     }
-    for (int c : kPending) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    for (int c : SorvPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
     SorvBindAudioDevices(*this);
     BindSetupCommands();
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));

@@ -125,4 +125,4 @@ private:
 };
 
 // Items of the menus whose windows are not built yet (always disabled).
-const std::vector<int>& SorvPendingCommands();
+std::vector<int> SorvPendingCommands();

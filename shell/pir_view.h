@@ -88,6 +88,10 @@ public:
     // After an analysis window: the IR bar (not for 37803), then the colours
     // when the grid style changed while the window was open.
     void AfterAnalysisWindow(int command, int gridStyleBefore);
+    // The registered analysis windows' commands (shell/analysis_windows.h),
+    // bound at construction; RunAnalysisWindow runs one as its menu item does.
+    void BindAnalysisWindows();
+    bool RunAnalysisWindow(int command);
 
     // Keys and mouse as the canvas delivers them.
     void OnKey(wxKeyEvent& event);

@@ -11,6 +11,7 @@
 #include <wx/dcmemory.h>
 
 #include "platform/ui.h"
+#include "shell/analysis_windows.h"
 #include "shell/main_frame.h"
 #include "shell/pir_analysis.h"
 #include "shell/pir_dialogs.h"
@@ -44,6 +45,32 @@ void CPirView::BindEditCommands() {
     Bind(wxEVT_BUTTON, &CPirView::OnSetMarker, this, kBarSet);
     Bind(wxEVT_BUTTON, &CPirView::OnDeleteMarker, this, kBarDel);
     Bind(wxEVT_BUTTON, &CPirView::OnInvert, this, kBarInvert);
+    BindAnalysisWindows();
+}
+
+// ---- Analysis windows ----
+
+void CPirView::BindAnalysisWindows() {
+    for (const AnalysisWindowEntry& e : SorvAnalysisWindows()) {
+        const int command = e.command;
+        Bind(wxEVT_MENU, [this, command](wxCommandEvent&) { RunAnalysisWindow(command); }, CommandId(command));
+        Bind(wxEVT_UPDATE_UI,
+             [this, command](wxUpdateUIEvent& u) {
+                 const AnalysisWindowEntry* entry = SorvAnalysisWindow(command);
+                 u.Enable(entry && (!entry->enabled || entry->enabled(*this, command)));
+             },
+             CommandId(command));
+    }
+}
+
+bool CPirView::RunAnalysisWindow(int command) {
+    const AnalysisWindowEntry* entry = SorvAnalysisWindow(command);
+    if (!entry || !entry->open) return false;
+    const AnalysisOpener open = entry->open;  // the registry may change while the window runs
+    const int gridStyleBefore = SorvGridStyleGet();
+    if (!open(*this, command)) return false;
+    AfterAnalysisWindow(command, gridStyleBefore);
+    return true;
 }
 
 // ---- Copy ----

@@ -1,3 +1,15 @@
+#include "frwin/frwin_register.h"
 #include "shell/vam_app.h"
 
 wxIMPLEMENT_APP(CVamApp);
+
+namespace {
+
+// The analysis windows register with the impulse-response view before the
+// application starts, so the main frame finds them.
+const bool windowsRegistered = [] {
+    FrwinRegisterWindows();
+    return true;
+}();
+
+}  // namespace

@@ -5,9 +5,11 @@
 
 #include <wx/choice.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -18,6 +20,7 @@
 #include "audio/fr_comp.h"
 #include "platform/profile.h"
 #include "res/sorv/sorv_ids.h"
+#include "shell/analysis_windows.h"
 #include "shell/main_frame.h"
 #include "shell/pir_file.h"
 #include "shell/sorv_records.h"
@@ -88,6 +91,43 @@ TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
                   sorv_id::kScale, sorv_id::kInfo})
         EXPECT_TRUE(ItemEnabled(c)) << c;
     EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
+}
+
+// An analysis window registered before the frame is made: its item leaves
+// the pending list, follows its enabling rule and runs its opener on the view.
+struct RegisteredWindowTest : FrameTest {
+    void SetUp() override {
+        SorvRegisterAnalysisWindow(
+            sorv_id::kEtc,
+            [this](CPirView& view, int command) {
+                opened.push_back(command);
+                openedOnView = &view == frame->PirView();
+                return true;
+            },
+            [this](CPirView&, int) { return enabled; });
+        FrameTest::SetUp();
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        SorvClearAnalysisWindows();
+    }
+    std::vector<int> opened;
+    bool openedOnView = false;
+    bool enabled = true;
+};
+
+TEST_F(RegisteredWindowTest, RegisteredAnalysisWindowIsEnabledAndOpens) {
+    const std::vector<int> pending = SorvPendingCommands();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), sorv_id::kEtc), 0);
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), sorv_id::kCsd), 1);
+    EXPECT_TRUE(ItemEnabled(sorv_id::kEtc));
+    EXPECT_FALSE(ItemEnabled(sorv_id::kCsd));
+    enabled = false;
+    EXPECT_FALSE(ItemEnabled(sorv_id::kEtc));
+    wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kEtc));
+    frame->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(opened, std::vector<int>{sorv_id::kEtc});
+    EXPECT_TRUE(openedOnView);
 }
 
 TEST_F(FrameTest, AudioDevicesFromEveryMenuAndTheToolbar) {

@@ -95,20 +95,9 @@ bool CVamApp::OnCmdLineParsed(wxCmdLineParser& parser) {
 bool CVamApp::OnInit() {
     // The command line is parsed here; a line that does not parse ends start-up.
     if (!wxApp::OnInit()) return false;
-    plat::InstallToolkitServices();
-    terminate_ = std::make_unique<plat::TerminateWatcher>();
-    SetAppName(kProgram);
-    SetVendorName(plat::kCompanyKey);
-    plat::SetProgramName(kProgram);
-
-    profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProgram);
-    profile_->Load();
-    plat::SetAppProfile(profile_.get());
-    // Initialize() runs after construction so that the file-history override is used.
+    // Initialize() runs in BeginProgram, after construction, so that the file-history override is used.
     docManager_ = std::make_unique<CVamDocManager>();
-    docManager_->Initialize();
-    docManager_->SetMaxDocsOpen(1);
-    if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
+    BeginProgram(*this, kProgram, terminate_, profile_, *docManager_);
 
     SetHelpPath();
     if (!SorvStartUpState(*profile_, settings_, services_)) return false;
@@ -139,16 +128,10 @@ bool CVamApp::OnInit() {
 }
 
 int CVamApp::OnExit() {
-    terminate_.reset();
     // No device plays or records past the program's end.
     audio::WaveOutClose();
     audio::WaveInClose();
-    if (profile_) {
-        SaveSettings();
-        if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->SaveOrWarn();
-    }
-    plat::SetAppProfile(nullptr);
+    EndProgram(terminate_, profile_.get(), docManager_.get(), [this] { SaveSettings(); });
     docManager_.reset();
     SplHistoryFree();
     return wxApp::OnExit();

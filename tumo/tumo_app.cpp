@@ -1,7 +1,5 @@
 #include "tumo/tumo_app.h"
 
-#include <chrono>
-#include <thread>
 
 #include <wx/docview.h>
 #include <wx/menu.h>
@@ -42,49 +40,25 @@ CTumoApp::~CTumoApp() = default;
 
 bool CTumoApp::OnInit() {
     if (!wxApp::OnInit()) return false;
-    plat::InstallToolkitServices();
-    terminate_ = std::make_unique<plat::TerminateWatcher>();
-    SetAppName(kProfileName);
-    SetVendorName(plat::kCompanyKey);
-    plat::SetProgramName(kProfileName);
+    docManager_ = std::make_unique<RecentFilesDocManager>();
+    BeginProgram(*this, kProfileName, terminate_, profile_, *docManager_);
     // The normal scheme's area and text colours follow the desktop's.
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
-
-    profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProfileName);
-    profile_->Load();
-    plat::SetAppProfile(profile_.get());
-    docManager_ = std::make_unique<RecentFilesDocManager>();
-    docManager_->Initialize();
-    docManager_->SetMaxDocsOpen(1);
-    if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
     if (!TumoStartUpState(*profile_, services_)) return false;
-
-    auto* frame = new plat::SkeletonFrame("Tumo", *profile_);
-    AddHelpMenu(*frame, "&User manual");
-    frame->Bind(wxEVT_MENU, &CTumoApp::OnAppAbout, this, wxID_ABOUT);
-    frame->Bind(wxEVT_MENU, &CTumoApp::OnHelp, this, wxID_HELP);
-    SetTopWindow(frame);
-    frame->Show();
-    frame->Update();
+    ShowSkeletonMainFrame(
+        *this, "Tumo", *profile_, "&User manual", [this](wxCommandEvent& e) { OnAppAbout(e); },
+        [this](wxCommandEvent& e) { OnHelp(e); });
     return true;
 }
 
 int CTumoApp::OnExit() {
-    terminate_.reset();
-    if (profile_) {
-        SaveSettings();
-        if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->SaveOrWarn();
-    }
+    EndProgram(terminate_, profile_.get(), docManager_.get(), [this] { SaveSettings(); });
     // No device outlives the program: their worker threads write the buffers.
-    const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
-    TumoPlayStop();
-    TumoRecStop();
-    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    audio::WaveOutClose();
-    audio::WaveInClose();
+    CloseDevicesAtExit([] {
+        TumoPlayStop();
+        TumoRecStop();
+    });
     TumoBuffersFree();
-    plat::SetAppProfile(nullptr);
     docManager_.reset();
     return wxApp::OnExit();
 }

@@ -1,14 +1,11 @@
 #include "korvo/core/korvo_app.h"
 
-#include <chrono>
-#include <thread>
 
 #include <wx/docview.h>
 #include <wx/menu.h>
 
 #include "audio/fr_comp.h"
 #include "audio/generator.h"
-#include "audio/wave_device.h"
 #include "korvo/core/korvo_pens.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_records.h"
@@ -42,50 +39,24 @@ CKorvoApp::~CKorvoApp() = default;
 
 bool CKorvoApp::OnInit() {
     if (!wxApp::OnInit()) return false;
-    plat::InstallToolkitServices();
-    terminate_ = std::make_unique<plat::TerminateWatcher>();
-    SetAppName(kProfileName);
-    SetVendorName(plat::kCompanyKey);
-    plat::SetProgramName(kProfileName);
+    docManager_ = std::make_unique<RecentFilesDocManager>();
+    BeginProgram(*this, kProfileName, terminate_, profile_, *docManager_);
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
-
-    profile_ = std::make_unique<plat::Profile>(plat::kCompanyKey, kProfileName);
-    profile_->Load();
-    plat::SetAppProfile(profile_.get());
     services_.isXpOrLater = isXpOrLater != 0;
     if (!KorvoStartUpState(*profile_, settings_, services_)) return false;
-
-    docManager_ = std::make_unique<RecentFilesDocManager>();
-    docManager_->Initialize();
-    docManager_->SetMaxDocsOpen(1);
-    if (wxFileHistory* history = docManager_->GetFileHistory()) LoadRecentFiles(*profile_, *history);
-
-    auto* frame = new plat::SkeletonFrame("Korvo", *profile_);
-    AddHelpMenu(*frame, "&User manual");
-    frame->Bind(wxEVT_MENU, &CKorvoApp::OnAppAbout, this, wxID_ABOUT);
-    frame->Bind(wxEVT_MENU, &CKorvoApp::OnHelp, this, wxID_HELP);
-    SetTopWindow(frame);
-    frame->Show();
-    frame->Update();
+    ShowSkeletonMainFrame(
+        *this, "Korvo", *profile_, "&User manual", [this](wxCommandEvent& e) { OnAppAbout(e); },
+        [this](wxCommandEvent& e) { OnHelp(e); });
     return true;
 }
 
 int CKorvoApp::OnExit() {
-    terminate_.reset();
-    if (profile_) {
-        SaveSettings();
-        if (docManager_ && docManager_->GetFileHistory()) SaveRecentFiles(*profile_, *docManager_->GetFileHistory());
-        profile_->SaveOrWarn();
-    }
-    const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
-    KorvoPlayStop();
-    KorvoRecStop();
-    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // No device plays or records into the buffers past this point.
-    audio::WaveOutClose();
-    audio::WaveInClose();
+    EndProgram(terminate_, profile_.get(), docManager_.get(), [this] { SaveSettings(); });
+    CloseDevicesAtExit([] {
+        KorvoPlayStop();
+        KorvoRecStop();
+    });
     KorvoBuffersFree();
-    plat::SetAppProfile(nullptr);
     docManager_.reset();
     return wxApp::OnExit();
 }

@@ -7,7 +7,16 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <chrono>
+#include <thread>
+
+#include <wx/app.h>
+
+#include "audio/wave_device.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/skeleton.h"
+#include "platform/ui.h"
 
 namespace {
 constexpr const char* kRecentSection = "Recent File List";
@@ -29,6 +38,53 @@ void SaveRecentFiles(plat::Profile& profile, const wxFileHistory& history) {
         else
             profile.Remove(kRecentSection, key);
     }
+}
+
+void BeginProgram(wxApp& app, const char* name, std::unique_ptr<plat::TerminateWatcher>& terminate,
+                  std::unique_ptr<plat::Profile>& profile, wxDocManager& docManager) {
+    plat::InstallToolkitServices();
+    terminate = std::make_unique<plat::TerminateWatcher>();
+    app.SetAppName(name);
+    app.SetVendorName(plat::kCompanyKey);
+    plat::SetProgramName(name);
+    profile = std::make_unique<plat::Profile>(plat::kCompanyKey, name);
+    profile->Load();
+    plat::SetAppProfile(profile.get());
+    docManager.Initialize();
+    docManager.SetMaxDocsOpen(1);
+    if (wxFileHistory* history = docManager.GetFileHistory()) LoadRecentFiles(*profile, *history);
+}
+
+void EndProgram(std::unique_ptr<plat::TerminateWatcher>& terminate, plat::Profile* profile, wxDocManager* docManager,
+                const std::function<void()>& saveSettings) {
+    terminate.reset();
+    if (profile) {
+        if (saveSettings) saveSettings();
+        if (docManager && docManager->GetFileHistory()) SaveRecentFiles(*profile, *docManager->GetFileHistory());
+        profile->SaveOrWarn();
+    }
+    plat::SetAppProfile(nullptr);
+}
+
+void CloseDevicesAtExit(const std::function<void()>& stop) {
+    const bool open = audio::WaveIsOutputOpen() || audio::WaveIsInputOpen();
+    if (stop) stop();
+    if (open) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // No device plays or records into the buffers past this point.
+    audio::WaveOutClose();
+    audio::WaveInClose();
+}
+
+void ShowSkeletonMainFrame(wxApp& app, const char* title, plat::Profile& profile, const char* helpLabel,
+                           const std::function<void(wxCommandEvent&)>& onAbout,
+                           const std::function<void(wxCommandEvent&)>& onHelp) {
+    auto* frame = new plat::SkeletonFrame(title, profile);
+    AddHelpMenu(*frame, helpLabel);
+    frame->Bind(wxEVT_MENU, onAbout, wxID_ABOUT);
+    frame->Bind(wxEVT_MENU, onHelp, wxID_HELP);
+    app.SetTopWindow(frame);
+    frame->Show();
+    frame->Update();
 }
 
 void AddHelpMenu(wxFrame& frame, const char* helpLabel) {

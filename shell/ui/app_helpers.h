@@ -3,6 +3,8 @@
 // The program's name and version are passed in.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/dialog.h>
@@ -10,7 +12,8 @@
 
 namespace plat {
 class Profile;
-}
+class TerminateWatcher;
+}  // namespace plat
 
 // The recent-file list of four entries, kept as "File1".."File4" (most recent
 // first) in the profile section "Recent File List".
@@ -27,6 +30,28 @@ public:
 };
 
 class wxFrame;
+
+// The first steps of every program's start: the toolkit services, the watcher
+// that turns a terminate signal into an orderly close, the application's
+// names, the profile (loaded and made the program's), and the document
+// manager (made by the caller, of its own type) initialised with its recent
+// files and one document open at a time.
+void BeginProgram(wxApp& app, const char* name, std::unique_ptr<plat::TerminateWatcher>& terminate,
+                  std::unique_ptr<plat::Profile>& profile, wxDocManager& docManager);
+// The last steps of every program's exit: the watcher stopped; with a profile,
+// the settings (saveSettings), the recent files and the profile written; the
+// profile no longer the program's.
+void EndProgram(std::unique_ptr<plat::TerminateWatcher>& terminate, plat::Profile* profile, wxDocManager* docManager,
+                const std::function<void()>& saveSettings);
+// Stops the program's streams (stop) and closes both devices, giving a device
+// that was open time to finish its last buffer first.
+void CloseDevicesAtExit(const std::function<void()>& stop);
+// A program whose main window is the skeleton frame: the frame with the help
+// menu (its manual item labelled helpLabel), About and Help bound to the
+// handlers, shown as the application's top window.
+void ShowSkeletonMainFrame(wxApp& app, const char* title, plat::Profile& profile, const char* helpLabel,
+                           const std::function<void(wxCommandEvent&)>& onAbout,
+                           const std::function<void(wxCommandEvent&)>& onHelp);
 
 // Appends "&Help" with the user manual (wxID_HELP, labelled helpLabel) and
 // "&About ..." (wxID_ABOUT) to the frame's menu bar.

@@ -22,6 +22,14 @@
 #include <utility>
 #include <vector>
 
+// The kernels' inner loops carry no dependence between iterations; each
+// compiler is told so in its own words.
+#if defined(__clang__)
+#define SORV_IVDEP _Pragma("clang loop vectorize(assume_safety)")
+#else
+#define SORV_IVDEP _Pragma("GCC ivdep")
+#endif
+
 namespace {
 
 // The kernels, compiled for the baseline instruction set and, on x86-64, once
@@ -43,7 +51,7 @@ namespace avx2 {
 
 // SORV_FFT_BASELINE=1 in the environment keeps the baseline kernels (so the
 // tests can run both builds of the kernels on one machine).
-bool UseAvx2() {
+[[maybe_unused]] bool UseAvx2() {
 #ifdef SORV_FFT_AVX2
   static const bool has = [] {
     const char* baseline = std::getenv("SORV_FFT_BASELINE");

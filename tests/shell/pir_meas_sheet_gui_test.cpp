@@ -30,6 +30,7 @@
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_measure_calc.h"
 #include "shell/pir_view.h"
+#include "shell/ui/peak_meter.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/shell/frame_fixture.h"
 
@@ -242,6 +243,34 @@ TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
     EXPECT_EQ(pink->GetValue(), "   50");
     EXPECT_FALSE(dual->GetValue());
     EXPECT_FALSE(noise.FindWindow(CNoisePage::kFrAveraging)->IsEnabled());
+}
+
+// Generate plays the excitation with the level monitor; a new rate while it
+// plays restarts both at that rate; released, both close.
+TEST_F(PirMeasTest, GenerateMonitorsAndFollowsTheRate) {
+    for (int page : {kMls, kNoise}) {
+        SCOPED_TRACE(page);
+        CPirMeasSheet sheet(frame, "t");
+        sheet.AddPages(PirMeasPages::Record);
+        sheet.SelectFirst(page);
+        CPirMeasPage& p = *sheet.Page(page);
+        const int generate = page == kMls ? CMlsPage::kGenerate : CNoisePage::kGenerate;
+        Toggle(p, generate, true);
+        ASSERT_TRUE(audio::WaveIsOutputOpen() && audio::WaveIsInputOpen());
+        const CPeakMeter* meter = dynamic_cast<CPeakMeter*>(p.FindWindow(pir_page_id::kMeter));
+        ASSERT_NE(meter, nullptr);
+        RunClock([&] { return meter->State().LeftDb() > -20.0; }, 65536);
+        EXPECT_GT(meter->State().LeftDb(), -20.0);  // the excitation at -6 dB through the device
+        auto* rate = dynamic_cast<wxChoice*>(p.FindWindow(pir_page_id::kSampleRate));
+        rate->SetSelection(SampleRateToIndex(44100));
+        wxCommandEvent e(wxEVT_CHOICE, pir_page_id::kSampleRate);
+        e.SetEventObject(rate);
+        rate->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(audio::WaveIsOutputOpen() && audio::WaveIsInputOpen());
+        EXPECT_TRUE(Pressed(p, generate));
+        Toggle(p, generate, false);
+        EXPECT_TRUE(DevicesClosed());
+    }
 }
 
 // MLS as the issue sets it: "LeftDelay" 100, "LeftGainDb" -6.0206, a device

@@ -124,7 +124,7 @@ struct PirMeasTest : FrameFixture {
         sheet.GetEventHandler()->ProcessEvent(e);
     }
     static int RecordId(int page) {
-        return page == kMls ? CMlsPage::kRecord : page == kNoise ? CNoisePage::kRecord : CSweepPage::kRecord;
+        return page == kMls ? int(CMlsPage::kRecord) : page == kNoise ? int(CNoisePage::kRecord) : int(CSweepPage::kRecord);
     }
 
     // Opens Record's sheet on `page`; `during` runs inside it.
@@ -254,7 +254,7 @@ TEST_F(PirMeasTest, GenerateMonitorsAndFollowsTheRate) {
         sheet.AddPages(PirMeasPages::Record);
         sheet.SelectFirst(page);
         CPirMeasPage& p = *sheet.Page(page);
-        const int generate = page == kMls ? CMlsPage::kGenerate : CNoisePage::kGenerate;
+        const int generate = page == kMls ? int(CMlsPage::kGenerate) : int(CNoisePage::kGenerate);
         Toggle(p, generate, true);
         ASSERT_TRUE(audio::WaveIsOutputOpen() && audio::WaveIsInputOpen());
         const CPeakMeter* meter = dynamic_cast<CPeakMeter*>(p.FindWindow(pir_page_id::kMeter));
@@ -306,7 +306,9 @@ TEST_F(PirMeasTest, MlsHandsTheCalibratedResponseToTheDocument) {
         EXPECT_EQ(d.params.measured, 1);
         EXPECT_EQ(FindAbsPeak(d.impulseResponse.data(), 16383), c.peakAt);
         EXPECT_NEAR(d.impulseResponse[c.peakAt], 0.5f * c.scale, 2e-3f * c.scale);
-        if (c.reference) EXPECT_LT(d.rightChannel[1020], -0.9f);  // the correlated reference, not rotated
+        if (c.reference) {
+            EXPECT_LT(d.rightChannel[1020], -0.9f);  // the correlated reference, not rotated
+        }
         EXPECT_EQ(PirLastMeasurementMode(), kMls);
         EXPECT_EQ(View().nav.Count(), 16383);
         EXPECT_NE(Pane(1), InputLevelText('L', 0));

@@ -49,8 +49,8 @@ const std::vector<int> kPending = {
     kCalibrate, kGraphSetup,
     kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
-    // The impulse-response view's measurement and analyses.
-    kMeasureIr, kFreqResponse, kDualGated,
+    // The impulse-response view's analyses.
+    kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
     // The real-time views' commands.

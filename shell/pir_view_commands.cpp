@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/pir_analysis.h"
 #include "shell/pir_dialogs.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int kCmdCopy = 57634, kCmdSetMarker = 32818, kCmdDeleteMarker = 32819, kCmdInvert = 32803,
               kCmdRotate = 32804, kCmdScale = 185, kCmdInfo = 190;
 constexpr int kBarInvert = 1098, kBarSet = 1099, kBarDel = 1101;
+constexpr int kCmdMeasure = 172;
 constexpr int kCmdFreqResponse = 32836, kCmdDualGated = 37785, kCmdDft = 32822, kCmdFrDist = 37803;
 
 CMainFrame* MainFrame() { return dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr); }
@@ -41,6 +43,9 @@ void CPirView::BindEditCommands() {
     Bind(wxEVT_MENU, &CPirView::OnRotate, this, CommandId(kCmdRotate));
     Bind(wxEVT_MENU, &CPirView::OnScale, this, CommandId(kCmdScale));
     Bind(wxEVT_MENU, &CPirView::OnInfo, this, CommandId(kCmdInfo));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { RunPirMeasurement(*this, PirMeasPages::Record, kPirMeasRecordCaption); },
+        CommandId(kCmdMeasure));
     // The bar's buttons reach the view as button commands.
     Bind(wxEVT_BUTTON, &CPirView::OnSetMarker, this, kBarSet);
     Bind(wxEVT_BUTTON, &CPirView::OnDeleteMarker, this, kBarDel);

@@ -1,0 +1,132 @@
+#include "shell/pir_meas_sheet.h"
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/sizer.h>
+
+#include "shell/main_frame.h"
+#include "shell/pir_meas_pages.h"
+#include "shell/pir_view.h"
+#include "shell/vam_app.h"
+#include "shell/vam_doc.h"
+
+int& PirLastMeasurementMode() {
+    if (auto* app = dynamic_cast<CVamApp*>(wxTheApp)) return app->Settings().lastPirMeasurementMode;
+    static int withoutApp = 0;
+    return withoutApp;
+}
+
+CPirMeasSheet::CPirMeasSheet(wxWindow* parent, const wxString& caption) {
+    Create(parent, wxID_ANY, caption);
+    CreateButtons(wxOK | wxCANCEL);
+    Bind(wxEVT_BUTTON, &CPirMeasSheet::OnOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CPirMeasSheet::OnCancel, this, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, &CPirMeasSheet::OnClose, this);
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPirMeasSheet::OnPageChanging, this);
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, &CPirMeasSheet::OnPageChanged, this);
+}
+
+CPirMeasSheet::~CPirMeasSheet() = default;
+
+wxWindow* CPirMeasSheet::BookParent() { return GetBookCtrl(); }
+
+void CPirMeasSheet::AddPage(CPirMeasPage* page) {
+    page->SetSheet(Handle());
+    pages_.push_back(page);
+    GetBookCtrl()->AddPage(page, page->Title(), false);
+}
+
+void CPirMeasSheet::AddPages(PirMeasPages set) {
+    AddPage(new CNoisePage(BookParent()));
+    AddPage(new CSweepPage(BookParent()));
+    AddPage(new CMlsPage(BookParent()));
+    if (set == PirMeasPages::Record) {
+        // Pages that only Record offers follow the three excitations.
+    }
+    LayoutDialog();
+}
+
+CPirMeasPage* CPirMeasSheet::Page(int index) const {
+    return index >= 0 && index < PageCount() ? pages_[std::size_t(index)] : nullptr;
+}
+
+void CPirMeasSheet::SelectFirst(int index) {
+    if (pages_.empty()) return;
+    if (!Page(index)) index = 0;
+    GetBookCtrl()->ChangeSelection(std::size_t(index));
+    pages_[std::size_t(index)]->OnSetActive();
+}
+
+void CPirMeasSheet::OnOk(wxCommandEvent&) {
+    activeIndex_ = GetBookCtrl()->GetSelection();
+    activePage_ = Page(activeIndex_);
+    if (activePage_ && !activePage_->OnKillActive()) return;
+    if (IsModal()) EndModal(wxID_OK);
+}
+
+void CPirMeasSheet::CancelPages() {
+    for (CPirMeasPage* p : pages_) p->OnCancel();
+}
+
+void CPirMeasSheet::OnCancel(wxCommandEvent&) {
+    CancelPages();
+    if (IsModal()) EndModal(wxID_CANCEL);
+}
+
+void CPirMeasSheet::OnClose(wxCloseEvent&) {
+    CancelPages();
+    if (IsModal()) EndModal(wxID_CANCEL);
+}
+
+void CPirMeasSheet::OnPageChanging(wxBookCtrlEvent& event) {
+    if (event.GetEventObject() != GetBookCtrl()) return event.Skip();
+    CPirMeasPage* old = Page(event.GetOldSelection());
+    if (old && !old->OnKillActive()) event.Veto();
+}
+
+void CPirMeasSheet::OnPageChanged(wxBookCtrlEvent& event) {
+    if (event.GetEventObject() != GetBookCtrl()) return event.Skip();
+    if (CPirMeasPage* now = Page(event.GetSelection())) now->OnSetActive();
+}
+
+namespace {
+
+// The finished response of the active page into the view's document.
+void HandOver(CPirView& view, const CPirMeasPage& page) {
+    auto* doc = dynamic_cast<CVamDoc*>(view.GetDocument());
+    if (!doc || !page.Result()) return;
+    const int cursor = view.nav.cursor;
+    const int marker = view.nav.marker;
+    const PirParams block = page.Block();
+    const int n = std::clamp(block.sampleCount, 0, static_cast<int>(doc->impulseResponse.size()));
+    doc->OnNewDocument();
+    doc->SetFilename(wxEmptyString, true);
+    doc->SetTitle("Untitled");
+    doc->params = block;
+    std::copy(page.Result(), page.Result() + n, doc->impulseResponse.begin());
+    if (page.Second() && doc->rightChannel) std::copy(page.Second(), page.Second() + n, doc->rightChannel);
+    if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
+        frame->ShowInputLevels(page.PeakLeft(), page.PeakRight());
+    view.LoadFromDocument();
+    const int count = view.nav.Count();
+    view.nav.cursor = cursor < count ? cursor : 0;
+    if (marker < count) view.nav.marker = marker;
+    else view.SetFocusClearMarker();
+    if (view.Canvas()) view.Canvas()->Refresh(true);
+}
+
+}  // namespace
+
+bool RunPirMeasurement(CPirView& view, PirMeasPages pages, const wxString& caption) {
+    wxWindow* parent = view.Canvas() ? wxGetTopLevelParent(view.Canvas()) : nullptr;
+    CPirMeasSheet sheet(parent, caption);
+    sheet.AddPages(pages);
+    int& last = PirLastMeasurementMode();
+    sheet.SelectFirst(last);
+    if (sheet.ShowModal() != wxID_OK) return false;
+    last = sheet.ActiveIndex();
+    if (const CPirMeasPage* page = sheet.ActivePage(); page && page->DataReady()) HandOver(view, *page);
+    return true;
+}

@@ -1,0 +1,512 @@
+// The impulse-response measurement sheet under Xvfb, on the main frame with
+// the virtual loopback on a pumped clock: the pages in order, their enabling
+// rules, measurements with every page handed over to the document, Cancel
+// and OK during a run, an output the device refuses, and Record in the
+// running program.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/bookctrl.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "audio/bridge.h"
+#include "audio/driver_loopback.h"
+#include "audio/generator.h"
+#include "audio/wave_device.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/frame_modes.h"
+#include "shell/pir_meas_pages.h"
+#include "shell/pir_meas_sheet.h"
+#include "shell/pir_measure_calc.h"
+#include "shell/pir_view.h"
+#include "shell/ui/peak_meter.h"
+#include "shell/ui/graph_helpers.h"
+#include "tests/shell/frame_fixture.h"
+
+namespace {
+
+constexpr int kNoise = 0, kSweep = 1, kMls = 2;
+// Single-channel scales of the device setup below: left (2000/500)/(10·2),
+// right (1500/500)/(10·8); dual with input left (8/2)(2000/1500).
+constexpr float kLeftScale = 0.2f, kRightScale = 0.0375f, kDualScale = 16.0f / 3.0f;
+constexpr double kHalfDb = -6.0206;
+
+struct PirMeasTest : FrameFixture {
+    void SetUp() override {
+        ASSERT_EQ(SorvBuffersAlloc(), 1);
+        SorvGenParamsAttachBuffer();
+        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
+        audio::WaveDeviceList::SetDrivers({&lb});
+        audio::WaveSetOutDevice(0);
+        audio::WaveSetInDevice(0);
+        GenResetSettings();
+        GenSetDither(0);
+        savedDevice = *SorvDeviceSetupGet();
+        savedParams = *SorvPirMeasParamsGet();
+        SorvDeviceSetup& d = *SorvDeviceSetupGet();
+        d.lineInFullScaleMv = 2000.0f;
+        d.lineIn2FullScaleMv = 1500.0f;
+        d.lineOutFullScaleMv = 500.0f;
+        d.extLeftGain = 2.0f;
+        d.extRightGain = 8.0f;
+        d.powerAmpGain = 10.0f;
+        d.pcmFormat = 4;
+        PirMeasParams& p = *SorvPirMeasParamsGet();
+        p = PirMeasParams{};
+        p.length = 16384;
+        p.mlsLength = 16383;
+        p.averages = 2;
+        p.msineType = 0;
+        ls.latency = 1000;
+        ls.left.gainDb = kHalfDb;
+        ls.left.delay = 100;
+        lb.SetSettings(ls);
+        PirLastMeasurementMode() = 0;
+        FrameFixture::SetUp();
+    }
+    void TearDown() override {
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+        FrameFixture::TearDown();
+        *SorvDeviceSetupGet() = savedDevice;
+        *SorvPirMeasParamsGet() = savedParams;
+        audio::WaveDeviceList::SetDrivers({});
+    }
+
+    CPirView& View() { return *dynamic_cast<CPirView*>(Doc().GetFirstView()); }
+
+    // Advances the clock in steps of 1024 frames until done() holds (or
+    // `limit` frames), letting the open sides requeue and delivering the
+    // posted messages at every step.
+    void RunClock(const std::function<bool()>& done, std::int64_t limit = 2000000) {
+        // A counted (sweep) output stops requeueing after its last period.
+        auto outLive = [this] { return audio::WaveIsOutputOpen() && (!countedOutput || AudioPlayPeriodsLeft()); };
+        auto inLive = [] { return audio::WaveIsInputOpen() && !AudioRecFinished(); };
+        for (std::int64_t t = 0; t < limit && !done(); t += 1024) {
+            lb.Pump(1024);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((outLive() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
+                   (inLive() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
+                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            testgui::Pump();
+        }
+    }
+
+    static void Toggle(wxWindow& page, int id, bool on) {
+        auto* t = dynamic_cast<wxToggleButton*>(page.FindWindow(id));
+        ASSERT_NE(t, nullptr) << id;
+        t->SetValue(on);
+        wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
+        e.SetEventObject(t);
+        e.SetInt(on ? 1 : 0);
+        t->GetEventHandler()->ProcessEvent(e);
+    }
+    static bool Pressed(wxWindow& page, int id) {
+        auto* t = dynamic_cast<wxToggleButton*>(page.FindWindow(id));
+        return t && t->GetValue();
+    }
+    static void Button(CPirMeasSheet& sheet, int id) {
+        wxCommandEvent e(wxEVT_BUTTON, id);
+        e.SetEventObject(&sheet);
+        sheet.GetEventHandler()->ProcessEvent(e);
+    }
+    static int RecordId(int page) {
+        return page == kMls ? int(CMlsPage::kRecord) : page == kNoise ? int(CNoisePage::kRecord) : int(CSweepPage::kRecord);
+    }
+
+    // Opens Record's sheet on `page`; `during` runs inside it.
+    bool Open(int page, const std::function<void(CPirMeasSheet&, CPirMeasPage&)>& during) {
+        PirLastMeasurementMode() = page;
+        countedOutput = page == kSweep;
+        testgui::OnNextModal([&](wxDialog& dlg) {
+            auto* sheet = dynamic_cast<CPirMeasSheet*>(&dlg);
+            if (!sheet) return dlg.EndModal(wxID_CANCEL);
+            during(*sheet, *sheet->Page(page));
+            if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
+        });
+        return RunPirMeasurement(View(), PirMeasPages::Record, kPirMeasRecordCaption);
+    }
+    // Record pressed on the page; the run goes on until the sheet closes
+    // after recording.
+    bool Measure(int page) {
+        SorvPirMeasParamsGet()->closeAfterRecording = 1;
+        return Open(page, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+            Toggle(p, RecordId(page), true);
+            RunClock([&] { return !sheet.IsModal(); });
+            EXPECT_TRUE(p.DataReady());
+        });
+    }
+
+    // The document's state, to compare byte for byte.
+    struct DocState {
+        PirParams params;
+        std::vector<float> samples, left, right;
+        wxString title;
+        bool operator==(const DocState& o) const {
+            return std::memcmp(&params, &o.params, sizeof params) == 0 && samples == o.samples && left == o.left &&
+                   right == o.right && title == o.title;
+        }
+    };
+    DocState State() {
+        CVamDoc& d = Doc();
+        return {d.params, d.impulseResponse, std::vector<float>(d.leftChannel, d.leftChannel + kPirMaxSamples),
+                std::vector<float>(d.rightChannel, d.rightChannel + kPirMaxSamples), d.GetTitle()};
+    }
+    void FillDocument() {
+        CVamDoc& d = Doc();
+        for (int i = 0; i < kPirMaxSamples; ++i) {
+            d.impulseResponse[i] = float(i % 97) * 1e-3f;
+            d.leftChannel[i] = float(i % 13);
+            d.rightChannel[i] = -float(i % 11);
+        }
+        d.params.excitation = 7;
+        d.params.sampleCount = 5000;
+        d.SetTitle("kept.pir");
+    }
+    bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+    audio::LoopbackSettings ls;
+    bool countedOutput = false;
+    SorvDeviceSetup savedDevice;
+    PirMeasParams savedParams;
+};
+
+TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
+    for (PirMeasPages set : {PirMeasPages::Record, PirMeasPages::Repeat}) {
+        CPirMeasSheet sheet(frame, "Impulse response measurement");
+        sheet.AddPages(set);
+        ASSERT_GE(sheet.PageCount(), 3);
+        EXPECT_EQ(sheet.Page(0)->Title(), "Periodic Noise");
+        EXPECT_EQ(sheet.Page(1)->Title(), "Sweep");
+        EXPECT_EQ(sheet.Page(2)->Title(), "MLS");
+        EXPECT_EQ(sheet.Page(0)->GetId(), 1310);
+        EXPECT_EQ(sheet.Page(1)->GetId(), 1307);
+        EXPECT_EQ(sheet.Page(2)->GetId(), 1082);
+        EXPECT_EQ(sheet.FindWindow(wxID_APPLY), nullptr);
+        sheet.SelectFirst(7);
+        EXPECT_EQ(sheet.GetBookCtrl()->GetSelection(), 0);
+        sheet.SelectFirst(2);
+        EXPECT_EQ(sheet.GetBookCtrl()->GetSelection(), 2);
+        // The MLS page's label uses the sequence length.
+        auto* label = dynamic_cast<wxStaticText*>(sheet.Page(2)->FindWindow(pir_page_id::kTimeLabel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLabel(), "341.31 ms");
+    }
+
+    CPirMeasSheet sheet(frame, "t");
+    sheet.AddPages(PirMeasPages::Record);
+    sheet.SelectFirst(kNoise);
+    CPirMeasPage& noise = *sheet.Page(kNoise);
+    auto* dual = dynamic_cast<wxCheckBox*>(noise.FindWindow(pir_page_id::kSecondChannel));
+    auto click = [](wxCheckBox* c, bool on) {
+        c->SetValue(on);
+        wxCommandEvent e(wxEVT_CHECKBOX, c->GetId());
+        e.SetEventObject(c);
+        e.SetInt(on);
+        c->GetEventHandler()->ProcessEvent(e);
+    };
+    EXPECT_FALSE(noise.FindWindow(CNoisePage::kFrAveraging)->IsEnabled());
+    click(dual, true);
+    EXPECT_TRUE(noise.FindWindow(CNoisePage::kFrAveraging)->IsEnabled());
+    CPirMeasPage& sweep = *sheet.Page(kSweep);
+    EXPECT_TRUE(sweep.FindWindow(CSweepPage::kCenterPeak)->IsEnabled());
+    click(dynamic_cast<wxCheckBox*>(sweep.FindWindow(pir_page_id::kSecondChannel)), true);
+    EXPECT_FALSE(sweep.FindWindow(CSweepPage::kCenterPeak)->IsEnabled());
+
+    // Fields: averages 0 becomes 1, the pink cut-off is held to 20 … 2000;
+    // Default shows the factory settings.
+    auto* averages = dynamic_cast<wxTextCtrl*>(noise.FindWindow(pir_page_id::kAverages));
+    auto* pink = dynamic_cast<wxTextCtrl*>(noise.FindWindow(CNoisePage::kPinkCutOff));
+    averages->ChangeValue("0");
+    pink->ChangeValue("5000");
+    noise.ReadControls();
+    EXPECT_EQ(averages->GetValue(), "1");
+    EXPECT_EQ(noise.Settings().averages, 1);
+    EXPECT_FLOAT_EQ(noise.Settings().pinkCutOff, 2000.0f);
+    EXPECT_EQ(pink->GetValue(), " 2000");
+    wxCommandEvent def(wxEVT_BUTTON, pir_page_id::kDefault);
+    noise.GetEventHandler()->ProcessEvent(def);
+    EXPECT_EQ(pink->GetValue(), "   50");
+    EXPECT_FALSE(dual->GetValue());
+    EXPECT_FALSE(noise.FindWindow(CNoisePage::kFrAveraging)->IsEnabled());
+}
+
+// Generate plays the excitation with the level monitor; a new rate while it
+// plays restarts both at that rate; released, both close.
+TEST_F(PirMeasTest, GenerateMonitorsAndFollowsTheRate) {
+    for (int page : {kMls, kNoise}) {
+        SCOPED_TRACE(page);
+        CPirMeasSheet sheet(frame, "t");
+        sheet.AddPages(PirMeasPages::Record);
+        sheet.SelectFirst(page);
+        CPirMeasPage& p = *sheet.Page(page);
+        const int generate = page == kMls ? int(CMlsPage::kGenerate) : int(CNoisePage::kGenerate);
+        Toggle(p, generate, true);
+        ASSERT_TRUE(audio::WaveIsOutputOpen() && audio::WaveIsInputOpen());
+        const CPeakMeter* meter = dynamic_cast<CPeakMeter*>(p.FindWindow(pir_page_id::kMeter));
+        ASSERT_NE(meter, nullptr);
+        RunClock([&] { return meter->State().LeftDb() > -20.0; }, 65536);
+        EXPECT_GT(meter->State().LeftDb(), -20.0);  // the excitation at -6 dB through the device
+        auto* rate = dynamic_cast<wxChoice*>(p.FindWindow(pir_page_id::kSampleRate));
+        rate->SetSelection(SampleRateToIndex(44100));
+        wxCommandEvent e(wxEVT_CHOICE, pir_page_id::kSampleRate);
+        e.SetEventObject(rate);
+        rate->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(audio::WaveIsOutputOpen() && audio::WaveIsInputOpen());
+        EXPECT_TRUE(Pressed(p, generate));
+        Toggle(p, generate, false);
+        EXPECT_TRUE(DevicesClosed());
+    }
+}
+
+// MLS as the issue sets it: "LeftDelay" 100, "LeftGainDb" -6.0206, a device
+// setup whose scale is not 1; the input right with its own gain and scale; the
+// second channel as reference, inverted, found by its minimum.
+TEST_F(PirMeasTest, MlsHandsTheCalibratedResponseToTheDocument) {
+    struct Case {
+        int inputChannel;
+        bool reference;
+        int peakAt;
+        float scale;
+    };
+    for (Case c : {Case{0, false, 300, kLeftScale}, Case{1, false, 300, kRightScale}, Case{0, true, 380, kLeftScale}}) {
+        SCOPED_TRACE(c.inputChannel * 10 + c.reference);
+        audio::LoopbackSettings s = ls;
+        if (c.inputChannel == 1) std::swap(s.left, s.right);
+        if (c.reference) {
+            s.right.invert = true;
+            s.right.delay = 20;
+        }
+        lb.SetSettings(s);
+        PirMeasParams& p = *SorvPirMeasParamsGet();
+        p.inputChannel = c.inputChannel;
+        p.useSecondChannel = c.reference;
+        ASSERT_TRUE(Measure(kMls));
+        EXPECT_TRUE(DevicesClosed());
+        const CVamDoc& d = Doc();
+        EXPECT_EQ(d.GetTitle(), "Untitled");
+        EXPECT_EQ(d.params.sampleCount, 16383);
+        EXPECT_EQ(d.params.excitation, kPirExcitationMls);
+        EXPECT_EQ(d.params.contentKind, 1);
+        EXPECT_EQ(d.params.averages, 2);
+        EXPECT_EQ(d.params.measured, 1);
+        EXPECT_EQ(FindAbsPeak(d.impulseResponse.data(), 16383), c.peakAt);
+        EXPECT_NEAR(d.impulseResponse[c.peakAt], 0.5f * c.scale, 2e-3f * c.scale);
+        if (c.reference) {
+            EXPECT_LT(d.rightChannel[1020], -0.9f);  // the correlated reference, not rotated
+        }
+        EXPECT_EQ(PirLastMeasurementMode(), kMls);
+        EXPECT_EQ(View().nav.Count(), 16383);
+        EXPECT_NE(Pane(1), InputLevelText('L', 0));
+    }
+}
+
+TEST_F(PirMeasTest, MlsReleasedAfterTheSecondPeriodDividesByTheCountTaken) {
+    SorvPirMeasParamsGet()->averages = 4;
+    SorvPirMeasParamsGet()->closeAfterRecording = 1;
+    int counted = 0;
+    ASSERT_TRUE(Open(kMls, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+        Toggle(p, CMlsPage::kRecord, true);
+        RunClock([&] { return p.Periods() >= 2; });
+        Toggle(p, CMlsPage::kRecord, false);
+        RunClock([&] { return !sheet.IsModal(); });
+        counted = p.Periods();
+    }));
+    EXPECT_GE(counted, 2);
+    EXPECT_LT(counted, 4);
+    EXPECT_EQ(Doc().params.averages, counted);
+    EXPECT_NEAR(Doc().impulseResponse[300], 0.5f * kLeftScale, 2e-3f * kLeftScale);
+}
+
+// Periodic white and pink noise, log and linear sweeps: the onset at 300 and
+// the calibrated amplitude, the block of each page.
+TEST_F(PirMeasTest, NoiseAndSweepPagesMeasureThroughTheLoopback) {
+    struct Case {
+        int page;
+        int kind;  // msineType, or logSweep
+        int excitation;
+        int averages;
+    };
+    for (Case c : {Case{kNoise, 0, kPirExcitationWhite, 2}, Case{kNoise, 1, kPirExcitationPink, 1},
+                   Case{kSweep, 1, kPirExcitationLogSweep, 3}, Case{kSweep, 0, kPirExcitationLinSweep, 1}}) {
+        SCOPED_TRACE(c.excitation);
+        lb.SetSettings(ls);
+        PirMeasParams& p = *SorvPirMeasParamsGet();
+        p.msineType = c.kind;
+        p.logSweep = c.kind;
+        p.averages = c.averages;
+        ASSERT_TRUE(Measure(c.page));
+        EXPECT_TRUE(DevicesClosed());
+        const CVamDoc& d = Doc();
+        EXPECT_EQ(d.params.excitation, c.excitation);
+        EXPECT_EQ(d.params.sampleCount, 16384);
+        EXPECT_EQ(d.params.averages, c.averages);
+        EXPECT_EQ(d.params.contentKind, 1);
+        EXPECT_EQ(FindOnset(d.impulseResponse.data(), 16384, 10.0f), 300);
+        EXPECT_NEAR(d.impulseResponse[300], 0.5f * kLeftScale, 3e-3f * kLeftScale);
+        EXPECT_EQ(PirLastMeasurementMode(), c.page);
+    }
+}
+
+// Dual channel, frequency-domain averaging over five noise periods: the
+// ratio of the two inputs with the reference's time zero at 300.
+TEST_F(PirMeasTest, NoiseDualChannelFrequencyDomainAveraging) {
+    ls.left.delay = 25;
+    lb.SetSettings(ls);
+    PirMeasParams& p = *SorvPirMeasParamsGet();
+    p.useSecondChannel = 1;
+    p.frAveraging = 1;
+    p.averages = 5;
+    ASSERT_TRUE(Measure(kNoise));
+    EXPECT_TRUE(DevicesClosed());
+    const CVamDoc& d = Doc();
+    EXPECT_EQ(d.params.averages, 5);
+    EXPECT_EQ(d.params.contentKind, 2);
+    EXPECT_NEAR(d.impulseResponse[325], 0.5f * kDualScale, 2e-3f * kDualScale);
+    EXPECT_NEAR(d.impulseResponse[300], 0.0f, 2e-3f * kDualScale);
+}
+
+TEST_F(PirMeasTest, CancelDuringARunClosesBothDevicesAndKeepsTheDocument) {
+    for (int page : {kNoise, kSweep, kMls}) {
+        SCOPED_TRACE(page);
+        FillDocument();
+        const DocState before = State();
+        bool wasOpen = false, closedAtCancel = false;
+        EXPECT_FALSE(Open(page, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+            Toggle(p, RecordId(page), true);
+            RunClock([] { return false; }, 8192);
+            wasOpen = audio::WaveIsInputOpen() && audio::WaveIsOutputOpen();
+            Button(sheet, wxID_CANCEL);
+            closedAtCancel = DevicesClosed();
+        }));
+        EXPECT_TRUE(wasOpen);
+        EXPECT_TRUE(closedAtCancel);
+        EXPECT_TRUE(DevicesClosed());
+        EXPECT_TRUE(State() == before);
+    }
+    // A sweep page that goes away during its run closes both devices.
+    {
+        countedOutput = true;
+        auto* sheet = new CPirMeasSheet(frame, "t");
+        sheet->AddPages(PirMeasPages::Record);
+        sheet->SelectFirst(kSweep);
+        Toggle(*sheet->Page(kSweep), CSweepPage::kRecord, true);
+        RunClock([] { return false; }, 4096);
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        delete sheet;
+        EXPECT_TRUE(DevicesClosed());
+    }
+}
+
+TEST_F(PirMeasTest, OkBeforeTheFirstPeriodAbandonsAfterItAsksTheStop) {
+    FillDocument();
+    const DocState before = State();
+    SorvPirMeasParamsGet()->averages = 4;
+    bool closed = false;
+    EXPECT_TRUE(Open(kMls, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+        Toggle(p, CMlsPage::kRecord, true);
+        RunClock([] { return false; }, 4096);
+        EXPECT_EQ(p.Periods(), 0);
+        Button(sheet, wxID_OK);
+        closed = !sheet.IsModal();
+    }));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(DevicesClosed());
+    EXPECT_TRUE(State() == before);
+
+    // With a period counted OK asks the stop and the sheet stays; the run
+    // then ends and closes it with the response.
+    SorvPirMeasParamsGet()->closeAfterRecording = 1;
+    bool stayed = false;
+    int counted = 0;
+    EXPECT_TRUE(Open(kMls, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+        Toggle(p, CMlsPage::kRecord, true);
+        RunClock([&] { return p.Periods() >= 1; });
+        Button(sheet, wxID_OK);
+        stayed = sheet.IsModal();
+        RunClock([&] { return !sheet.IsModal(); });
+        counted = p.Periods();
+    }));
+    EXPECT_TRUE(stayed);
+    EXPECT_LT(counted, 4);
+    EXPECT_EQ(Doc().params.averages, counted);
+    EXPECT_EQ(Doc().params.excitation, kPirExcitationMls);
+    EXPECT_EQ(FindOnset(Doc().impulseResponse.data(), 16383, 10.0f), 300);
+}
+
+TEST_F(PirMeasTest, AnOutputTheDeviceRefusesRecordsNothing) {
+    lb.FailOpen(audio::WaveDir::Out, audio::kWaveErrBadFormat);
+    for (int page : {kMls, kNoise}) {
+        SCOPED_TRACE(page);
+        FillDocument();
+        const DocState before = State();
+        testgui::RecordedBoxes().clear();
+        bool released = false, inputClosed = false;
+        EXPECT_TRUE(Open(page, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
+            Toggle(p, RecordId(page), true);
+            released = !Pressed(p, RecordId(page));
+            inputClosed = !audio::WaveIsInputOpen();
+            RunClock([] { return false; }, 40000);
+            EXPECT_FALSE(p.DataReady());
+            Button(sheet, wxID_OK);
+        }));
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(inputClosed);
+        EXPECT_FALSE(testgui::RecordedBoxes().empty());  // the device's refusal was said
+        EXPECT_TRUE(State() == before);
+    }
+    lb.FailOpen(audio::WaveDir::Out, 0);
+}
+
+// Record (172) in the running program: the sheet opens on the saved page, the
+// MLS page measures and the response arrives in the view with its onset at 300.
+TEST_F(PirMeasTest, RecordInTheRunningProgram) {
+    ASSERT_TRUE(ItemEnabled(sorv_id::kMeasureIr));
+    FillDocument();
+    View().nav.cursor = 20000;  // beyond the new count: back to 0
+    View().nav.marker = 700;    // below it: kept
+    PirLastMeasurementMode() = kSweep;
+    SorvPirMeasParamsGet()->closeAfterRecording = 1;
+    countedOutput = false;
+    std::string caption;
+    int firstPage = -1;
+    testgui::OnNextModal([&](wxDialog& dlg) {
+        auto* sheet = dynamic_cast<CPirMeasSheet*>(&dlg);
+        if (!sheet) return dlg.EndModal(wxID_CANCEL);
+        caption = dlg.GetTitle().utf8_string();
+        firstPage = sheet->GetBookCtrl()->GetSelection();
+        sheet->GetBookCtrl()->SetSelection(kMls);  // page events: the MLS page becomes active
+        CPirMeasPage& p = *sheet->Page(kMls);
+        Toggle(p, CMlsPage::kRecord, true);
+        RunClock([&] { return !sheet->IsModal(); });
+        if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kMeasureIr));
+    frame->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(caption, "Impulse response measurement / Signal recording");
+    EXPECT_EQ(firstPage, kSweep);
+    EXPECT_EQ(PirLastMeasurementMode(), kMls);
+    EXPECT_EQ(Doc().GetTitle(), "Untitled");
+    EXPECT_EQ(Doc().params.excitation, kPirExcitationMls);
+    EXPECT_EQ(FindOnset(Doc().impulseResponse.data(), 16383, 10.0f), 300);
+    EXPECT_EQ(View().nav.Count(), 16383);
+    EXPECT_EQ(View().nav.cursor, 0);
+    EXPECT_EQ(View().nav.marker, 700);
+    EXPECT_EQ(View().samples, Doc().impulseResponse.data());
+}
+
+}  // namespace

@@ -399,6 +399,8 @@ TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {
     EXPECT_FLOAT_EQ(view->model.params.levelRange, 45);
 
     // View all and Update of the graph setup.
+    view->model.sampleRate = 32000;
+    view->model.binWidth = 32000.0f / 8192;
     testgui::OnNextModal([this](wxDialog& d) {
         Press(d, CVamViewPar::kViewAll);
         EXPECT_EQ(Edit(d, CVamViewPar::kLow)->GetValue(), "3.90625");  // 32000 / 8192

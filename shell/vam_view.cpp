@@ -314,7 +314,7 @@ wxBitmap CVamView::RenderCopy(const std::string& caption, int sizeIndex, bool ad
 // ---- Keys and mouse ------------------------------------------------------------------
 
 void CVamView::OnKey(wxKeyEvent& e) {
-    const bool ctrl = wxGetKeyState(WXK_CONTROL);
+    const bool ctrl = e.ControlDown() || wxGetKeyState(WXK_CONTROL);
     const int half = model.fftSize / 2;
     switch (e.GetKeyCode()) {
         case WXK_UP:

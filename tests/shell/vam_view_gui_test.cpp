@@ -177,6 +177,18 @@ TEST_F(VamViewTest, SineThroughTheLoopbackShowsItsLevelAndDrawsOnEveryAxis) {
     EXPECT_EQ(view->model.cursorLin, kPeakBin + 3);
     testgui::KeyUp(view->Canvas(), WXK_RIGHT);
     EXPECT_EQ(view->keyStep, 1);
+    // Up lowers the top by a step, Ctrl+Up widens the range; the wheel steps the top.
+    view->model.params.levelRange = 100;
+    view->model.params.levelTop = 0;
+    testgui::KeyDown(view->Canvas(), WXK_UP);
+    EXPECT_FLOAT_EQ(view->model.params.levelTop, -10);
+    testgui::KeyDown(view->Canvas(), WXK_UP, wxMOD_CONTROL);
+    EXPECT_FLOAT_EQ(view->model.params.levelRange, 110);
+    EXPECT_FLOAT_EQ(SorvVamViewParamsGet()->levelRange, 110);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    view->Canvas()->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_FLOAT_EQ(view->model.params.levelTop, 10);  // -10 + 11 dB, rounded up to 10 dB steps
 }
 
 TEST_F(VamViewTest, MenuCommandsAndTheirMarks) {

@@ -144,6 +144,7 @@ TEST_F(VamViewTest, SineThroughTheLoopbackShowsItsLevelAndDrawsOnEveryAxis) {
     // The automatic top after the second block shows the peak.
     EXPECT_GE(m.params.levelTop, m.maxLevel);
 
+    testgui::SavePng(testgui::CaptureClient(frame), "vam_frame");
     const char* names[] = {"vam_linear", "vam_log", "vam_smoothing", "vam_bands"};
     for (int type = 0; type < 4; ++type) {
         view->model.params.freqAxisType = type;
@@ -238,6 +239,21 @@ TEST_F(VamViewTest, MenuCommandsAndTheirMarks) {
     wxSpinEvent range(wxEVT_SPIN_DOWN, sorv_id::kSpinRange);
     frame->GetEventHandler()->ProcessEvent(range);
     EXPECT_FLOAT_EQ(view->model.params.levelRange, 90);
+
+    // The bar's Fit fits the top to the maximum; its Set opens the graph setup.
+    view->model.maxLevel = -33;
+    wxCommandEvent fit(wxEVT_BUTTON, sorv_id::kFitButton);
+    frame->GetEventHandler()->ProcessEvent(fit);
+    EXPECT_FLOAT_EQ(view->model.params.levelTop, -30);
+    EXPECT_FLOAT_EQ(SorvVamViewParamsGet()->levelTop, -30);
+    std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent set(wxEVT_BUTTON, CommandId(sorv_id::kGraphSetup));
+    frame->GetEventHandler()->ProcessEvent(set);
+    EXPECT_EQ(title, "Spectrum Graph Setup");
 
     // Reset restarts the average.
     view->model.averageCount = 5;

@@ -5,6 +5,8 @@
 // are thin over it. GUI thread only.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,19 @@
 
 // Largest FFT size of the real-time views: the arrays are made for it once.
 inline constexpr int kVamMaxFftSize = 131072;
+
+// Pixel columns of a plot and the world x they stand for (the frequency, or
+// its log10 on the logarithmic axis); the view builds one from its mapper.
+struct VamXMapping {
+    std::function<double(int)> pixelToWorld;
+    std::function<int(double)> worldToPixel;
+};
+
+// Grid step of the linear frequency axis: a tenth of the span rounded up to a
+// whole number of units of its decade.
+float VamLinearGridStep(float low, float high);
+// Level label of the level axis: "%6.2f" below a range of 2 dB, else "%6.1f".
+std::string VamLevelLabel(float level, float range);
 
 class VamModel {
 public:
@@ -47,6 +62,52 @@ public:
     std::string FormatRmsText(double level) const;
     // "Left  Avg:3", "Right Avg:Exp" and so on.
     std::string ChannelText() const;
+
+    // ---- The graph's rules (level and frequency axes of params) ----
+
+    // Divisions of the level axis for the range (7, 8, 9 or 10) and dB per division.
+    void UpdateDivisions();
+    // The top that shows the maximum level: the present top while the maximum
+    // lies in its first division, else the maximum rounded up.
+    float FitTop() const;
+    // Fit graph top: the top fitted, at most 200, the bottom kept at -200 or
+    // above; the top is written to the record.
+    void FitGraphTop();
+    // At the paint after the second processed block the top is fitted once;
+    // otherwise only the bottom follows the top and range.
+    void AutoFitTop();
+    // The four step operations of the axis bar, keys and wheel.
+    void StepLevelTop(int direction);
+    void StepLevelRange(int direction);
+    void StepFreqLow(int direction);
+    void StepFreqHigh(int direction);
+    // The cursor under pixel column x: the highest bin under the columns x-1 … x+1.
+    void PickPeakLinear(int x, const VamXMapping& map);
+    void PickPeakLog(int x, const VamXMapping& map);
+    // Bins drawn on a per-bin axis for a curve of n points at rate: first i0, end i1 (excluded).
+    void BinRange(int n, float rate, int& i0, int& i1) const;
+    // The difference curve is drawn: an overlay of kind 0 or 1 with the
+    // spectrum's size and rate, and the flag on.
+    bool DifferenceShown(int differenceFlag) const;
+    // "Spectrum magnitude dBV", "Spectral density dBV/sqrt(Hz) (1/3 oct)" and so on.
+    std::string AxisTitle() const;
+    // Copies the record's scaling, units, weighting and read-out switches into
+    // the view's settings (a new scaling refits the top at the next paint),
+    // then recomputes levels and read-outs.
+    void ApplyScaling(const VamViewParams& record, const GenParams& gen);
+
+    // The text and CSV exports of the curve on the present axis; false when
+    // the file cannot be written (nothing is left behind).
+    bool ExportText(const std::filesystem::path& path) const;
+    bool ExportCsv(const std::filesystem::path& path) const;
+    std::string ExportContent(bool csv) const;
+
+    int divisions = 10;
+    float dbPerDivision = 14.0f;
+    float levelBottom = -140.0f;
+    int cursorLin = 0, cursorLog = 0;
+    // Where the settings persist (theVamViewParams); null: nowhere.
+    VamViewParams* record = nullptr;
 
     VamViewParams params;  // the view's own copy of the settings
     CSpectrumOverlay* overlay = nullptr;

@@ -32,11 +32,14 @@
 #include "shell/pir_dialogs.h"
 #include "shell/setup_cmds.h"
 #include "shell/sorv_records.h"
+#include "shell/rt_view.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
+#include "shell/vam_setup_dlg.h"
+#include "shell/vam_view.h"
 
 using namespace sorv_id;
 
@@ -46,21 +49,27 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
-    kCalibrate, kGraphSetup,
+    kCalibrate,
     kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
     // The impulse-response view's analyses.
     kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
-    // The real-time views' commands.
+    // The frequency-response views' own commands.
+    kSplPerV, kSplPer283V, kPaPerV, kTargetGenerate, kTargetLoad, kTargetDelete,
+    // Print setup: printing comes with the graphs' print commands.
+    kPrintSetup,
+};
+
+// Commands of the real-time views' menus: enabled while a real-time view is
+// active (its own update handlers come first and may disable or check them).
+const std::vector<int> kRealTimeViewCommands = {
     kExportRtCsv, kRtOverlaySet, kRtOverlayDelete, kRtOverlayLoad, kRtOverlaySave, kOverlayDifference,
     kFitGraphTop, kAxisLin, kAxisLog, kAxisOctSmoothing, kAxisOctBands, kRes1, kRes2, kRes3, kRes6, kRes9, kRes12,
     kRes24, kScaleDbFs, kScaleDbV, kScalePsd, kDbV, kDbu, kDbRe20uPa, kDbRe1Pa, kWeightNone, kWeightA, kWeightB,
-    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kSplPerV, kSplPer283V,
-    kPaPerV, kTargetGenerate, kTargetLoad, kTargetDelete,
-    // Print setup: printing comes with the graphs' print commands.
-    kPrintSetup,
+    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kGraphSetup,
+    kFilePrint, kFilePrintDirect, kFilePrintPreview,
 };
 
 const char* const kGeneratorKinds[] = {"External", "White noise", "Pink noise", "PN white", "PN pink",
@@ -123,6 +132,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     makeView = [](int mode, wxDocument* doc) -> wxView* {
         wxView* view = nullptr;
         if (mode == kModeImpulseResponse) view = new CPirView;
+        else if (mode == kModeSpectrum) view = new CVamView;
         else view = new CPendingView(ModeLayoutOf(mode) ? ModeLayoutOf(mode)->name : "");
         view->SetDocument(doc);
         if (!view->OnCreate(doc, 0)) {
@@ -154,6 +164,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, CommandId(m));
     }
     for (int c : SorvPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    BindRealTimeViewCommands();
     SorvBindAudioDevices(*this);
     BindSetupCommands();
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));
@@ -272,12 +283,12 @@ void CMainFrame::CreateBars() {
     {
         // The real-time views take the axis steps and the graph setup when they come.
         auto [bar, s] = makeBar(kBarAxis, false);
-        AddSpin(bar, s, kSpinTop, "Top")->Disable();
-        AddSpin(bar, s, kSpinRange, "Range")->Disable();
-        AddSpin(bar, s, kSpinFrHigh, "FrHigh")->Disable();
-        AddSpin(bar, s, kSpinFrLow, "FrLow")->Disable();
-        AddButton(bar, s, kFitButton, "Fit")->Disable();
-        AddButton(bar, s, CommandId(kGraphSetup), "Set")->Disable();
+        AddSpin(bar, s, kSpinTop, "Top");
+        AddSpin(bar, s, kSpinRange, "Range");
+        AddSpin(bar, s, kSpinFrHigh, "FrHigh");
+        AddSpin(bar, s, kSpinFrLow, "FrLow");
+        AddButton(bar, s, kFitButton, "Fit");
+        AddButton(bar, s, CommandId(kGraphSetup), "Set");
     }
     viewArea_ = new wxPanel(root, wxID_ANY);
     viewSizer_ = new wxBoxSizer(wxVERTICAL);
@@ -312,6 +323,24 @@ wxView* CMainFrame::ActiveView() const {
 }
 
 CPirView* CMainFrame::PirView() const { return dynamic_cast<CPirView*>(ActiveView()); }
+
+RealTimeView* CMainFrame::RtView() const { return dynamic_cast<RealTimeView*>(ActiveView()); }
+
+void CMainFrame::BindRealTimeViewCommands() {
+    for (int c : kRealTimeViewCommands)
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(RtView() != nullptr); }, CommandId(c));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (RealTimeView* v = RtView()) v->EditGraphSetup();
+    }, CommandId(kGraphSetup));
+}
+
+void CMainFrame::ApplyViewPalette() {
+    if (RealTimeView* v = RtView()) {
+        if (SorvIsBWBkgColorGet()) v->ApplyBwPalette();
+        else v->ApplyColorPalette();
+        if (v->Canvas()) v->Canvas()->Refresh();
+    }
+}
 
 CVamDoc* CMainFrame::Doc() const {
     wxDocManager* m = GetDocumentManager();
@@ -508,15 +537,18 @@ void CMainFrame::BindSetupCommands() {
         e.Enable(SorvCanEditFrCompensation());
         e.Check(theFrComp.useComp != 0);
     }, CommandId(kFrCompensation));
-    // The spectrum analyser's own setup dialog is not built yet.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (mode_ == kModeSpectrum) return;
-        if (SorvTfMeasureSetupDialog(this, mode_ == kModeFr2) != wxID_OK) return;
+        if (mode_ == kModeSpectrum) {
+            CAnalysisSetup dlg(this);
+            if (dlg.ShowModal() != wxID_OK) return;
+        } else if (SorvTfMeasureSetupDialog(this, mode_ == kModeFr2) != wxID_OK) {
+            return;
+        }
         RefreshAnalyzerBars();
         Refresh();  // the view redraws, erased
     }, CommandId(kMeasurementSetup));
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(mode_ != kModeSpectrum && SorvCanEditMeasurementSetup());
+        e.Enable(SorvCanEditMeasurementSetup());
     }, CommandId(kMeasurementSetup));
 }
 
@@ -555,6 +587,7 @@ void CMainFrame::OnColorsAndGrid(wxCommandEvent&) {
         else v->SetColor();
         if (v->Canvas()) v->Canvas()->Refresh();
     }
+    ApplyViewPalette();
 }
 
 void CMainFrame::CloseDevices(bool inputFirst) {
@@ -631,6 +664,7 @@ void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
         else v->SetColor();
         if (v->Canvas()) v->Canvas()->Refresh();
     }
+    ApplyViewPalette();
 }
 
 // ---- Bar notifications ---------------------------------------------------------------
@@ -728,6 +762,11 @@ void CMainFrame::OnBarButton(wxCommandEvent& e) {
         FocusView();
         return;
     }
+    if (RealTimeView* v = RtView(); v && (id == kFitButton || id == CommandId(kGraphSetup))) {
+        if (id == kFitButton) v->FitGraphTop();
+        else v->EditGraphSetup();
+        return;
+    }
     if (id == kReset) {
         // The active real-time view restarts its average.
         if (wxView* v = ActiveView()) v->ProcessEvent(e);
@@ -750,6 +789,15 @@ void CMainFrame::OnBarButton(wxCommandEvent& e) {
 void CMainFrame::OnSpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
     const int id = e.GetId();
+    if (RealTimeView* v = RtView()) {
+        switch (id) {
+            case kSpinTop: v->StepLevelTop(-delta); return;
+            case kSpinRange: v->StepLevelRange(delta); return;
+            case kSpinFrHigh: v->StepFreqHigh(delta); return;
+            case kSpinFrLow: v->StepFreqLow(delta); return;
+            default: break;
+        }
+    }
     if (CPirView* v = PirView();
         v && (id == kIdOffsetSpin || id == kIdGainSpin || id == kIdZoomSpin || id == kIdScrollSpin)) {
         v->OnBarControl(id, delta);

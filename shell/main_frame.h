@@ -19,6 +19,7 @@ class wxChoice;
 class wxPanel;
 class wxTextCtrl;
 class CVamDoc;
+class RealTimeView;
 struct AnalyzerSetup;
 namespace plat {
 class Profile;
@@ -59,6 +60,8 @@ public:
 
     wxView* ActiveView() const;
     CPirView* PirView() const;
+    // The active real-time view, or null.
+    RealTimeView* RtView() const;
     CVamDoc* Doc() const;
     wxPanel* Bar(int id) const;
     // The document's title with the program's name.
@@ -76,6 +79,10 @@ private:
     void ConnectLoop();
     // Generator > Configure and Save in .wav file, Setup > FR compensation and Measurement.
     void BindSetupCommands();
+    // The real-time views' menu items and Setup > Graph setup.
+    void BindRealTimeViewCommands();
+    // After a colour change: the active real-time view takes its palette again.
+    void ApplyViewPalette();
     void CloseDevices(bool inputFirst);
 
     // Commands.

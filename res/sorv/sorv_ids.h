@@ -6,6 +6,7 @@
 namespace sorv_id {
 
 // Standard commands.
+inline constexpr int kFilePrint = 57607, kFilePrintDirect = 57608, kFilePrintPreview = 57609;
 inline constexpr int kFileNew = 57600, kFileOpen = 57601, kFileSave = 57603, kFileSaveAs = 57604,
                      kPrintSetup = 57606, kAppExit = 57665, kEditCopy = 57634, kHelpManual = 57667,
                      kAppAbout = 57664;

@@ -49,6 +49,11 @@ wxMenu* FileMenu(int menuId) {
         m->AppendSubMenu(exports, "&Export...");
     }
     m->AppendSeparator();
+    if (menuId == 144) {
+        Item(m, kFilePrint, "&Print...");
+        Item(m, kFilePrintDirect, "Print &Direct");
+        Item(m, kFilePrintPreview, "Print Pre&view");
+    }
     m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
     m->AppendSeparator();
     m->Append(wxID_EXIT, "E&xit");

@@ -28,6 +28,7 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
+#include "shell/vam_view.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
 
@@ -184,7 +185,9 @@ TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {
         EXPECT_EQ(Doc().leftChannel[0], 0.0f) << "channel buffers cleared";
         EXPECT_EQ(Doc().rightChannel[5], 0.0f);
         EXPECT_EQ(Doc().GetViewsVector().size(), 1u);
-        if (!ir) {
+        if (c.mode == kModeSpectrum) {
+            EXPECT_NE(dynamic_cast<CVamView*>(frame->ActiveView()), nullptr);
+        } else if (!ir) {
             auto* pending = dynamic_cast<CPendingView*>(frame->ActiveView());
             ASSERT_NE(pending, nullptr);
             ASSERT_NE(pending->Window(), nullptr);
@@ -399,11 +402,17 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
     wxCommandEvent measurement(wxEVT_MENU, CommandId(sorv_id::kMeasurementSetup));
     frame->GetEventHandler()->ProcessEvent(measurement);
     EXPECT_TRUE(dual);
-    // Not in the spectrum analyser, whose setup is its own.
+    // The spectrum analyser opens its own setup.
     frame->SwitchMode(kModeSpectrum);
     testgui::Pump(20);
-    EXPECT_FALSE(ItemEnabled(sorv_id::kMeasurementSetup));
+    EXPECT_TRUE(ItemEnabled(sorv_id::kMeasurementSetup));
     std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        d.EndModal(wxID_CANCEL);
+    });
+    frame->GetEventHandler()->ProcessEvent(measurement);
+    EXPECT_EQ(title, "Spectrum Analysis Setup");
     testgui::OnNextModal([&](wxDialog& d) {
         title = d.GetTitle().utf8_string();
         d.EndModal(wxID_CANCEL);

@@ -96,7 +96,7 @@ TEST_F(FrameLoopTest, RecorderRunPlaysAndRecordsUntilTheAveragesAreTaken) {
     // The generator's sine at -3 dB reaches both inputs.
     EXPECT_EQ(Pane(1), " L:-3.0dB");
     EXPECT_EQ(Pane(2), " R:-3.0dB");
-    EXPECT_EQ(frame->Doc()->newData, 1);
+    EXPECT_EQ(frame->Doc()->newData, 0) << "the analyser view took the last block";
     EXPECT_EQ(frame->Doc()->acquisition.blockLength, 4096);
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
 

@@ -1,0 +1,536 @@
+#include "shell/vam_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/utils.h>
+
+#include "audio/wave_device.h"
+#include "dsp/window.h"
+#include "platform/ui.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/copy_options.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/ui/graph_fonts.h"
+#include "shell/ui/graph_window.h"
+#include "shell/ui/mem_dc.h"
+#include "shell/pir_view.h"
+#include "shell/vam_doc.h"
+#include "shell/vam_setup_dlg.h"
+
+using namespace sorv_id;
+
+namespace {
+
+constexpr const char* kCantCreate = "Cant create file";
+constexpr int kAxisOctSmoothingType = 2;
+
+// The view's window: paints through the view and never erases its background.
+class VamCanvas : public wxWindow {
+public:
+    VamCanvas(wxWindow* parent, CVamView* view)
+        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
+          view_(view) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetName("VamView");
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            if (view_) view_->OnDraw(&dc);
+        });
+    }
+    void Detach() { view_ = nullptr; }
+
+private:
+    CVamView* view_;
+};
+
+class VamPrintout : public wxPrintout {
+public:
+    explicit VamPrintout(CVamView* view) : wxPrintout("Sorv spectrum"), view_(view) {}
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
+        *minPage = *maxPage = *from = *to = 1;
+    }
+    bool OnPrintPage(int) override {
+        wxDC* dc = GetDC();
+        if (!dc || !view_) return false;
+        const wxSize size = view_->Canvas() ? view_->Canvas()->GetClientSize() : wxSize(800, 530);
+        const wxRect area(wxPoint(0, 0), wxSize(std::max(size.x, 100), std::max(size.y, 100)));
+        // The window's picture fills the page.
+        FitThisSizeToPage(area.GetSize());
+        view_->DrawGraph(*dc, area);
+        return true;
+    }
+
+private:
+    CVamView* view_;
+};
+
+bool InputRunning() { return audio::WaveIsInputOpen() != 0; }
+
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(CVamView, wxView);
+
+CVamView::CVamView() : model(*SorvVamViewParamsGet(), &theVamViewOverlay) {
+    model.record = SorvVamViewParamsGet();
+    BindCommands();
+}
+
+CVamView::~CVamView() {
+    if (canvas_) {
+        static_cast<VamCanvas*>(canvas_)->Detach();
+        canvas_->Destroy();
+    }
+}
+
+CVamDoc* CVamView::Doc() const { return dynamic_cast<CVamDoc*>(GetDocument()); }
+
+bool CVamView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags)) return false;
+    painter.UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
+    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
+        canvas_ = new VamCanvas(host->ViewParent(), this);
+        canvas_->Bind(wxEVT_KEY_DOWN, &CVamView::OnKey, this);
+        canvas_->Bind(wxEVT_KEY_UP, &CVamView::OnKeyUp, this);
+        canvas_->Bind(wxEVT_MOUSEWHEEL, &CVamView::OnWheel, this);
+        for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_MOTION})
+            canvas_->Bind(type, &CVamView::OnMouse, this);
+        canvas_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
+        SetFrame(canvas_);
+        host->AttachViewWindow(canvas_);
+    }
+    return true;
+}
+
+bool CVamView::OnClose(bool deleteWindow) { return wxView::OnClose(deleteWindow); }
+
+void CVamView::OnUpdate(wxView*, wxObject*) {
+    ProcessBlock();
+    if (!initialised_) {
+        // The initial update: a fresh start from cleared channel buffers.
+        initialised_ = true;
+        if (CVamDoc* doc = Doc()) {
+            doc->ClearChannelBuffers();
+            doc->newData = 1;
+        }
+    }
+    Invalidate(false);
+}
+
+void CVamView::ProcessBlock() {
+    CVamDoc* doc = Doc();
+    if (!doc) return;
+    if (model.ProcessBlock(*SorvSpectrumSetupGet(), doc->acquisition, *SorvGenParamsGet(), doc->leftChannel,
+                           doc->rightChannel, doc->newData != 0))
+        doc->newData = 0;
+}
+
+void CVamView::OnReset() {
+    model.OnReset();
+    if (canvas_) canvas_->SetFocus();
+}
+
+void CVamView::Invalidate(bool erase) {
+    if (canvas_) canvas_->Refresh(erase);
+}
+
+void CVamView::Redraw(bool erase) {
+    if (!canvas_) return;
+    canvas_->Refresh(erase);
+    canvas_->Update();
+}
+
+void CVamView::OnDraw(wxDC* dc) {
+    if (!dc || drawing) return;
+    drawing = true;
+    const wxRect area = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
+    {
+        CMemDC mem(*dc, &area);
+        DrawGraph(mem.Dc(), area);
+    }
+    drawing = false;
+}
+
+void CVamView::DrawGraph(wxDC& dc, const wxRect& area) {
+    if (model.params.freqAxisType != model.axisTypeComputed || model.params.frSmoothing != model.fractionComputed ||
+        recompute) {
+        model.ComputeLevels();
+        model.axisTypeComputed = model.params.freqAxisType;
+        model.fractionComputed = model.params.frSmoothing;
+        recompute = false;
+    }
+    VamGraphInputs in;
+    in.differenceFlag = SorvSpectrumSetupGet()->showDifferenceSpectrum;
+    in.generatorType = SorvGenParamsGet()->spectrumGenType;
+    if (model.params.showRms) in.rmsText = model.FormatRmsText(model.rmsLevel);
+    painter.Draw(dc, area, model, in);
+}
+
+bool CVamView::TryBefore(wxEvent& event) {
+    // The view's commands come before the document's (File > Export > ASCII is both).
+    if (commands_.ProcessEventLocally(event)) return true;
+    return wxView::TryBefore(event);
+}
+
+wxPrintout* CVamView::OnCreatePrintout() { return new VamPrintout(this); }
+
+// ---- Steps, palettes, setup ----------------------------------------------------------
+
+void CVamView::StepLevelTop(int direction) {
+    model.StepLevelTop(direction);
+    Invalidate(true);
+}
+
+void CVamView::StepLevelRange(int direction) {
+    model.StepLevelRange(direction);
+    Invalidate(true);
+}
+
+void CVamView::StepFreqLow(int direction) {
+    model.StepFreqLow(direction);
+    Invalidate(true);
+}
+
+void CVamView::StepFreqHigh(int direction) {
+    model.StepFreqHigh(direction);
+    Invalidate(true);
+}
+
+void CVamView::ApplyBwPalette() {
+    painter.UseScheme(true, SorvThickPenGet());
+    SorvIsBWBkgColorSet(1);
+}
+
+void CVamView::ApplyColorPalette() {
+    painter.UseScheme(false, SorvThickPenGet());
+    SorvIsBWBkgColorSet(0);
+}
+
+void CVamView::FitGraphTop() {
+    model.FitGraphTop();
+    Invalidate(true);
+}
+
+void CVamView::EditGraphSetup() {
+    CVamViewPar dlg(canvas_, model, [this] { Redraw(true); });
+    if (dlg.ShowModal() != wxID_OK) return;
+    VamViewParStore(dlg.values, model.params);
+    Invalidate(false);
+}
+
+void CVamView::EditScaling() {
+    CVamScale dlg(canvas_, [this] { ApplyScalingRecord(); });
+    if (dlg.ShowModal() == wxID_OK) ApplyScalingRecord();
+}
+
+void CVamView::ApplyScalingRecord() {
+    model.ApplyScaling(*SorvVamViewParamsGet(), *SorvGenParamsGet());
+    Invalidate(false);
+}
+
+// ---- Exports, overlay, copy ----------------------------------------------------------
+
+bool CVamView::ExportTextTo(const std::filesystem::path& path) {
+    if (model.ExportText(path)) return true;
+    plat::MessageBox(kCantCreate, wxOK | wxICON_EXCLAMATION, canvas_);
+    return false;
+}
+
+bool CVamView::ExportCsvTo(const std::filesystem::path& path) {
+    if (model.ExportCsv(path)) return true;
+    plat::MessageBox(kCantCreate, wxOK | wxICON_EXCLAMATION, canvas_);
+    return false;
+}
+
+void CVamView::SetAsOverlay() {
+    CSpectrumOverlay& o = theVamViewOverlay;
+    if (model.fftSize < 4) return;
+    o.micUsed = model.micUsed;
+    o.micSensitivity = model.micSensitivity;
+    o.levelFactor = model.fullScaleVolts;
+    const bool rms = model.params.spectrumMode == 2 || model.params.freqAxisType >= kAxisOctSmoothingType;
+    o.SetFromPower(model.power.data(), model.fftSize, model.sampleRate, WinCorrection(model.windowType, rms ? 1 : 2));
+    model.ComputeLevels();
+    Invalidate(true);
+}
+
+wxBitmap CVamView::RenderCopy(const std::string& caption, int sizeIndex, bool addFileAndDate) {
+    drawing = true;
+    wxRect area;
+    if (sizeIndex != 0) GetGraphSizeRect(sizeIndex, &area);
+    else area = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
+    area.width = std::max(area.width, 1);
+    area.height = std::max(area.height, 1);
+    int lineHeight = 0;
+    {
+        wxBitmap probe(1, 1, 24);
+        wxMemoryDC measure(probe);
+        measure.SetFont(theGraphFonts.SmallFont(area));
+        lineHeight = measure.GetTextExtent("12346").y;
+    }
+    const int lines = (addFileAndDate ? 1 : 0) + (caption.empty() ? 0 : 1);
+    const int extra = lines > 0 ? lines * lineHeight + 4 : 0;
+    wxBitmap bmp(area.width, area.height + extra, 24);
+    {
+        wxMemoryDC mem(bmp);
+        DrawGraph(mem, area);
+        if (extra > 0) {
+            mem.SetPen(*wxTRANSPARENT_PEN);
+            mem.SetBrush(wxBrush(painter.margin));
+            mem.DrawRectangle(0, area.height, area.width, extra);
+            mem.SetFont(painter.small);
+            mem.SetTextForeground(painter.label);
+            mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+            const int x = painter.plot.GetLeft(), right = painter.plot.GetLeft() + painter.plot.GetWidth();
+            int y = area.height + 2;
+            if (addFileAndDate) {
+                const CVamDoc* doc = Doc();
+                const std::string info = "Fs=" + std::to_string(doc ? doc->acquisition.sampleRate : 0) +
+                                         "Hz, FFTsize=" + std::to_string(model.fftSize) +
+                                         ", Window=" + WinName(model.windowType);
+                mem.DrawText(wxString::FromUTF8(info), x, y);
+                const int infoEnd = x + mem.GetTextExtent(wxString::FromUTF8(info)).x;
+                const wxString date = wxDateTime::Now().Format("%Y-%m-%d  %H:%M");
+                mem.DrawText(date, std::max(right - mem.GetTextExtent(date).x, infoEnd + 10), y);
+                y += lineHeight;
+            }
+            if (!caption.empty()) mem.DrawText(wxString::FromUTF8(caption), x, y);
+        }
+        mem.SelectObject(wxNullBitmap);
+    }
+    drawing = false;
+    Invalidate(false);  // the next paint lays the graph out for the window again
+    return bmp;
+}
+
+// ---- Keys and mouse ------------------------------------------------------------------
+
+void CVamView::OnKey(wxKeyEvent& e) {
+    const bool ctrl = e.ControlDown() || wxGetKeyState(WXK_CONTROL);
+    const int half = model.fftSize / 2;
+    switch (e.GetKeyCode()) {
+        case WXK_UP:
+            if (ctrl) StepLevelRange(-1);
+            else StepLevelTop(1);
+            return;
+        case WXK_DOWN:
+            if (ctrl) StepLevelRange(1);
+            else StepLevelTop(-1);
+            return;
+        case WXK_RIGHT:
+        case WXK_LEFT: {
+            if (drawing) return;
+            const bool right = e.GetKeyCode() == WXK_RIGHT;
+            if (model.params.freqAxisType >= kAxisOctSmoothingType) {
+                if (right) model.bands.SelectNext();
+                else model.bands.SelectPrev();
+            } else {
+                int& cursor = model.params.freqAxisType == 0 ? model.cursorLin : model.cursorLog;
+                if (right && cursor < half - keyStep - 1) {
+                    cursor += keyStep;
+                    ++keyStep;
+                } else if (!right && cursor > keyStep) {
+                    cursor -= keyStep;
+                    ++keyStep;
+                }
+            }
+            Invalidate(false);
+            return;
+        }
+        default: e.Skip();
+    }
+}
+
+void CVamView::OnKeyUp(wxKeyEvent& e) {
+    keyStep = 1;
+    e.Skip();
+}
+
+void CVamView::OnWheel(wxMouseEvent& e) {
+    if (e.GetWheelRotation() != 0) StepLevelTop(e.GetWheelRotation());
+}
+
+void CVamView::PickAt(int x) {
+    const VamXMapping map = painter.XMapping();
+    switch (model.params.freqAxisType) {
+        case 0: model.PickPeakLinear(x, map); break;
+        case 1: model.PickPeakLog(x, map); break;
+        default:
+            if (model.bands.FindBand(static_cast<float>(std::pow(10.0, map.pixelToWorld(x)))) < 0) return;
+    }
+    if (!InputRunning()) Invalidate(false);
+}
+
+void CVamView::OnMouse(wxMouseEvent& e) {
+    const wxPoint p = e.GetPosition();
+    const bool inPlot = painter.plot.Contains(p);
+    if (e.LeftDown()) {
+        if (!inPlot || dragging) return;
+        if (canvas_) {
+            canvas_->SetFocus();
+            if (!canvas_->HasCapture()) canvas_->CaptureMouse();
+        }
+        dragging = true;
+        PickAt(p.x);
+    } else if (e.Dragging() || e.Moving()) {
+        if (dragging && inPlot) PickAt(p.x);
+    } else if (e.LeftUp()) {
+        dragging = false;
+        if (canvas_ && canvas_->HasCapture()) canvas_->ReleaseMouse();
+    } else if (e.RightDown()) {
+        if (painter.topStrip.Contains(p)) EditScaling();
+        else EditGraphSetup();
+    }
+}
+
+// ---- Commands of menu 144 ---------------------------------------------------------------
+
+void CVamView::BindCommands() {
+    auto onMenu = [this](int command, auto handler) { commands_.Bind(wxEVT_MENU, handler, CommandId(command)); };
+    auto onUpdate = [this](int command, auto handler) { commands_.Bind(wxEVT_UPDATE_UI, handler, CommandId(command)); };
+    const auto notRunning = [](wxUpdateUIEvent& e) { e.Enable(!InputRunning()); };
+
+    onMenu(kExportAscii, [this](wxCommandEvent&) {
+        FileChoice c{true, "txt", "Txt Files (*.txt)", "*.txt", "spectrum.txt", false};
+        if (const auto path = ChooseFile(c, canvas_)) ExportTextTo(*path);
+    });
+    onUpdate(kExportAscii, notRunning);
+    onMenu(kExportRtCsv, [this](wxCommandEvent&) {
+        FileChoice c{true, "csv", "CSV Files (*.csv)", "*.csv", "spectrum.csv", false};
+        if (const auto path = ChooseFile(c, canvas_)) ExportCsvTo(*path);
+    });
+    onUpdate(kExportRtCsv, notRunning);
+
+    onMenu(kRtOverlaySet, [this](wxCommandEvent&) { SetAsOverlay(); });
+    onMenu(kRtOverlayDelete, [this](wxCommandEvent&) {
+        theVamViewOverlay.Clear();
+        Invalidate(true);
+    });
+    const auto overlayExists = [](wxUpdateUIEvent& e) { e.Enable(theVamViewOverlay.Exists()); };
+    onUpdate(kRtOverlayDelete, overlayExists);
+    onMenu(kRtOverlayLoad, [this](wxCommandEvent&) {
+        FileChoice c{false, "ovs", "Spectrum overlay files (*.ovs)", "*.ovs", "", true};
+        const auto path = ChooseFile(c, canvas_);
+        if (!path) return;
+        std::string message;
+        if (!theVamViewOverlay.LoadOvs(*path, message)) {
+            plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, canvas_);
+            return;
+        }
+        model.ComputeLevels();
+        Invalidate(true);
+    });
+    onMenu(kRtOverlaySave, [this](wxCommandEvent&) {
+        FileChoice c{true, "ovs", "Spectrum overlays (*.ovs)", "*.ovs", "sp_ovl.ovs", false};
+        const auto path = ChooseFile(c, canvas_);
+        if (!path) return;
+        std::string message;
+        if (!theVamViewOverlay.SaveOvs(*path, message)) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, canvas_);
+    });
+    onUpdate(kRtOverlaySave, overlayExists);
+    onMenu(kOverlayDifference, [this](wxCommandEvent&) {
+        int& flag = SorvSpectrumSetupGet()->showDifferenceSpectrum;
+        flag = flag ? 0 : 1;
+        Invalidate(true);
+    });
+    onUpdate(kOverlayDifference, [](wxUpdateUIEvent& e) { e.Check(SorvSpectrumSetupGet()->showDifferenceSpectrum != 0); });
+
+    onMenu(kEditCopy, [this](wxCommandEvent&) {
+        CUserInpStr dlg(canvas_);
+        if (dlg.ShowModal() != wxID_OK) return;
+        const wxBitmap bmp = RenderCopy(dlg.caption, dlg.sizeIndex, dlg.addFileAndDate != 0);
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->SetData(new wxBitmapDataObject(bmp));
+            wxTheClipboard->Close();
+        }
+    });
+    onMenu(kBwBackground, [this](wxCommandEvent&) {
+        if (SorvIsBWBkgColorGet()) ApplyColorPalette();
+        else ApplyBwPalette();
+        Invalidate(false);
+    });
+    onUpdate(kBwBackground, [](wxUpdateUIEvent& e) { e.Check(SorvIsBWBkgColorGet() != 0); });
+    onMenu(kFitGraphTop, [this](wxCommandEvent&) { FitGraphTop(); });
+
+    const int axes[] = {kAxisLin, kAxisLog, kAxisOctSmoothing, kAxisOctBands};
+    for (int type = 0; type < 4; ++type) {
+        onMenu(axes[type], [this, type](wxCommandEvent&) {
+            model.params.freqAxisType = type;
+            SorvVamViewParamsGet()->freqAxisType = type;
+            Invalidate(true);
+        });
+        onUpdate(axes[type], [this, type](wxUpdateUIEvent& e) { e.Check(model.params.freqAxisType == type); });
+    }
+    const std::pair<int, int> fractions[] = {{kRes1, 1}, {kRes2, 2}, {kRes3, 3}, {kRes6, 6},
+                                             {kRes9, 9}, {kRes12, 12}, {kRes24, 24}};
+    for (auto [command, fraction] : fractions) {
+        onMenu(command, [this, fraction](wxCommandEvent&) {
+            model.params.frSmoothing = fraction;
+            SorvVamViewParamsGet()->frSmoothing = fraction;
+            Invalidate(true);
+        });
+        onUpdate(command, [this, fraction](wxUpdateUIEvent& e) { e.Check(model.params.frSmoothing == fraction); });
+    }
+    // Scaling, units, weighting and read-outs: view and record; the next block shows them.
+    auto choice = [&](int command, int value, std::int32_t VamViewParams::*field) {
+        onMenu(command, [this, value, field](wxCommandEvent&) {
+            model.params.*field = value;
+            SorvVamViewParamsGet()->*field = value;
+        });
+        onUpdate(command, [this, value, field](wxUpdateUIEvent& e) { e.Check(model.params.*field == value); });
+    };
+    choice(kScaleDbFs, 0, &VamViewParams::spectrumMode);
+    choice(kScaleDbV, 1, &VamViewParams::spectrumMode);
+    choice(kScalePsd, 2, &VamViewParams::spectrumMode);
+    choice(kDbV, 0, &VamViewParams::levelUnits);
+    choice(kDbu, 1, &VamViewParams::levelUnits);
+    choice(kDbRe20uPa, 0, &VamViewParams::splUnits);
+    choice(kDbRe1Pa, 1, &VamViewParams::splUnits);
+    choice(kWeightNone, 0, &VamViewParams::stdWeighting);
+    choice(kWeightA, 1, &VamViewParams::stdWeighting);
+    choice(kWeightB, 2, &VamViewParams::stdWeighting);
+    choice(kWeightC, 3, &VamViewParams::stdWeighting);
+    auto toggle = [&](int command, std::int32_t VamViewParams::*field) {
+        onMenu(command, [this, field](wxCommandEvent&) {
+            model.params.*field = model.params.*field ? 0 : 1;
+            SorvVamViewParamsGet()->*field = model.params.*field;
+        });
+        onUpdate(command, [this, field](wxUpdateUIEvent& e) { e.Check(model.params.*field != 0); });
+    };
+    toggle(kRmsLevel, &VamViewParams::showRms);
+    toggle(kDistortion, &VamViewParams::showThd);
+    toggle(kDistortionNoise, &VamViewParams::showThdA);
+    onMenu(kSpectrumScaling, [this](wxCommandEvent&) { EditScaling(); });
+
+    onMenu(kFilePrint, [this](wxCommandEvent&) {
+        wxPrinter printer;
+        std::unique_ptr<wxPrintout> p(OnCreatePrintout());
+        printer.Print(canvas_, p.get(), true);
+    });
+    onMenu(kFilePrintDirect, [this](wxCommandEvent&) {
+        wxPrinter printer;
+        std::unique_ptr<wxPrintout> p(OnCreatePrintout());
+        printer.Print(canvas_, p.get(), false);
+    });
+    onMenu(kFilePrintPreview, [this](wxCommandEvent&) {
+        auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout());
+        if (!preview->IsOk()) {
+            delete preview;
+            plat::MessageBox("There was a problem previewing.", wxOK | wxICON_EXCLAMATION, canvas_);
+            return;
+        }
+        auto* frame = new wxPreviewFrame(preview, wxTheApp->GetTopWindow(), "Print Preview");
+        frame->Initialize();
+        frame->Show();
+    });
+    commands_.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); }, kReset);
+}

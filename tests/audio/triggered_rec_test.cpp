@@ -87,6 +87,10 @@ TEST(TriggeredRecorder, StartsTheEventWhereTheTriggerAndPreDelaySay) {
         {"pre-delay -500 across a block boundary", 0.1f, 0, -500, {{1824, 0.5f}}, 2324},
         {"crossing between two blocks", 0.1f, 0, 0, {{1023, 0.0f}, {1024, 0.5f}}, 1024},
         {"crossing between two blocks, with history", 0.1f, 0, 100, {{2047, 0.0f}, {2048, 0.5f}}, 1948},
+        // The falling crossing comes a block after the rising one: the history
+        // holds the samples just before it, read while searching.
+        {"0.1 Minus with history across blocks", 0.1f, 1, 100,
+         {{1301, 0.2f}, {2100, 0.0995f}, {2101, 0.0985f}}, 2001},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);

@@ -25,12 +25,7 @@ struct CalibrateTest : ::testing::Test {
     void SetUp() override {
         ASSERT_EQ(SorvBuffersAlloc(), 1);
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        audio::LoopbackSettings ls;
-        ls.latency = 0;
-        lb.SetSettings(ls);
+        testgui::UseLoopback(lb);
         *SorvDeviceSetupGet() = SorvDeviceSetup{};
         testgui::RecordedBoxes().clear();
         dlg = new CCalibrateDlg(nullptr, CalibrateLayout{}, SorvCalibrateValues(), SorvCalibrateEngine(),

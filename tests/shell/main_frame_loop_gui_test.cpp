@@ -33,12 +33,7 @@ struct FrameLoopTest : FrameFixture {
         SorvGenParamsAttachBuffer();
         SorvGenParamsGet()->spectrumGenType = kGenSine;
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        audio::LoopbackSettings ls;
-        ls.latency = 0;
-        lb.SetSettings(ls);
+        testgui::UseLoopback(lb);
         FrameFixture::SetUp();
         for (AnalyzerSetup* s : {SorvSpectrumSetupGet(), SorvTfSetupGet()}) {
             s->fftLength = 4096;

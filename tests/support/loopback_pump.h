@@ -1,6 +1,8 @@
-// One step of a pumped loopback clock in a GUI test: advances the clock and
-// waits (bounded) until the open sides' workers have requeued all their
-// buffers, letting the toolkit deliver events meanwhile. Header-only.
+// The virtual loopback in a GUI test: made the only device (output and input
+// 0, no latency, plain wires), and one step of its pumped clock, which
+// advances the clock and waits (bounded) until the open sides' workers have
+// requeued all their buffers, letting the toolkit deliver events meanwhile.
+// Header-only.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,15 @@
 #include "tests/support/gui_harness.h"
 
 namespace testgui {
+
+inline void UseLoopback(audio::LoopbackDriver& lb) {
+    audio::WaveDeviceList::SetDrivers({&lb});
+    audio::WaveSetOutDevice(0);
+    audio::WaveSetInDevice(0);
+    audio::LoopbackSettings ls;
+    ls.latency = 0;
+    lb.SetSettings(ls);
+}
 
 inline void PumpLoopback(audio::LoopbackDriver& lb, std::int64_t frames) {
     lb.Pump(frames);

@@ -249,6 +249,7 @@ void CTransientRecPanel::FinishRecording() {
     record_->SetValue(false);
     EnableControls(true);
     dataReady_ = 1;
+    if (finished_) finished_();
     if (settings_.closeAfterRecording && closeAfterRecording_) closeAfterRecording_();
 }
 
@@ -280,6 +281,50 @@ void CTransientRecPanel::OnInputBlockReady(plat::PostedMessageEvent&) {
 void CTransientRecPanel::OnOverrun(plat::PostedMessageEvent&) {
     if (running_) recorder_.OnOverrun();
 }
+
+// ================================================================ CTransientRecPage
+
+CTransientRecPage::CTransientRecPage(wxWindow* parent, TriggeredRecorder::Clock clock)
+    : CPirMeasPage(parent, kTemplateId, "External excitation") {
+    // "Close after recording" goes through the page's Finished, which posts OK to the sheet.
+    panel_ = new CTransientRecPanel(this, true, {}, std::move(clock));
+    panel_->SetOnFinished([this] {
+        block_ = panel_->Block();
+        peakLeft_ = panel_->PeakLeft();
+        peakRight_ = panel_->PeakRight();
+        Finished(1);
+        result_ = panel_->Result();
+    });
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(panel_, 1, wxEXPAND);
+    SetSizerAndFit(top);
+}
+
+void CTransientRecPage::OnSetActive() {
+    settings_ = *SorvPirMeasParamsGet();
+    panel_->ShowSettings(settings_);
+    dataReady_ = 0;
+}
+
+bool CTransientRecPage::OnKillActive() {
+    panel_->StopRecording();
+    if (panel_->ReadControls()) {
+        settings_ = panel_->Settings();
+        *SorvPirMeasParamsGet() = settings_;
+    }
+    dynamic_cast<wxToggleButton*>(panel_->FindWindow(kRecord))->SetValue(false);
+    panel_->EnableControls(true);
+    return true;
+}
+
+void CTransientRecPage::OnCancel() { panel_->StopRecording(); }
+
+void CTransientRecPage::ReadControls() {
+    if (panel_->ReadControls()) settings_ = panel_->Settings();
+}
+
+void CTransientRecPage::ShowSettings(const PirMeasParams& s) { panel_->ShowSettings(s); }
+void CTransientRecPage::EnableControls(bool on) { panel_->EnableControls(on); }
 
 // ================================================================ CSigRecDlg
 

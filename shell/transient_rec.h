@@ -1,9 +1,9 @@
 // Triggered signal recording in Sorv's windows: the controls of dialog 257
 // ("Signal recording" and "Trigger") with the run over the window-free
 // TriggeredRecorder (audio/triggered_rec.h), as one panel that both the
-// measurement sheet's "External excitation" page and the "Signal Recording"
-// dialog (CSigRecDlg, dialog 291) hold; and the dialog itself, opened by the
-// impulse-response view's record-signal command (37851).
+// measurement sheet's "External excitation" page (CTransientRecPage) and the
+// "Signal Recording" dialog (CSigRecDlg, dialog 291) hold; the dialog is
+// opened by the impulse-response view's record-signal command (37851).
 //
 // One event is assembled in the first half of the signal buffer, the average
 // in its second half; the pre-trigger history is the recorder's own. The
@@ -18,6 +18,7 @@
 #include "audio/sample_ring.h"
 #include "audio/triggered_rec.h"
 #include "platform/messages.h"
+#include "shell/pir_meas_pages.h"
 #include "shell/pir_params.h"
 #include "shell/sorv_records.h"
 
@@ -64,6 +65,8 @@ public:
     float PeakLeft() const { return peakLeft_; }
     float PeakRight() const { return peakRight_; }
     const TriggeredRecorder& Recorder() const { return recorder_; }
+    // Called when a record is finished, before "Close after recording".
+    void SetOnFinished(std::function<void()> finished) { finished_ = std::move(finished); }
 
 private:
     void OnRecord(wxCommandEvent&);
@@ -79,6 +82,7 @@ private:
 
     bool showEventCount_;
     std::function<void()> closeAfterRecording_;
+    std::function<void()> finished_;
     PirMeasParams settings_;
     PirParams block_{};
     SampleRing left_, right_;
@@ -90,6 +94,33 @@ private:
     wxToggleButton* record_ = nullptr;
     wxStaticText* timeLabel_ = nullptr;
     plat::PostTarget post_{this};
+};
+
+// "External excitation" (dialog 257), the measurement sheet's last page on
+// Record: the panel, handing its record over as the sheet's pages do
+// (contentKind 0, averages 1). Leaving the page never refuses: a running
+// input is closed, Record released and the controls enabled.
+class CTransientRecPage : public CPirMeasPage {
+public:
+    static constexpr int kTemplateId = 257;
+    explicit CTransientRecPage(wxWindow* parent, TriggeredRecorder::Clock clock = {});
+
+    void OnSetActive() override;
+    bool OnKillActive() override;
+    void OnCancel() override;
+    void ReadControls() override;
+    void ShowSettings(const PirMeasParams& s) override;
+    void EnableControls(bool on) override;
+
+    CTransientRecPanel& Panel() { return *panel_; }
+
+protected:
+    void OnRecord(wxCommandEvent&) override {}
+    void OnMeasurementDone(plat::PostedMessageEvent&) override {}
+    void OnInputBlockReady(plat::PostedMessageEvent&) override {}
+
+private:
+    CTransientRecPanel* panel_ = nullptr;
 };
 
 // "Signal Recording" (dialog 291): the panel with OK and Cancel. OK reads the

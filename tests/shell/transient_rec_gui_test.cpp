@@ -1,7 +1,8 @@
 // "Signal Recording" from the impulse-response view, on the virtual loopback
 // with a pumped clock: a clap injected at a known frame is caught by the
 // trigger and lands at the pre-delay index of the document; Cancel and an OK
-// without a finished record hand over nothing; a bad value starts nothing.
+// without a finished record hand over nothing; a bad value starts nothing. The
+// same through the measurement sheet's "External excitation" page.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bookctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -16,6 +19,7 @@
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "res/sorv/sorv_ids.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/transient_rec.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/loopback_pump.h"
@@ -64,10 +68,11 @@ struct SigRecTest : FrameFixture {
     void RunFor(std::int64_t frames, const std::function<bool()>& done = {}) {
         for (std::int64_t t = 0; t < frames && !(done && done()); t += 1024) testgui::PumpLoopback(lb, 1024);
     }
-    void Signal() {
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kSignalRecording));
+    void Command(int command) {
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
     }
+    void Signal() { Command(sorv_id::kSignalRecording); }
 
     audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
@@ -185,6 +190,75 @@ TEST_F(SigRecTest, OkWithoutEventAndBadValues) {
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Please enter a number between -1 and 1.");
     EXPECT_EQ(Doc().impulseResponse[7], 0.25f);
     EXPECT_EQ(SorvPirMeasParamsGet()->triggerValFs, 0.5f);
+}
+
+constexpr int kExternalPage = 3;
+
+// Record's sheet ends with "External excitation"; the repeat set has three pages.
+TEST_F(SigRecTest, ExternalExcitationIsRecordsLastPage) {
+    for (PirMeasPages set : {PirMeasPages::Record, PirMeasPages::Repeat}) {
+        CPirMeasSheet sheet(frame, "t");
+        sheet.AddPages(set);
+        ASSERT_EQ(sheet.PageCount(), set == PirMeasPages::Record ? 4 : 3);
+        if (set == PirMeasPages::Repeat) continue;
+        EXPECT_EQ(sheet.Page(kExternalPage)->Title(), "External excitation");
+        EXPECT_EQ(sheet.Page(kExternalPage)->GetId(), 257);
+        sheet.SelectFirst(kExternalPage);
+        EXPECT_EQ(sheet.GetBookCtrl()->GetSelection(), kExternalPage);
+    }
+}
+
+// The page through the view's Record command: a clap caught by the trigger,
+// "Avgs:1" after the first of two events, the sheet closing itself after the
+// second, and the record in the document with the clap at the pre-delay.
+TEST_F(SigRecTest, PageCatchesTheClapAndHandsItOver) {
+    PirLastMeasurementMode() = kExternalPage;
+    SorvPirMeasParamsGet()->option4 = 2;
+    std::string label;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& sheet = dynamic_cast<CPirMeasSheet&>(d);
+        CPirMeasPage& page = *sheet.Page(kExternalPage);
+        ASSERT_EQ(sheet.GetBookCtrl()->GetSelection(), kExternalPage);
+        Record(d, true);
+        ASSERT_TRUE(audio::WaveIsInputOpen());
+        const std::int64_t t0 = lb.Now();
+        lb.InjectClap(0, t0 + 10000, 0.5);
+        lb.InjectClap(0, t0 + 40000, 0.3);
+        RunFor(30000);
+        label = dynamic_cast<wxStaticText*>(page.FindWindow(kTimeLabel))->GetLabel().utf8_string();
+        RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
+        testgui::Pump(20);
+        if (d.IsModal() && d.IsShown()) d.EndModal(wxID_CANCEL);
+    });
+    Command(sorv_id::kMeasureIr);
+    lb.ClearInjections();
+    EXPECT_EQ(label, "Avgs:1");
+    EXPECT_EQ(PirLastMeasurementMode(), kExternalPage);
+    EXPECT_EQ(Doc().params.contentKind, 0);
+    EXPECT_EQ(Doc().params.averages, 1);
+    EXPECT_EQ(Doc().params.sampleCount, 16384);
+    EXPECT_NEAR(Doc().impulseResponse[500], 0.4f, 1e-4f);  // (0.5 + 0.3) / 2
+    EXPECT_EQ(Doc().impulseResponse[499], 0.0f);
+    EXPECT_EQ(Pane(1), " L:-6.0dB");
+}
+
+// Leaving the page during a run never refuses: the input is closed, Record
+// released; Cancel of the sheet hands nothing over.
+TEST_F(SigRecTest, LeavingThePageStopsTheRun) {
+    PirLastMeasurementMode() = kExternalPage;
+    Doc().impulseResponse[3] = 0.125f;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& sheet = dynamic_cast<CPirMeasSheet&>(d);
+        Record(d, true);
+        ASSERT_TRUE(audio::WaveIsInputOpen());
+        EXPECT_TRUE(sheet.Page(kExternalPage)->OnKillActive());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        EXPECT_FALSE(dynamic_cast<wxToggleButton*>(d.FindWindow(kRecord))->GetValue());
+        EXPECT_TRUE(d.FindWindow(kLength)->IsEnabled());
+        Press(d, wxID_CANCEL);
+    });
+    Command(sorv_id::kMeasureIr);
+    EXPECT_EQ(Doc().impulseResponse[3], 0.125f);
 }
 
 }  // namespace

@@ -239,6 +239,7 @@ void CTransientRecPanel::StartRecording() {
 void CTransientRecPanel::StopRecording() {
     if (running_ && audio::WaveIsInputOpen()) AudioRecStop();
     running_ = false;
+    if (recorder_.Events() == 0) recorder_.Stop();
 }
 
 void CTransientRecPanel::FinishRecording() {

@@ -71,6 +71,7 @@ struct CalibrateTest : ::testing::Test {
 // 500 mV rms: full scale = 500 x sqrt(2) / 0.5. Accepted and OK'd, it reaches
 // the device setup with the right input's full scale made from the difference.
 TEST_F(CalibrateTest, LoopedBackSineGivesTheInputFullScaleAndOkStoresIt) {
+    testgui::SavePng(testgui::CaptureClient(dlg), "calibrate");
     Ctrl<wxChoice>(ids.level)->SetSelection(1);
     Ctrl<wxTextCtrl>(ids.known)->ChangeValue("500");
     Toggle(ids.estimateInput, true);

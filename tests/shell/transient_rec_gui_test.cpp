@@ -88,6 +88,7 @@ TEST_F(SigRecTest, InjectedClapLandsAtThePreDelayIndex) {
     std::int64_t clapAt = 0;
     bool closedItself = false;
     testgui::OnNextModal([&](wxDialog& d) {
+        testgui::SavePng(testgui::CaptureClient(&d), "signal_recording");
         Record(d, true);
         ASSERT_TRUE(audio::WaveIsInputOpen());
         EXPECT_FALSE(d.FindWindow(kLength)->IsEnabled());
@@ -225,6 +226,7 @@ TEST_F(SigRecTest, PageCatchesTheClapAndHandsItOver) {
         lb.InjectClap(0, t0 + 10000, 0.5);
         lb.InjectClap(0, t0 + 40000, 0.3);
         RunFor(30000);
+        testgui::SavePng(testgui::CaptureClient(&d), "external_excitation");
         label = dynamic_cast<wxStaticText*>(page.FindWindow(kTimeLabel))->GetLabel().utf8_string();
         RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
         testgui::Pump(20);

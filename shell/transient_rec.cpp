@@ -223,6 +223,7 @@ void CTransientRecPanel::OnRecord(wxCommandEvent&) {
 
 void CTransientRecPanel::StartRecording() {
     dataReady_ = 0;  // the result buffer is about to be overwritten
+    if (dataReadyChanged_) dataReadyChanged_(false);
     meter_->ResetPeaks();
     if (AudioStreamStart(2, settings_.sampleRate, SorvDeviceSetupGet()->pcmFormat, post_.Handle(), &left_, &right_,
                          settings_.invertPhase)) {
@@ -250,7 +251,7 @@ void CTransientRecPanel::FinishRecording() {
     record_->SetValue(false);
     EnableControls(true);
     dataReady_ = 1;
-    if (finished_) finished_();
+    if (dataReadyChanged_) dataReadyChanged_(true);
     if (settings_.closeAfterRecording && closeAfterRecording_) closeAfterRecording_();
 }
 
@@ -289,7 +290,11 @@ CTransientRecPage::CTransientRecPage(wxWindow* parent, TriggeredRecorder::Clock 
     : CPirMeasPage(parent, kTemplateId, "External excitation") {
     // "Close after recording" goes through the page's Finished, which posts OK to the sheet.
     panel_ = new CTransientRecPanel(this, true, {}, std::move(clock));
-    panel_->SetOnFinished([this] {
+    panel_->SetOnDataReady([this](bool ready) {
+        if (!ready) {
+            dataReady_ = 0;
+            return;
+        }
         block_ = panel_->Block();
         peakLeft_ = panel_->PeakLeft();
         peakRight_ = panel_->PeakRight();

@@ -65,8 +65,10 @@ public:
     float PeakLeft() const { return peakLeft_; }
     float PeakRight() const { return peakRight_; }
     const TriggeredRecorder& Recorder() const { return recorder_; }
-    // Called when a record is finished, before "Close after recording".
-    void SetOnFinished(std::function<void()> finished) { finished_ = std::move(finished); }
+    // Called with false when a run starts (the result is about to be
+    // overwritten) and with true when a record is finished, before "Close
+    // after recording".
+    void SetOnDataReady(std::function<void(bool)> changed) { dataReadyChanged_ = std::move(changed); }
 
 private:
     void OnRecord(wxCommandEvent&);
@@ -82,7 +84,7 @@ private:
 
     bool showEventCount_;
     std::function<void()> closeAfterRecording_;
-    std::function<void()> finished_;
+    std::function<void(bool)> dataReadyChanged_;
     PirMeasParams settings_;
     PirParams block_{};
     SampleRing left_, right_;

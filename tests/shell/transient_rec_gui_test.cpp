@@ -170,6 +170,29 @@ TEST_F(SigRecTest, CancelHandsOverNothingAndStoresNothing) {
     EXPECT_EQ(*SorvPirMeasParamsGet(), stored);
 }
 
+// A finished record, then Record again and released before any event: the
+// new run has overwritten the result, so OK hands nothing over.
+TEST_F(SigRecTest, NewRunWithoutEventHandsOverNothing) {
+    SorvPirMeasParamsGet()->closeAfterRecording = 0;
+    Doc().impulseResponse[9] = 0.75f;
+    bool firstReady = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        Record(d, true);
+        lb.InjectClap(0, lb.Now() + 5000, 0.5);
+        RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
+        lb.ClearInjections();
+        firstReady = dynamic_cast<CSigRecDlg&>(d).Panel().DataReady();
+        Record(d, true);
+        RunFor(20000);
+        Record(d, false);
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        Press(d, wxID_OK);
+    });
+    Signal();
+    EXPECT_TRUE(firstReady);
+    EXPECT_EQ(Doc().impulseResponse[9], 0.75f);
+}
+
 // OK with "Wait for trigger" on and no event yet: the input is closed and the
 // document keeps what it had; a value out of range starts nothing.
 TEST_F(SigRecTest, OkWithoutEventAndBadValues) {
@@ -242,6 +265,26 @@ TEST_F(SigRecTest, PageCatchesTheClapAndHandsItOver) {
     EXPECT_NEAR(Doc().impulseResponse[500], 0.4f, 1e-4f);  // (0.5 + 0.3) / 2
     EXPECT_EQ(Doc().impulseResponse[499], 0.0f);
     EXPECT_EQ(Pane(1), " L:-6.0dB");
+}
+
+// The page's hand-over follows the panel: ready after a record, not ready
+// again as soon as a new run begins.
+TEST_F(SigRecTest, PageIsNotReadyWhileANewRunOverwritesTheResult) {
+    PirLastMeasurementMode() = kExternalPage;
+    SorvPirMeasParamsGet()->closeAfterRecording = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        CPirMeasPage& page = *dynamic_cast<CPirMeasSheet&>(d).Page(kExternalPage);
+        Record(d, true);
+        lb.InjectClap(0, lb.Now() + 5000, 0.5);
+        RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
+        lb.ClearInjections();
+        EXPECT_TRUE(page.DataReady());
+        EXPECT_NEAR(page.Result()[500], 0.5f, 1e-4f);
+        Record(d, true);
+        EXPECT_FALSE(page.DataReady());
+        Press(d, wxID_CANCEL);
+    });
+    Command(sorv_id::kMeasureIr);
 }
 
 // Leaving the page during a run never refuses: the input is closed, Record

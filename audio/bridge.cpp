@@ -549,6 +549,8 @@ int StreamInput(void* buffer, std::uint32_t bytes, int channels, int code, bool 
     SampleRing* lr = gB.ringLeft;
     SampleRing* rr = gB.ringRight;
     if (!lr->HasRoomForBlock() || !rr->HasRoomForBlock()) {
+        lr->NoteDropped();
+        rr->NoteDropped();
         Post(UM_INPUT_OVERRUN);
         return 1;
     }

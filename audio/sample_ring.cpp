@@ -12,6 +12,11 @@ void SampleRing::Init(int blockSize, int blockCount, float* storage)
     writeIndex_.store(0, std::memory_order_relaxed);
     largest_.store(0.0f, std::memory_order_relaxed);
     smallest_.store(0.0f, std::memory_order_relaxed);
+    extremesReset_.store(false, std::memory_order_relaxed);
+    written_.store(0, std::memory_order_relaxed);
+    read_.store(0, std::memory_order_relaxed);
+    gapAt_.store(-1, std::memory_order_relaxed);
+    drops_.store(0, std::memory_order_relaxed);
     if (storage) {
         owned_.reset();
         storage_ = storage;
@@ -39,6 +44,7 @@ int SampleRing::Read(float* dst, int wanted)
     const int first = std::min(count, capacity_ - r);
     std::memcpy(dst, storage_ + r, sizeof(float) * static_cast<std::size_t>(first));
     std::memcpy(dst + first, storage_, sizeof(float) * static_cast<std::size_t>(count - first));
+    read_.store(read_.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     readIndex_.store((r + count) % capacity_, std::memory_order_release);
     return count;
 }
@@ -54,15 +60,42 @@ bool SampleRing::HasRoomForBlock() const
 
 void SampleRing::CommitBlock(float smallest, float largest)
 {
+    if (extremesReset_.load(std::memory_order_acquire)) {
+        largest_.store(0.0f, std::memory_order_relaxed);
+        smallest_.store(0.0f, std::memory_order_relaxed);
+        extremesReset_.store(false, std::memory_order_release);
+    }
     if (largest > largest_.load(std::memory_order_relaxed)) largest_.store(largest, std::memory_order_relaxed);
     if (smallest < smallest_.load(std::memory_order_relaxed)) smallest_.store(smallest, std::memory_order_relaxed);
     const int w = writeIndex_.load(std::memory_order_relaxed);
+    written_.store(written_.load(std::memory_order_relaxed) + blockSize_, std::memory_order_release);
     writeIndex_.store((w + blockSize_) % capacity_, std::memory_order_release);
 }
 
+void SampleRing::NoteDropped()
+{
+    gapAt_.store(written_.load(std::memory_order_relaxed), std::memory_order_release);
+    drops_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+float SampleRing::Largest() const
+{
+    return extremesReset_.load(std::memory_order_acquire) ? 0.0f : largest_.load(std::memory_order_relaxed);
+}
+
+float SampleRing::Smallest() const
+{
+    return extremesReset_.load(std::memory_order_acquire) ? 0.0f : smallest_.load(std::memory_order_relaxed);
+}
+
+void SampleRing::RequestExtremesReset() { extremesReset_.store(true, std::memory_order_release); }
+
 bool SampleRing::WriteBlock(const float* block)
 {
-    if (!HasRoomForBlock()) return false;
+    if (!HasRoomForBlock()) {
+        NoteDropped();
+        return false;
+    }
     float* p = WritePointer();
     std::memcpy(p, block, sizeof(float) * static_cast<std::size_t>(blockSize_));
     const auto [lo, hi] = std::minmax_element(block, block + blockSize_);

@@ -3,6 +3,10 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <vector>
+
+#include "audio/bridge.h"
+#include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "shell/sorv_records.h"
 
@@ -90,4 +94,64 @@ void SorvBindAudioDevices(wxFrame& frame) {
             ev.Check(SorvDeviceSetupGet()->useMic != 0);
         },
         kIdSetupAudioDevices);
+}
+
+CalibrateValues SorvCalibrateValues() {
+    const SorvDeviceSetup& d = *SorvDeviceSetupGet();
+    CalibrateValues v;
+    v.lineOutFullScaleMv = d.lineOutFullScaleMv;
+    v.lineInFullScaleMv = d.lineInFullScaleMv;
+    v.lrDiffDb = d.lrDiffDb;
+    v.micSensMvPa = d.micSensMvPa;
+    v.preampGain = d.extLeftGain;
+    return v;
+}
+
+void SorvCalibrateApply(const CalibrateValues& v) {
+    SorvDeviceSetup& d = *SorvDeviceSetupGet();
+    d.lineOutFullScaleMv = v.lineOutFullScaleMv;
+    d.lineInFullScaleMv = v.lineInFullScaleMv;
+    d.lrDiffDb = v.lrDiffDb;
+    d.lineIn2FullScaleMv = DeviceSetupRightFullScale(v.lineInFullScaleMv, v.lrDiffDb);
+    d.micSensMvPa = v.micSensMvPa;
+}
+
+CalibrateEngine SorvCalibrateEngine() {
+    CalibrateEngine e;
+    e.playSine = [](float level) {
+        static std::vector<float> table(kGenMaxTable);
+        float freq = kCalibSineHz;
+        int count = 0;
+        GenSine(freq, level, count, table.data(), kCalibSampleRate, kCalibRecordFrames);
+        return AudioPlayLoop(2, 2, table.data(), count, kCalibSampleRate) != 0;
+    };
+    e.recordBlock = [](plat::WindowHandle window) {
+        return AudioRecBlockStart(kCalibRecordFrames, 2, kCalibSampleRate, 2, window, 0, 0, 0.0) != 0;
+    };
+    e.stopInput = [] {
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+    };
+    e.stopOutput = [] {
+        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+    };
+    // The block input fills the record buffers from index 0.
+    e.recorded = [](int channel) -> const float* { return channel == 1 ? SorvRecordRightGet() : SorvRecordLeftGet(); };
+    e.peakLeft = &AudioPeakLeft;
+    e.peakRight = &AudioPeakRight;
+    e.blockMessage = UM_INPUT_BLOCK_READY;
+    e.peakMessage = UM_PEAK_LEVELS;
+    return e;
+}
+
+int SorvCalibrateDialog(wxWindow* parent) {
+    CCalibrateDlg dlg(parent, CalibrateLayout{}, SorvCalibrateValues(), SorvCalibrateEngine(), &SorvCalibrateApply);
+    return dlg.ShowModal();
+}
+
+void SorvBindCalibrate(wxFrame& frame) {
+    frame.Bind(wxEVT_MENU, [&frame](wxCommandEvent&) { SorvCalibrateDialog(&frame); }, kIdSetupCalibrate);
+    frame.Bind(
+        wxEVT_UPDATE_UI,
+        [](wxUpdateUIEvent& ev) { ev.Enable(!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen()); },
+        kIdSetupCalibrate);
 }

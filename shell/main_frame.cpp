@@ -49,7 +49,6 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
-    kCalibrate,
     kSplMeter, kOctaveSpl, kThirdOctaveSpl,
     kChannelLevels, kDirectivity,
     // The impulse-response view's analyses.
@@ -166,6 +165,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     for (int c : SorvPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
     BindRealTimeViewCommands();
     SorvBindAudioDevices(*this);
+    SorvBindCalibrate(*this);
     BindSetupCommands();
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSaveAsPir, this, CommandId(kSaveAsPir));

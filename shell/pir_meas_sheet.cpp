@@ -9,6 +9,7 @@
 #include "shell/main_frame.h"
 #include "shell/pir_meas_pages.h"
 #include "shell/pir_view.h"
+#include "shell/transient_rec.h"
 #include "shell/vam_app.h"
 #include "shell/vam_doc.h"
 
@@ -44,6 +45,7 @@ void CPirMeasSheet::AddPages(PirMeasPages set) {
     AddPage(new CMlsPage(BookParent()));
     if (set == PirMeasPages::Record) {
         // Pages that only Record offers follow the three excitations.
+        AddPage(new CTransientRecPage(BookParent()));
     }
     LayoutDialog();
 }

@@ -12,12 +12,15 @@
 #include "platform/numbers.h"
 #include "shell/pir_params.h"
 #include "shell/sorv_records.h"
+#include "shell/transient_rec.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/mem_dc.h"
 #include "shell/vam_doc.h"
 
 namespace {
+
+constexpr int kCmdSignalRecording = 37851;
 
 // The view's window: paints through the view, hands keys and mouse to it and
 // never erases its background.
@@ -88,7 +91,10 @@ wxBEGIN_EVENT_TABLE(CPirView, wxView)
     EVT_UPDATE_UI(CommandId(kIdGateTime), CPirView::OnUpdateGateTime)
 wxEND_EVENT_TABLE()
 
-CPirView::CPirView() { BindEditCommands(); }
+CPirView::CPirView() {
+    BindEditCommands();
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SorvSignalRecording(*this); }, CommandId(kCmdSignalRecording));
+}
 
 CPirView::~CPirView() {
     if (canvas_) {

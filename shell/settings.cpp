@@ -174,7 +174,7 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
 
     std::int32_t lastMode = app.lastPirMeasurementMode;
     v.Int("LastPirMeasurementMode", lastMode);
-    if (load) app.lastPirMeasurementMode = lastMode >= 0 && lastMode <= 2 ? lastMode : 0;
+    if (load) app.lastPirMeasurementMode = lastMode >= 0 && lastMode <= 3 ? lastMode : 0;
 
     PirMeasParams& pm = *SorvPirMeasParamsGet();
     const PirMeasParams& pd = *SorvPirMeasParamsDefaultsGet();

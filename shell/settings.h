@@ -12,7 +12,7 @@
 
 // The application-level values kept with the settings.
 struct AppSettings {
-    int lastPirMeasurementMode = 0;  // page the measurement sheet opens on, 0..2 at load
+    int lastPirMeasurementMode = 0;  // page the measurement sheet opens on, 0..3 at load
     int useMicComp = 0;              // compensation switch
     std::string micCompPath;         // the .mic file of the compensation curve
     int use64bitFft = 0;             // used when no FFT service is given

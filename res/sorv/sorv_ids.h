@@ -35,7 +35,7 @@ inline constexpr int kBwBackground = 37545, kGateTime = 37742, kSetMarker = 3281
                      kStepResponse = 183, kEtc = 32828, kEnergyDecay = 32831, kOctGraph = 37826,
                      kOctTable = 37825, kThirdGraph = 37829, kThirdTable = 37828, kIsoSetup = 37814,
                      kSpatial = 37830, kCsd = 32835, kBurstDecay = 37756, kMtf = 32832, kSti = 32833,
-                     kRasti = 32834;
+                     kRasti = 32834, kSignalRecording = 37851;
 
 // Real-time views.
 inline constexpr int kExportRtCsv = 37758, kRtOverlaySet = 37696, kRtOverlayDelete = 37697,

@@ -167,6 +167,7 @@ wxMenu* OverlayMenu(int menuId) {
 wxMenu* AnalysisMenu() {
     auto* m = new wxMenu;
     Item(m, kMeasureIr, "Impulse &response / Signal time record ");
+    Item(m, kSignalRecording, "&Signal recording");
     m->AppendSeparator();
     Item(m, kFreqResponse, "Single-gated smoothed &Frequency response / Spectrum");
     Item(m, kDualGated, "&Dual-gated smoothed frequency response");

@@ -88,4 +88,31 @@ TEST(SampleRing, WriterAndReaderThreads)
     writer.join();
 }
 
+// The reader's reset of the extremes reads 0 at once and is carried out by
+// the writer at its next block; a dropped block is marked after the samples
+// written before it.
+TEST(SampleRing, ExtremesResetAndGapPosition)
+{
+    SampleRing ring;
+    ring.Init(4, 4);
+    ring.WriteBlock(Block(4, -10).data());
+    ring.WriteBlock(Block(4, 20).data());
+    EXPECT_EQ(ring.Largest(), 23.0f);
+    EXPECT_EQ(ring.Smallest(), -10.0f);
+    ring.RequestExtremesReset();
+    EXPECT_EQ(ring.Largest(), 0.0f);
+    EXPECT_EQ(ring.Smallest(), 0.0f);
+    ring.WriteBlock(Block(4, 1).data());
+    EXPECT_EQ(ring.Largest(), 4.0f);
+    EXPECT_EQ(ring.Smallest(), 0.0f);
+    EXPECT_EQ(ring.LastGapAt(), -1);
+    EXPECT_FALSE(ring.WriteBlock(Block(4, 100).data()));  // full: dropped
+    EXPECT_EQ(ring.Drops(), 1);
+    EXPECT_EQ(ring.LastGapAt(), 12);
+    std::vector<float> out(12);
+    EXPECT_EQ(ring.Read(out.data(), 12), 12);
+    EXPECT_EQ(ring.ReadTotal(), 12);
+    EXPECT_EQ(ring.WrittenTotal(), 12);
+}
+
 }  // namespace

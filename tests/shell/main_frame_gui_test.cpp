@@ -82,14 +82,14 @@ TEST_F(FrameTest, StartsInTheImpulseResponseMode) {
 }
 
 TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
-    for (int c : {sorv_id::kSplMeter, sorv_id::kCalibrate, sorv_id::kCsd,
+    for (int c : {sorv_id::kSplMeter, sorv_id::kCsd,
                   sorv_id::kFreqResponse, sorv_id::kDualGated, sorv_id::kEtc,
                   sorv_id::kDirectivity})
         EXPECT_FALSE(ItemEnabled(c)) << c;
     for (int c : {sorv_id::kUse64BitFft, sorv_id::kColorsAndGrid, sorv_id::kSaveAsPir, sorv_id::kLoadAndSum,
                   sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum), sorv_id::kAnalysisParameters,
                   sorv_id::kEditCopy, sorv_id::kSetMarker, sorv_id::kDeleteMarker, sorv_id::kInvert, sorv_id::kRotate,
-                  sorv_id::kScale, sorv_id::kInfo, sorv_id::kMeasureIr})
+                  sorv_id::kScale, sorv_id::kInfo, sorv_id::kMeasureIr, sorv_id::kCalibrate})
         EXPECT_TRUE(ItemEnabled(c)) << c;
     EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
 }

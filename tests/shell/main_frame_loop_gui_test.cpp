@@ -23,6 +23,7 @@
 #include "shell/vam_doc.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/loopback_pump.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ struct FrameLoopTest : FrameFixture {
         SorvGenParamsAttachBuffer();
         SorvGenParamsGet()->spectrumGenType = kGenSine;
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        audio::LoopbackSettings ls;
-        ls.latency = 0;
-        lb.SetSettings(ls);
+        testgui::UseLoopback(lb);
         FrameFixture::SetUp();
         for (AnalyzerSetup* s : {SorvSpectrumSetupGet(), SorvTfSetupGet()}) {
             s->fftLength = 4096;
@@ -59,17 +55,7 @@ struct FrameLoopTest : FrameFixture {
     }
     // Advances the loopback's clock until the input closes or `limit` frames have passed.
     void RunUntilInputCloses(int limit) {
-        for (int t = 0; t < limit && audio::WaveIsInputOpen(); t += 1024) {
-            lb.Pump(1024);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((audio::WaveIsOutputOpen() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-                   (audio::WaveIsInputOpen() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end);
-                testgui::Pump();
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            testgui::Pump();
-        }
+        for (int t = 0; t < limit && audio::WaveIsInputOpen(); t += 1024) testgui::PumpLoopback(lb, 1024);
     }
 
     audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};

@@ -268,7 +268,7 @@ TEST_F(SettingsTest, EveryRecordSurvivesSaveAndLoad) {
     g.tfGenType = 5;
 
     AppSettings app;
-    app.lastPirMeasurementMode = 2;
+    app.lastPirMeasurementMode = 3;
     app.useMicComp = 1;
     app.micCompPath = "/data/mic.mic";
     app.use64bitFft = 1;
@@ -292,7 +292,7 @@ TEST_F(SettingsTest, EveryRecordSurvivesSaveAndLoad) {
     saved.gen.tfGenType = 2;    // the second "TfGenType" wins
     saved.tf.generatorType = 4; // and is never read back into the FR setup
     ExpectSame(Snapshot::Take(), saved);
-    EXPECT_EQ(loaded.lastPirMeasurementMode, 2);
+    EXPECT_EQ(loaded.lastPirMeasurementMode, 3);  // the external-excitation page
     EXPECT_EQ(loaded.useMicComp, 1);
     EXPECT_EQ(loaded.micCompPath, "/data/mic.mic");
     EXPECT_EQ(micLoaded, "/data/mic.mic");
@@ -308,7 +308,7 @@ TEST_F(SettingsTest, LoadRulesOfTheDevicesAndGenerator) {
     p.SetInt("Devices", "OutDeviceNum", 1);
     p.SetInt("Devices", "PcmFormat", 3);
     p.SetInt("Devices", "UseWDM", 0);
-    p.SetInt("Settings", "LastPirMeasurementMode", 3);
+    p.SetInt("Settings", "LastPirMeasurementMode", 4);
     p.SetInt("Settings", "DitherType", 2);
     p.SetFloat("Settings", "GenPeakLevel", -3.0f);
     p.SetInt("Settings", "Use64bitFFT", 1);

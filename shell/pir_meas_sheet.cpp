@@ -93,24 +93,21 @@ void CPirMeasSheet::OnPageChanged(wxBookCtrlEvent& event) {
     if (CPirMeasPage* now = Page(event.GetSelection())) now->OnSetActive();
 }
 
-namespace {
-
-// The finished response of the active page into the view's document.
-void HandOver(CPirView& view, const CPirMeasPage& page) {
+void PirHandOverRecording(CPirView& view, const PirParams& block, const float* samples, const float* second,
+                          float peakLeft, float peakRight) {
     auto* doc = dynamic_cast<CVamDoc*>(view.GetDocument());
-    if (!doc || !page.Result()) return;
+    if (!doc || !samples) return;
     const int cursor = view.nav.cursor;
     const int marker = view.nav.marker;
-    const PirParams block = page.Block();
     const int n = std::clamp(block.sampleCount, 0, static_cast<int>(doc->impulseResponse.size()));
     doc->OnNewDocument();
     doc->SetFilename(wxEmptyString, true);
     doc->SetTitle("Untitled");
     doc->params = block;
-    std::copy(page.Result(), page.Result() + n, doc->impulseResponse.begin());
-    if (page.Second() && doc->rightChannel) std::copy(page.Second(), page.Second() + n, doc->rightChannel);
+    std::copy(samples, samples + n, doc->impulseResponse.begin());
+    if (second && doc->rightChannel) std::copy(second, second + n, doc->rightChannel);
     if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
-        frame->ShowInputLevels(page.PeakLeft(), page.PeakRight());
+        frame->ShowInputLevels(peakLeft, peakRight);
     view.LoadFromDocument();
     const int count = view.nav.Count();
     view.nav.cursor = cursor < count ? cursor : 0;
@@ -118,8 +115,6 @@ void HandOver(CPirView& view, const CPirMeasPage& page) {
     else view.SetFocusClearMarker();
     if (view.Canvas()) view.Canvas()->Refresh(true);
 }
-
-}  // namespace
 
 bool RunPirMeasurement(CPirView& view, PirMeasPages pages, const wxString& caption) {
     wxWindow* parent = view.Canvas() ? wxGetTopLevelParent(view.Canvas()) : nullptr;
@@ -129,6 +124,7 @@ bool RunPirMeasurement(CPirView& view, PirMeasPages pages, const wxString& capti
     sheet.SelectFirst(last);
     if (sheet.ShowModal() != wxID_OK) return false;
     last = sheet.ActiveIndex();
-    if (const CPirMeasPage* page = sheet.ActivePage(); page && page->DataReady()) HandOver(view, *page);
+    if (const CPirMeasPage* page = sheet.ActivePage(); page && page->DataReady())
+        PirHandOverRecording(view, page->Block(), page->Result(), page->Second(), page->PeakLeft(), page->PeakRight());
     return true;
 }

@@ -19,6 +19,7 @@
 #include "audio/wave_device.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/main_frame.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/pir_measure_calc.h"
 #include "shell/pir_view.h"
 #include "shell/ui/dialog_range.h"
@@ -372,24 +373,7 @@ bool SorvSignalRecording(CPirView& view) {
     CSigRecDlg dlg(parent);
     if (dlg.ShowModal() != wxID_OK) return false;
     const CTransientRecPanel& p = dlg.Panel();
-    auto* doc = dynamic_cast<CVamDoc*>(view.GetDocument());
-    if (!p.DataReady() || !doc) return false;
-    const PirParams block = p.Block();
-    const int n = std::clamp(block.sampleCount, 0, static_cast<int>(doc->impulseResponse.size()));
-    const int cursor = view.nav.cursor;
-    const int marker = view.nav.marker;
-    doc->OnNewDocument();
-    doc->SetFilename(wxEmptyString, true);
-    doc->SetTitle("Untitled");
-    doc->params = block;
-    std::copy(p.Result(), p.Result() + n, doc->impulseResponse.begin());
-    if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
-        frame->ShowInputLevels(p.PeakLeft(), p.PeakRight());
-    view.LoadFromDocument();
-    const int count = view.nav.Count();
-    view.nav.cursor = cursor < count ? cursor : 0;
-    if (marker < count) view.nav.marker = marker;
-    else view.SetFocusClearMarker();
-    if (view.Canvas()) view.Canvas()->Refresh(true);
+    if (!p.DataReady() || !view.GetDocument()) return false;
+    PirHandOverRecording(view, p.Block(), p.Result(), nullptr, p.PeakLeft(), p.PeakRight());
     return true;
 }

@@ -112,20 +112,27 @@ struct VamViewTest : FrameFixture {
         ASSERT_GE(view->model.processedBlocks, 3);
     }
     // Paints the view and counts pixels of the spectrum's colour inside the plot.
-    int CurvePixels(const std::string& name) {
-        view->Canvas()->Refresh(false);
-        view->Canvas()->Update();
-        testgui::Pump(20);
-        const wxBitmap bmp = testgui::CaptureClient(view->Canvas());
-        testgui::SavePng(bmp, name);
-        const wxImage img = bmp.ConvertToImage();
-        const wxColour c = ColorRefToWx(SorvActiveGraphColors().plot1);
-        const wxRect& plot = view->painter.plot;
+    // A loaded display may show the new paint late: the capture is repeated
+    // (bounded) until it holds more than `enough` such pixels.
+    int CurvePixels(const std::string& name, int enough = 20) {
         int count = 0;
-        for (int y = plot.GetTop() + 1; y < plot.GetBottom(); ++y)
-            for (int x = plot.GetLeft() + 1; x < plot.GetRight(); ++x)
-                if (img.GetRed(x, y) == c.Red() && img.GetGreen(x, y) == c.Green() && img.GetBlue(x, y) == c.Blue())
-                    ++count;
+        for (int attempt = 0; attempt < 50 && count <= enough; ++attempt) {
+            view->Canvas()->Refresh(false);
+            view->Canvas()->Update();
+            testgui::Pump(20);
+            const wxBitmap bmp = testgui::CaptureClient(view->Canvas());
+            testgui::SavePng(bmp, name);
+            const wxImage img = bmp.ConvertToImage();
+            const wxColour c = ColorRefToWx(SorvActiveGraphColors().plot1);
+            const wxRect& plot = view->painter.plot;
+            count = 0;
+            for (int y = plot.GetTop() + 1; y < plot.GetBottom(); ++y)
+                for (int x = plot.GetLeft() + 1; x < plot.GetRight(); ++x)
+                    if (img.GetRed(x, y) == c.Red() && img.GetGreen(x, y) == c.Green() &&
+                        img.GetBlue(x, y) == c.Blue())
+                        ++count;
+            if (count <= enough) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         return count;
     }
 

@@ -201,6 +201,8 @@ void DftFrModel::PrepareDrawing(float storedDelayMs) {
                 break;
             case kGroupDelay:
                 ComputeGroupDelay();
+                // The mouse picks group-delay bins by their magnitude.
+                ComputeMagnitude();
                 break;
             default:
                 ComputeMagnitude();
@@ -278,29 +280,27 @@ float DftFrModel::ComparedValue(int bin) const {
 }
 
 int DftFrModel::PickCursor(double worldX, const std::function<int(double)>& columnOf,
-                           const std::function<double(int)>& logFreqAt) {
+                           const std::function<double(int)>& logFreqAt) const {
     if (n_ == 0 || df_ <= 0.0f) return cursor;
-    // The group delay is picked by its magnitude, which it does not compute itself.
-    if (quantity == kGroupDelay) ComputeMagnitude();
     const int last = n_ / 2 - 1;
     double f = std::pow(10.0, worldX);
     f = std::max(f, static_cast<double>(df_));
     if (f >= static_cast<double>(df_) * (n_ / 2)) f = static_cast<double>(df_) * last;
     f = std::min(std::max(f, static_cast<double>(low)), static_cast<double>(high));
     const int g = static_cast<int>(f / df_ + 0.5);
-    if (g <= 1) return cursor = 1;
-    if (g >= last) return cursor = last;
+    if (g <= 1) return 1;
+    if (g >= last) return last;
     const int column = columnOf(std::log10(static_cast<double>(g) * df_));
     const double fPrev = std::pow(10.0, logFreqAt(column - 1));
     const double fHere = std::pow(10.0, logFreqAt(column));
     const double fNext = std::pow(10.0, logFreqAt(column + 1));
     const int a = std::min(std::max(static_cast<int>(std::sqrt(fPrev * fHere) / df_ + 0.5), 1), last);
     const int b = std::min(static_cast<int>(std::sqrt(fHere * fNext) / df_ + 0.5), last);
-    if (a >= b) return cursor = g;
+    if (a >= b) return g;
     int best = a;
     for (int i = a + 1; i <= b; ++i)
         if (ComparedValue(i) > ComparedValue(best)) best = i;
-    return cursor = best;
+    return best;
 }
 
 void DftFrModel::ShiftPhase(int s) {
@@ -526,4 +526,70 @@ bool DftFrModel::ExportText(const std::filesystem::path& path) const {
 
 bool DftFrModel::ExportCsv(const std::filesystem::path& path) const {
     return plat::WriteFileAtomically(path, CsvExport(SorvDecimalSeparatorGet()));
+}
+
+DftFrParEnabled DftFrParFieldsFor(int quantity) {
+    if (quantity == DftFrModel::kGroupDelay) return {false, false, true};
+    if (quantity == DftFrModel::kPhase) return {false, true, false};
+    return {true, false, false};
+}
+
+namespace {
+int TruncatedHz(float f) {
+    if (!std::isfinite(f)) return 0;
+    return static_cast<int>(std::clamp(f, -1e9f, 1e9f));
+}
+}  // namespace
+
+DftFrParValues DftFrParFromSettings(const FrViewParams& s, float graphMagTop) {
+    DftFrParValues v;
+    v.high = TruncatedHz(s.freqHigh);
+    v.low = TruncatedHz(s.freqLow);
+    v.magRange = s.magnRange;
+    v.magTop = graphMagTop;
+    v.timeBandwidth = s.timeBandwidth != 0;
+    v.gdTop = s.gdTop;
+    v.gdRange = s.gdRange;
+    v.phaseTop = s.phaseTop;
+    v.phaseRange = s.phaseRange;
+    return v;
+}
+
+DftFrParValues DftFrParDefaults(const FrViewParams& d) { return DftFrParFromSettings(d, d.magnTop); }
+
+void DftFrParViewAll(DftFrParValues& v, float binWidth, float sampleRate) {
+    v.low = std::max(TruncatedHz(binWidth), 1);
+    v.high = std::min(TruncatedHz(sampleRate / 2.0f - binWidth), 50000);
+}
+
+void DftFrParStore(const DftFrParValues& v, FrViewParams& s) {
+    s.timeBandwidth = v.timeBandwidth ? 1 : 0;
+    s.magnTop = v.magTop;
+    s.magnRange = v.magRange;
+    s.gdTop = v.gdTop;
+    s.gdRange = v.gdRange;
+    s.phaseTop = v.phaseTop;
+    s.phaseRange = v.phaseRange;
+    if (v.low < v.high) {
+        s.freqLow = static_cast<float>(v.low);
+        s.freqHigh = static_cast<float>(v.high);
+    }
+}
+
+void DftFrParApply(const DftFrParValues& v, DftFrModel& m) {
+    m.magTop = v.magTop;
+    m.magRange = v.magRange;
+    m.magBottom = v.magTop - v.magRange;
+    m.phaseTop = v.phaseTop;
+    m.phaseRange = v.phaseRange;
+    m.phaseBottom = v.phaseTop - v.phaseRange;
+    m.gdTop = v.gdTop;
+    m.gdRange = v.gdRange;
+    m.gdBottom = v.gdTop - v.gdRange;
+    if (v.low < v.high) {
+        m.low = static_cast<float>(v.low);
+        m.high = static_cast<float>(v.high);
+    }
+    m.timeBandwidth = v.timeBandwidth;
+    m.UpdateDivisions();
 }

@@ -68,10 +68,10 @@ public:
     // The cursor under the mouse at log10 frequency `worldX`: columnOf maps a
     // log10 frequency to its pixel column, logFreqAt a column to its log10
     // frequency, as the graph draws. Within the clicked column it takes the
-    // bin of the largest magnitude (absolute phase for the phase), the first
-    // of equal ones.
+    // bin of the largest magnitude (absolute phase for the phase; the group
+    // delay too goes by the magnitude), the first of equal ones.
     int PickCursor(double worldX, const std::function<int(double)>& columnOf,
-                   const std::function<double(int)>& logFreqAt);
+                   const std::function<double(int)>& logFreqAt) const;
 
     // Axis operations of the graph (the spins, keys and wheel).
     void VerticalShift(int s);
@@ -144,3 +144,34 @@ private:
     int n_ = 0, gated_ = 0;
     float fs_ = 0, df_ = 0, fTb_ = 0;
 };
+
+// The values of the graph setup dialog (CDftFrPar) and their steps.
+struct DftFrParValues {
+    int high = 20000, low = 20;
+    float magRange = 50, magTop = 20;
+    bool timeBandwidth = false;
+    float phaseTop = 180, phaseRange = 360;
+    float gdTop = 50, gdRange = 100;
+};
+
+// Field ranges.
+inline constexpr int kDftParHighMin = 10, kDftParHighMax = 100000, kDftParLowMin = 1, kDftParLowMax = 50000;
+inline constexpr float kDftParMagRangeMin = 0.1f, kDftParMagRangeMax = 200, kDftParMagTopLimit = 300;
+inline constexpr float kDftParPhaseTopLimit = 720, kDftParPhaseRangeMin = 1, kDftParPhaseRangeMax = 720;
+inline constexpr float kDftParGdTopLimit = 100000, kDftParGdRangeMin = 0.001f, kDftParGdRangeMax = 100000;
+
+// Which groups of fields the plotted quantity enables.
+struct DftFrParEnabled {
+    bool magnitude, phase, groupDelay;
+};
+DftFrParEnabled DftFrParFieldsFor(int quantity);
+// At opening: the settings, the magnitude top from the graph; limits truncated.
+DftFrParValues DftFrParFromSettings(const FrViewParams& settings, float graphMagTop);
+// "Default": every field from the defaults record.
+DftFrParValues DftFrParDefaults(const FrViewParams& defaults);
+// "View all": low = the bin width (at least 1), high = fs / 2 − bin width (at most 50,000).
+void DftFrParViewAll(DftFrParValues& v, float binWidth, float sampleRate);
+// Update and OK: into the settings (the limits only when low < high).
+void DftFrParStore(const DftFrParValues& v, FrViewParams& settings);
+// Update, and the window after OK: into the graph's model likewise.
+void DftFrParApply(const DftFrParValues& v, DftFrModel& model);

@@ -220,6 +220,8 @@ TEST(DftFrModel, MousePicksThePeakOfTheClickedColumn) {
     m.quantity = DftFrModel::kGroupDelay;
     m.low = 20;
     m.high = 20000;
+    m.SetSpectrum(s.data(), n, kFs, n, 0.0f, false, 1.0f);
+    m.PrepareDrawing(0.0f);
     EXPECT_EQ(m.PickCursor(std::log10(1003 * df), columnOf, logFreqAt), 1000);
 }
 
@@ -356,6 +358,56 @@ TEST(DftFrModel, TextsOfTheDrawing) {
     m.gdRange = 0.5f;
     EXPECT_EQ(m.AxisLabel(0.25f), "  0.2500");
     EXPECT_EQ(m.Title(), "Group delay (ms)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DftFrPar, ViewAllDefaultAndUpdate) {
+    FrViewParams settings;
+    settings.freqLow = 20.7f;
+    settings.freqHigh = 20000.9f;
+    settings.magnRange = 50;
+    settings.magnTop = 10;
+    settings.phaseRange = 360;
+    settings.phaseTop = 180;
+    settings.gdRange = 100;
+    settings.gdTop = 50;
+    DftFrParValues v = DftFrParFromSettings(settings, 12.5f);
+    EXPECT_EQ(v.low, 20);
+    EXPECT_EQ(v.high, 20000);
+    EXPECT_EQ(v.magTop, 12.5f) << "the graph's top";
+    DftFrParViewAll(v, 48000.0f / 4096, 48000.0f);
+    EXPECT_EQ(v.low, 11);
+    EXPECT_EQ(v.high, 23988);
+    DftFrParViewAll(v, 192000.0f / 4096, 192000.0f);
+    EXPECT_EQ(v.high, 50000);
+
+    // Low above high: the limits stay, the rest is stored.
+    v.low = 20000;
+    v.high = 10000;
+    v.magRange = 40;
+    v.gdTop = 3;
+    DftFrModel m;
+    DftFrParStore(v, settings);
+    DftFrParApply(v, m);
+    EXPECT_FLOAT_EQ(settings.freqLow, 20.7f);
+    EXPECT_FLOAT_EQ(settings.freqHigh, 20000.9f);
+    EXPECT_FLOAT_EQ(m.low, 20.0f);
+    EXPECT_EQ(settings.magnRange, 40.0f);
+    EXPECT_EQ(settings.gdTop, 3.0f);
+    EXPECT_EQ(m.magRange, 40.0f);
+    EXPECT_EQ(m.divisions, 8);
+    EXPECT_EQ(m.gdBottom, 3.0f - 100.0f);
+
+    FrViewParams defaults = settings;
+    defaults.magnTop = -7;
+    EXPECT_EQ(DftFrParDefaults(defaults).magTop, -7.0f) << "Default takes the defaults' top, not the graph's";
+
+    for (int q : {1, 3}) EXPECT_TRUE(DftFrParFieldsFor(q).magnitude && !DftFrParFieldsFor(q).phase);
+    EXPECT_TRUE(DftFrParFieldsFor(2).phase && !DftFrParFieldsFor(2).groupDelay);
+    EXPECT_TRUE(DftFrParFieldsFor(4).groupDelay && !DftFrParFieldsFor(4).magnitude);
 }
 
 }  // namespace

@@ -174,9 +174,11 @@ void CDftFrDlg::ToggleTimeBandwidth() {
 
 void CDftFrDlg::OnSetup() {
     CDftFrPar dlg(this, graph);
-    if (dlg.ShowModal() != wxID_OK) return;
-    DftFrParApply(dlg.values, graph.model);
-    if (HasGraph()) graph.Redraw();
+    const bool ok = dlg.ShowModal() == wxID_OK;
+    if (ok) DftFrParApply(dlg.values, graph.model);
+    // Update may have changed the flag even when the dialog was cancelled.
+    view_->Check(CommandId(kTimeBandwidth), graph.model.timeBandwidth);
+    if (ok && HasGraph()) graph.Redraw();
 }
 
 void CDftFrDlg::OnPhaseDelay() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -219,12 +220,15 @@ TEST_F(DftWindow, SetupAndPhaseDelay) {
             range->ChangeValue("45");
             static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kLow))->ChangeValue("20000");
             static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kHigh))->ChangeValue("10000");
+            static_cast<wxCheckBox*>(s.FindWindow(CDftFrPar::kTimeBandwidth))->SetValue(true);
             Button(s, wxID_OK);
         });
         Button(d, graphcmd::kSetButton);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter a number between 0.1 and 200."});
         EXPECT_EQ(d.graph.model.magRange, 45.0f);
         EXPECT_EQ(d.graph.model.low, 20.0f) << "low above high keeps the limits";
+        EXPECT_TRUE(d.graph.model.timeBandwidth);
+        EXPECT_TRUE(Checked(d.ViewMenu(), CDftFrDlg::kTimeBandwidth));
 
         testgui::OnNextModal([&](wxDialog& p) {
             for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/pir_analysis.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/file_chooser.h"
@@ -76,7 +77,7 @@ CDftFrDlg::CDftFrDlg(CPirView& view)
     for (int i = 0; i < 4; ++i)
         new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 368), wxDefaultSize,
                           i == 0 ? wxRB_GROUP : 0);
-    auto* record = new wxButton(this, kRecordButton, "&Record", wxPoint(528, 186), wxSize(84, 26));
+    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 186), wxSize(84, 26));
     new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 216), wxSize(84, 26));
     new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 246), wxSize(84, 26));
     new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 290));
@@ -92,13 +93,10 @@ CDftFrDlg::CDftFrDlg(CPirView& view)
         AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
     SetGraph(&graph, kGraph);
 
-    // A repeated measurement needs the measurement sheet, which this program
-    // does not have yet: the command stays disabled.
-    record->Disable();
-    file_->Enable(CommandId(kRepeat), false);
-
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportAscii));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(true); }, CommandId(kExportCsv));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRepeat(); }, CommandId(kRepeat));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRepeat(); }, kRecordButton);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSavePir(); }, CommandId(kSavePir));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnPhaseDelay(); }, CommandId(kPhaseDelay));
     for (const QuantityItem& q : kQuantities) {
@@ -215,6 +213,13 @@ void CDftFrDlg::OnSavePir() {
     const auto path = ChooseFile(choice, this);
     if (!path || !doc->SaveToPath(*path)) return;
     SetTitle(Caption());
+}
+
+void CDftFrDlg::OnRepeat() {
+    // The sheet hands a new response to the document; OK without one still
+    // gates the document again.
+    if (!RunPirMeasurement(pirView_, PirMeasPages::Repeat, kPirMeasRecordCaption)) return;
+    RegateSpectrum();
 }
 
 bool CDftFrDlg::RegateSpectrum() {

@@ -2,8 +2,9 @@
 // response view opens for Analysis > Unsmoothed DFT frequency response. It
 // routes its commands: the plotted quantity, the sound-pressure units, the
 // time-bandwidth requirement, the graph setup, the delay for phase
-// estimation, the two exports and Save PIR as; the shared graph-window
-// commands come from GraphDialog.
+// estimation, the two exports, Repeat PIR measurement (the measurement sheet,
+// then the gate again) and Save PIR as; the shared graph-window commands come
+// from GraphDialog.
 #pragma once
 
 #include <wx/string.h>
@@ -58,6 +59,7 @@ private:
     void CheckQuantity(int quantity);
     void CheckUnit(int unit);
     void OnExport(bool csv);
+    void OnRepeat();
     void OnSavePir();
     void OnPhaseDelay();
 

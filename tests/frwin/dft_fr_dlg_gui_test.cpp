@@ -3,6 +3,7 @@
 // draws, the quantity and unit checks, the copy, the setup and phase-delay
 // dialogs, the exports, a refused and a new gate, and Save PIR as.
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -23,10 +24,11 @@
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/pir_file.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
-#include "tests/shell/frame_fixture.h"
+#include "tests/shell/pir_meas_fixture.h"
 
 namespace {
 
@@ -37,6 +39,57 @@ constexpr int kCount = 8192, kTap = 100;
 float LevelDb(double f) {
     const double w = 2 * M_PI * f / 48000.0;
     return static_cast<float>(10 * std::log10(std::pow(1 + 0.5 * std::cos(w), 2) + std::pow(0.5 * std::sin(w), 2)));
+}
+
+// Writes the two-tap response as speaker.pir and opens it in the frame's document.
+void LoadTwoTaps(FrameFixture& f, int contentKind = 1) {
+    PirParams p;
+    p.sampleRateKhz = 48.0f;
+    p.sampleRate = 48000;
+    p.sampleCount = kCount;
+    p.micSensVPa = 1.0f;
+    p.contentKind = contentKind;
+    std::vector<float> s(kCount, 0.0f);
+    s[kTap] = 1.0f;
+    s[kTap + 1] = 0.5f;
+    const auto bytes = PirEncode(p, s, "");
+    const fs::path file = f.dir.Path() / "speaker.pir";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(f.Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+    ASSERT_EQ(f.frame->PirView()->nav.Count(), kCount);
+}
+
+// Runs the window from the view's menu item with `action` inside it.
+void OpenDftWindow(FrameFixture& f, const std::function<void(CDftFrDlg&)>& action) {
+    bool ran = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto* dlg = dynamic_cast<CDftFrDlg*>(&d);
+        ran = dlg != nullptr;
+        if (dlg) action(*dlg);
+        if (d.IsModal()) d.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kDftResponse));
+    f.frame->GetEventHandler()->ProcessEvent(e);
+    ASSERT_TRUE(ran) << "the window did not open";
+}
+
+void Command(wxWindow& w, int command) {
+    wxCommandEvent e(wxEVT_MENU, CommandId(command));
+    w.GetEventHandler()->ProcessEvent(e);
+}
+
+void Press(wxWindow& w, int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(w.FindWindow(id));
+    w.FindWindow(id)->GetEventHandler()->ProcessEvent(e);
+}
+
+std::vector<std::string> Boxes() {
+    std::vector<std::string> t;
+    for (auto& b : testgui::RecordedBoxes()) t.push_back(b.text);
+    testgui::RecordedBoxes().clear();
+    return t;
 }
 
 struct DftWindow : FrameFixture {
@@ -55,53 +108,10 @@ struct DftWindow : FrameFixture {
         FrameFixture::TearDown();
         SorvClearAnalysisWindows();
     }
-    void Load(int contentKind = 1) {
-        PirParams p;
-        p.sampleRateKhz = 48.0f;
-        p.sampleRate = 48000;
-        p.sampleCount = kCount;
-        p.micSensVPa = 1.0f;
-        p.contentKind = contentKind;
-        std::vector<float> s(kCount, 0.0f);
-        s[kTap] = 1.0f;
-        s[kTap + 1] = 0.5f;
-        const auto bytes = PirEncode(p, s, "");
-        const fs::path file = dir.Path() / "speaker.pir";
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
-        ASSERT_EQ(frame->PirView()->nav.Count(), kCount);
-    }
-    // Runs the window from the view's menu item with `action` inside it.
-    void Open(const std::function<void(CDftFrDlg&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto* dlg = dynamic_cast<CDftFrDlg*>(&d);
-            ran = dlg != nullptr;
-            if (dlg) action(*dlg);
-            d.EndModal(wxID_CANCEL);
-        });
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kDftResponse));
-        frame->GetEventHandler()->ProcessEvent(e);
-        ASSERT_TRUE(ran) << "the window did not open";
-    }
-    static void Command(wxWindow& w, int command) {
-        wxCommandEvent e(wxEVT_MENU, CommandId(command));
-        w.GetEventHandler()->ProcessEvent(e);
-    }
-    static void Button(wxWindow& w, int id) {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        e.SetEventObject(w.FindWindow(id));
-        w.FindWindow(id)->GetEventHandler()->ProcessEvent(e);
-    }
+    void Load(int contentKind = 1) { LoadTwoTaps(*this, contentKind); }
+    void Open(const std::function<void(CDftFrDlg&)>& action) { OpenDftWindow(*this, action); }
     static bool Checked(wxMenu* menu, int command) { return menu->IsChecked(CommandId(command)); }
     static bool Radio(wxWindow& w, int id) { return static_cast<wxRadioButton*>(w.FindWindow(id))->GetValue(); }
-    std::vector<std::string> Boxes() {
-        std::vector<std::string> t;
-        for (auto& b : testgui::RecordedBoxes()) t.push_back(b.text);
-        testgui::RecordedBoxes().clear();
-        return t;
-    }
 
     std::vector<FileChoice> choices;
     std::optional<fs::path> answer;
@@ -120,8 +130,7 @@ TEST_F(DftWindow, OpensFromTheViewAndDrawsTheResponse) {
         EXPECT_EQ(d.graph.model.N(), 4096);
         EXPECT_TRUE(d.GetIcon().IsOk());
         EXPECT_EQ(d.MinTrackSize(), wxSize(550, 330));
-        EXPECT_FALSE(d.FindWindow(CDftFrDlg::kRecordButton)->IsEnabled());
-        EXPECT_FALSE(d.FileMenu()->IsEnabled(CommandId(CDftFrDlg::kRepeat)));
+        EXPECT_TRUE(d.FindWindow(CDftFrDlg::kRecordButton)->IsEnabled());
 
         const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
         testgui::SavePng(wxBitmap(img), "dft_fr_magnitude");
@@ -211,19 +220,19 @@ TEST_F(DftWindow, SetupAndPhaseDelay) {
             EXPECT_TRUE(range->IsEnabled());
             EXPECT_FALSE(s.FindWindow(CDftFrPar::kGdTop)->IsEnabled());
             range->ChangeValue("40");
-            Button(s, CDftFrPar::kUpdate);
+            Press(s, CDftFrPar::kUpdate);
             EXPECT_EQ(d.graph.model.divisions, 8);
             EXPECT_EQ(SorvFrViewParamsGet()->magnRange, 40.0f);
             range->ChangeValue("0.05");
-            Button(s, wxID_OK);  // refused: stays open
+            Press(s, wxID_OK);  // refused: stays open
             EXPECT_TRUE(s.IsModal());
             range->ChangeValue("45");
             static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kLow))->ChangeValue("20000");
             static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kHigh))->ChangeValue("10000");
             static_cast<wxCheckBox*>(s.FindWindow(CDftFrPar::kTimeBandwidth))->SetValue(true);
-            Button(s, wxID_OK);
+            Press(s, wxID_OK);
         });
-        Button(d, graphcmd::kSetButton);
+        Press(d, graphcmd::kSetButton);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter a number between 0.1 and 200."});
         EXPECT_EQ(d.graph.model.magRange, 45.0f);
         EXPECT_EQ(d.graph.model.low, 20.0f) << "low above high keeps the limits";
@@ -236,7 +245,7 @@ TEST_F(DftWindow, SetupAndPhaseDelay) {
                 ev.SetEventObject(p.FindWindow(CDlgPhDelay::kDelaySpin));
                 p.FindWindow(CDlgPhDelay::kDelaySpin)->GetEventHandler()->ProcessEvent(ev);
             }
-            Button(p, wxID_OK);
+            Press(p, wxID_OK);
         });
         Command(d, CDftFrDlg::kPhaseDelay);
         d.graph.RenderCopy("", 0, false, wxDateTime::Now());
@@ -303,6 +312,83 @@ TEST_F(DftWindow, SavePirAsKeepsTheCaptionWhenTheSaveFails) {
 TEST_F(DftWindow, TimeRecordLeavesTheItemDisabled) {
     Load(0);
     EXPECT_FALSE(ItemEnabled(sorv_id::kDftResponse));
+}
+
+// Repeat PIR measurement through the virtual loopback: the sheet's response
+// replaces the document's and the window gates and shows it.
+struct DftRepeat : testmeas::PirMeasTest {
+    void SetUp() override {
+        FrwinRegisterWindows();
+        SorvFrViewParamsSetDefaults();
+        *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
+        PirMeasTest::SetUp();
+    }
+    void TearDown() override {
+        PirMeasTest::TearDown();
+        SorvClearAnalysisWindows();
+    }
+    // Repeat in the window with `inSheet` run inside the sheet.
+    static void Repeat(CDftFrDlg& d, const std::function<void(CPirMeasSheet&)>& inSheet, std::string* caption = nullptr) {
+        testgui::OnNextModal([&](wxDialog& dlg) {
+            auto* sheet = dynamic_cast<CPirMeasSheet*>(&dlg);
+            if (!sheet) return dlg.EndModal(wxID_CANCEL);
+            if (caption) *caption = dlg.GetTitle().utf8_string();
+            inSheet(*sheet);
+            if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
+        });
+        Press(d, CDftFrDlg::kRecordButton);
+    }
+};
+
+TEST_F(DftRepeat, MeasuredResponseIsGatedAndShown) {
+    LoadTwoTaps(*this);
+    SorvPirMeasParamsGet()->closeAfterRecording = 1;
+    PirLastMeasurementMode() = testmeas::kMls;
+    OpenDftWindow(*this, [&](CDftFrDlg& d) {
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        const std::vector<float> before = d.graph.model.spectrum;
+        std::string caption;
+        Repeat(d, [&](CPirMeasSheet& sheet) {
+            Toggle(*sheet.Page(testmeas::kMls), CMlsPage::kRecord, true);
+            RunClock([&] { return !sheet.IsModal(); });
+        }, &caption);
+        EXPECT_EQ(caption, "Impulse response measurement / Signal recording");
+        EXPECT_EQ(Doc().GetTitle(), "Untitled");
+        EXPECT_EQ(Doc().params.sampleCount, 16383);
+        EXPECT_NE(d.graph.model.spectrum, before);
+        // The loopback's response: half the level at 300 samples (scaled by the device setup).
+        Command(d, CDftFrDlg::kGroupDelay);
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        EXPECT_NEAR(d.graph.model.groupDelay[200], 1000.0 * 300 / 48000, 0.05);
+        Command(d, CDftFrDlg::kMagnitude);
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        EXPECT_NEAR(d.graph.model.magnitude[200], 20 * std::log10(0.5 * testmeas::kLeftScale), 0.3);
+    });
+}
+
+TEST_F(DftRepeat, CancelChangesNothingAndOkRegatesTheDocument) {
+    LoadTwoTaps(*this);
+    OpenDftWindow(*this, [&](CDftFrDlg& d) {
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        const std::vector<float> before = d.graph.model.spectrum;
+        frame->PirView()->nav.cursor = 90;
+        Repeat(d, [](CPirMeasSheet& sheet) { sheet.EndModal(wxID_CANCEL); });
+        EXPECT_EQ(d.graph.model.spectrum, before);
+        EXPECT_EQ(Doc().GetTitle(), "speaker.pir");
+        // OK with no new measurement: the unchanged document through the current gate.
+        Repeat(d, [](CPirMeasSheet& sheet) {
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(&sheet);
+            sheet.GetEventHandler()->ProcessEvent(ok);
+        });
+        EXPECT_EQ(Doc().GetTitle(), "speaker.pir");
+        EXPECT_NE(d.graph.model.spectrum, before);
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        Command(d, CDftFrDlg::kGroupDelay);
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        EXPECT_NEAR(d.graph.model.groupDelay[1], 1000.0 * (kTap - 90 + 1.0 / 3) / 48000, 1e-3)
+            << "the taps 10 samples after the new cursor";
+    });
 }
 
 }  // namespace

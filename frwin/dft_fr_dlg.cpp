@@ -33,7 +33,7 @@ constexpr int kUnitCommands[] = {CDftFrDlg::kSplPerV, CDftFrDlg::kSplPer283V, CD
 }  // namespace
 
 CDftFrDlg::CDftFrDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response", wxSize(620, 400), wxSize(550, 330)),
+    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response", wxSize(636, 428), wxSize(550, 330)),
       pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
@@ -66,24 +66,25 @@ CDftFrDlg::CDftFrDlg(CPirView& view)
     AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
     AddMenuButton("View", view_, wxPoint(104, 0), wxSize(50, 24));
 
-    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 334));
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 34));
-    AddSpin(kTopSpin, wxPoint(570, 28), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 74));
-    AddSpin(kRangeSpin, wxPoint(570, 68), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(528, 108), wxSize(84, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(528, 138), wxSize(84, 26));
+    // The right column: labels above their spins (a spin here is two buttons side by side).
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 364));
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 30));
+    AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
+    AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
+    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(96, 26));
+    new wxButton(this, kSetButton, "Set", wxPoint(528, 172), wxSize(96, 26));
     const char* radioLabels[] = {"&Mag", "M&+P", "&Ph", "&Gd"};
     for (int i = 0; i < 4; ++i)
-        new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 368), wxDefaultSize,
+        new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 398), wxDefaultSize,
                           i == 0 ? wxRB_GROUP : 0);
-    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 186), wxSize(84, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 216), wxSize(84, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 246), wxSize(84, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 290));
-    AddSpin(kLowSpin, wxPoint(570, 284), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 334));
-    AddSpin(kHighSpin, wxPoint(570, 328), wxDefaultSize);
+    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 214), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 244), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 274), wxSize(96, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 312));
+    AddSpin(kLowSpin, wxPoint(528, 328), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 366));
+    AddSpin(kHighSpin, wxPoint(528, 382), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton})

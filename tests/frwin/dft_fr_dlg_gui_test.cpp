@@ -141,6 +141,9 @@ TEST_F(DftWindow, OpensFromTheViewAndDrawsTheResponse) {
             EXPECT_TRUE(testgui::ColourNear(img, m.WorldToPixelX(std::log10(f)), m.WorldToPixelY(LevelDb(f)), curve, 2))
                 << f << " Hz";
         EXPECT_FALSE(testgui::ColourNear(img, m.WorldToPixelX(3.0), m.WorldToPixelY(-20.0), curve, 2));
+        testgui::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000);
+        testgui::Pump(100);
+        testgui::SavePng(testgui::CaptureClient(&d), "dft_fr_window");
     });
 }
 

@@ -141,6 +141,14 @@ TEST_F(DftWindow, OpensFromTheViewAndDrawsTheResponse) {
             EXPECT_TRUE(testgui::ColourNear(img, m.WorldToPixelX(std::log10(f)), m.WorldToPixelY(LevelDb(f)), curve, 2))
                 << f << " Hz";
         EXPECT_FALSE(testgui::ColourNear(img, m.WorldToPixelX(3.0), m.WorldToPixelY(-20.0), curve, 2));
+        // A click in the plot puts the cursor on a bin of the clicked column (the
+        // falling curve's peak there is its lowest bin).
+        const wxPoint at(m.WorldToPixelX(std::log10(1000.0)), m.WorldToPixelY(-20.0));
+        testgui::Click(&d.graph, at);
+        const double df = 48000.0 / 4096;
+        EXPECT_LE(m.WorldToPixelX(std::log10(d.graph.cursor * df)), at.x);
+        EXPECT_GE(m.WorldToPixelX(std::log10((d.graph.cursor + 1) * df)), at.x - 1);
+        EXPECT_FALSE(d.graph.dragging);
         testgui::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000);
         testgui::Pump(100);
         testgui::SavePng(testgui::CaptureClient(&d), "dft_fr_window");

@@ -243,7 +243,8 @@ bool CDftFrDlg::RegateSpectrum() {
 }
 
 bool RunDftFrWindow(CPirView& view, int command) {
-    if (!view.PrepareAnalysis(command)) return false;
+    // A time record's preparation makes a power spectrum, which this window does not show.
+    if (!DftFrWindowEnabled(view, command) || !view.PrepareAnalysis(command)) return false;
     CDftFrDlg dlg(view);
     dlg.ShowModal();
     return true;

@@ -323,6 +323,7 @@ TEST_F(DftWindow, SavePirAsKeepsTheCaptionWhenTheSaveFails) {
 TEST_F(DftWindow, TimeRecordLeavesTheItemDisabled) {
     Load(0);
     EXPECT_FALSE(ItemEnabled(sorv_id::kDftResponse));
+    EXPECT_FALSE(frame->PirView()->RunAnalysisWindow(sorv_id::kDftResponse)) << "nor does it open otherwise";
 }
 
 // Repeat PIR measurement through the virtual loopback: the sheet's response

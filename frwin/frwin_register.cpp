@@ -1,7 +1,10 @@
 #include "frwin/frwin_register.h"
 
+#include "frwin/dft_fr_dlg.h"
+#include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 
 void FrwinRegisterWindows() {
     // Each window adds its command here: SorvRegisterAnalysisWindow(command, opener).
+    SorvRegisterAnalysisWindow(sorv_id::kDftResponse, RunDftFrWindow, DftFrWindowEnabled);
 }

@@ -563,12 +563,7 @@ void CMainFrame::OnSaveAsPir(wxCommandEvent&) {
     if (!doc) return;
     FileChoice choice{true, "Pir", "Pir Files (*.Pir)", "*.Pir;*.pir", "Untitled.pir", false};
     const auto path = ChooseFile(choice, this);
-    if (!path) return;
-    const wxString file = wxString::FromUTF8(path->string());
-    if (!doc->OnSaveDocument(file)) return;
-    doc->SetFilename(file, true);
-    doc->SetTitle(wxString::FromUTF8(path->filename().string()));
-    if (GetDocumentManager()) GetDocumentManager()->AddFileToHistory(file);
+    if (!path || !doc->SaveToPath(*path)) return;
     unconvertedFr = 0;
 }
 

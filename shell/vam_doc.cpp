@@ -163,11 +163,14 @@ bool CVamDoc::SaveAs() {
     choice.filterPattern = "*.pir";
     choice.proposedName = WithSuffix(Utf8(GetTitle()), ".pir");
     const auto path = ChooseFile(choice, Parent());
-    if (!path) return false;
-    const wxString file = wxString::FromUTF8(path->string());
+    return path && SaveToPath(*path);
+}
+
+bool CVamDoc::SaveToPath(const fs::path& path) {
+    const wxString file = wxString::FromUTF8(path.string());
     if (!OnSaveDocument(file)) return false;
     SetFilename(file, true);
-    SetTitle(wxString::FromUTF8(FileNameOf(*path)));
+    SetTitle(wxString::FromUTF8(FileNameOf(path)));
     if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(file);
     return true;
 }

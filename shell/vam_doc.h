@@ -71,6 +71,10 @@ public:
     bool OnOpenDocument(const wxString& file) override;
     // Save As asks through the file chooser, starting from the title.
     bool SaveAs() override;
+    // Writes the .pir file and, only when that worked, takes the path as the
+    // document's path and title and adds it to the recent files; a failed
+    // save has shown its message and changes none of them.
+    bool SaveToPath(const std::filesystem::path& path);
 
     void ClearChannelBuffers();
     void DeleteTargetCurves();

@@ -1,0 +1,256 @@
+#include "frwin/dft_fr_dlg.h"
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include "frwin/dft_fr_par_dlg.h"
+#include "frwin/ph_delay_dlg.h"
+#include "platform/ui.h"
+#include "res/sorv/sorv_resources.h"
+#include "shell/pir_analysis.h"
+#include "shell/pir_meas_sheet.h"
+#include "shell/pir_view.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/vam_doc.h"
+
+namespace {
+
+// Quantity 1 … 4 against its View item and radio button.
+struct QuantityItem {
+    int quantity, command, radio;
+};
+constexpr QuantityItem kQuantities[] = {
+    {DftFrModel::kMagnitude, CDftFrDlg::kMagnitude, CDftFrDlg::kMagRadio},
+    {DftFrModel::kPhase, CDftFrDlg::kPhase, CDftFrDlg::kPhaseRadio},
+    {DftFrModel::kMagnitudeAndPhase, CDftFrDlg::kMagnPhase, CDftFrDlg::kMagnPhaseRadio},
+    {DftFrModel::kGroupDelay, CDftFrDlg::kGroupDelay, CDftFrDlg::kGdRadio},
+};
+constexpr int kUnitCommands[] = {CDftFrDlg::kSplPerV, CDftFrDlg::kSplPer283V, CDftFrDlg::kPaPerV};
+
+}  // namespace
+
+CDftFrDlg::CDftFrDlg(CPirView& view)
+    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response", wxSize(636, 428), wxSize(550, 330)),
+      pirView_(view) {
+    using namespace graphcmd;
+    SetIcon(SorvProgramIcon());
+
+    file_ = new wxMenu;
+    auto* exportMenu = new wxMenu;
+    exportMenu->Append(CommandId(kExportAscii), "&ASCII file");
+    exportMenu->Append(CommandId(kExportCsv), "&CSV file");
+    file_->AppendSubMenu(exportMenu, "Export...");
+    file_->Append(CommandId(kRepeat), "&Repeat PIR measurement");
+    file_->Append(CommandId(kSavePir), "&Save PIR as..");
+    edit_ = new wxMenu;
+    edit_->Append(kCopy, "&Copy\tCtrl+C");
+    edit_->Append(kColors, "C&olors and grid style");
+    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit_->Append(CommandId(kPhaseDelay), "&Delay for phase estimation");
+    view_ = new wxMenu;
+    view_->AppendCheckItem(CommandId(kMagnitude), "&Magnitude");
+    view_->AppendCheckItem(CommandId(kMagnPhase), "M&agn+Phase");
+    view_->AppendCheckItem(CommandId(kPhase), "&Phase");
+    view_->AppendCheckItem(CommandId(kGroupDelay), "&Group delay");
+    auto* units = new wxMenu;
+    units->AppendCheckItem(CommandId(kSplPerV), "dB re &20uPa/V");
+    units->AppendCheckItem(CommandId(kSplPer283V), "dB re 20uPa/2.8&3V");
+    units->AppendCheckItem(CommandId(kPaPerV), "dB re &1Pa/V");
+    view_->AppendSubMenu(units, "Sound pressure units");
+    view_->Append(kSetup, "&Setup");
+    view_->AppendCheckItem(CommandId(kTimeBandwidth), "Time-Bandwith &Requirement");
+    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
+    AddMenuButton("View", view_, wxPoint(104, 0), wxSize(50, 24));
+
+    // The right column: labels above their spins (a spin here is two buttons side by side).
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 364));
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 30));
+    AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
+    AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
+    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(96, 26));
+    new wxButton(this, kSetButton, "Set", wxPoint(528, 172), wxSize(96, 26));
+    const char* radioLabels[] = {"&Mag", "M&+P", "&Ph", "&Gd"};
+    for (int i = 0; i < 4; ++i)
+        new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 398), wxDefaultSize,
+                          i == 0 ? wxRB_GROUP : 0);
+    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 214), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 244), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 274), wxSize(96, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 312));
+    AddSpin(kLowSpin, wxPoint(528, 328), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 366));
+    AddSpin(kHighSpin, wxPoint(528, 382), wxDefaultSize);
+
+    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton})
+        AddControl(id, kAnchorMoveRight);
+    for (int id : {kMagRadio, kMagnPhaseRadio, kPhaseRadio, kGdRadio}) AddControl(id, kAnchorMoveDown);
+    for (int id : std::initializer_list<int>{kRecordButton, kBlackWhiteButton, kCopyButton, kLowLabel, kLowSpin, kHighLabel, kHighSpin})
+        AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
+    SetGraph(&graph, kGraph);
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportAscii));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(true); }, CommandId(kExportCsv));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRepeat(); }, CommandId(kRepeat));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRepeat(); }, kRecordButton);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSavePir(); }, CommandId(kSavePir));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnPhaseDelay(); }, CommandId(kPhaseDelay));
+    for (const QuantityItem& q : kQuantities) {
+        const int quantity = q.quantity;
+        Bind(wxEVT_MENU, [this, quantity](wxCommandEvent&) { SetQuantity(quantity); }, CommandId(q.command));
+        Bind(wxEVT_RADIOBUTTON, [this, quantity](wxCommandEvent&) { SetQuantity(quantity); }, q.radio);
+    }
+    for (int unit = 0; unit < 3; ++unit)
+        Bind(wxEVT_MENU, [this, unit](wxCommandEvent&) { SetUnit(unit); }, CommandId(kUnitCommands[unit]));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ToggleTimeBandwidth(); }, CommandId(kTimeBandwidth));
+}
+
+CVamDoc* CDftFrDlg::Doc() const { return dynamic_cast<CVamDoc*>(pirView_.GetDocument()); }
+
+wxString CDftFrDlg::Caption() const {
+    const CVamDoc* doc = Doc();
+    return wxString::Format("DFT frequency response (%s)", doc ? doc->GetTitle() : wxString());
+}
+
+bool CDftFrDlg::OnInitDialog() {
+    GraphDialog::OnInitDialog();
+    if (HasGraph()) {
+        if (graph.IsBlackWhite()) graph.SetBlackWhite();
+        else graph.SetColor();
+        if (const CVamDoc* doc = Doc()) {
+            graph.SetSpectrum(doc->params, SorvSignalBufferHalf2Get(), *SorvPirAnalysisParamsGet());
+            graph.SetSourceFileName(doc->GetTitle().utf8_string());
+        }
+    }
+    SetTitle(Caption());
+    CheckQuantity(graph.model.quantity);
+    CheckUnit(graph.model.unit);
+    view_->Check(CommandId(kTimeBandwidth), graph.model.timeBandwidth);
+    return true;
+}
+
+void CDftFrDlg::CheckQuantity(int quantity) {
+    for (const QuantityItem& q : kQuantities) {
+        view_->Check(CommandId(q.command), q.quantity == quantity);
+        if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(q.radio)); radio && q.quantity == quantity)
+            radio->SetValue(true);
+    }
+}
+
+void CDftFrDlg::CheckUnit(int unit) {
+    for (int u = 0; u < 3; ++u) view_->Check(CommandId(kUnitCommands[u]), u == unit);
+}
+
+void CDftFrDlg::SetQuantity(int quantity) {
+    SorvFrViewParamsGet()->displayMode = quantity;
+    CheckQuantity(quantity);
+    graph.model.quantity = quantity;
+    graph.model.recompute = true;
+    if (HasGraph()) graph.Redraw();
+}
+
+void CDftFrDlg::SetUnit(int unit) {
+    SorvFrViewParamsGet()->apLevelUnits = unit;
+    CheckUnit(unit);
+    graph.model.unit = unit;
+    graph.model.recompute = true;
+    graph.model.magnitudeFitPending = true;
+    if (HasGraph()) graph.Redraw();
+}
+
+void CDftFrDlg::ToggleTimeBandwidth() {
+    FrViewParams& s = *SorvFrViewParamsGet();
+    s.timeBandwidth = s.timeBandwidth ? 0 : 1;
+    view_->Check(CommandId(kTimeBandwidth), s.timeBandwidth != 0);
+    graph.model.timeBandwidth = s.timeBandwidth != 0;
+    if (HasGraph()) graph.Redraw();
+}
+
+void CDftFrDlg::OnSetup() {
+    CDftFrPar dlg(this, graph);
+    const bool ok = dlg.ShowModal() == wxID_OK;
+    if (ok) DftFrParApply(dlg.values, graph.model);
+    // Update may have changed the flag even when the dialog was cancelled.
+    view_->Check(CommandId(kTimeBandwidth), graph.model.timeBandwidth);
+    if (ok && HasGraph()) graph.Redraw();
+}
+
+void CDftFrDlg::OnPhaseDelay() {
+    CDlgPhDelay dlg(this, &graph);
+    if (dlg.ShowModal() == wxID_OK && HasGraph()) graph.Refresh(true);
+}
+
+void CDftFrDlg::OnExport(bool csv) {
+    FileChoice choice;
+    choice.save = true;
+    choice.mustExist = false;
+    choice.defaultExt = csv ? "csv" : "txt";
+    choice.filterName = csv ? "CSV Excel Files (*.csv)" : "Txt Files (*.txt)";
+    choice.filterPattern = csv ? "*.csv" : "*.txt";
+    choice.proposedName = csv ? "dft.csv" : "dtf.txt";
+    const auto path = ChooseFile(choice, this);
+    if (!path) return;
+    // The file holds what the graph shows, computed as for drawing.
+    graph.model.PrepareDrawing(SorvPirAnalysisParamsGet()->phaseDelayMs);
+    const bool written = csv ? graph.model.ExportCsv(*path) : graph.model.ExportText(*path);
+    if (!written) plat::MessageBox("Can't create the file", wxOK | wxICON_EXCLAMATION, this);
+}
+
+void CDftFrDlg::OnSavePir() {
+    CVamDoc* doc = Doc();
+    if (!doc) return;
+    FileChoice choice;
+    choice.save = true;
+    choice.mustExist = false;
+    choice.defaultExt = "Pir";
+    choice.filterName = "Pir Files (*.Pir)";
+    choice.filterPattern = "*.Pir;*.pir";
+    choice.proposedName = "untitled.pir";
+    const auto path = ChooseFile(choice, this);
+    if (!path || !doc->SaveToPath(*path)) return;
+    SetTitle(Caption());
+}
+
+void CDftFrDlg::OnRepeat() {
+    // The sheet hands a new response to the document; OK without one still
+    // gates the document again.
+    if (!RunPirMeasurement(pirView_, PirMeasPages::Repeat, kPirMeasRecordCaption)) return;
+    RegateSpectrum();
+}
+
+bool CDftFrDlg::RegateSpectrum() {
+    const CVamDoc* doc = Doc();
+    if (!doc) return false;
+    std::string message;
+    auto ask = [this](const std::string&) {
+        return plat::MessageBox("Gated length > FFT length!\nUse Gated length = FFTlength",
+                                wxOK | wxCANCEL | wxICON_QUESTION, this) == wxOK;
+    };
+    PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
+    float* spectrum = SorvSignalBufferHalf2Get();
+    if (!PirGateSingle(doc->impulseResponse.data(), pirView_.nav.Count(), pirView_.nav.cursor, pirView_.nav.marker,
+                       p, spectrum, message, ask)) {
+        if (!message.empty()) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
+        return false;
+    }
+    graph.UpdateSpectrum(doc->params, spectrum, p);
+    return true;
+}
+
+bool RunDftFrWindow(CPirView& view, int command) {
+    // A time record's preparation makes a power spectrum, which this window does not show.
+    if (!DftFrWindowEnabled(view, command) || !view.PrepareAnalysis(command)) return false;
+    CDftFrDlg dlg(view);
+    dlg.ShowModal();
+    return true;
+}
+
+bool DftFrWindowEnabled(CPirView& view, int) {
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    return doc && doc->params.contentKind != 0;
+}

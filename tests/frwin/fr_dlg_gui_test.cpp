@@ -1,0 +1,221 @@
+// The smoothed frequency-response window opened from the impulse-response
+// view's Analysis items, as registered at start-up: the curve on screen, the
+// toggles and their check marks, saving the response and the items that wait
+// for their windows.
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+
+#include "frwin/fr_dlg.h"
+#include "frwin/frwin_register.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/analysis_windows.h"
+#include "shell/pir_view.h"
+#include "shell/ui/file_chooser.h"
+#include "tests/shell/frame_fixture.h"
+
+namespace {
+
+using testgui::ColourNear;
+
+constexpr int kOnset = 1000;
+
+struct FrWindowTest : FrameFixture {
+    void SetUp() override {
+        FrwinRegisterWindows();
+        *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
+        SorvFrViewParamsSetDefaults();
+        FrameFixture::SetUp();
+        Fill(32768);
+    }
+    void TearDown() override {
+        SetFileChooser({});
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+    }
+    // The two-tap FIR [1, 0.5] at kOnset, with the cursor 10 samples before it.
+    void Fill(int count, int contentKind = 1) {
+        CVamDoc& d = Doc();
+        d.params.sampleRate = 48000;
+        d.params.sampleRateKhz = 48.0f;
+        d.params.sampleCount = count;
+        d.params.contentKind = contentKind;
+        d.params.micUsed = 0;
+        std::fill(d.impulseResponse.begin(), d.impulseResponse.end(), 0.0f);
+        d.impulseResponse[kOnset] = 1.0f;
+        d.impulseResponse[kOnset + 1] = 0.5f;
+        View().LoadFromDocument();
+        View().nav.cursor = kOnset - 10;
+        View().nav.marker = -1;
+    }
+    CPirView& View() { return *frame->PirView(); }
+    // Opens the window through the view's command and runs `inside` in it.
+    bool Open(int command, const std::function<void(CFrDlg&)>& inside) {
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            auto& dlg = dynamic_cast<CFrDlg&>(d);
+            testgui::Pump(30);
+            inside(dlg);
+            ran = true;
+            dlg.EndModal(wxID_OK);
+        });
+        const bool opened = View().RunAnalysisWindow(command);
+        EXPECT_EQ(opened, ran);
+        return ran;
+    }
+};
+
+// The magnitude of [1, 0.5] at f: 10·log10(1.25 + cos ωf).
+double FirDb(double f) { return 10 * std::log10(1.25 + std::cos(2 * M_PI * f / 48000)); }
+
+TEST_F(FrWindowTest, BothAnalysisItemsOpenTheWindowAndDrawTheCurve) {
+    const GraphColors& c = *SorvGraphColorsGet();
+    for (int command : {sorv_id::kFreqResponse, sorv_id::kDualGated}) {
+        EXPECT_TRUE(ItemEnabled(command));
+        ASSERT_TRUE(Open(command, [&](CFrDlg& dlg) {
+            EXPECT_EQ(dlg.GetTitle(), "Smoothed frequency response (" + Doc().GetUserReadableName() + ")");
+            ASSERT_TRUE(dlg.HasGraph());
+            const FrModel& m = dlg.graph.model;
+            EXPECT_EQ(m.FftLength(), command == sorv_id::kDualGated ? 16384 : 4096);
+            EXPECT_EQ(dlg.graph.GetSourceFileName(), Doc().GetUserReadableName().utf8_string());
+            wxBitmap shot;
+            const bool drawn = testgui::PumpUntil([&] {
+                dlg.graph.Redraw();
+                shot = testgui::CaptureClient(&dlg.graph);
+                const CPlotMapper& map = dlg.graph.Mapper();
+                const wxImage img = shot.ConvertToImage();
+                return ColourNear(img, map.WorldToPixelX(3.0), map.WorldToPixelY(FirDb(1000)), ColorRefToWx(c.plot1),
+                                  2) &&
+                       ColourNear(img, map.WorldToPixelX(4.0), map.WorldToPixelY(FirDb(10000)),
+                                  ColorRefToWx(c.plot1), 2);
+            });
+            testgui::SavePng(shot, command == sorv_id::kDualGated ? "fr_dual_gated" : "fr_single_gated");
+            EXPECT_TRUE(drawn) << "the curve at 1 kHz and 10 kHz";
+            EXPECT_NEAR(m.magnitude[m.FirstPointAtOrAbove(1000)], FirDb(1000), 0.05);
+        }));
+        EXPECT_EQ(SorvPirAnalysisParamsGet()->dualGate, command == sorv_id::kDualGated ? 1 : 0);
+    }
+}
+
+TEST_F(FrWindowTest, MagnitudeAndPhaseDrawsThePhaseOnTheRightAxis) {
+    SorvFrViewParamsGet()->displayMode = 3;
+    SorvFrViewParamsGet()->magnRange = 40;
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kViewMagPhase));
+        EXPECT_TRUE(dynamic_cast<wxRadioButton*>(dlg.FindWindow(CFrDlg::kMagPhaseRadio))->GetValue());
+        const FrModel& m = dlg.graph.model;
+        const GraphColors& c = *SorvGraphColorsGet();
+        bool drawn = false;
+        testgui::PumpUntil([&] {
+            dlg.graph.Redraw();
+            const wxImage img = testgui::CaptureClient(&dlg.graph).ConvertToImage();
+            const int i = m.FirstPointAtOrAbove(5000);
+            const CPlotMapper& right = dlg.graph.RightMapper();
+            drawn = ColourNear(img, right.WorldToPixelX(std::log10(m.grid[i])), right.WorldToPixelY(m.wrappedPhase[i]),
+                               ColorRefToWx(c.plot2), 2);
+            return drawn;
+        });
+        EXPECT_TRUE(drawn) << "the wrapped phase at 5 kHz on the right axis";
+        EXPECT_EQ(m.Divisions(), 8);
+        EXPECT_EQ(m.RightPhaseTop(), 540.0f);
+    });
+}
+
+TEST_F(FrWindowTest, TogglesKeepTheirChecksAndSettings) {
+    SorvFrViewParamsGet()->apLevelUnits = 2;
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kSpl1Pa));
+        EXPECT_FALSE(dlg.ItemChecked(CFrDlg::kSpl20uPa));
+        dlg.SetSplReference(0);
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kSpl20uPa));
+        EXPECT_FALSE(dlg.ItemChecked(CFrDlg::kSpl1Pa));
+        EXPECT_EQ(SorvFrViewParamsGet()->apLevelUnits, 0);
+
+        dlg.SetPlotType(2);
+        dlg.ToggleExcessPhase();
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kExcessPhase));
+        dlg.ToggleMinimumPhase();  // minimum and excess phase exclude each other
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kMinimumPhase));
+        EXPECT_FALSE(dlg.ItemChecked(CFrDlg::kExcessPhase));
+        EXPECT_EQ(SorvFrViewParamsGet()->phaseKind, 1);
+        testgui::Pump(20);
+        dlg.graph.Redraw();
+        EXPECT_EQ(dlg.graph.model.Title().rfind("Minimum phase", 0), 0u);
+
+        // Smoothing from the combo and from the menu; the settings keep 1/9.
+        auto* combo = dynamic_cast<wxChoice*>(dlg.FindWindow(CFrDlg::kSmoothingCombo));
+        EXPECT_EQ(combo->GetSelection(), 2);
+        combo->SetSelection(4);
+        wxCommandEvent e(wxEVT_CHOICE, CFrDlg::kSmoothingCombo);
+        e.SetInt(4);
+        dlg.ProcessWindowEvent(e);
+        EXPECT_EQ(dlg.graph.model.Smoothing(), 9);
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kSmooth9));
+        EXPECT_EQ(SorvFrViewParamsGet()->smoothing, 9);
+        wxCommandEvent m(wxEVT_MENU, CommandId(CFrDlg::kSmooth24));
+        dlg.ProcessWindowEvent(m);
+        EXPECT_EQ(combo->GetSelection(), 6);
+        EXPECT_FALSE(dlg.ItemChecked(CFrDlg::kSmooth9));
+
+        dlg.ToggleUnwrap();
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kUnwrap));
+        dlg.ToggleTimeBandwidth();
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kTimeBandwidth));
+        dlg.ToggleThickPen();
+        EXPECT_TRUE(dlg.ItemChecked(CFrDlg::kThickPen));
+        EXPECT_EQ(dlg.graph.Pens().Pen(GraphPenSet::kPlot1).GetWidth(), 2);
+    });
+    EXPECT_EQ(SorvFrViewParamsGet()->displayMode, 2);
+    EXPECT_EQ(SorvFrViewParamsGet()->unwrapPhase, 1);
+}
+
+TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays,
+                      CFrDlg::kGenerateTarget, CFrDlg::kScaleLevel, CFrDlg::kLfDiffraction, CFrDlg::kSubtractOverlay,
+                      CFrDlg::kSubtractFromOverlay, CFrDlg::kPowerAverage, CFrDlg::kMergeBelow, CFrDlg::kMergeAbove,
+                      37555})
+            EXPECT_FALSE(dlg.ItemEnabled(c)) << c;
+        for (int id : {int(CFrDlg::kOverlayButton), graphcmd::kSetButton})
+            EXPECT_FALSE(dlg.FindWindow(id)->IsEnabled()) << id;
+        for (int c : {CFrDlg::kSavePirAs, CFrDlg::kCutBelow, CFrDlg::kUnwrap, CFrDlg::kViewGroupDelay})
+            EXPECT_TRUE(dlg.ItemEnabled(c)) << c;
+    });
+}
+
+TEST_F(FrWindowTest, SavePirAsRenamesTheCaptionOnlyWhenTheSaveWorks) {
+    const auto good = dir.Path() / "woofer.pir";
+    std::filesystem::path answer = dir.Path() / "missing" / "x.pir";
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<std::filesystem::path>(answer); });
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        const wxString before = dlg.GetTitle(), file = Doc().GetFilename(), title = Doc().GetTitle();
+        dlg.SavePirAs();  // the folder does not exist
+        EXPECT_EQ(dlg.GetTitle(), before);
+        EXPECT_EQ(Doc().GetFilename(), file);
+        EXPECT_EQ(Doc().GetTitle(), title);
+        EXPECT_FALSE(testgui::RecordedBoxes().empty());
+        answer = good;
+        dlg.SavePirAs();
+        EXPECT_EQ(dlg.GetTitle(), "Smoothed frequency response (woofer.pir)");
+        EXPECT_EQ(dlg.graph.GetSourceFileName(), "woofer.pir");
+    });
+    EXPECT_TRUE(std::filesystem::exists(good));
+}
+
+TEST_F(FrWindowTest, ATimeRecordLeavesTheSingleGatedItemDisabled) {
+    Fill(32768, 0);
+    EXPECT_FALSE(ItemEnabled(sorv_id::kFreqResponse));
+    // The dual gate says why it refuses.
+    EXPECT_TRUE(ItemEnabled(sorv_id::kDualGated));
+    testgui::RecordedBoxes().clear();
+    EXPECT_FALSE(View().RunAnalysisWindow(sorv_id::kDualGated));
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "To use this analysis, record or import impulse response file!");
+}
+
+}  // namespace

@@ -126,6 +126,29 @@ TEST_F(FrWindowTest, MagnitudeAndPhaseDrawsThePhaseOnTheRightAxis) {
     });
 }
 
+// Each plot type draws its own curve: a point of the displayed curve at 2 kHz
+// is on screen in curve colour 1.
+TEST_F(FrWindowTest, EveryPlotTypeDrawsItsCurve) {
+    const GraphColors& c = *SorvGraphColorsGet();
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        for (int type : {1, 2, 3, 4}) {
+            dlg.SetPlotType(type);
+            const FrModel& m = dlg.graph.model;
+            wxBitmap shot;
+            const bool drawn = testgui::PumpUntil([&] {
+                dlg.graph.Redraw();
+                shot = testgui::CaptureClient(&dlg.graph);
+                const int i = m.FirstPointAtOrAbove(2000);
+                const CPlotMapper& map = dlg.graph.Mapper();
+                return ColourNear(shot.ConvertToImage(), map.WorldToPixelX(std::log10(m.grid[i])),
+                                  map.WorldToPixelY(m.DisplayedCurve()[i]), ColorRefToWx(c.plot1), 2);
+            });
+            testgui::SavePng(shot, "fr_plot_type_" + std::to_string(type));
+            EXPECT_TRUE(drawn) << "plot type " << type;
+        }
+    });
+}
+
 TEST_F(FrWindowTest, TogglesKeepTheirChecksAndSettings) {
     SorvFrViewParamsGet()->apLevelUnits = 2;
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {

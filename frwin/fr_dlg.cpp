@@ -9,7 +9,9 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "platform/ui.h"
 #include "res/sorv/sorv_ids.h"
+#include "shell/pir_analysis.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/command_ids.h"
@@ -337,19 +339,32 @@ void CFrDlg::ToggleThickPen() {
 }
 
 bool CFrDlg::ComputeSpectrum() {
-    const PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
-    const int command = p.dualGate ? sorv_id::kDualGated : sorv_id::kFreqResponse;
     const CVamDoc* doc = Doc();
-    if (!doc || !view_.PrepareAnalysis(command)) return false;
+    if (!doc) return false;
+    PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
+    float* scratch = SorvSignalBufferHalf2Get();
+    const float* samples = doc->impulseResponse.data();
+    const int count = view_.nav.Count(), cursor = view_.nav.cursor, marker = view_.nav.marker;
+    std::string message;
+    auto ask = [this](const std::string&) {
+        return plat::MessageBox("Gated length > FFT length!\nUse Gated length = FFTlength",
+                                wxOK | wxCANCEL | wxICON_QUESTION, this) == wxOK;
+    };
+    const bool ok = p.dualGate
+                        ? PirGateDual(samples, count, cursor, marker, doc->params.sampleRateKhz, p, scratch, message)
+                        : PirGateSingle(samples, count, cursor, marker, p, scratch, message, ask);
+    if (!ok) {
+        if (!message.empty()) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
+        return false;
+    }
     const int n = p.dualGate ? p.dualFftLength : p.fftLength;
     const auto fs = static_cast<float>(doc->params.sampleRate);
     if (n == graph.model.FftLength()) {
-        graph.UpdateSpectrum(SorvSignalBufferHalf2Get(), fs);
+        graph.UpdateSpectrum(scratch, fs);
     } else {
         // A new rate can change the dual gate's FFT length: the copy takes
         // the new length rather than reading the old one's worth of values.
-        graph.SetSpectrum(SorvSignalBufferHalf2Get(), n, fs, p.gatedLength, p.phaseDelayMs,
-                          graph.model.Spl(), doc->params.micSensVPa);
+        graph.SetSpectrum(scratch, n, fs, p.gatedLength, p.phaseDelayMs, graph.model.Spl(), doc->params.micSensVPa);
     }
     graph.Redraw();
     return true;

@@ -61,8 +61,10 @@ public:
     void SetSplReference(int reference);
     void ToggleTimeBandwidth();
     void ToggleThickPen();
-    // Gates the view's document again (single or dual by the dual-gate flag)
-    // and gives the graph the new spectrum; false after a refusal's message.
+    // Gates the view's document again at the view's cursor and marker (single
+    // or dual by the dual-gate flag, the rules the view's own gating follows)
+    // and gives the graph the new spectrum; false after a refusal's message
+    // or the user's Cancel, with the previous curve kept.
     bool ComputeSpectrum();
     void SavePirAs();
 

@@ -197,6 +197,38 @@ TEST_F(FrWindowTest, TogglesKeepTheirChecksAndSettings) {
     EXPECT_EQ(SorvFrViewParamsGet()->unwrapPhase, 1);
 }
 
+// Gating again (as after a repeated measurement) follows the dual-gate flag
+// the window opened with; the level offset goes back to 0; a refusal shows
+// its message and keeps the curve.
+TEST_F(FrWindowTest, GatingAgainRecomputesAndARefusalKeepsTheCurve) {
+    for (int command : {sorv_id::kFreqResponse, sorv_id::kDualGated}) {
+        Open(command, [&](CFrDlg& dlg) {
+            FrModel& m = dlg.graph.model;
+            const int at1k = m.FirstPointAtOrAbove(1000);
+            dlg.graph.Redraw();
+            const int n = m.FftLength();
+            for (float& v : Doc().impulseResponse) v *= 2.0f;
+            m.levelOffset = 10.0f;
+            ASSERT_TRUE(dlg.ComputeSpectrum());
+            EXPECT_EQ(m.FftLength(), n);
+            EXPECT_EQ(m.levelOffset, 0.0f);
+            dlg.graph.Redraw();
+            EXPECT_NEAR(m.magnitude[at1k], FirDb(1000) + 20 * std::log10(2.0), 0.05) << command;
+            testgui::RecordedBoxes().clear();
+            View().nav.cursor = 32768 - 100;
+            EXPECT_FALSE(dlg.ComputeSpectrum());
+            ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+            EXPECT_EQ(testgui::RecordedBoxes()[0].text, command == sorv_id::kDualGated
+                                                            ? "At least 16384 samples after the cursor is needed for analysis!"
+                                                            : "FFT length exceeds number of samples");
+            dlg.graph.Redraw();
+            EXPECT_NEAR(m.magnitude[at1k], FirDb(1000) + 20 * std::log10(2.0), 0.05);
+            View().nav.cursor = kOnset - 10;
+        });
+        for (float& v : Doc().impulseResponse) v *= 0.5f;
+    }
+}
+
 TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
         for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays,

@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/pir_analysis.h"
+#include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/command_ids.h"
@@ -41,7 +42,6 @@ const std::vector<int>& CFrDlg::PendingCommands() {
         kGenerateTarget,  kLoadTarget,        kDeleteTarget,   kScaleLevel,        kLfDiffraction,
         kSubtractOverlay, kSubtractFromOverlay, kPowerAverage, kMergeBelow,        kMergeAbove,
         37555,  // View > Setup
-        kRepeat,
         kPhaseDelay,
     };
     return pending;
@@ -181,7 +181,6 @@ void CFrDlg::Build() {
     // Overlays and graph setup come with their own windows.
     FindWindow(kOverlayButton)->Disable();
     FindWindow(kSetButton)->Disable();
-    FindWindow(kRecordButton)->Disable();
 }
 
 void CFrDlg::BindCommands() {
@@ -190,6 +189,8 @@ void CFrDlg::BindCommands() {
     for (int c : PendingCommands()) onUpdate(c, [](wxUpdateUIEvent& u) { u.Enable(false); });
 
     onMenu(kSavePirAs, [this](wxCommandEvent&) { SavePirAs(); });
+    onMenu(kRepeat, [this](wxCommandEvent&) { Repeat(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Repeat(); }, kRecordButton);
     onMenu(kThickPen, [this](wxCommandEvent&) { ToggleThickPen(); });
     onUpdate(kThickPen, [](wxUpdateUIEvent& u) { u.Check(Settings().thickLine != 0); });
     onMenu(kCutBelow, [this](wxCommandEvent&) {
@@ -368,6 +369,11 @@ bool CFrDlg::ComputeSpectrum() {
     }
     graph.Redraw();
     return true;
+}
+
+void CFrDlg::Repeat() {
+    // OK recomputes in every case, with or without a new response.
+    if (RunPirMeasurement(view_, PirMeasPages::Repeat, "Impulse response measurement")) ComputeSpectrum();
 }
 
 void CFrDlg::SavePirAs() {

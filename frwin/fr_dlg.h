@@ -66,6 +66,9 @@ public:
     // and gives the graph the new spectrum; false after a refusal's message
     // or the user's Cancel, with the previous curve kept.
     bool ComputeSpectrum();
+    // File > Repeat PIR measurment and the Record button: the measurement
+    // sheet's Repeat pages; after OK the spectrum is gated again.
+    void Repeat();
     void SavePirAs();
 
     // Whether a menu item is enabled and checked, after its update handler.

@@ -2,19 +2,11 @@
 // the virtual loopback on a pumped clock: the measurement sheet's Repeat
 // pages, the new response in the document and the curve gated again; a
 // shorter response drops the marker.
-#include <chrono>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include <wx/tglbtn.h>
-
-#include "audio/bridge.h"
-#include "audio/driver_loopback.h"
-#include "audio/generator.h"
-#include "audio/wave_device.h"
 #include "frwin/fr_dlg.h"
 #include "frwin/frwin_register.h"
 #include "res/sorv/sorv_ids.h"
@@ -22,71 +14,24 @@
 #include "shell/pir_meas_pages.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
-#include "tests/shell/frame_fixture.h"
+#include "tests/shell/pir_meas_fixture.h"
 
 namespace {
 
-constexpr int kMls = 2;
+using testmeas::kMls;
 
-struct FrRepeatTest : FrameFixture {
+struct FrRepeatTest : testmeas::PirMeasTest {
     void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        SorvGenParamsAttachBuffer();
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        GenResetSettings();
-        GenSetDither(0);
-        savedDevice = *SorvDeviceSetupGet();
-        savedParams = *SorvPirMeasParamsGet();
-        SorvDeviceSetup& d = *SorvDeviceSetupGet();
-        d.lineInFullScaleMv = 1000.0f;
-        d.lineOutFullScaleMv = 1000.0f;
-        d.extLeftGain = d.extRightGain = d.powerAmpGain = 1.0f;
-        d.useMic = 0;
-        d.pcmFormat = 4;
-        PirMeasParams& p = *SorvPirMeasParamsGet();
-        p = PirMeasParams{};
-        p.mlsLength = 16383;
-        p.averages = 2;
-        p.closeAfterRecording = 1;
-        audio::LoopbackSettings ls;
-        ls.latency = 1000;
-        ls.left.gainDb = -6.0206f;
-        lb.SetSettings(ls);
-        PirLastMeasurementMode() = kMls;
+        FrwinRegisterWindows();
         *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
         SorvFrViewParamsSetDefaults();
-        FrwinRegisterWindows();
-        FrameFixture::SetUp();
+        PirMeasTest::SetUp();
+        SorvPirMeasParamsGet()->closeAfterRecording = 1;
+        PirLastMeasurementMode() = kMls;
     }
     void TearDown() override {
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
-        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-        FrameFixture::TearDown();
+        PirMeasTest::TearDown();
         SorvClearAnalysisWindows();
-        *SorvDeviceSetupGet() = savedDevice;
-        *SorvPirMeasParamsGet() = savedParams;
-        audio::WaveDeviceList::SetDrivers({});
-    }
-    CPirView& View() { return *frame->PirView(); }
-
-    // Advances the clock until done() holds, letting both sides requeue and
-    // delivering the posted messages at every step.
-    void RunClock(const std::function<bool()>& done, std::int64_t limit = 2000000) {
-        auto outLive = [] { return audio::WaveIsOutputOpen(); };
-        auto inLive = [] { return audio::WaveIsInputOpen() && !AudioRecFinished(); };
-        for (std::int64_t t = 0; t < limit && !done(); t += 1024) {
-            lb.Pump(1024);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while ((outLive() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-                   (inLive() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            testgui::Pump();
-        }
     }
     // Presses Record on the MLS page of the sheet that `start` opens and runs
     // the clock until the sheet closes after recording.
@@ -98,13 +43,7 @@ struct FrRepeatTest : FrameFixture {
             EXPECT_EQ(sheet->GetTitle(), "Impulse response measurement");
             EXPECT_EQ(sheet->PageCount(), 3);
             CPirMeasPage& page = *sheet->Page(kMls);
-            auto* record = dynamic_cast<wxToggleButton*>(page.FindWindow(CMlsPage::kRecord));
-            ASSERT_NE(record, nullptr);
-            record->SetValue(true);
-            wxCommandEvent e(wxEVT_TOGGLEBUTTON, CMlsPage::kRecord);
-            e.SetEventObject(record);
-            e.SetInt(1);
-            record->GetEventHandler()->ProcessEvent(e);
+            Toggle(page, CMlsPage::kRecord, true);
             RunClock([&] { return !sheet->IsModal(); });
             measured = page.DataReady();
             if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
@@ -112,17 +51,14 @@ struct FrRepeatTest : FrameFixture {
         start();
         EXPECT_TRUE(measured);
     }
-
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
-    SorvDeviceSetup savedDevice;
-    PirMeasParams savedParams;
 };
 
 // The document starts with a longer response and a marker beyond the new
 // response's end; Repeat through the Record button measures through the
-// loopback (a pure attenuation of 6 dB), drops the marker and gates the new
+// loopback (6 dB less, times the left input's scale of 0.2: -20 dB), drops
+// the marker and gates the new
 // response again, single (from the cursor with the FFT length) or dual by the
-// command the window opened with: a flat curve near -6 dB.
+// command the window opened with: a flat curve near -20 dB.
 TEST_F(FrRepeatTest, RepeatMeasuresThroughTheLoopbackAndRecomputes) {
     for (int command : {sorv_id::kFreqResponse, sorv_id::kDualGated}) {
         SCOPED_TRACE(command);
@@ -149,6 +85,11 @@ TEST_F(FrRepeatTest, RepeatMeasuresThroughTheLoopbackAndRecomputes) {
             const int at1k = m.FirstPointAtOrAbove(1000);
             dlg.graph.Redraw();
             EXPECT_NEAR(m.magnitude[at1k], -20.0, 0.05);
+            // A different level from the loopback's, so the new curve shows.
+            for (float& v : Doc().impulseResponse) v *= 2.0f;
+            ASSERT_TRUE(dlg.ComputeSpectrum());
+            dlg.graph.Redraw();
+            EXPECT_NEAR(m.magnitude[at1k], -20.0 + 6.02, 0.05);
             m.levelOffset = 3.0f;
             MeasureWithMls([&] {
                 wxCommandEvent e(wxEVT_BUTTON, CFrDlg::kRecordButton);
@@ -159,7 +100,7 @@ TEST_F(FrRepeatTest, RepeatMeasuresThroughTheLoopbackAndRecomputes) {
             EXPECT_EQ(m.levelOffset, 0.0f);
             dlg.graph.Redraw();
             for (float f : {200.0f, 1000.0f, 5000.0f})
-                EXPECT_NEAR(m.magnitude[m.FirstPointAtOrAbove(f)], -6.02, 0.3) << f;
+                EXPECT_NEAR(m.magnitude[m.FirstPointAtOrAbove(f)], -20.0, 0.3) << f;
             ran = true;
             dlg.EndModal(wxID_OK);
         });

@@ -13,6 +13,7 @@
 
 #include "frwin/fr_dlg.h"
 #include "frwin/frwin_register.h"
+#include "platform/numbers.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/pir_view.h"
@@ -227,6 +228,32 @@ TEST_F(FrWindowTest, GatingAgainRecomputesAndARefusalKeepsTheCurve) {
         });
         for (float& v : Doc().impulseResponse) v *= 0.5f;
     }
+}
+
+// A click in the plot puts the cursor on the first point at or above the
+// frequency under the mouse; Cut below cursor then starts the curve there.
+TEST_F(FrWindowTest, MouseCursorAndCutBelow) {
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        CFrView& g = dlg.graph;
+        FrModel& m = g.model;
+        testgui::PumpUntil([&] {
+            g.Redraw();
+            return g.LastLayout().plot.width > 0;
+        });
+        const int x = g.Mapper().WorldToPixelX(3.0);
+        testgui::Click(&g, wxPoint(x, g.LastLayout().plot.y + 20));
+        g.Redraw();
+        const float f = static_cast<float>(std::pow(10.0, g.Mapper().PixelToWorldX(x)));
+        EXPECT_EQ(g.cursor, m.FirstPointAtOrAbove(f));
+        EXPECT_NEAR(m.grid[g.cursor], 1000.0f, 30.0f);
+        EXPECT_EQ(m.Readout().rfind("Cursor: " + plat::FormatFixed(m.grid[g.cursor], 1) + " Hz, ", 0), 0u);
+        const float at = m.grid[g.cursor];
+        wxCommandEvent cut(wxEVT_MENU, CommandId(CFrDlg::kCutBelow));
+        dlg.ProcessWindowEvent(cut);
+        EXPECT_EQ(m.grid[0], at);
+        EXPECT_EQ(g.CursorCount(), m.pointCount);
+        EXPECT_LT(m.pointCount, 720);
+    });
 }
 
 TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {

@@ -46,7 +46,8 @@ std::string FrFormat(float v, int width, int decimals) {
 // ---- Spectrum and grid ----
 
 void FrModel::SetSmoothing(int n) {
-    smoothing_ = n;
+    // Another fraction (an empty settings record) smooths to 1/3 octave.
+    smoothing_ = n == 1 || n == 2 || n == 3 || n == 6 || n == 9 || n == 12 || n == 24 ? n : 3;
     if (!relativeLevel) recomputePending = true;
 }
 
@@ -243,8 +244,9 @@ void FrModel::TakePhaseAxis(const FrViewParams& p) {
 
 void FrModel::LoadFrom(const FrViewParams& p) {
     plotType = p.displayMode >= 1 && p.displayMode <= 4 ? p.displayMode : 1;
-    lowFrequency = p.freqLow;
-    highFrequency = p.freqHigh;
+    const bool limits = p.freqLow > 0.0f && p.freqHigh > p.freqLow && std::isfinite(p.freqHigh);
+    lowFrequency = limits ? p.freqLow : 20.0f;
+    highFrequency = limits ? p.freqHigh : 20000.0f;
     magnitudeTop = p.magnTop;
     magnitudeRange = p.magnRange;
     groupDelayTop = p.gdTop;

@@ -19,7 +19,7 @@ class FrModel {
 public:
     static constexpr int kGridPoints = 720;
 
-    // 1/n octave: 1, 2, 3, 6, 9, 12, 24. Marks the curve for recomputation
+    // 1/n octave: 1, 2, 3, 6, 9, 12, 24 (any other n: 3). Marks the curve for recomputation
     // (not in relative-level mode); the grid stays as it was made.
     void SetSmoothing(int n);
     int Smoothing() const { return smoothing_; }

@@ -522,6 +522,18 @@ TEST(FrModelGraph, TitlesLabelsAndReadouts) {
     EXPECT_NE(m.Readout().find(" dB "), std::string::npos);
 }
 
+// An empty settings record (as before the defaults are set) opens a usable
+// graph: 1/3 octave and the 20 Hz - 20 kHz axis.
+TEST(FrModelGraph, EmptySettingsFallBackToUsableValues) {
+    FrModel m;
+    m.LoadFrom(FrViewParams{});
+    m.SetSmoothing(0);
+    EXPECT_EQ(m.Smoothing(), 3);
+    EXPECT_EQ(m.lowFrequency, 20.0f);
+    EXPECT_EQ(m.highFrequency, 20000.0f);
+    EXPECT_EQ(m.plotType, 1);
+}
+
 TEST(FrModelGraph, FrequencyLinesAndDenseLabels) {
     const auto lines = FrFrequencyLines(20, 20000, true);
     ASSERT_EQ(lines.front().f, 20.0f);

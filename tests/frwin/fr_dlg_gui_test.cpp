@@ -225,6 +225,21 @@ TEST_F(FrWindowTest, GatingAgainRecomputesAndARefusalKeepsTheCurve) {
             dlg.graph.Redraw();
             EXPECT_NEAR(m.magnitude[at1k], FirDb(1000) + 20 * std::log10(2.0), 0.05);
             View().nav.cursor = kOnset - 10;
+            if (command != sorv_id::kDualGated) return;
+            // A new rate lengthens the dual gate's FFT: the graph takes the
+            // new length (and reads no more than the scratch holds).
+            Doc().params.sampleRate = 96000;
+            Doc().params.sampleRateKhz = 96.0f;
+            Doc().params.sampleCount = 65536;
+            View().LoadFromDocument();
+            View().nav.cursor = kOnset - 10;
+            View().nav.marker = -1;
+            ASSERT_TRUE(dlg.ComputeSpectrum());
+            EXPECT_EQ(m.FftLength(), 32768);
+            EXPECT_EQ(m.SampleRate(), 96000.0f);
+            dlg.graph.Redraw();
+            EXPECT_NEAR(m.magnitude[m.FirstPointAtOrAbove(1000)], 10 * std::log10(1.25 + std::cos(2 * M_PI * 1000 / 96000)) +
+                                                                     20 * std::log10(2.0), 0.05);
         });
         for (float& v : Doc().impulseResponse) v *= 0.5f;
     }

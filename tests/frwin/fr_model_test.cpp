@@ -4,8 +4,6 @@
 // here in double precision. Spectra come from FFTW.
 #include <gtest/gtest.h>
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -14,28 +12,17 @@
 
 #include "frwin/fr_model.h"
 #include "shell/sorv_records.h"
+#include "tests/support/fftw_packed.h"
 
 namespace {
 
 constexpr float kFs = 48000.0f;
 constexpr int kN = 4096;
 
-// FFTW's transform of x, packed like FftRealForward and scaled 1/n.
+// FFTW's transform of x as the window's floats.
 std::vector<float> Packed(const std::vector<double>& x) {
-    const int n = static_cast<int>(x.size());
-    std::vector<double> in(x);
-    std::vector<std::complex<double>> out(n / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    std::vector<float> packed(n);
-    packed[0] = static_cast<float>(out[0].real() / n);
-    packed[1] = static_cast<float>(out[n / 2].real() / n);
-    for (int k = 1; k < n / 2; ++k) {
-        packed[2 * k] = static_cast<float>(out[k].real() / n);
-        packed[2 * k + 1] = static_cast<float>(out[k].imag() / n);
-    }
-    return packed;
+    const auto p = testsupport::FftwPacked(x);
+    return {p.begin(), p.end()};
 }
 
 std::vector<double> Taps(int n, std::initializer_list<std::pair<int, double>> taps) {

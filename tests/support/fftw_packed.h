@@ -11,14 +11,22 @@
 
 namespace testsupport {
 
+// Bins 0 … n/2 of X = Σ x·e^(−2πijk/n), unscaled.
 template <typename T>
-std::vector<double> FftwPacked(const std::vector<T>& x) {
+std::vector<std::complex<double>> FftwBins(const std::vector<T>& x) {
     const int n = static_cast<int>(x.size());
     std::vector<double> in(x.begin(), x.end());
     std::vector<std::complex<double>> out(static_cast<std::size_t>(n / 2 + 1));
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
     fftw_execute(plan);
     fftw_destroy_plan(plan);
+    return out;
+}
+
+template <typename T>
+std::vector<double> FftwPacked(const std::vector<T>& x) {
+    const int n = static_cast<int>(x.size());
+    const std::vector<std::complex<double>> out = FftwBins(x);
     std::vector<double> packed(static_cast<std::size_t>(n));
     packed[0] = out[0].real() / n;
     packed[1] = out[static_cast<std::size_t>(n / 2)].real() / n;

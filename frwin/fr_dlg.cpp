@@ -9,9 +9,9 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
-#include "platform/ui.h"
+#include "frwin/fr_commands.h"
+#include "frwin/ph_delay_dlg.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/pir_analysis.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
@@ -42,7 +42,6 @@ const std::vector<int>& CFrDlg::PendingCommands() {
         kGenerateTarget,  kLoadTarget,        kDeleteTarget,   kScaleLevel,        kLfDiffraction,
         kSubtractOverlay, kSubtractFromOverlay, kPowerAverage, kMergeBelow,        kMergeAbove,
         37555,  // View > Setup
-        kPhaseDelay,
     };
     return pending;
 }
@@ -189,6 +188,10 @@ void CFrDlg::BindCommands() {
     for (int c : PendingCommands()) onUpdate(c, [](wxUpdateUIEvent& u) { u.Enable(false); });
 
     onMenu(kSavePirAs, [this](wxCommandEvent&) { SavePirAs(); });
+    onMenu(kPhaseDelay, [this](wxCommandEvent&) {
+        CDlgPhDelay dlg(this, &graph);
+        if (dlg.ShowModal() == wxID_OK && HasGraph()) graph.Refresh(true);
+    });
     onMenu(kRepeat, [this](wxCommandEvent&) { Repeat(); });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Repeat(); }, kRecordButton);
     onMenu(kThickPen, [this](wxCommandEvent&) { ToggleThickPen(); });
@@ -341,23 +344,9 @@ void CFrDlg::ToggleThickPen() {
 
 bool CFrDlg::ComputeSpectrum() {
     const CVamDoc* doc = Doc();
-    if (!doc) return false;
-    PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
+    const PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
+    if (!doc || !FrGateAgain(view_, p.dualGate != 0, this)) return false;
     float* scratch = SorvSignalBufferHalf2Get();
-    const float* samples = doc->impulseResponse.data();
-    const int count = view_.nav.Count(), cursor = view_.nav.cursor, marker = view_.nav.marker;
-    std::string message;
-    auto ask = [this](const std::string&) {
-        return plat::MessageBox("Gated length > FFT length!\nUse Gated length = FFTlength",
-                                wxOK | wxCANCEL | wxICON_QUESTION, this) == wxOK;
-    };
-    const bool ok = p.dualGate
-                        ? PirGateDual(samples, count, cursor, marker, doc->params.sampleRateKhz, p, scratch, message)
-                        : PirGateSingle(samples, count, cursor, marker, p, scratch, message, ask);
-    if (!ok) {
-        if (!message.empty()) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
-        return false;
-    }
     const int n = p.dualGate ? p.dualFftLength : p.fftLength;
     const auto fs = static_cast<float>(doc->params.sampleRate);
     if (n == graph.model.FftLength()) {
@@ -378,8 +367,7 @@ void CFrDlg::Repeat() {
 
 void CFrDlg::SavePirAs() {
     CVamDoc* doc = Doc();
-    if (!doc || !doc->SaveAs()) return;
-    ShowCaption();
+    if (doc && FrSavePirAs(*doc, this)) ShowCaption();
 }
 
 wxMenu* CFrDlg::MenuOf(int command) const {
@@ -405,7 +393,8 @@ bool CFrDlg::ItemChecked(int command) {
 }
 
 bool OpenFrWindow(CPirView& view, int command) {
-    if (!view.PrepareAnalysis(command)) return false;
+    // A time record's preparation makes a power spectrum, which this window does not show.
+    if (!FrWindowEnabled(view, command) || !view.PrepareAnalysis(command)) return false;
     CFrDlg dlg(view);
     dlg.ShowModal();
     return true;

@@ -10,9 +10,11 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/spinbutt.h>
 
 #include "frwin/fr_dlg.h"
 #include "frwin/frwin_register.h"
+#include "frwin/ph_delay_dlg.h"
 #include "platform/numbers.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
@@ -271,6 +273,33 @@ TEST_F(FrWindowTest, MouseCursorAndCutBelow) {
     });
 }
 
+// Delay for phase estimation: the delay the dialog stores is removed from the
+// group delay at the graph's next drawing.
+TEST_F(FrWindowTest, DelayForPhaseEstimationShiftsTheGroupDelay) {
+    Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
+        FrModel& m = dlg.graph.model;
+        dlg.SetPlotType(4);
+        const int i = m.FirstPointAtOrAbove(1000);
+        const float before = m.groupDelay[i];
+        EXPECT_TRUE(dlg.ItemEnabled(CFrDlg::kPhaseDelay));
+        testgui::OnNextModal([&](wxDialog& p) {
+            for (int k = 0; k < 3; ++k) {
+                wxSpinEvent ev(wxEVT_SPIN_UP, CDlgPhDelay::kDelaySpin);
+                ev.SetEventObject(p.FindWindow(CDlgPhDelay::kDelaySpin));
+                p.FindWindow(CDlgPhDelay::kDelaySpin)->GetEventHandler()->ProcessEvent(ev);
+            }
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            p.ProcessWindowEvent(ok);
+        });
+        wxCommandEvent e(wxEVT_MENU, CommandId(CFrDlg::kPhaseDelay));
+        dlg.ProcessWindowEvent(e);
+        dlg.graph.RenderCopy("", 0, false, wxDateTime::Now());
+        EXPECT_NEAR(m.phaseDelayMs, 0.03f, 1e-6f);
+        EXPECT_NEAR(m.groupDelay[i], before - 0.03f, 1e-4f);
+    });
+    SorvPirAnalysisParamsGet()->phaseDelayMs = 0;
+}
+
 TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
         for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays,
@@ -307,6 +336,8 @@ TEST_F(FrWindowTest, SavePirAsRenamesTheCaptionOnlyWhenTheSaveWorks) {
 TEST_F(FrWindowTest, ATimeRecordLeavesTheSingleGatedItemDisabled) {
     Fill(32768, 0);
     EXPECT_FALSE(ItemEnabled(sorv_id::kFreqResponse));
+    // Run without its item, the opener refuses it too.
+    EXPECT_FALSE(View().RunAnalysisWindow(sorv_id::kFreqResponse));
     // The dual gate says why it refuses.
     EXPECT_TRUE(ItemEnabled(sorv_id::kDualGated));
     testgui::RecordedBoxes().clear();

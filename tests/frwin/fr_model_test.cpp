@@ -367,6 +367,10 @@ TEST(FrModelGraph, RelativeLevelModeKeepsTheCurveUntilThePlotTypeChanges) {
     m.PrepareCurves(0.0f);
     EXPECT_EQ(m.magnitude[10], 42.0f);
     EXPECT_EQ(m.Title(), "Level dBr (smoothed 1/6 oct)");
+    // Nor does a new delay for phase estimation: the magnitude does not depend on it.
+    m.PrepareCurves(0.5f);
+    EXPECT_EQ(m.magnitude[10], 42.0f);
+    EXPECT_EQ(m.phaseDelayMs, 0.5f);
     m.plotType = 2;
     m.PrepareCurves(0.0f);
     EXPECT_FALSE(m.relativeLevel);

@@ -131,6 +131,13 @@ TEST(FrModelGrid, PlainProjectionOfARamp) {
         ASSERT_NEAR(g[i], (lo + std::max(hi, lo)) / 2.0, 1e-3) << i;
     }
     EXPECT_FLOAT_EQ(g[719], (std::floor(std::sqrt(double(m.grid[718]) * m.grid[719]) / df) + kN / 2 - 1) / 2);
+    // A grid cut to three points is all bands; the first starts at its own frequency.
+    FrModel c = m;
+    c.pointCount = 3;
+    c.MakeLogGrid();
+    ASSERT_EQ(c.FirstBandPoint(), 0);
+    c.SmoothToGrid(ramp.data(), g.data(), false);
+    EXPECT_FLOAT_EQ(g[0], (std::floor(c.grid[0] / df) + std::floor(std::sqrt(double(c.grid[0]) * c.grid[1]) / df)) / 2);
 }
 
 // A short FFT makes the whole grid an interpolation region: the four bins

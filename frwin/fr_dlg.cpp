@@ -56,7 +56,7 @@ int CFrDlg::IndexOfSmoothing(int n) {
 }
 
 CFrDlg::CFrDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Smoothed Frequency Response", wxSize(700, 410), wxSize(550, 330)),
+    : GraphDialog(kTemplateId, view.Canvas(), "Smoothed Frequency Response", wxSize(700, 430), wxSize(550, 330)),
       view_(view) {
     Build();
     BindCommands();
@@ -144,18 +144,19 @@ void CFrDlg::Build() {
 
     using namespace graphcmd;
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 340));
+    // Labels above their spins: the toolkit's spin buttons are wide.
     const int rx = 606;
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 34));
-    AddSpin(kTopSpin, wxPoint(rx + 50, 30), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 72));
-    AddSpin(kRangeSpin, wxPoint(rx + 50, 68), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 108), wxSize(88, 28));
-    new wxButton(this, kSetButton, "Set", wxPoint(rx, 140), wxSize(88, 28));
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 180));
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 30));
+    AddSpin(kTopSpin, wxPoint(rx, 48), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 88));
+    AddSpin(kRangeSpin, wxPoint(rx, 106), wxDefaultSize);
+    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 148), wxSize(88, 28));
+    new wxButton(this, kSetButton, "Set", wxPoint(rx, 180), wxSize(88, 28));
+    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 220));
     wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
-    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 198), wxSize(88, -1), 7, choices);
+    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 238), wxSize(88, -1), 7, choices);
 
-    const int by = 374;
+    const int by = 388;
     new wxRadioButton(this, kMagRadio, "&Mag", wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
     new wxRadioButton(this, kMagPhaseRadio, "M&+P", wxPoint(62, by + 4));
     new wxRadioButton(this, kPhaseRadio, "&Ph", wxPoint(122, by + 4));
@@ -164,10 +165,10 @@ void CFrDlg::Build() {
     new wxButton(this, kOverlayButton, "Overla&y", wxPoint(298, by), wxSize(70, 28));
     new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(370, by), wxSize(50, 28));
     new wxButton(this, kCopyButton, "&Copy", wxPoint(422, by), wxSize(56, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(484, by + 6));
-    AddSpin(kLowSpin, wxPoint(530, by), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(566, by + 6));
-    AddSpin(kHighSpin, wxPoint(616, by), wxDefaultSize);
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(500, 370));
+    AddSpin(kLowSpin, wxPoint(500, by), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(600, 370));
+    AddSpin(kHighSpin, wxPoint(600, by), wxDefaultSize);
 
     AddControl(kGraph, 12);
     for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton,

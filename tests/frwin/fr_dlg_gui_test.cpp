@@ -98,6 +98,7 @@ TEST_F(FrWindowTest, BothAnalysisItemsOpenTheWindowAndDrawTheCurve) {
                                   ColorRefToWx(c.plot1), 2);
             });
             testgui::SavePng(shot, command == sorv_id::kDualGated ? "fr_dual_gated" : "fr_single_gated");
+            testgui::SavePng(testgui::CaptureClient(&dlg), "fr_window");
             EXPECT_TRUE(drawn) << "the curve at 1 kHz and 10 kHz";
             EXPECT_NEAR(m.magnitude[m.FirstPointAtOrAbove(1000)], FirDb(1000), 0.05);
         }));

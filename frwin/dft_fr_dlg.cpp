@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "frwin/dft_fr_par_dlg.h"
+#include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
@@ -203,17 +204,7 @@ void CDftFrDlg::OnExport(bool csv) {
 
 void CDftFrDlg::OnSavePir() {
     CVamDoc* doc = Doc();
-    if (!doc) return;
-    FileChoice choice;
-    choice.save = true;
-    choice.mustExist = false;
-    choice.defaultExt = "Pir";
-    choice.filterName = "Pir Files (*.Pir)";
-    choice.filterPattern = "*.Pir;*.pir";
-    choice.proposedName = "untitled.pir";
-    const auto path = ChooseFile(choice, this);
-    if (!path || !doc->SaveToPath(*path)) return;
-    SetTitle(Caption());
+    if (doc && FrSavePirAs(*doc, this)) SetTitle(Caption());
 }
 
 void CDftFrDlg::OnRepeat() {
@@ -225,20 +216,8 @@ void CDftFrDlg::OnRepeat() {
 
 bool CDftFrDlg::RegateSpectrum() {
     const CVamDoc* doc = Doc();
-    if (!doc) return false;
-    std::string message;
-    auto ask = [this](const std::string&) {
-        return plat::MessageBox("Gated length > FFT length!\nUse Gated length = FFTlength",
-                                wxOK | wxCANCEL | wxICON_QUESTION, this) == wxOK;
-    };
-    PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
-    float* spectrum = SorvSignalBufferHalf2Get();
-    if (!PirGateSingle(doc->impulseResponse.data(), pirView_.nav.Count(), pirView_.nav.cursor, pirView_.nav.marker,
-                       p, spectrum, message, ask)) {
-        if (!message.empty()) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
-        return false;
-    }
-    graph.UpdateSpectrum(doc->params, spectrum, p);
+    if (!doc || !FrGateAgain(pirView_, false, this)) return false;
+    graph.UpdateSpectrum(doc->params, SorvSignalBufferHalf2Get(), *SorvPirAnalysisParamsGet());
     return true;
 }
 

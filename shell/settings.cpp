@@ -26,7 +26,8 @@ bool IsRealTimeWindow(double v) { return v >= 0 && v <= 6; }
 bool IsAveragingType(double v) { return v >= 0 && v <= 3; }
 bool IsChannelMode(double v) { return v >= 0 && v <= 3; }
 bool IsOctaveFraction(double v) { return OctaveFractionToIndex(static_cast<int>(v)) < kOctaveFractionCount; }
-// The spectrum views also offer half and ninth octaves.
+// The spectrum views and the smoothed frequency-response window also offer
+// half and ninth octaves.
 bool IsSpectrumOctaveFraction(double v) { return IsOctaveFraction(v) || v == 2 || v == 9; }
 // Ranges of the device setup dialog: a full scale, gain or sensitivity of 0
 // would make every level infinite.
@@ -75,11 +76,11 @@ void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
         v.Color(key("OverlayColor" + std::to_string(i + 1)), c.overlay[static_cast<std::size_t>(i)]);
 }
 
-void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix) {
+void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix, bool (*isSmoothing)(double)) {
     auto key = [&](const std::string& name) { return prefix + name; };
     v.Int(key("FilteredSmoothing").c_str(), p.filteredSmoothing);
     v.Int(key("AxisType").c_str(), p.axisType);
-    v.Int(key("Smoothing").c_str(), p.smoothing, nullptr, IsOctaveFraction);
+    v.Int(key("Smoothing").c_str(), p.smoothing, nullptr, isSmoothing);
     v.Int(key("LevelUnits").c_str(), p.levelUnits);
     v.Int(key("APLunits").c_str(), p.apLevelUnits);
     v.Int(key("SPLref283V").c_str(), p.splRef283V);
@@ -257,9 +258,9 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("TfPreaverage", tf.preAveraging);
     v.Int("TfInvertPhase", tf.invertPhase);
 
-    VisitFrView(v, *SorvFour2ViewParamsGet(), "Four2View");
-    VisitFrView(v, *SorvFour1ViewParamsGet(), "Four1View");
-    VisitFrView(v, *SorvFrViewParamsGet(), "FrView");
+    VisitFrView(v, *SorvFour2ViewParamsGet(), "Four2View", IsOctaveFraction);
+    VisitFrView(v, *SorvFour1ViewParamsGet(), "Four1View", IsOctaveFraction);
+    VisitFrView(v, *SorvFrViewParamsGet(), "FrView", IsSpectrumOctaveFraction);
     v.Int("FrThickLine", SorvFrViewParamsGet()->thickLine);
 
     std::int32_t use64 = s.isDoublePrecisionFft ? (s.isDoublePrecisionFft() ? 1 : 0) : app.use64bitFft;

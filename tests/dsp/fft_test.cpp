@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/dsp/random_signal.h"
+#include "tests/support/fftw_packed.h"
 
 namespace {
 
@@ -27,25 +28,6 @@ class Fft : public ::testing::Test {
 };
 
 using dsptest::Random;
-
-// Packed spectrum of X[k]/n, X = Σ x·e^(−2πijk/n), by FFTW in double.
-std::vector<double> ExactRealForward(const std::vector<float>& x) {
-  const int n = int(x.size());
-  std::vector<double> in(x.begin(), x.end());
-  std::vector<cd> out(n / 2 + 1);
-  fftw_plan p = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()),
-                                     FFTW_ESTIMATE);
-  fftw_execute(p);
-  fftw_destroy_plan(p);
-  std::vector<double> packed(n);
-  packed[0] = out[0].real() / n;
-  packed[1] = out[n / 2].real() / n;
-  for (int k = 1; k < n / 2; ++k) {
-    packed[2 * k] = out[k].real() / n;
-    packed[2 * k + 1] = out[k].imag() / n;
-  }
-  return packed;
-}
 
 // x[j] = D0 + Dn/2·(−1)^j + 2·Σ Re(Dk·e^(+2πijk/n)) from a packed spectrum D.
 std::vector<double> ExactRealInverse(const std::vector<float>& d) {
@@ -119,7 +101,7 @@ void CheckAgainstFftw(int mode) {
       std::vector<float> x = Random(n, unsigned(n));
       std::vector<float> y = x;
       FftRealForward(y.data(), n);
-      ExpectClose(y, ExactRealForward(x), mode, tag + " real forward");
+      ExpectClose(y, testsupport::FftwPacked(x), mode, tag + " real forward");
 
       y = x;  // taken as a packed spectrum
       FftRealInverse(y.data(), n);
@@ -237,7 +219,7 @@ TEST_F(Fft, ThreadsTransformTheirOwnArraysInDoubleMode) {
   FftSetDoublePrecision(1, 262144);
   // The exact results first: the FFTW planner is not for several threads.
   const std::vector<float> x1 = Random(4096, 1u), x2 = Random(8192, 2u);
-  const std::vector<double> want1 = ExactRealForward(x1), want2 = ExactRealForward(x2);
+  const std::vector<double> want1 = testsupport::FftwPacked(x1), want2 = testsupport::FftwPacked(x2);
   auto work = [](const std::vector<float>* x, const std::vector<double>* want, bool* ok) {
     *ok = true;
     for (int round = 0; round < 20; ++round) {

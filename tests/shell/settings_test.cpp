@@ -412,22 +412,26 @@ TEST_F(SettingsTest, HostileValuesStartWithSafeOnes) {
     EXPECT_EQ(SorvDeviceSetupGet()->extLeftGain, 1.0f);
 }
 
-// The spectrum views offer half and ninth octaves, so the choice survives a
-// restart; the frequency-response views keep their own list.
+// The spectrum views and the smoothed frequency-response window offer half
+// and ninth octaves, so the choice survives a restart; the real-time
+// frequency-response views keep their own list.
 TEST_F(SettingsTest, SpectrumViewsKeepHalfAndNinthOctaves) {
     for (int fraction : {2, 9}) {
         plat::Profile p = Make();
         p.SetInt("Settings", "VamFrSmoothing", fraction);
         p.SetInt("Settings", "TranFrSmoothing", fraction);
         p.SetInt("Settings", "FrViewSmoothing", fraction);
+        p.SetInt("Settings", "Four2ViewSmoothing", fraction);
         AppSettings app;
         LoadSettings(p, app, {});
         EXPECT_EQ(SorvVamViewParamsGet()->frSmoothing, fraction);
         EXPECT_EQ(SorvTranSpectrumViewParamsGet()->frSmoothing, fraction);
-        EXPECT_NE(SorvFrViewParamsGet()->smoothing, fraction);
+        EXPECT_EQ(SorvFrViewParamsGet()->smoothing, fraction);
+        EXPECT_NE(SorvFour2ViewParamsGet()->smoothing, fraction);
         plat::Profile q = Make();
         SaveSettings(q, app, {});
         EXPECT_EQ(q.GetInt("Settings", "VamFrSmoothing", 0), fraction);
+        EXPECT_EQ(q.GetInt("Settings", "FrViewSmoothing", 0), fraction);
     }
 }
 

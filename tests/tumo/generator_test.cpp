@@ -11,17 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "audio/noise.h"
+#include "tests/support/fftw_packed.h"
 
 namespace {
 
 // |X[k]| / n of a real signal, k = 0 ... n/2, by FFTW in double precision.
 std::vector<double> Magnitudes(const std::vector<float>& x) {
     const int n = static_cast<int>(x.size());
-    std::vector<double> in(x.begin(), x.end());
-    std::vector<std::complex<double>> out(static_cast<std::size_t>(n / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
+    const std::vector<std::complex<double>> out = testsupport::FftwBins(x);
     std::vector<double> m(out.size());
     for (std::size_t k = 0; k < out.size(); ++k) m[k] = std::abs(out[k]) / n;
     return m;

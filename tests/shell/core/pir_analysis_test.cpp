@@ -3,17 +3,15 @@
 // written out here.
 #include <gtest/gtest.h>
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "shell/pir_analysis.h"
 #include "shell/ui/graph_helpers.h"
+#include "tests/support/fftw_packed.h"
 
 namespace {
 
@@ -34,24 +32,6 @@ void HannTail(int type, std::vector<double>& x, int n) {
         const double step = 2.0 * M_PI / double(l - 1);
         x[n - l + j] *= static_cast<float>(0.5 - 0.5 * std::cos(step * j));
     }
-}
-
-// FFTW's transform of x (size n), packed like the view's spectra and scaled 1/n.
-std::vector<double> Packed(const std::vector<double>& x) {
-    const int n = static_cast<int>(x.size());
-    std::vector<double> in(x);
-    std::vector<std::complex<double>> out(n / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    std::vector<double> packed(n);
-    packed[0] = out[0].real() / n;
-    packed[1] = out[n / 2].real() / n;
-    for (int k = 1; k < n / 2; ++k) {
-        packed[2 * k] = out[k].real() / n;
-        packed[2 * k + 1] = out[k].imag() / n;
-    }
-    return packed;
 }
 
 std::vector<double> GatedCopy(const std::vector<float>& s, int start, int length, int n, int window) {
@@ -94,7 +74,7 @@ TEST(PirGateSingle, MatchesAnIndependentGateForEveryWindow) {
             EXPECT_TRUE(message.empty());
             EXPECT_EQ(p.dualGate, 0);
             EXPECT_EQ(p.gatedLength, c.length);
-            ExpectClose(spectrum.data(), Packed(GatedCopy(s, c.start, c.length, 1024, window)), 1e-5,
+            ExpectClose(spectrum.data(), testsupport::FftwPacked(GatedCopy(s, c.start, c.length, 1024, window)), 1e-5,
                         "window " + std::to_string(window) + " cursor " + std::to_string(c.cursor));
         }
     }
@@ -134,7 +114,7 @@ TEST(PirGateSingle, LongGateIsCutOrStopped) {
     std::string message;
     ASSERT_TRUE(PirGateSingle(s.data(), count, 100, 3000, p, spectrum.data(), message, NoQuestion));
     EXPECT_EQ(p.gatedLength, 1024);
-    ExpectClose(spectrum.data(), Packed(GatedCopy(s, 100, 1024, 1024, 0)), 1e-5, "cut");
+    ExpectClose(spectrum.data(), testsupport::FftwPacked(GatedCopy(s, 100, 1024, 1024, 0)), 1e-5, "cut");
 
     p.gateWarning = 1;
     std::string asked;
@@ -150,13 +130,13 @@ TEST(PirGateSingle, LongGateIsCutOrStopped) {
     auto ok = [](const std::string&) { return true; };
     EXPECT_TRUE(PirGateSingle(s.data(), count, 3000, 100, p, spectrum.data(), message, ok));
     EXPECT_EQ(p.gatedLength, 1024);
-    ExpectClose(spectrum.data(), Packed(GatedCopy(s, 100, 1024, 1024, 0)), 1e-5, "marker first");
+    ExpectClose(spectrum.data(), testsupport::FftwPacked(GatedCopy(s, 100, 1024, 1024, 0)), 1e-5, "marker first");
 }
 
 // The dual gate written out: long and short gate, FFTW, the crossover in double.
 std::vector<double> DualReference(const std::vector<float>& s, int cursor, int m, int g1, int window) {
-    const auto longGate = Packed(GatedCopy(s, cursor, m, m, window));
-    const auto shortGate = Packed(GatedCopy(s, cursor, g1, m, window));
+    const auto longGate = testsupport::FftwPacked(GatedCopy(s, cursor, m, m, window));
+    const auto shortGate = testsupport::FftwPacked(GatedCopy(s, cursor, g1, m, window));
     std::vector<double> out(m);
     for (int j = 0; j < m / 2; ++j) {
         const double x = double(j) * g1 / (8.0 * m);
@@ -207,7 +187,7 @@ TEST(PirGateDual, AResponseEndingWithinGate1IsItsSingleGate) {
     p.gate2Ms = 300.0f;
     std::string message;
     ASSERT_TRUE(PirGateDual(s.data(), count, 500, -1, 48.0f, p, work.data(), message));
-    ExpectClose(work.data(), Packed(GatedCopy(s, 500, 16384, 16384, 0)), 1e-5, "single gate");
+    ExpectClose(work.data(), testsupport::FftwPacked(GatedCopy(s, 500, 16384, 16384, 0)), 1e-5, "single gate");
 }
 
 TEST(PirGateDual, Refusals) {
@@ -231,7 +211,7 @@ TEST(PirGateDual, Refusals) {
 // Hann window of the spectrum analyses written out (periodic, 0.5 - 0.5 cos).
 std::vector<double> PowerOf(std::vector<double> x, int n, int windowLength) {
     for (int i = 0; i < windowLength; ++i) x[i] *= 0.5 - 0.5 * std::cos(2.0 * M_PI * i / windowLength);
-    const auto packed = Packed(x);
+    const auto packed = testsupport::FftwPacked(x);
     std::vector<double> p(n / 2);
     for (int k = 1; k < n / 2; ++k) p[k] = packed[2 * k] * packed[2 * k] + packed[2 * k + 1] * packed[2 * k + 1];
     return p;

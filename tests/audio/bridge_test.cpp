@@ -19,6 +19,7 @@
 #include "audio/wave_device.h"
 #include "dsp/fft.h"
 #include "platform/message_box.h"
+#include "tests/support/loopback_step.h"
 
 namespace {
 
@@ -107,15 +108,11 @@ protected:
     void Run(std::int64_t limit, const std::function<bool()>& done,
              const std::function<bool()>& outLive = [] { return WaveIsOutputOpen() != 0; }) {
         auto inLive = [] { return WaveIsInputOpen() && !AudioRecFinished(); };
-        for (std::int64_t t = 0; t < limit && !done(); t += 1024) {
-            lb.Pump(1024);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while ((outLive() && lb.QueuedHeaders(WaveDir::Out) < kWaveBuffers) ||
-                   (inLive() && lb.QueuedHeaders(WaveDir::In) < kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        }
+        testloop::StepRules rules;
+        rules.outLive = outLive;
+        rules.inLive = inLive;
+        for (std::int64_t t = 0; t < limit && !done(); t += 1024)
+            if (!testloop::LoopbackStep(lb, 1024, rules)) return;
     }
 
     LoopbackDriver lb{LoopbackDriver::Clock::Manual};

@@ -23,6 +23,7 @@
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/loopback_step.h"
 
 namespace testmeas {
 
@@ -83,14 +84,11 @@ struct PirMeasTest : FrameFixture {
         // A counted (sweep) output stops requeueing after its last period.
         auto outLive = [this] { return audio::WaveIsOutputOpen() && (!countedOutput || AudioPlayPeriodsLeft()); };
         auto inLive = [] { return audio::WaveIsInputOpen() && !AudioRecFinished(); };
+        testloop::StepRules rules;
+        rules.outLive = outLive;
+        rules.inLive = inLive;
         for (std::int64_t t = 0; t < limit && !done(); t += 1024) {
-            lb.Pump(1024);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while ((outLive() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-                   (inLive() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+            if (!testloop::LoopbackStep(lb, 1024, rules)) return;
             testgui::Pump();
         }
     }

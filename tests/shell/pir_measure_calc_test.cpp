@@ -23,6 +23,7 @@
 #include "audio/wave_device.h"
 #include "dsp/fir.h"
 #include "shell/ui/graph_helpers.h"
+#include "tests/support/loopback_step.h"
 
 namespace {
 
@@ -327,15 +328,11 @@ class Loopback : public ::testing::Test {
   void Run(std::int64_t limit, bool counted) {
     auto outLive = [counted] { return audio::WaveIsOutputOpen() && (!counted || AudioPlayPeriodsLeft()); };
     auto inLive = [] { return audio::WaveIsInputOpen() && !AudioRecFinished(); };
-    for (std::int64_t t = 0; t < limit && !AudioRecFinished(); t += 1024) {
-      lb.Pump(1024);
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while ((outLive() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-             (inLive() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the workers did not keep up";
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      }
-    }
+    testloop::StepRules rules;
+    rules.outLive = outLive;
+    rules.inLive = inLive;
+    for (std::int64_t t = 0; t < limit && !AudioRecFinished(); t += 1024)
+      if (!testloop::LoopbackStep(lb, 1024, rules)) return;
     ASSERT_TRUE(AudioRecFinished());
   }
   audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};

@@ -29,6 +29,7 @@
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/loopback_pump.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ struct VamViewTest : FrameFixture {
         SorvGenParamsAttachBuffer();
         SorvGenParamsGet()->spectrumGenType = kGenSine;
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        audio::LoopbackSettings ls;
-        ls.latency = 0;
-        lb.SetSettings(ls);
+        testgui::UseLoopback(lb);
         theVamViewOverlay.Clear();
         FrameFixture::SetUp();
         *SorvVamViewParamsGet() = *SorvVamViewParamsDefaultsGet();
@@ -91,17 +87,8 @@ struct VamViewTest : FrameFixture {
     }
     static wxTextCtrl* Edit(wxWindow& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
     void RunUntilInputCloses(int limit) {
-        for (int t = 0; t < limit && audio::WaveIsInputOpen(); t += 1024) {
-            lb.Pump(1024);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((audio::WaveIsOutputOpen() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-                   (audio::WaveIsInputOpen() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end);
-                testgui::Pump();
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            testgui::Pump();
-        }
+        for (int t = 0; t < limit && audio::WaveIsInputOpen() && !HasFailure(); t += 1024)
+            testgui::PumpLoopback(lb, 1024);
     }
     // Plays the generator's sine through the loopback until the averages are taken.
     void Measure() {

@@ -21,6 +21,7 @@
 #include "audio/wave_device.h"
 #include "platform/messages.h"
 #include "platform/ui.h"
+#include "tests/support/loopback_step.h"
 
 namespace testaudio {
 
@@ -61,15 +62,11 @@ protected:
     void Run(std::int64_t frames) {
         while (frames > 0) {
             const std::int64_t n = std::min<std::int64_t>(frames, 1024);
-            lb.Pump(n);
+            testloop::StepRules rules;
+            rules.idle = [] { plat::DispatchPostedMessages(); };
+            rules.seconds = 5;
+            if (!testloop::LoopbackStep(lb, n, rules)) return;
             frames -= n;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((audio::WaveIsOutputOpen() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-                   (audio::WaveIsInputOpen() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-                ASSERT_LT(std::chrono::steady_clock::now(), end) << "the worker did not keep up";
-                plat::DispatchPostedMessages();
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
         }
         plat::DispatchPostedMessages();
     }

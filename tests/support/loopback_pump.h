@@ -14,6 +14,7 @@
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/loopback_step.h"
 
 namespace testgui {
 
@@ -27,14 +28,10 @@ inline void UseLoopback(audio::LoopbackDriver& lb) {
 }
 
 inline void PumpLoopback(audio::LoopbackDriver& lb, std::int64_t frames) {
-    lb.Pump(frames);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((audio::WaveIsOutputOpen() && lb.QueuedHeaders(audio::WaveDir::Out) < audio::kWaveBuffers) ||
-           (audio::WaveIsInputOpen() && lb.QueuedHeaders(audio::WaveDir::In) < audio::kWaveBuffers)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << "the worker did not keep up";
-        Pump();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    testloop::StepRules rules;
+    rules.idle = [] { Pump(); };
+    rules.seconds = 5;
+    testloop::LoopbackStep(lb, frames, rules);
     Pump();
 }
 

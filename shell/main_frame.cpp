@@ -37,6 +37,7 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_style.h"
+#include "shell/ui/print_setup.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
@@ -57,8 +58,6 @@ const std::vector<int> kPending = {
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
     // The frequency-response views' own commands.
     kSplPerV, kSplPer283V, kPaPerV, kTargetGenerate, kTargetLoad, kTargetDelete,
-    // Print setup: printing comes with the graphs' print commands.
-    kPrintSetup,
 };
 
 // Commands of the real-time views' menus: enabled while a real-time view is
@@ -185,6 +184,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, &CMainFrame::OnGeneratorStop, this, CommandId(kGeneratorStop));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateGeneratorStop, this, CommandId(kGeneratorStop));
     Bind(wxEVT_MENU, &CMainFrame::OnCopyWindow, this, CommandId(kCopyWindow));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
     Bind(wxEVT_MENU, &CMainFrame::OnAnalysisParameters, this, CommandId(kAnalysisParameters));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);

@@ -21,6 +21,7 @@
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_window.h"
 #include "shell/ui/mem_dc.h"
+#include "shell/ui/print_setup.h"
 #include "shell/pir_view.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_setup_dlg.h"
@@ -181,6 +182,14 @@ bool CVamView::TryBefore(wxEvent& event) {
 }
 
 wxPrintout* CVamView::OnCreatePrintout() { return new VamPrintout(this); }
+
+void CVamView::Print(bool prompt) {
+    wxPrintDialogData data(ProgramPrintData());
+    wxPrinter printer(&data);
+    std::unique_ptr<wxPrintout> p(OnCreatePrintout());
+    if (printer.Print(canvas_, p.get(), prompt) && prompt)
+        ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+}
 
 // ---- Steps, palettes, setup ----------------------------------------------------------
 
@@ -511,18 +520,10 @@ void CVamView::BindCommands() {
     toggle(kDistortionNoise, &VamViewParams::showThdA);
     onMenu(kSpectrumScaling, [this](wxCommandEvent&) { EditScaling(); });
 
-    onMenu(kFilePrint, [this](wxCommandEvent&) {
-        wxPrinter printer;
-        std::unique_ptr<wxPrintout> p(OnCreatePrintout());
-        printer.Print(canvas_, p.get(), true);
-    });
-    onMenu(kFilePrintDirect, [this](wxCommandEvent&) {
-        wxPrinter printer;
-        std::unique_ptr<wxPrintout> p(OnCreatePrintout());
-        printer.Print(canvas_, p.get(), false);
-    });
+    onMenu(kFilePrint, [this](wxCommandEvent&) { Print(true); });
+    onMenu(kFilePrintDirect, [this](wxCommandEvent&) { Print(false); });
     onMenu(kFilePrintPreview, [this](wxCommandEvent&) {
-        auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout());
+        auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &ProgramPrintData());
         if (!preview->IsOk()) {
             delete preview;
             plat::MessageBox("There was a problem previewing.", wxOK | wxICON_EXCLAMATION, canvas_);

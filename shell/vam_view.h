@@ -70,6 +70,8 @@ private:
     CVamDoc* Doc() const;
     void BindCommands();
     void Invalidate(bool erase);
+    // Print with the program's printer settings; the print dialog's choices are kept.
+    void Print(bool prompt);
     void OnKey(wxKeyEvent& e);
     void OnKeyUp(wxKeyEvent& e);
     void OnWheel(wxMouseEvent& e);

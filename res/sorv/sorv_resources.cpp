@@ -54,7 +54,7 @@ wxMenu* FileMenu(int menuId) {
         Item(m, kFilePrintDirect, "Print &Direct");
         Item(m, kFilePrintPreview, "Print Pre&view");
     }
-    m->Append(wxID_PRINT_SETUP, "P&rint Setup...");
+    Item(m, kPrintSetup, "P&rint Setup...");
     m->AppendSeparator();
     m->Append(wxID_EXIT, "E&xit");
     return m;

@@ -26,6 +26,7 @@
 #include "shell/ui/copy_options.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
+#include "shell/ui/print_setup.h"
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
 #include "tests/shell/frame_fixture.h"
@@ -361,6 +362,36 @@ TEST_F(VamViewTest, PrintoutDrawsOnAMemoryDc) {
                 ++plotPixels;
     EXPECT_GT(plotPixels, 5000);
     testgui::SavePng(page, "vam_printout");
+}
+
+// File > Print Setup changes the printer settings the program prints with:
+// a cancelled setup keeps them, an accepted one reaches the print preview.
+TEST_F(VamViewTest, PrintSetupSettingsReachThePreview) {
+    const wxPrintData before = ProgramPrintData();
+    EXPECT_TRUE(ItemEnabled(sorv_id::kPrintSetup));
+    int runs = 0;
+    SetPrintSetupRunner([&](wxPrintData& data, wxWindow*) {
+        data.SetOrientation(wxLANDSCAPE);
+        return ++runs > 1;  // the first run is cancelled
+    });
+    Command(sorv_id::kPrintSetup);
+    EXPECT_EQ(ProgramPrintData().GetOrientation(), before.GetOrientation());
+    Command(sorv_id::kPrintSetup);
+    SetPrintSetupRunner({});
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ProgramPrintData().GetOrientation(), wxLANDSCAPE);
+
+    Measure();
+    Command(sorv_id::kFilePrintPreview);
+    testgui::Pump(20);
+    wxPreviewFrame* preview = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxPreviewFrame*>(w)) preview = f;
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->GetControlBar()->GetPrintPreview()->GetPrintDialogData().GetPrintData().GetOrientation(), wxLANDSCAPE);
+    preview->Destroy();
+    testgui::Pump(20);
+    ProgramPrintData() = before;
 }
 
 TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {

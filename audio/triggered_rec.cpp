@@ -141,12 +141,14 @@ void TriggeredRecorder::Assemble(int o, int c) {
         Move(x, x + (o - u_), c - o + u_);
         pos_ = c - o + u_;
     } else {
+        // The event begins n samples before this step; a pre-delay longer
+        // than the event fills it from the history alone (k = L, w = 0).
         const int n = u_ - o;
-        int w = c;
-        if (w + n > L) w = L - n;
-        Move(x + n, x, w);
-        std::copy(history_.end() - n, history_.end(), x);
-        pos_ = w + n;
+        const int k = std::min(n, L);
+        const int w = std::min(c, L - k);
+        Move(x + k, x, w);
+        std::copy(history_.end() - n, history_.end() - n + k, x);
+        pos_ = w + k;
     }
     state_ = 0;
 }

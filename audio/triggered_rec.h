@@ -25,7 +25,7 @@ struct TriggerSetup {
     int triggerChannel = 0;    // 0 left, 1 right
     int slopeMinus = 0;        // 0 "Plus", 1 "Minus"
     float level = 0.001f;      // trigger level, fraction of full scale, -1 ... 1
-    int preDelay = 0;          // samples, -2000 ... 2000
+    int preDelay = 0;          // samples, -2000 ... 2000 (longer than length: the event ends before the trigger)
     float waitSeconds = 5.0f;  // an armed wait ends after more whole seconds than this
     int waitForTrigger = 1;
     int averages = 1;          // events to average, 1 ... 1000

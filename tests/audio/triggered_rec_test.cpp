@@ -17,7 +17,7 @@ namespace {
 
 struct Feed {
     explicit Feed(int blockSize, int totalBlocks, int length = 1000)
-        : block(blockSize), scratch(262144), result(262144),
+        : block(blockSize), scratch(static_cast<std::size_t>(length)), result(static_cast<std::size_t>(length)),
           rec(scratch.data(), result.data(), [this] { return now; }) {
         left.Init(blockSize, 16);
         right.Init(blockSize, 16);
@@ -29,6 +29,12 @@ struct Feed {
         setup.waitSeconds = 100.0f;
     }
     void Start() { rec.Start(setup, &left, &right); }
+    // The trigger channel steps to each value at its index and holds it, as a
+    // real signal does; 0 before the first step.
+    void Hold(const std::map<int, float>& steps) {
+        for (auto [i, v] : steps)
+            for (std::size_t k = static_cast<std::size_t>(i); k < trigger.size(); ++k) trigger[k] = v;
+    }
     // Writes block b of both channels and lets the recorder read it.
     TriggeredRecorder::Outcome Block(int b) {
         std::vector<float> in(static_cast<std::size_t>(block));
@@ -53,7 +59,7 @@ struct Feed {
 
     int block;
     std::vector<float> trigger;
-    std::vector<float> scratch, result;
+    std::vector<float> scratch, result;  // exactly one event each: a write past it is an overrun
     std::int64_t now = 0;
     TriggeredRecorder rec;
     SampleRing left, right;
@@ -91,14 +97,15 @@ TEST(TriggeredRecorder, StartsTheEventWhereTheTriggerAndPreDelaySay) {
         // holds the samples just before it, read while searching.
         {"0.1 Minus with history across blocks", 0.1f, 1, 100,
          {{1301, 0.2f}, {2100, 0.0995f}, {2101, 0.0985f}}, 2001},
+        // A pre-delay longer than the event: the event is the first 1000 of
+        // the 1500 samples before the trigger, and nothing is written past it.
+        {"pre-delay 1500 > event, trigger at 0 of a block", 0.1f, 0, 1500, {{3072, 0.5f}}, 1572},
+        {"pre-delay 1500 > event, trigger at 952 of a block", 0.1f, 0, 1500, {{3000, 0.5f}}, 1500},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         Feed f(1024, 8);
-        for (auto [i, v] : tc.trigger) {
-            // A level held after the crossing, as a real signal does.
-            for (std::size_t k = static_cast<std::size_t>(i); k < f.trigger.size(); ++k) f.trigger[k] = v;
-        }
+        f.Hold(tc.trigger);
         f.setup.level = tc.level;
         f.setup.slopeMinus = tc.slopeMinus;
         f.setup.preDelay = tc.preDelay;
@@ -113,7 +120,7 @@ TEST(TriggeredRecorder, StartsTheEventWhereTheTriggerAndPreDelaySay) {
 // history of several blocks, in time order.
 TEST(TriggeredRecorder, HistorySpansSmallBlocks) {
     Feed f(256, 16);
-    for (std::size_t k = 1500; k < f.trigger.size(); ++k) f.trigger[k] = 0.5f;
+    f.Hold({{1500, 0.5f}});
     f.setup.preDelay = 700;
     f.Start();
     ASSERT_GT(f.RunUntilFinished(), 0);
@@ -122,23 +129,41 @@ TEST(TriggeredRecorder, HistorySpansSmallBlocks) {
 }
 
 // The waiting time counts whole seconds and ends every waiting state: armed
-// below the level, and a level held by a DC offset that never crosses.
+// below the level (1); a level reached but never crossed, held by a DC offset
+// (3, 5); a first crossing whose return through the hysteresis never comes
+// (4, 6). Blocks of 256; the steps at 300 fall in the second block.
 TEST(TriggeredRecorder, TimeOutRecordsUntriggeredInEveryWaitingState) {
-    for (const float dc : {0.0f, 0.5f}) {
-        SCOPED_TRACE(dc);
+    struct Case {
+        std::string name;
+        float level;
+        int slopeMinus;
+        std::map<int, float> trigger;
+        int state;  // held after two blocks
+    };
+    const std::vector<Case> cases = {
+        {"armed below the level", 0.1f, 0, {}, 1},
+        {"0.1 Plus, held at 0.5 from the start", 0.1f, 0, {{0, 0.5f}}, 3},
+        {"0.1 Minus, risen to 0.2 and held there", 0.1f, 1, {{300, 0.2f}}, 4},
+        {"-0.1 Minus, held at -0.5 from the start", -0.1f, 1, {{0, -0.5f}}, 5},
+        {"-0.1 Plus, fallen to -0.2 and held there", -0.1f, 0, {{300, -0.2f}}, 6},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
         Feed f(256, 16);
-        std::fill(f.trigger.begin(), f.trigger.end(), dc);
+        f.Hold(tc.trigger);
+        f.setup.level = tc.level;
+        f.setup.slopeMinus = tc.slopeMinus;
         f.setup.waitSeconds = 5.0f;
         f.Start();
         f.Block(0);
         f.Block(1);
-        EXPECT_EQ(f.rec.State(), dc > 0 ? 3 : 1);
+        EXPECT_EQ(f.rec.State(), tc.state);
         f.now = 5;  // not more than the waiting time
         EXPECT_EQ(f.Block(2), TriggeredRecorder::Outcome::Waiting);
-        EXPECT_EQ(f.rec.State(), dc > 0 ? 3 : 1);
+        EXPECT_EQ(f.rec.State(), tc.state);
         f.now = 6;
         EXPECT_EQ(f.RunUntilFinished(3), 7);  // blocks 3-6 hold the 1000 samples
-        f.rec.Finish(1000.0f, 1.0f);
+        EXPECT_EQ(f.rec.Finish(1000.0f, 1.0f), 1);
         EXPECT_EQ(f.EventStart(), 768.0f);
     }
 }

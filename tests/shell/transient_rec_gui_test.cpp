@@ -1,8 +1,9 @@
 // "Signal Recording" from the impulse-response view, on the virtual loopback
 // with a pumped clock: a clap injected at a known frame is caught by the
-// trigger and lands at the pre-delay index of the document; Cancel and an OK
-// without a finished record hand over nothing; a bad value starts nothing. The
-// same through the measurement sheet's "External excitation" page.
+// trigger and lands at the pre-delay index of the document; Cancel, a Record
+// released before any event and an OK without a finished record hand over
+// nothing; a bad value starts nothing. The same through the measurement
+// sheet's "External excitation" page.
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -73,6 +74,23 @@ struct SigRecTest : FrameFixture {
         frame->GetEventHandler()->ProcessEvent(e);
     }
     void Signal() { Command(sorv_id::kSignalRecording); }
+
+    // What a hand-over would change: the samples, the parameter block, the title.
+    struct DocState {
+        std::vector<float> samples;
+        PirParams params;
+        wxString title;
+    };
+    // Gives the document samples of its own; what it then holds.
+    DocState MarkDocument() {
+        for (std::size_t i = 0; i < 1000; ++i) Doc().impulseResponse[i] = float(i) * 1e-3f;
+        return {Doc().impulseResponse, Doc().params, Doc().GetTitle()};
+    }
+    void ExpectDocumentIs(const DocState& s) {
+        EXPECT_EQ(Doc().impulseResponse, s.samples);
+        EXPECT_EQ(std::memcmp(&Doc().params, &s.params, sizeof(PirParams)), 0);
+        EXPECT_EQ(Doc().GetTitle(), s.title);
+    }
 
     audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
@@ -146,10 +164,7 @@ TEST_F(SigRecTest, AveragedEventsAlignWithANegativePreDelay) {
 // Cancel after a finished record: nothing handed over, the document exactly as
 // it was, the settings typed into the dialog not stored.
 TEST_F(SigRecTest, CancelHandsOverNothingAndStoresNothing) {
-    std::vector<float> before(Doc().impulseResponse);
-    for (std::size_t i = 0; i < 1000; ++i) before[i] = Doc().impulseResponse[i] = float(i) * 1e-3f;
-    const PirParams paramsBefore = Doc().params;
-    const wxString titleBefore = Doc().GetTitle();
+    const DocState before = MarkDocument();
     SorvPirMeasParamsGet()->closeAfterRecording = 0;
     const PirMeasParams stored = *SorvPirMeasParamsGet();
     bool ready = false;
@@ -164,9 +179,7 @@ TEST_F(SigRecTest, CancelHandsOverNothingAndStoresNothing) {
     Signal();
     lb.ClearInjections();
     EXPECT_TRUE(ready);  // finished, yet Cancel takes nothing
-    EXPECT_EQ(Doc().impulseResponse, before);
-    EXPECT_EQ(std::memcmp(&Doc().params, &paramsBefore, sizeof(PirParams)), 0);
-    EXPECT_EQ(Doc().GetTitle(), titleBefore);
+    ExpectDocumentIs(before);
     EXPECT_EQ(*SorvPirMeasParamsGet(), stored);
 }
 
@@ -191,6 +204,26 @@ TEST_F(SigRecTest, NewRunWithoutEventHandsOverNothing) {
     Signal();
     EXPECT_TRUE(firstReady);
     EXPECT_EQ(Doc().impulseResponse[9], 0.75f);
+}
+
+// Record released before any event ends the run: the input closed, the
+// recorder stopped, nothing ready, so OK hands nothing over.
+TEST_F(SigRecTest, ReleasedRecordWithoutEventEndsTheRun) {
+    SorvPirMeasParamsGet()->closeAfterRecording = 0;
+    const DocState before = MarkDocument();
+    testgui::OnNextModal([&](wxDialog& d) {
+        const CTransientRecPanel& panel = dynamic_cast<CSigRecDlg&>(d).Panel();
+        Record(d, true);
+        RunFor(20000);
+        EXPECT_TRUE(panel.Recorder().Running());
+        Record(d, false);
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        EXPECT_FALSE(panel.Recorder().Running());
+        EXPECT_FALSE(panel.DataReady());
+        Press(d, wxID_OK);
+    });
+    Signal();
+    ExpectDocumentIs(before);
 }
 
 // OK with "Wait for trigger" on and no event yet: the input is closed and the
@@ -285,6 +318,27 @@ TEST_F(SigRecTest, PageIsNotReadyWhileANewRunOverwritesTheResult) {
         Press(d, wxID_CANCEL);
     });
     Command(sorv_id::kMeasureIr);
+}
+
+// Cancel of the sheet after the page has finished a record: nothing handed
+// over, the document exactly as it was.
+TEST_F(SigRecTest, PageCancelAfterARecordHandsOverNothing) {
+    PirLastMeasurementMode() = kExternalPage;
+    SorvPirMeasParamsGet()->closeAfterRecording = 0;
+    const DocState before = MarkDocument();
+    bool ready = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        CPirMeasPage& page = *dynamic_cast<CPirMeasSheet&>(d).Page(kExternalPage);
+        Record(d, true);
+        lb.InjectClap(0, lb.Now() + 5000, 0.5);
+        RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
+        ready = page.DataReady();
+        Press(d, wxID_CANCEL);
+    });
+    Command(sorv_id::kMeasureIr);
+    lb.ClearInjections();
+    EXPECT_TRUE(ready);  // finished, yet Cancel takes nothing
+    ExpectDocumentIs(before);
 }
 
 // Leaving the page during a run never refuses: the input is closed, Record

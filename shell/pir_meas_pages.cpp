@@ -214,10 +214,15 @@ void CPirMeasPage::OnAverages(wxCommandEvent&) {
     if (rewrite) averages_->ChangeValue("1");
 }
 
-void CPirMeasPage::CloseDevices() {
+void CPirMeasPage::CloseOpenDevices() {
     if (audio::WaveIsInputOpen()) audio::WaveInClose();
     if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+}
+
+void CPirMeasPage::CloseDevices() {
+    CloseOpenDevices();
     running_ = false;
+    recording_ = false;
 }
 
 void CPirMeasPage::AddGenerate(wxWindow* box, wxSizer* sizer, int id, const char* label) {
@@ -267,17 +272,14 @@ void CPirMeasPage::OnSetActive() {
 bool CPirMeasPage::OnKillActive() {
     ReadControls();
     *SorvPirMeasParamsGet() = settings_;
-    if (audio::WaveIsInputOpen()) {
-        // A counted run goes on until its stop; a run with no period yet, or
-        // the level monitor, is abandoned.
-        if (running_ && record_ && record_->GetValue() && periods_ >= 1) {
-            AudioRequestAvgStop();
-            return false;
-        }
-        audio::WaveInClose();
+    // A recording run with a counted period goes on until it ends, whether
+    // or not Record is still pressed: the stop is asked and the page stays.
+    // A run with no period yet, or the level monitor, is abandoned.
+    if (recording_ && periods_ >= 1) {
+        if (audio::WaveIsInputOpen()) AudioRequestAvgStop();
+        return false;
     }
-    if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-    running_ = false;
+    CloseDevices();
     ReleaseToggles();
     EnableControls(true);
     return true;
@@ -336,6 +338,9 @@ void CPirMeasPage::EndRun() {
 
 void CPirMeasPage::Finished(int averages) {
     block_.averages = averages;
+    doneBlock_ = block_;
+    donePeakLeft_ = peakLeft_;
+    donePeakRight_ = peakRight_;
     result_ = PirMeasScratchGet().result.data();
     dataReady_ = 1;
     if (Checked(kCloseAfter)) plat::PostCommand(sheet_, wxID_OK, wxEVT_BUTTON);
@@ -409,6 +414,7 @@ void CMlsPage::OnRecord(wxCommandEvent&) {
     running_ = true;
     const AudioRunParams run{settings_.sampleRate, settings_.mlsLength, settings_.averages, kPirExcitationMls};
     if (AudioRecPeriodicStart(PcmFormat(), run, Handle())) {
+        recording_ = true;
         EnableControls(false);
     } else if (!outputRunning) {
         CloseDevices();
@@ -500,7 +506,7 @@ void CNoisePage::EnableControls(bool on) {
 
 void CNoisePage::OnDual(wxCommandEvent&) { ShowFrAveragingEnabled(); }
 
-int CNoisePage::StartExcitation() {
+int CNoisePage::StartNoise() {
     GenSetPeakLevel(settings_.outLevel, settings_.outVolumeDb);
     float* table = SorvSignalBufferGet();
     const int n = settings_.length;
@@ -552,7 +558,7 @@ void CNoisePage::OnRecord(wxCommandEvent&) {
     periods_ = 0;
     if (!outputRunning) {
         // An output the device refuses records nothing.
-        if (!StartExcitation()) {
+        if (!StartNoise()) {
             record_->SetValue(false);
             running_ = false;
             return;
@@ -560,27 +566,26 @@ void CNoisePage::OnRecord(wxCommandEvent&) {
         wxMilliSleep(kNoiseLeadMs);
     }
     running_ = true;
-    if (!StartRecording() && !outputRunning) CloseDevices();
+    if (StartRecording()) recording_ = true;
+    else if (!outputRunning) CloseDevices();
 }
 
 void CNoisePage::OnInputBlockReady(plat::PostedMessageEvent&) {
     ++periods_;
     if (!FrequencyDomain() || !running_) return;
     // Each block run delivers one block: close, accumulate, and go on.
-    CloseDevices();
-    running_ = true;
+    CloseOpenDevices();
     PirMeasScratch& s = PirMeasScratchGet();
     const float* measured = settings_.inputChannel == 1 ? SorvRecordRightGet() : SorvRecordLeftGet();
     const float* other = settings_.inputChannel == 1 ? SorvRecordLeftGet() : SorvRecordRightGet();
     PirNoiseAccumulateBlock(periods_, settings_.length, measured, other, s.x.data(), s.y.data(), s.cross.data(),
                             s.power.data());
     if (periods_ < settings_.averages && record_->GetValue()) {
-        if (StartExcitation()) {
+        if (StartNoise()) {
             wxMilliSleep(kNoiseLeadMs);
             if (StartRecording()) return;
         }
-        CloseDevices();
-        running_ = true;
+        CloseOpenDevices();
     }
     Finish();
 }
@@ -677,6 +682,7 @@ void CSweepPage::OnRecord(wxCommandEvent&) {
     const AudioRunParams run{settings_.sampleRate, settings_.length, settings_.averages, excitation};
     if (AudioSweepMeasureStart(PcmFormat(), run, Handle(), settings_.speechActivation)) {
         running_ = true;
+        recording_ = true;
         EnableControls(false);
     }
     // The bridge posts a block for every sweep after the first.

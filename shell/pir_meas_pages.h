@@ -64,14 +64,18 @@ public:
     // (every page, the sweep page too).
     virtual void OnCancel();
 
-    // The hand-over, read by the sheet's caller after OK.
+    // The hand-over, read by the sheet's caller after OK: the finished
+    // response with the parameter block and peaks of its own run, which a
+    // later Record leaves as they are until that run finishes.
     bool DataReady() const { return dataReady_ != 0; }
-    const PirParams& Block() const { return block_; }
+    const PirParams& Block() const { return doneBlock_; }
     const float* Result() const { return result_; }
     // The MLS page's second channel (sampleCount floats), else nullptr.
     virtual const float* Second() const { return nullptr; }
-    float PeakLeft() const { return peakLeft_; }
-    float PeakRight() const { return peakRight_; }
+    float PeakLeft() const { return donePeakLeft_; }
+    float PeakRight() const { return donePeakRight_; }
+    // A recording run of this page is open (from Record until it ends).
+    bool Recording() const { return recording_; }
     int Periods() const { return periods_; }
     const PirMeasParams& Settings() const { return settings_; }
 
@@ -118,16 +122,18 @@ protected:
     void ReadLengthAndVolume(int lengthId, int volumeId);
     void ShowLengthAndVolume(int lengthId, int lengthIndex, int volumeId, float volumeDb);
 
-    // Closes the input and then the output when open.
+    // Closes the input and then the output when open; the page's run ends.
     void CloseDevices();
+    // Closes the open devices and leaves the run open (the block chain).
+    static void CloseOpenDevices();
     void ReleaseToggles();
     void ResetRunPeaks();
     // The end of a run: devices closed, meter at rest, toggles released,
     // controls enabled.
     void EndRun();
     // The response is in the scratch's result: the count taken into the
-    // block, data-ready flag 1, and OK posted to the sheet with "Close after
-    // recording".
+    // block, the block and the run's peaks kept for the hand-over, data-ready
+    // flag 1, and OK posted to the sheet with "Close after recording".
     void Finished(int averages);
     // Record released: asks the running input to stop; false while pressed.
     bool RecordReleased();
@@ -163,12 +169,15 @@ protected:
     wxToggleButton* generate_ = nullptr;
     wxToggleButton* record_ = nullptr;
     wxTextCtrl* averages_ = nullptr;
-    bool running_ = false;  // this page started the devices that are open
+    bool running_ = false;    // this page started the devices that are open
+    bool recording_ = false;  // a recording run of this page is open
 
 private:
     wxString title_;
     plat::WindowHandle sheet_ = 0;
     plat::PostTarget post_{this};
+    PirParams doneBlock_{};
+    float donePeakLeft_ = 0.00001f, donePeakRight_ = 0.00001f;
 };
 
 // "MLS" (dialog 1082).
@@ -205,8 +214,9 @@ public:
     void EnableControls(bool on) override;
 
 protected:
-    // A new period of the noise, played in a loop.
-    int StartExcitation() override;
+    // A new period of the noise, played in a loop; 1 started, 0 refused.
+    int StartNoise();
+    int StartExcitation() override { return StartNoise(); }
     void OnRecord(wxCommandEvent&) override;
     void OnMeasurementDone(plat::PostedMessageEvent&) override;
     void OnInputBlockReady(plat::PostedMessageEvent&) override;

@@ -22,7 +22,7 @@ int& PirLastMeasurementMode() {
 CPirMeasSheet::CPirMeasSheet(wxWindow* parent, const wxString& caption) {
     Create(parent, wxID_ANY, caption);
     CreateButtons(wxOK | wxCANCEL);
-    Bind(wxEVT_BUTTON, &CPirMeasSheet::OnOk, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CPirMeasSheet::OnCommand, this, wxID_OK);
     Bind(wxEVT_BUTTON, &CPirMeasSheet::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &CPirMeasSheet::OnClose, this);
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, &CPirMeasSheet::OnPageChanging, this);
@@ -61,7 +61,7 @@ void CPirMeasSheet::SelectFirst(int index) {
     pages_[std::size_t(index)]->OnSetActive();
 }
 
-void CPirMeasSheet::OnOk(wxCommandEvent&) {
+void CPirMeasSheet::OnCommand(wxCommandEvent&) {
     activeIndex_ = GetBookCtrl()->GetSelection();
     activePage_ = Page(activeIndex_);
     if (activePage_ && !activePage_->OnKillActive()) return;
@@ -84,8 +84,16 @@ void CPirMeasSheet::OnClose(wxCloseEvent&) {
 
 void CPirMeasSheet::OnPageChanging(wxBookCtrlEvent& event) {
     if (event.GetEventObject() != GetBookCtrl()) return event.Skip();
-    CPirMeasPage* old = Page(event.GetOldSelection());
-    if (old && !old->OnKillActive()) event.Veto();
+    const int from = event.GetOldSelection();
+    CPirMeasPage* old = Page(from);
+    if (old && !old->OnKillActive()) {
+        event.Veto();
+        // The toolkit may show the new page even so (a change asked by the
+        // program): the refusing page, whose run goes on, is shown again.
+        CallAfter([this, from] {
+            if (GetBookCtrl()->GetSelection() != from) GetBookCtrl()->ChangeSelection(std::size_t(from));
+        });
+    }
 }
 
 void CPirMeasSheet::OnPageChanged(wxBookCtrlEvent& event) {

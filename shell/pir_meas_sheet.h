@@ -68,7 +68,7 @@ public:
 
     // OK (the button, Enter, or posted by a page): records the active page
     // and index, then closes only when the active page agrees.
-    void OnOk(wxCommandEvent&);
+    void OnCommand(wxCommandEvent&);
     // Cancel or closing the window: every page closes what it opened.
     void OnCancel(wxCommandEvent&);
 

@@ -6,23 +6,11 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/support/kaiser_taps.h"
+
 namespace {
 
-// Closed form of the 65 taps: Kaiser-windowed sinc, normalised to DC gain 1.
-std::vector<double> ClosedFormTaps(double fc, double beta) {
-  std::vector<double> t(65);
-  const int m = 32;
-  double sum = 0;
-  for (int k = 0; k < 65; ++k) {
-    const int i = k - m;
-    const double sinc = i == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * i) / (std::numbers::pi * i);
-    const double r = double(i) / m;
-    t[k] = sinc * std::cyl_bessel_i(0.0, beta * std::sqrt(1 - r * r)) / std::cyl_bessel_i(0.0, beta);
-    sum += t[k];
-  }
-  for (double& v : t) v /= sum;
-  return t;
-}
+using testsupport::KaiserSincTaps;
 
 TEST(FirBesselI0, MatchesTheStandardLibrary) {
   for (double x : {0.0, 0.5, 5.0, 8.4, 9.0, 12.0, 20.0, -3.0})
@@ -41,7 +29,7 @@ TEST(FirLowpassIr, ImpulseGivesTheClosedFormTapsWithTheLastWrapped) {
     const std::vector<float> before = in;
     FirLowpassIr(in.data(), out.data(), 64, c.rate);
     EXPECT_EQ(in, before);
-    const std::vector<double> t = ClosedFormTaps(float(c.fc), float(c.beta));
+    const std::vector<double> t = KaiserSincTaps(float(c.fc), float(c.beta));
     double sum = 0;
     for (int k = 0; k < 65; ++k) {
       EXPECT_NEAR(FirLowpassTaps()[k], t[k], 1e-6) << k;

@@ -138,6 +138,16 @@ struct PirMeasTest : FrameFixture {
         });
     }
 
+    // Record pressed on the MLS page, the clock run for `frames` (short of the
+    // first counted period), then OK. True when the sheet closed.
+    bool MlsOkBeforeTheFirstPeriod(CPirMeasSheet& sheet, CPirMeasPage& p, std::int64_t frames) {
+        Toggle(p, CMlsPage::kRecord, true);
+        RunClock([] { return false; }, frames);
+        EXPECT_EQ(p.Periods(), 0);
+        Button(sheet, wxID_OK);
+        return !sheet.IsModal();
+    }
+
     // The document's state, to compare byte for byte.
     struct DocState {
         PirParams params;

@@ -33,6 +33,7 @@
 #include "shell/ui/peak_meter.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/shell/pir_meas_fixture.h"
+#include "tests/support/kaiser_taps.h"
 
 namespace {
 
@@ -271,11 +272,7 @@ TEST_F(PirMeasTest, OkBeforeTheFirstPeriodAbandonsAfterItAsksTheStop) {
     SorvPirMeasParamsGet()->averages = 4;
     bool closed = false;
     EXPECT_TRUE(Open(kMls, [&](CPirMeasSheet& sheet, CPirMeasPage& p) {
-        Toggle(p, CMlsPage::kRecord, true);
-        RunClock([] { return false; }, 4096);
-        EXPECT_EQ(p.Periods(), 0);
-        Button(sheet, wxID_OK);
-        closed = !sheet.IsModal();
+        closed = MlsOkBeforeTheFirstPeriod(sheet, p, 4096);
     }));
     EXPECT_TRUE(closed);
     EXPECT_TRUE(DevicesClosed());
@@ -299,6 +296,135 @@ TEST_F(PirMeasTest, OkBeforeTheFirstPeriodAbandonsAfterItAsksTheStop) {
     EXPECT_EQ(Doc().params.averages, counted);
     EXPECT_EQ(Doc().params.excitation, kPirExcitationMls);
     EXPECT_EQ(FindOnset(Doc().impulseResponse.data(), 16383, 10.0f), 300);
+}
+
+// Record released after a counted period: the run is finishing, and OK (or
+// leaving the page) asks the stop and keeps the sheet until the run ends; the
+// response then goes over with a second OK. A level monitor started after the
+// run (no recording run, a stale period count) never holds the sheet.
+TEST_F(PirMeasTest, OkAfterRecordReleasedKeepsTheFinishingRun) {
+    for (int page : {kMls, kNoise, kSweep}) {
+        SCOPED_TRACE(page);
+        PirMeasParams& p = *SorvPirMeasParamsGet();
+        p.averages = 4;
+        p.closeAfterRecording = 0;
+        bool stayed = false, pageKept = false, ready = false, monitorClosed = false;
+        int counted = 0;
+        EXPECT_TRUE(Open(page, [&](CPirMeasSheet& sheet, CPirMeasPage& pg) {
+            Toggle(pg, RecordId(page), true);
+            // The sweep page counts its first sweep at Record.
+            RunClock([&] { return pg.Periods() >= (page == kSweep ? 2 : 1); });
+            Toggle(pg, RecordId(page), false);
+            EXPECT_TRUE(pg.Recording());
+            Button(sheet, wxID_OK);
+            stayed = sheet.IsModal();
+            sheet.GetBookCtrl()->SetSelection((page + 1) % 3);
+            testgui::Pump();
+            pageKept = sheet.GetBookCtrl()->GetSelection() == page;
+            RunClock([&] { return pg.DataReady(); });
+            ready = pg.DataReady();
+            counted = pg.Periods();
+            EXPECT_TRUE(DevicesClosed());
+            if (page != kSweep) {
+                Toggle(pg, page == kMls ? int(CMlsPage::kGenerate) : int(CNoisePage::kGenerate), true);
+                RunClock([] { return false; }, 4096);
+                EXPECT_TRUE(audio::WaveIsInputOpen());
+            }
+            Button(sheet, wxID_OK);
+            monitorClosed = !sheet.IsModal() && DevicesClosed();
+        }));
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(pageKept);
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(monitorClosed);
+        EXPECT_GE(counted, 2);
+        EXPECT_LT(counted, 4);
+        const CVamDoc& d = Doc();
+        EXPECT_EQ(d.GetTitle(), "Untitled");
+        EXPECT_EQ(d.params.averages, counted);
+        EXPECT_EQ(d.params.excitation, page == kMls ? kPirExcitationMls
+                                       : page == kNoise ? kPirExcitationWhite
+                                                        : kPirExcitationLogSweep);
+        EXPECT_EQ(FindOnset(d.impulseResponse.data(), d.params.sampleCount, 10.0f), 300);
+        EXPECT_NEAR(d.impulseResponse[300], 0.5f * kLeftScale, 3e-3f * kLeftScale);
+    }
+}
+
+// A new Record keeps the finished response as what OK hands over until the
+// new run finishes: OK before the new run's first period gives the document
+// the first response with its own block and peaks, not the new run's length
+// and averages.
+TEST_F(PirMeasTest, OkBeforeANewRunsFirstPeriodHandsOverThePreviousResponse) {
+    PirMeasParams& p = *SorvPirMeasParamsGet();
+    p.averages = 2;
+    p.closeAfterRecording = 0;
+    std::vector<float> first;
+    float firstPeakLeft = 0, firstPeakRight = 0;
+    bool closed = false;
+    EXPECT_TRUE(Open(kMls, [&](CPirMeasSheet& sheet, CPirMeasPage& pg) {
+        Toggle(pg, CMlsPage::kRecord, true);
+        RunClock([&] { return pg.DataReady(); });
+        ASSERT_TRUE(pg.DataReady());
+        ASSERT_EQ(pg.Block().sampleCount, 16383);
+        first.assign(pg.Result(), pg.Result() + 16383);
+        firstPeakLeft = pg.PeakLeft();
+        firstPeakRight = pg.PeakRight();
+        // The second run: 32767 samples, 3 averages, quieter.
+        dynamic_cast<wxChoice*>(pg.FindWindow(CMlsPage::kLength))->SetSelection(1);
+        dynamic_cast<wxTextCtrl*>(pg.FindWindow(pir_page_id::kAverages))->ChangeValue("3");
+        dynamic_cast<wxChoice*>(pg.FindWindow(CMlsPage::kVolume))->SetSelection(12);
+        closed = MlsOkBeforeTheFirstPeriod(sheet, pg, 8192);
+    }));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(DevicesClosed());
+    const CVamDoc& d = Doc();
+    EXPECT_EQ(d.params.sampleCount, 16383);
+    EXPECT_EQ(d.params.averages, 2);
+    EXPECT_EQ(d.params.excitation, kPirExcitationMls);
+    EXPECT_EQ(View().nav.Count(), 16383);
+    ASSERT_EQ(first.size(), 16383u);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), d.impulseResponse.begin()));
+    EXPECT_EQ(Pane(1), InputLevelText('L', firstPeakLeft));
+    EXPECT_EQ(Pane(2), InputLevelText('R', firstPeakRight));
+}
+
+// Dual channel through the loopback, the measured input at half the
+// reference: with the filter, samples 268 … 332 are the closed-form
+// Kaiser-windowed sinc taps times the dual-channel scale (time zero at 300);
+// without it a delta at 300. The sweep page records the filter switch in w8.
+TEST_F(PirMeasTest, DualChannelWithAndWithoutTheFilter) {
+    const double g = std::pow(10.0, kHalfDb / 20.0);
+    const std::vector<double> taps = testsupport::KaiserSincTaps48k();
+    struct Case {
+        int page;
+        bool filter;
+        int w8;
+    };
+    for (Case c : {Case{kNoise, true, 0}, Case{kNoise, false, 0}, Case{kSweep, true, 1}, Case{kSweep, false, 0}}) {
+        SCOPED_TRACE(c.page * 10 + c.filter);
+        ls.left.delay = 0;
+        lb.SetSettings(ls);
+        PirMeasParams& p = *SorvPirMeasParamsGet();
+        p.useSecondChannel = 1;
+        p.frAveraging = 0;
+        p.filterDualIr = c.filter;
+        p.averages = 2;
+        ASSERT_TRUE(Measure(c.page));
+        EXPECT_TRUE(DevicesClosed());
+        const CVamDoc& d = Doc();
+        EXPECT_EQ(d.params.contentKind, 2);
+        EXPECT_EQ(d.params.filterDualIr, c.w8);
+        EXPECT_EQ(d.params.sampleCount, 16384);
+        const float* h = d.impulseResponse.data();
+        const double tol = 1e-4 * kDualScale;
+        if (c.filter) {
+            for (int k = 0; k < 65; ++k) EXPECT_NEAR(h[268 + k], g * kDualScale * taps[k], tol) << k;
+        } else {
+            EXPECT_NEAR(h[300], g * kDualScale, tol);
+            for (int i : {266, 267, 299, 301, 333, 334}) EXPECT_NEAR(h[i], 0.0, tol) << i;
+        }
+        for (int i : {267, 333}) EXPECT_NEAR(h[i], 0.0, tol) << i;
+    }
 }
 
 TEST_F(PirMeasTest, AnOutputTheDeviceRefusesRecordsNothing) {

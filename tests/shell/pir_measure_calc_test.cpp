@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <climits>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -21,8 +24,11 @@
 #include "audio/gen_start.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "audio/wavfile.h"
 #include "dsp/fir.h"
+#include "platform/profile.h"
 #include "shell/ui/graph_helpers.h"
+#include "tests/support/kaiser_taps.h"
 #include "tests/support/loopback_step.h"
 
 namespace {
@@ -206,16 +212,8 @@ TEST(PirNoiseFinish, DualChannelWithAndWithoutTheFilter) {
   a.invert = true;
   PirNoiseFinish(a, result.data(), x.data(), y.data());
   // Closed form of the 48 kHz taps, centred on 300.
-  const double fc = double(21400.0f / 48000.0f);
-  std::vector<double> t(65);
-  double sum = 0;
-  for (int k = 0; k < 65; ++k) {
-    const int i = k - 32;
-    const double sinc = i == 0 ? 2 * fc : std::sin(2 * std::numbers::pi * fc * i) / (std::numbers::pi * i);
-    t[k] = sinc * std::cyl_bessel_i(0.0, 9.0 * std::sqrt(1 - (i / 32.0) * (i / 32.0))) / std::cyl_bessel_i(0.0, 9.0);
-    sum += t[k];
-  }
-  for (int k = 0; k < 65; ++k) EXPECT_NEAR(result[268 + k], -s * t[k] / sum, 1e-4 * s) << k;
+  const std::vector<double> t = testsupport::KaiserSincTaps48k();
+  for (int k = 0; k < 65; ++k) EXPECT_NEAR(result[268 + k], -s * t[k], 1e-4 * s) << k;
   EXPECT_NEAR(result[267], 0.0f, 1e-4f * s);
   EXPECT_NEAR(result[333], 0.0f, 1e-4f * s);
 }
@@ -344,15 +342,35 @@ class Loopback : public ::testing::Test {
 
 const Fir kLoopFir = {{0, 0.5f}, {1, -0.25f}, {2, 0.125f}, {4, 0.0625f}, {40, -0.05f}};
 
+// The device under test comes from a mono WAV the test writes with the
+// project's writer, named by "LeftImpulseFile" in the loopback's section.
 TEST_F(Loopback, KnownFirMeasuredByEveryExcitation) {
-  audio::LoopbackSettings ls;
-  ls.latency = 1000;
-  ls.left.delay = 100;
-  for (auto [lag, g] : kLoopFir) {
-    ls.left.fir.resize(lag + 1, 0.0);
-    ls.left.fir[lag] = g;
+  struct Scratch {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("pir-fir-" + std::to_string(std::random_device{}()));
+    Scratch() { std::filesystem::create_directories(dir); }
+    ~Scratch() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } scratch;
+  const std::filesystem::path wav = scratch.dir / "device.wav";
+  std::vector<float> taps(kLoopFir.back().first + 1, 0.0f);
+  for (auto [lag, g] : kLoopFir) taps[lag] = g;
+  {
+    WavMmioWriter w;
+    ASSERT_EQ(w.Open(wav, WavMakeFloatFormat(1, 48000)), WavMmioWriter::kOk);
+    ASSERT_EQ(w.Write(taps.data(), taps.size() * sizeof(float)), WavMmioWriter::kOk);
+    ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
   }
-  lb.SetSettings(ls);
+  plat::Profile profile("SorvSoftware", "PirFir", scratch.dir);
+  profile.SetInt("Loopback", "Latency", 1000);
+  profile.SetInt("Loopback", "LeftDelay", 100);
+  profile.SetString("Loopback", "LeftImpulseFile", wav.string());
+  std::vector<std::string> problems;
+  const audio::LoopbackSettings ls = audio::LoopbackSettings::FromProfile(profile, &problems);
+  ASSERT_TRUE(problems.empty()) << problems.front();
+  ASSERT_EQ(ls.left.fir, std::vector<double>(taps.begin(), taps.end()));
   const float s = PirSingleChannelScale(Chain(), kRightFs, 0);
   for (int excitation : {kPirExcitationMls, kPirExcitationWhite, kPirExcitationPink, kPirExcitationLogSweep,
                          kPirExcitationLinSweep}) {

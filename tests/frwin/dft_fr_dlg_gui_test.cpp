@@ -32,6 +32,8 @@
 
 namespace {
 
+using testgui::Press;
+
 namespace fs = std::filesystem;
 
 // Two taps, 1 and 0.5, at sample 100: |H| from 3.52 dB at DC to -6 dB at Nyquist.
@@ -79,11 +81,6 @@ void Command(wxWindow& w, int command) {
     w.GetEventHandler()->ProcessEvent(e);
 }
 
-void Press(wxWindow& w, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(w.FindWindow(id));
-    w.FindWindow(id)->GetEventHandler()->ProcessEvent(e);
-}
 
 std::vector<std::string> Boxes() {
     std::vector<std::string> t;

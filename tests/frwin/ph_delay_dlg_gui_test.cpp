@@ -14,6 +14,8 @@
 
 namespace {
 
+using testgui::Press;
+
 // A window that counts the repaints asked of it.
 struct CountingGraph : wxWindow {
     explicit CountingGraph(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
@@ -31,11 +33,6 @@ struct PhDelayDialog : ::testing::Test {
         graph = new CountingGraph(frame);
     }
     void TearDown() override { frame->Destroy(); }
-    static void Press(wxWindow& d, int id) {
-        wxCommandEvent ev(wxEVT_BUTTON, id);
-        ev.SetEventObject(d.FindWindow(id));
-        d.FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
-    }
     static void Spin(wxWindow& d, bool up) {
         wxSpinEvent ev(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, CDlgPhDelay::kDelaySpin);
         ev.SetEventObject(d.FindWindow(CDlgPhDelay::kDelaySpin));

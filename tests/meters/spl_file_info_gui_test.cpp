@@ -13,11 +13,8 @@
 
 namespace {
 
-void Press(wxDialog& d, int id) {
-    wxCommandEvent ev(wxEVT_BUTTON, id);
-    ev.SetEventObject(d.FindWindow(id));
-    d.FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
-}
+using testgui::Press;
+
 
 CSplHistory Recorded() {
     CSplHistory h;

@@ -22,6 +22,8 @@
 
 namespace {
 
+using testgui::Press;
+
 struct Fixture : ::testing::Test {
     void SetUp() override {
         audio::WaveDeviceList::SetDrivers({&lb});
@@ -33,11 +35,6 @@ struct Fixture : ::testing::Test {
     void TearDown() override {
         mmdevice::SetFileChooser({});
         audio::WaveDeviceList::SetDrivers({});
-    }
-    static void Press(wxDialog& d, int id) {
-        wxCommandEvent ev(wxEVT_BUTTON, id);
-        ev.SetEventObject(d.FindWindow(id));
-        d.FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
     }
     static void Choose(wxDialog& d, int id, int eventType) {
         wxCommandEvent ev(eventType, id);

@@ -17,6 +17,8 @@
 
 namespace {
 
+using testgui::Press;
+
 std::vector<std::string> Boxes() {
     std::vector<std::string> t;
     for (auto& b : testgui::RecordedBoxes()) t.push_back(b.text);
@@ -24,10 +26,6 @@ std::vector<std::string> Boxes() {
     return t;
 }
 
-void Press(wxDialog& d, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    d.GetEventHandler()->ProcessEvent(e);
-}
 
 template <class T>
 T* Ctrl(wxDialog& d, int id) {

@@ -29,6 +29,8 @@
 
 namespace {
 
+using testgui::Press;
+
 namespace fs = std::filesystem;
 
 struct Dialogs : ::testing::Test {
@@ -42,13 +44,6 @@ struct Dialogs : ::testing::Test {
         CDlgGenSave::SetFileChooser({});
         theFrComp.Clear();
         theFrComp.useComp = 0;
-    }
-    static void Press(wxWindow& d, int id) {
-        wxWindow* w = d.FindWindow(id);
-        ASSERT_NE(w, nullptr) << id;
-        wxCommandEvent ev(wxEVT_BUTTON, id);
-        ev.SetEventObject(w);
-        w->GetEventHandler()->ProcessEvent(ev);
     }
     static void Event(wxWindow& d, int id, wxEventType type, int value = 0) {
         wxCommandEvent ev(type, id);

@@ -27,6 +27,8 @@
 
 namespace {
 
+using testgui::Press;
+
 using namespace transient_id;
 
 struct SigRecTest : FrameFixture {
@@ -50,10 +52,6 @@ struct SigRecTest : FrameFixture {
         if (audio::WaveIsInputOpen()) audio::WaveInClose();
         FrameFixture::TearDown();
         audio::WaveDeviceList::SetDrivers({});
-    }
-    static void Press(wxDialog& d, int id) {
-        wxCommandEvent e(wxEVT_BUTTON, id);
-        d.GetEventHandler()->ProcessEvent(e);
     }
     static void Record(wxDialog& d, bool on) {
         auto* t = dynamic_cast<wxToggleButton*>(d.FindWindow(kRecord));

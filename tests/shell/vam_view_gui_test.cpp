@@ -34,6 +34,8 @@
 
 namespace {
 
+using testgui::Press;
+
 constexpr int kPeakBin = 256;  // 1 kHz at 32 kHz, 8192 points
 
 struct VamViewTest : FrameFixture {
@@ -78,13 +80,6 @@ struct VamViewTest : FrameFixture {
     void Command(int command) {
         wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
-    }
-    static void Press(wxWindow& d, int id) {
-        wxWindow* w = d.FindWindow(id);
-        ASSERT_NE(w, nullptr) << id;
-        wxCommandEvent ev(wxEVT_BUTTON, id);
-        ev.SetEventObject(w);
-        w->GetEventHandler()->ProcessEvent(ev);
     }
     static wxTextCtrl* Edit(wxWindow& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
     void RunUntilInputCloses(int limit) {

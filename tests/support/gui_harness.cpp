@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -82,6 +84,17 @@ void KeyDown(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_KEY_DOW
 void KeyUp(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_KEY_UP, keyCode, modifiers); }
 void Char(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_CHAR, keyCode, modifiers); }
 
+
+void Press(wxWindow& parent, int id) {
+    wxWindow* button = parent.FindWindow(id);
+    if (!button) {
+        ADD_FAILURE() << "no control " << id << " to press";
+        return;
+    }
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(e);
+}
 void Click(wxWindow* w, wxPoint at, bool doubleClick) {
     for (wxEventType t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
         wxMouseEvent ev(t);

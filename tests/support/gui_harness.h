@@ -41,6 +41,9 @@ ModalFace ShowModalAndRead(wxDialog& dlg);
 void KeyDown(wxWindow* w, int keyCode, int modifiers = 0);
 void KeyUp(wxWindow* w, int keyCode, int modifiers = 0);
 void Char(wxWindow* w, int keyCode, int modifiers = 0);
+// A press of the button `id` inside `parent`: the click goes to the button and
+// on up to its parents. A missing button fails the test.
+void Press(wxWindow& parent, int id);
 // A left click at a client point.
 void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
 

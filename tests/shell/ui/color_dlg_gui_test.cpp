@@ -8,6 +8,8 @@
 
 namespace {
 
+using testgui::Press;
+
 struct Fixture : ::testing::Test {
     void SetUp() override {
         SorvGraphColorsSetDefaults();
@@ -23,11 +25,6 @@ struct Fixture : ::testing::Test {
         SetColorChooser({});
         SorvGraphColorsSetDefaults();
         SorvGridStyleSet(0);
-    }
-    static void Press(wxDialog& d, int id) {
-        wxCommandEvent ev(wxEVT_BUTTON, id);
-        ev.SetEventObject(d.FindWindow(id));
-        d.FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
     }
     static void Toggle(wxDialog& d, int id) {
         auto* box = static_cast<wxCheckBox*>(d.FindWindow(id));

@@ -124,6 +124,7 @@ struct VamViewTest : FrameFixture {
 };
 
 TEST_F(VamViewTest, SineThroughTheLoopbackShowsItsLevelAndDrawsOnEveryAxis) {
+    view->model.params.levelTop = -60;  // below the sine's level: only the automatic top shows it
     Measure();
     const VamModel& m = view->model;
     // The generator's sine of peak A (10^-0.15, -3 dB): on its bin 20·log10(A/2) + 3 dBV.
@@ -131,8 +132,9 @@ TEST_F(VamViewTest, SineThroughTheLoopbackShowsItsLevelAndDrawsOnEveryAxis) {
     EXPECT_NEAR(m.levels[kPeakBin], 20 * std::log10(a / 2) + 3, 0.05);
     EXPECT_NEAR(m.levels[kPeakBin], -6.02, 0.05);
     EXPECT_EQ(m.FormatRmsText(m.rmsLevel), "RMS =   -6.0 dBV");
-    // The automatic top after the second block shows the peak.
+    // The automatic top after the second block shows the peak, within one division above it.
     EXPECT_GE(m.params.levelTop, m.maxLevel);
+    EXPECT_LE(m.params.levelTop, m.maxLevel + m.params.levelRange / float(m.divisions));
 
     testgui::SavePng(testgui::CaptureClient(frame), "vam_frame");
     const char* names[] = {"vam_linear", "vam_log", "vam_smoothing", "vam_bands"};

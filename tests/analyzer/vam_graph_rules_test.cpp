@@ -150,7 +150,7 @@ TEST(VamGraphRules, StepFrequencyLimits) {
         {1, 20, 100000, false, -1, 20, 100000, false},     // the last entry
         // Linear axis: tenths of the span, the view only.
         {0, 0, 1000, true, -1, 100, 1000, false},
-        {0, 0, 10, true, -1, 0, 10, false},                // 1 > high - 1 … no: 1 ≤ 9 applies below
+        {0, 0, 10, true, -1, 1, 10, false},                // 1 ≤ high - 1: applied
         {0, 100, 1000, true, 1, 10, 1000, false},
         {0, 1, 1000, true, 1, 0.1f, 1000, false},          // at least 0.1
         {0, 0, 1000, false, -1, 0, 1100, false},
@@ -169,10 +169,6 @@ TEST(VamGraphRules, StepFrequencyLimits) {
         m.params.freqHigh = c.high;
         if (c.lowStep) m.StepFreqLow(c.direction);
         else m.StepFreqHigh(c.direction);
-        if (c.axis == 0 && c.lowStep && c.low == 0 && c.high == 10) {
-            EXPECT_FLOAT_EQ(m.params.freqLow, 1);  // 1 ≤ high - 1
-            continue;
-        }
         const std::string what = std::to_string(c.axis) + " " + std::to_string(c.low) + " " + std::to_string(c.high);
         EXPECT_NEAR(m.params.freqLow, c.wantLow, 1e-4) << what;
         EXPECT_NEAR(m.params.freqHigh, c.wantHigh, 1e-2) << what;

@@ -33,6 +33,18 @@ struct FrRepeatTest : testmeas::PirMeasTest {
         PirMeasTest::TearDown();
         SorvClearAnalysisWindows();
     }
+    // A 48 kHz impulse response of `count` samples with 0.1 at 300, the cursor at 200.
+    void LoadImpulse(int count) {
+        CVamDoc& doc = Doc();
+        doc.params.sampleRate = 48000;
+        doc.params.sampleRateKhz = 48.0f;
+        doc.params.sampleCount = count;
+        doc.params.contentKind = 1;
+        std::fill(doc.impulseResponse.begin(), doc.impulseResponse.end(), 0.0f);
+        doc.impulseResponse[300] = 0.1f;
+        View().LoadFromDocument();
+        View().nav.cursor = 200;
+    }
     // Presses Record on the MLS page of the sheet that `start` opens and runs
     // the clock until the sheet closes after recording.
     void MeasureWithMls(const std::function<void()>& start) {
@@ -62,15 +74,7 @@ struct FrRepeatTest : testmeas::PirMeasTest {
 TEST_F(FrRepeatTest, RepeatMeasuresThroughTheLoopbackAndRecomputes) {
     for (int command : {sorv_id::kFreqResponse, sorv_id::kDualGated}) {
         SCOPED_TRACE(command);
-        CVamDoc& doc = Doc();
-        doc.params.sampleRate = 48000;
-        doc.params.sampleRateKhz = 48.0f;
-        doc.params.sampleCount = 65536;
-        doc.params.contentKind = 1;
-        std::fill(doc.impulseResponse.begin(), doc.impulseResponse.end(), 0.0f);
-        doc.impulseResponse[300] = 0.1f;
-        View().LoadFromDocument();
-        View().nav.cursor = 200;
+        LoadImpulse(65536);
         View().nav.marker = command == sorv_id::kDualGated ? -1 : 30000;
         SorvPirAnalysisParamsGet()->fftLength = command == sorv_id::kDualGated ? 4096 : 8192;
         SorvPirAnalysisParamsGet()->gateWarning = 0;
@@ -111,15 +115,7 @@ TEST_F(FrRepeatTest, RepeatMeasuresThroughTheLoopbackAndRecomputes) {
 
 // Cancel in the sheet changes nothing and gates nothing again.
 TEST_F(FrRepeatTest, CancelledSheetKeepsTheCurve) {
-    CVamDoc& doc = Doc();
-    doc.params.sampleRate = 48000;
-    doc.params.sampleRateKhz = 48.0f;
-    doc.params.sampleCount = 32768;
-    doc.params.contentKind = 1;
-    std::fill(doc.impulseResponse.begin(), doc.impulseResponse.end(), 0.0f);
-    doc.impulseResponse[300] = 0.1f;
-    View().LoadFromDocument();
-    View().nav.cursor = 200;
+    LoadImpulse(32768);
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CFrDlg&>(d);
         testgui::Pump(30);

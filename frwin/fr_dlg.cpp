@@ -37,10 +37,7 @@ FrViewParams& Settings() { return *SorvFrViewParamsGet(); }
 
 const std::vector<int>& CFrDlg::PendingCommands() {
     static const std::vector<int> pending = {
-        kExportAscii,     kExportCsv,         kSetAsOverlay,   kOverlayBelow,      kOverlayAbove,
-        kLoadOverlays,    kSaveOverlays,      kManageOverlays, kDeleteLastOverlay, kDeleteAllOverlays,
-        kGenerateTarget,  kLoadTarget,        kDeleteTarget,   kScaleLevel,        kLfDiffraction,
-        kSubtractOverlay, kSubtractFromOverlay, kPowerAverage, kMergeBelow,        kMergeAbove,
+        kExportAscii, kExportCsv, kScaleLevel, kLfDiffraction,
         37555,  // View > Setup
     };
     return pending;
@@ -137,7 +134,7 @@ void CFrDlg::Build() {
 
     menus_ = {file, overlay, edit, viewMenu, smoothing};
     AddMenuButton("&File", file, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("&Overlay", overlay, wxPoint(62, 0), wxSize(70, 24))->Disable();
+    AddMenuButton("&Overlay", overlay, wxPoint(62, 0), wxSize(70, 24));
     AddMenuButton("&Edit", edit, wxPoint(134, 0), wxSize(60, 24));
     AddMenuButton("&View", viewMenu, wxPoint(196, 0), wxSize(60, 24));
     AddMenuButton("&Smoothing", smoothing, wxPoint(258, 0), wxSize(90, 24));
@@ -178,8 +175,7 @@ void CFrDlg::Build() {
     for (int id : std::initializer_list<int>{kRecordButton, kOverlayButton, kBlackWhiteButton, kCopyButton, kLowLabel,
                                              kLowSpin, kHighLabel, kHighSpin})
         AddControl(id, 3);
-    // Overlays and graph setup come with their own windows.
-    FindWindow(kOverlayButton)->Disable();
+    // Graph setup comes with its own window.
     FindWindow(kSetButton)->Disable();
 }
 
@@ -194,6 +190,7 @@ void CFrDlg::BindCommands() {
         if (dlg.ShowModal() == wxID_OK && HasGraph()) graph.Refresh(true);
     });
     onMenu(kRepeat, [this](wxCommandEvent&) { Repeat(); });
+    BindOverlayCommands();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Repeat(); }, kRecordButton);
     onMenu(kThickPen, [this](wxCommandEvent&) { ToggleThickPen(); });
     onUpdate(kThickPen, [](wxUpdateUIEvent& u) { u.Check(Settings().thickLine != 0); });
@@ -262,6 +259,7 @@ bool CFrDlg::OnInitDialog() {
 void CFrDlg::ShowCaption() {
     const wxString title = Doc() ? Doc()->GetUserReadableName() : wxString();
     graph.SetSourceFileName(title.utf8_string());
+    graph.model.sourceName = title.utf8_string();
     SetTitle(Caption(title));
 }
 

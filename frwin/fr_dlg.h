@@ -71,6 +71,17 @@ public:
     void Repeat();
     void SavePirAs();
 
+    // Overlays and targets (fr_dlg_overlays.cpp): each refusal is a message box.
+    // Freezes points first … end − 1 of the curve as an overlay.
+    void SetAsOverlay(int first, int end);
+    void LoadOverlays();
+    void SaveOverlays();
+    void ManageOverlays();
+    void GenerateTarget();
+    void LoadTarget();
+    // Subtract, subtract from, merges and the power average by their command.
+    void CombineWithOverlays(int command);
+
     // Whether a menu item is enabled and checked, after its update handler.
     bool ItemEnabled(int command);
     bool ItemChecked(int command);
@@ -84,6 +95,8 @@ private:
     CVamDoc* Doc() const;
     void Build();
     void BindCommands();
+    void BindOverlayCommands();
+    void ShowMessage(const std::string& text);
     void Recompute();
     void ShowCaption();
 

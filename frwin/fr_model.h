@@ -133,6 +133,30 @@ public:
     bool CutAboveCursor();
     bool CutBelowCursor();
 
+    // ---- Overlays and targets (fr_overlays.h holds the arrays) ----
+    // Names new overlays (the graph's source name).
+    std::string sourceName;
+    // A new overlay of points first … end − 1 of DisplayedCurve(), appended
+    // to the plot type's array; false when the range is empty or outside
+    // the curve.
+    bool AddOverlay(int first, int end);
+    // The overlay at index by the whole current curve, keeping its colour.
+    bool ReplaceOverlay(int index);
+    bool DeleteLastOverlay();
+    bool DeleteAllOverlays();
+    // False with the refusal's message; false with "" when the cursor leaves
+    // nothing to merge. A subtraction leaves the relative-level mode on and
+    // the magnitude's auto-fit pending.
+    bool SubtractOverlay(std::string& message);
+    bool SubtractFromOverlay(std::string& message);
+    bool MergeOverlayBelowCursor(std::string& message);
+    bool MergeOverlayAboveCursor(std::string& message);
+    bool PowerAverageOverlays(std::string& message);
+    // pointCount values at the grid; nothing in plot type 4.
+    bool AddTargetFromFilter(const float* magnitudeDb, const float* phaseDeg);
+    bool AddTargetFromFile(const float* freq, const float* magnitudeDb, const float* phaseDeg, int count);
+    bool DeleteTargets();
+
     // The curve of the main axes: magnitude, phase (unwrapped or wrapped) or
     // group delay.
     const std::vector<float>& DisplayedCurve() const;

@@ -1,10 +1,12 @@
 #include "frwin/fr_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/dc.h>
 
 #include "audio/fr_comp.h"
+#include "frwin/fr_overlays.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/graph_helpers.h"
@@ -81,6 +83,51 @@ void CFrView::DrawCurve(wxDC& dc, CPlotMapper& m, const std::vector<float>& valu
     for (int i = first + 1; i < model.pointCount; ++i) m.LineTo(std::log10(model.grid[i]), values[i]);
 }
 
+void CFrView::DrawStoredCurve(const float* freq, const float* values, int count, int first) {
+    bool started = false;
+    for (int i = std::max(first, 0); i < count; ++i) {
+        const float f = freq[i];
+        if (!(f > 0.0f)) continue;
+        if (f > model.highFrequency) break;
+        const double x = std::log10(f);
+        if (!started || f < model.lowFrequency) {
+            mapper_.MoveTo(x, values[i]);
+            started = true;
+        } else {
+            mapper_.LineTo(x, values[i]);
+        }
+    }
+}
+
+void CFrView::DrawOverlaysAndTargets(wxDC& dc) {
+    for (const auto& o : FrOverlaysOf(model.plotType)) {
+        if (!o->visible) continue;
+        const int count = std::clamp(o->count, 0, CSavedFr::kMaxPoints);
+        int first = 0;
+        if (model.timeBandwidth)
+            while (first < count && o->freq[std::size_t(first)] < o->timeBandwidthLimit) ++first;
+        dc.SetPen(Pens().Overlay(std::clamp(o->colorIndex, 0, kOverlayColorCount - 1)));
+        DrawStoredCurve(o->freq.data(), o->value.data(), count, first);
+    }
+    const FrTargetArray* targets = FrTargetsOf(model.plotType);
+    if (!targets) return;
+    dc.SetPen(Pens().Pen(GraphPenSet::kTarget));
+    for (const auto& t : *targets) {
+        if (!t->m_visible) continue;
+        const int count = static_cast<int>(
+            std::min({t->m_freq.size(), t->m_value.size(), std::size_t(std::max(t->m_count, 0))}));
+        DrawStoredCurve(t->m_freq.data(), t->m_value.data(), count, 0);
+    }
+}
+
+std::vector<GraphWindow::FooterOverlay> CFrView::FooterOverlays() const {
+    std::vector<FooterOverlay> list;
+    for (const auto& o : FrOverlaysOf(model.plotType))
+        if (o->visible)
+            list.push_back({o->name, Pens().Overlay(std::clamp(o->colorIndex, 0, kOverlayColorCount - 1)).GetColour()});
+    return list;
+}
+
 void CFrView::Draw(wxDC& dc, const wxRect& area) {
     model.cursor = cursor;
     model.compensation = theFrComp.useComp ? &theFrComp : nullptr;
@@ -132,6 +179,7 @@ void CFrView::Draw(wxDC& dc, const wxRect& area) {
         rightMapper_.ResetClip();
         mapper_.SetClip();
     }
+    DrawOverlaysAndTargets(dc);
     // The time-bandwidth limit as a bar along the bottom edge.
     if (model.ShowsLimitBar()) {
         const int x = std::min(mapper_.WorldToPixelX(std::log10(model.timeBandwidthLimit)), l.plot.GetRight());

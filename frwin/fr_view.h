@@ -32,9 +32,10 @@ public:
     void LowFrequencyStep(int d) override { model.StepLowFrequency(d); }
     void HighFrequencyStep(int d) override { model.StepHighFrequency(d); }
     void FitVertical() override { model.FitVertical(); }
-    // The overlay form of the footer ("Current file: "); no overlays are
-    // listed until the graph draws them.
+    // The overlay form of the footer ("Current file: ") with the visible
+    // overlays of the plot type.
     bool UsesOverlayFooter() const override { return true; }
+    std::vector<FooterOverlay> FooterOverlays() const override;
 
     // The mapping of the last drawing (tests locate the curve with it).
     const CPlotMapper& Mapper() const { return mapper_; }
@@ -46,6 +47,10 @@ protected:
 private:
     void DrawAxes(wxDC& dc, const PlotLayout& l, float bottom, float top, int divisions);
     void DrawCurve(wxDC& dc, CPlotMapper& m, const std::vector<float>& values, int first, const wxPen& pen);
+    // A stored curve clipped to the frequency axis: a point beyond the high
+    // limit ends the line, points below the low limit only move the pen.
+    void DrawStoredCurve(const float* freq, const float* values, int count, int first);
+    void DrawOverlaysAndTargets(wxDC& dc);
 
     CPlotMapper mapper_, rightMapper_;
 };

@@ -13,6 +13,7 @@
 #include "analyzer/overlay_record.h"
 #include "audio/cal_file.h"
 #include "audio/wavfile.h"
+#include "frwin/fr_overlays.h"
 #include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -172,6 +173,28 @@ int main(int argc, char** argv) {
         const fs::path file = corpus / "ovs_read" / ("points" + std::to_string(n) + ".ovs");
         std::string message;
         Check(o.SaveOvs(file, message), file);
+    }
+
+    // .sfo overlay sets as the smoothed response window saves them, for plot
+    // types 1 to 4 (the first byte), with names of 0, 1 and 200 bytes.
+    for (int type = 1; type <= 4; ++type) {
+        FrOverlayArray set;
+        for (std::size_t length : {0u, 1u, 200u}) {
+            auto o = std::make_unique<CSavedFr>();
+            o->plotType = type;
+            o->count = 3;
+            o->colorIndex = static_cast<int>(length % 15);
+            o->timeBandwidthLimit = 50.0f;
+            for (int i = 0; i < 3; ++i) {
+                o->freq[std::size_t(i)] = 20.0f * std::pow(10.0f, static_cast<float>(i));
+                o->value[std::size_t(i)] = -3.0f * static_cast<float>(i);
+                if (type == 3) o->phase[std::size_t(i)] = -45.0f * static_cast<float>(i);
+            }
+            o->name = std::string(length, 'a');
+            set.push_back(std::move(o));
+        }
+        WriteText(corpus / "sfo_read" / ("type" + std::to_string(type) + ".sfo"),
+                  std::string(1, static_cast<char>(type - 1)) + FrOverlaySetEncode(set, type));
     }
 
     // Sorv's settings as the program saves them: the defaults, and a changed set.

@@ -310,8 +310,9 @@ struct DirectivityParams {
 
 // Settings of the target-filter dialog; its users give the words their meaning.
 struct FiltRespParams {
-    std::int32_t word0 = 0, word1 = 0;
-    float value0 = 0.0f, value1 = 500.0f, value2 = 1000.0f, value3 = 1.0f;
+    std::int32_t filterType = 0;  // 0 low-pass, 1 high-pass, 2 band-pass, 3 high-pass plus low-pass
+    std::int32_t filterKind = 0;  // prototype 0 … 14
+    float levelDb = 0.0f, lowerHz = 500.0f, upperHz = 1000.0f, q = 1.0f;
     bool operator==(const FiltRespParams&) const = default;
 };
 

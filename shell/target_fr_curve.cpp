@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "platform/message_box.h"
 #include "shell/ir_exchange.h"
 
 const char* const kTargetPrototypeNames[kTargetPrototypeCount] = {
@@ -66,7 +67,11 @@ double TargetAngleDeg(double y, double x) {
 }
 
 void CTargetFrCurve::Show(const std::string& text) const {
-    if (m_showMessage) m_showMessage(text);
+    // Without a hook of the caller's the message still reaches the user.
+    if (m_showMessage)
+        m_showMessage(text);
+    else
+        plat::MessageBox(text, plat::kBoxOk);
 }
 
 void CTargetFrCurve::Clear() {

@@ -20,58 +20,11 @@
 #include "shell/analysis_windows.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
-#include "tests/shell/frame_fixture.h"
+#include "tests/frwin/fr_window_fixture.h"
 
 namespace {
 
 using testgui::ColourNear;
-
-constexpr int kOnset = 1000;
-
-struct FrWindowTest : FrameFixture {
-    void SetUp() override {
-        FrwinRegisterWindows();
-        *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
-        SorvFrViewParamsSetDefaults();
-        FrameFixture::SetUp();
-        Fill(32768);
-    }
-    void TearDown() override {
-        SetFileChooser({});
-        FrameFixture::TearDown();
-        SorvClearAnalysisWindows();
-    }
-    // The two-tap FIR [1, 0.5] at kOnset, with the cursor 10 samples before it.
-    void Fill(int count, int contentKind = 1) {
-        CVamDoc& d = Doc();
-        d.params.sampleRate = 48000;
-        d.params.sampleRateKhz = 48.0f;
-        d.params.sampleCount = count;
-        d.params.contentKind = contentKind;
-        d.params.micUsed = 0;
-        std::fill(d.impulseResponse.begin(), d.impulseResponse.end(), 0.0f);
-        d.impulseResponse[kOnset] = 1.0f;
-        d.impulseResponse[kOnset + 1] = 0.5f;
-        View().LoadFromDocument();
-        View().nav.cursor = kOnset - 10;
-        View().nav.marker = -1;
-    }
-    CPirView& View() { return *frame->PirView(); }
-    // Opens the window through the view's command and runs `inside` in it.
-    bool Open(int command, const std::function<void(CFrDlg&)>& inside) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto& dlg = dynamic_cast<CFrDlg&>(d);
-            testgui::Pump(30);
-            inside(dlg);
-            ran = true;
-            dlg.EndModal(wxID_OK);
-        });
-        const bool opened = View().RunAnalysisWindow(command);
-        EXPECT_EQ(opened, ran);
-        return ran;
-    }
-};
 
 // The magnitude of [1, 0.5] at f: 10·log10(1.25 + cos ωf).
 double FirDb(double f) { return 10 * std::log10(1.25 + std::cos(2 * M_PI * f / 48000)); }
@@ -303,14 +256,14 @@ TEST_F(FrWindowTest, DelayForPhaseEstimationShiftsTheGroupDelay) {
 
 TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
-        for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays,
-                      CFrDlg::kGenerateTarget, CFrDlg::kScaleLevel, CFrDlg::kLfDiffraction, CFrDlg::kSubtractOverlay,
-                      CFrDlg::kSubtractFromOverlay, CFrDlg::kPowerAverage, CFrDlg::kMergeBelow, CFrDlg::kMergeAbove,
-                      37555})
+        for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kScaleLevel,
+                                                CFrDlg::kLfDiffraction, 37555})
             EXPECT_FALSE(dlg.ItemEnabled(c)) << c;
-        for (int id : {int(CFrDlg::kOverlayButton), graphcmd::kSetButton})
-            EXPECT_FALSE(dlg.FindWindow(id)->IsEnabled()) << id;
-        for (int c : {CFrDlg::kSavePirAs, CFrDlg::kCutBelow, CFrDlg::kUnwrap, CFrDlg::kViewGroupDelay})
+        EXPECT_FALSE(dlg.FindWindow(graphcmd::kSetButton)->IsEnabled());
+        EXPECT_TRUE(dlg.FindWindow(CFrDlg::kOverlayButton)->IsEnabled());
+        for (int c : {CFrDlg::kSavePirAs, CFrDlg::kCutBelow, CFrDlg::kUnwrap, CFrDlg::kViewGroupDelay,
+                      CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays, CFrDlg::kGenerateTarget, CFrDlg::kSubtractOverlay,
+                      CFrDlg::kSubtractFromOverlay, CFrDlg::kPowerAverage, CFrDlg::kMergeBelow, CFrDlg::kMergeAbove})
             EXPECT_TRUE(dlg.ItemEnabled(c)) << c;
     });
 }

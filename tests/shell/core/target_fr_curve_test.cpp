@@ -1,3 +1,4 @@
+#include "platform/message_box.h"
 #include "shell/target_fr_curve.h"
 
 #include <cmath>
@@ -229,6 +230,21 @@ TEST(TargetCurve, FilesAndMessages) {
     EXPECT_TRUE(c.LoadFromFile(path, true));
     EXPECT_EQ(c.m_phaseDeg[0], -10.5f);
     std::filesystem::remove(path);
+}
+
+// With no hook of the caller's, a bad file's message still goes to a message box.
+TEST(TargetCurve, MessagesWithoutAHookGoToAMessageBox) {
+    std::vector<std::string> boxes;
+    plat::SetMessageBoxHook([&](const std::string& text, const std::string&, long) {
+        boxes.push_back(text);
+        return static_cast<int>(plat::kBoxOk);
+    });
+    CTargetFrCurve c;
+    const auto path = std::filesystem::temp_directory_path() / ("no_target_" + std::to_string(::getpid()) + ".txt");
+    EXPECT_FALSE(c.LoadFromFile(path, true));
+    plat::SetMessageBoxHook({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Can't open: " + path.string() + "!");
 }
 
 }  // namespace

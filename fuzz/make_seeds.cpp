@@ -18,6 +18,9 @@
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
 #include "korvo/core/korvo_sub_data.h"
+#include "meters/octave_spl_data.h"
+#include "meters/third_oct_2ch_data.h"
+#include "meters/third_oct_spl_data.h"
 #include "platform/profile.h"
 #include "shell/settings.h"
 #include "tumo/tumo_records.h"
@@ -294,6 +297,29 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 3; ++i) vsl.PushPoint(0.3f * static_cast<float>(i), 0.29f * static_cast<float>(i));
         Check(vsl.Save(scratch / "seed.vsl"), dir / "linearity.vsl");
         prefixed(scratch / "seed.vsl", 2, dir / "linearity.vsl");
+    }
+    // The band meters' files as their records write them; the first byte names
+    // the format (0 .oc1, 1 .oc3, 2 .VL3).
+    {
+        const fs::path dir = corpus / "band_meter_files";
+        fs::create_directories(dir);
+        COctaveSplData oct;
+        for (int k = 0; k < COctaveSplData::kMaxBands; ++k) oct.bandLevels[k] = 55 - 2 * k;
+        oct.level = 58;
+        oct.note = "office";
+        WriteText(dir / "octave.oc1", std::string(1, '\0') + oct.FileBytes());
+        CThirdOctSplData third;
+        for (int k = 0; k < CThirdOctSplData::kMaxBands; ++k) third.bandLevels[k] = 40 + k % 7;
+        third.spl = 52;
+        third.ComputeLoudness(0);
+        WriteText(dir / "third.oc3", std::string(1, '\1') + third.FileBytes());
+        CThirdOct2ChData two;
+        for (int k = 0; k < CThirdOct2ChData::kMaxBands; ++k) {
+            two.leftLevels[k] = -20 - k * 0.5;
+            two.rightLevels[k] = -22 - k * 0.25;
+        }
+        two.bandCount = 12;
+        WriteText(dir / "two_channel.VL3", std::string(1, '\2') + two.FileBytes());
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);

@@ -1,6 +1,5 @@
 // printf-style formatting into a std::string for the meters' texts and
-// exports. Numbers come out in the C locale: the programs never change the C
-// library's LC_NUMERIC from "C".
+// exports. Numbers come out in the C locale whatever the process's locale.
 #pragma once
 
 #include <string>

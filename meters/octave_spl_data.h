@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "meters/meter_overlays.h"
+
 class COctaveSplData {
 public:
     static constexpr int kMaxBands = 10;
@@ -22,6 +24,19 @@ public:
     void ComputeNCB();
     // NR, NC, PNC, RC and NCB in this order.
     void ComputeRatings();
+
+    // Every field, the strings included.
+    void CopyFrom(const COctaveSplData& other);
+    // The .oc1 file: 1, or 0 after the message ("Can't create the file").
+    int WriteFile(const std::filesystem::path& path);
+    // 1 when the whole file was good: the fields, the ratings, the path and
+    // the visible flag are then set. 0 after one message, the record unchanged.
+    int ReadFile(const std::filesystem::path& path);
+    // The file's bytes as WriteFile writes them.
+    std::string FileBytes() const;
+    // Energy mean of every band and the level with the visible overlays, then
+    // the ratings; 0 (nothing changed) when no overlay is visible.
+    int AverageWithOverlays(const MeterOverlays<COctaveSplData>& overlays);
 
     std::int32_t bandCount = kMaxBands;
     double bandFreqs[kMaxBands] = {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};

@@ -96,7 +96,7 @@ wxBitmap CPirView::RenderCopy(const std::string& caption, int sizeIndex, bool ad
         lineHeight = measure.GetTextExtent("12346").y;
     }
     const int lines = PlainFooterLines(addFileAndDate, !caption.empty());
-    const int height = area.height + (lines > 0 ? lines * lineHeight + 4 : 0);
+    const int height = area.height + FooterExtraHeight(lines, lineHeight);
     wxBitmap bmp(area.width, height, 24);
     {
         wxMemoryDC mem(bmp);

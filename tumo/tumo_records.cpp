@@ -6,6 +6,7 @@
 #include <new>
 
 #include "korvo/core/korvo_records.h"
+#include "shell/ui/graph_helpers.h"
 
 namespace {
 
@@ -60,17 +61,6 @@ constexpr std::array<float, 46> kRangeSpin = {
     700,   800,   900,   1000,  2000,  3000,  4000,  5000,  6000,  7000,  8000,  9000,
     10000, 20000, 30000, 40000, 50000, 60000, 70000, 80000, 90000, 100000};
 
-template <std::size_t N>
-float SpinLower(const std::array<float, N>& t, float x) {
-    const auto it = std::lower_bound(t.begin(), t.end(), x);  // first entry >= x
-    return it == t.begin() ? t.front() : *(it - 1);
-}
-
-template <std::size_t N>
-float SpinHigher(const std::array<float, N>& t, float x) {
-    const auto it = std::upper_bound(t.begin(), t.end(), x);  // first entry > x
-    return it == t.end() ? t.back() : *it;
-}
 
 }  // namespace
 
@@ -222,10 +212,10 @@ int TumoIndexToFftLen(int index) {
                : 65536;
 }
 
-float TumoFreqSpinLower(float x) { return SpinLower(kFreqSpin, x); }
-float TumoFreqSpinHigher(float x) { return SpinHigher(kFreqSpin, x); }
-float TumoRangeSpinLower(float x) { return SpinLower(kRangeSpin, x); }
-float TumoRangeSpinHigher(float x) { return SpinHigher(kRangeSpin, x); }
+float TumoFreqSpinLower(float x) { return StepDownInTable(kFreqSpin, x); }
+float TumoFreqSpinHigher(float x) { return StepUpInTable(kFreqSpin, x); }
+float TumoRangeSpinLower(float x) { return StepDownInTable(kRangeSpin, x); }
+float TumoRangeSpinHigher(float x) { return StepUpInTable(kRangeSpin, x); }
 int TumoFreqSpinSize() { return static_cast<int>(kFreqSpin.size()); }
 const float* TumoFreqSpinTable() { return kFreqSpin.data(); }
 int TumoRangeSpinSize() { return static_cast<int>(kRangeSpin.size()); }

@@ -269,10 +269,14 @@ void CColorListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
 }
 
 COvrClrDlg::COvrClrDlg(int index, const GraphColors& scheme, wxWindow* parent, const std::string& title)
+    : COvrClrDlg(index, scheme.overlay, parent, title, 1333) {}
+
+COvrClrDlg::COvrClrDlg(int index, const std::array<ColorRef, kOverlayColorCount>& overlays, wxWindow* parent,
+                       const std::string& title, int listId)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(title)), index_(index) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    list_ = new CColorListBox(this, wxID_ANY, wxSize(120, 16 * 10));
-    for (ColorRef c : scheme.overlay) list_->AddColor(c);
+    list_ = new CColorListBox(this, listId, wxSize(120, 16 * 10));
+    for (ColorRef c : overlays) list_->AddColor(c);
     list_->SetSelection(index >= 0 && index < kOverlayColorCount ? index : 0);
     top->Add(list_, 1, wxEXPAND | wxALL, 8);
     top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);

@@ -142,6 +142,9 @@ class COvrClrDlg : public wxDialog {
 public:
     // index outside 0..14 starts at the first colour.
     COvrClrDlg(int index, const GraphColors& scheme, wxWindow* parent, const std::string& title = "Overlay colors");
+    // Another program's scheme: its fifteen overlay colours, title and list id.
+    COvrClrDlg(int index, const std::array<ColorRef, kOverlayColorCount>& overlays, wxWindow* parent,
+               const std::string& title, int listId);
     int GetIndex() const { return index_; }
     CColorListBox* List() const { return list_; }
 

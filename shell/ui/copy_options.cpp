@@ -13,12 +13,32 @@
 
 // ---- CUserInpStr ----
 
+namespace {
+UserInpStrLayout SorvLayout(const UserInpStrIds& ids) {
+    UserInpStrLayout l;
+    l.ids = ids;
+    return l;
+}
+UserInpStrStore StoreOf(UserInpText* store) {
+    if (!store) return {};
+    return {&store->sizeIndex, &store->addFlag};
+}
+}  // namespace
+
 CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrIds& ids)
-    : wxDialog(parent, wxID_ANY, "Copy to Clipboard with Extended Information"), store_(store) {
-    if (store_) {
-        sizeIndex = store_->sizeIndex;
-        addFileAndDate = store_->addFlag;
-    }
+    : CUserInpStr(parent, SorvLayout(ids), StoreOf(store)) {}
+
+CUserInpStr::CUserInpStr(wxWindow* parent, const UserInpStrLayout& layout, UserInpStrStore store)
+    : wxDialog(parent, wxID_ANY, "Copy to Clipboard with Extended Information"),
+      store_(store),
+      templateId_(layout.templateId) {
+    if (store_.sizeIndex) sizeIndex = *store_.sizeIndex;
+    if (store_.addFileAndDate) addFileAndDate = *store_.addFileAndDate;
+    Build(layout);
+}
+
+void CUserInpStr::Build(const UserInpStrLayout& layout) {
+    const UserInpStrIds& ids = layout.ids;
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, "Enter text that will be drawn on the bottom of the graph copy"),
              0, wxALL, 8);
@@ -39,11 +59,11 @@ CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrI
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "Choose bitmap size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    const wxString sizes[kSizeCount] = {"Current screen size", "Smallest   (400pts)", "Small   (512pts)",
-                                        "Medium   (600pts)",   "Large   (800pts)",    "Largest   (1024)"};
+    wxString sizes[kSizeCount];
+    for (int i = 0; i < kSizeCount; ++i) sizes[i] = wxString::FromUTF8(layout.sizeTexts[static_cast<std::size_t>(i)]);
     sizeCtrl_ = new wxChoice(this, ids.sizeList, wxDefaultPosition, wxDefaultSize, kSizeCount, sizes);
     row->Add(sizeCtrl_, 0, wxRIGHT, 12);
-    addCtrl_ = new wxCheckBox(this, ids.addCheck, "Add filename and date");
+    addCtrl_ = new wxCheckBox(this, ids.addCheck, wxString::FromUTF8(layout.addLabel));
     row->Add(addCtrl_, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(row, 0, wxALL, 8);
     top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
@@ -68,10 +88,8 @@ bool CUserInpStr::TransferDataFromWindow() {
 
 void CUserInpStr::OnOK(wxCommandEvent&) {
     TransferDataFromWindow();
-    if (store_) {
-        store_->sizeIndex = sizeIndex;
-        store_->addFlag = addFileAndDate;
-    }
+    if (store_.sizeIndex) *store_.sizeIndex = sizeIndex;
+    if (store_.addFileAndDate) *store_.addFileAndDate = addFileAndDate;
     EndModal(wxID_OK);
 }
 

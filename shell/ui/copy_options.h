@@ -3,6 +3,8 @@
 // of the one open instance of a modeless dialog.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include <wx/dialog.h>
@@ -22,6 +24,22 @@ struct UserInpStrIds {
     int addCheck = 1256;
 };
 
+// One program's copy dialog: its template number, control numbers and texts
+// (Sorv's by default).
+struct UserInpStrLayout {
+    unsigned templateId = 228;
+    UserInpStrIds ids;
+    std::array<std::string, 6> sizeTexts = {"Current screen size", "Smallest   (400pts)", "Small   (512pts)",
+                                            "Medium   (600pts)",   "Large   (800pts)",    "Largest   (1024)"};
+    std::string addLabel = "Add filename and date";
+};
+
+// Where a program keeps the two remembered choices.
+struct UserInpStrStore {
+    std::int32_t* sizeIndex = nullptr;
+    std::int32_t* addFileAndDate = nullptr;
+};
+
 class CUserInpStr : public wxDialog {
 public:
     static constexpr unsigned kTemplateId = 228;
@@ -30,6 +48,10 @@ public:
 
     explicit CUserInpStr(wxWindow* parent, UserInpText* store = SorvUserInpTextGet(),
                          const UserInpStrIds& ids = {});
+    // Another program's dialog: its layout and its store of the choices.
+    CUserInpStr(wxWindow* parent, const UserInpStrLayout& layout, UserInpStrStore store);
+
+    unsigned TemplateId() const { return templateId_; }
 
     bool TransferDataToWindow() override;
     bool TransferDataFromWindow() override;
@@ -46,7 +68,10 @@ public:
 private:
     void OnOK(wxCommandEvent& event);
 
-    UserInpText* store_;
+    void Build(const UserInpStrLayout& layout);
+
+    UserInpStrStore store_;
+    unsigned templateId_ = 0;
     wxTextCtrl* captionCtrl_;
     wxChoice* sizeCtrl_;
     wxCheckBox* addCtrl_;

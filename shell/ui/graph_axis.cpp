@@ -79,3 +79,7 @@ bool CursorStepper::Right(int& cursor, int count, bool clampToLast) {
     }
     return false;
 }
+
+int PlainFooterLines(bool addFile, bool hasCaption) { return (addFile ? 1 : 0) + (hasCaption ? 1 : 0); }
+
+int FooterExtraHeight(int lines, int lineHeight) { return lines > 0 ? lines * lineHeight + 4 : 0; }

@@ -42,3 +42,9 @@ public:
 private:
     int step_ = 1;
 };
+
+// Lines of a copy's plain footer: the file-and-date line and the caption.
+int PlainFooterLines(bool addFile, bool hasCaption);
+// Height a footer of `lines` lines adds below a copied graph: 4 pixels more
+// than the lines, 0 without lines.
+int FooterExtraHeight(int lines, int lineHeight);

@@ -29,20 +29,30 @@ static_assert(std::size(kWideRange) == 18 && std::size(kPhaseRange) == 8 && std:
 
 template <std::size_t N>
 float StepDown(const float (&list)[N], float value) {
-    float result = list[0];
-    for (float v : list)
-        if (v < value) result = v;
-    return result;
+    return StepDownInTable(list, static_cast<int>(N), value);
 }
 
 template <std::size_t N>
 float StepUp(const float (&list)[N], float value) {
-    for (float v : list)
-        if (v > value) return v;
-    return list[N - 1];
+    return StepUpInTable(list, static_cast<int>(N), value);
 }
 
 }  // namespace
+
+float StepDownInTable(const float* table, int size, float value) {
+    if (!table || size <= 0) return value;
+    float result = table[0];
+    for (int i = 0; i < size; ++i)
+        if (table[i] < value) result = table[i];
+    return result;
+}
+
+float StepUpInTable(const float* table, int size, float value) {
+    if (!table || size <= 0) return value;
+    for (int i = 0; i < size; ++i)
+        if (table[i] > value) return table[i];
+    return table[size - 1];
+}
 
 float StepDownWideRange(float v) { return StepDown(kWideRange, v); }
 float StepUpWideRange(float v) { return StepUp(kWideRange, v); }

@@ -4,12 +4,26 @@
 // harmonic-distortion analysis of a logarithmic sweep.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Axis steps: the next entry of a fixed ascending list. A step down returns
 // the largest entry below the argument (the first entry when none is); a step
 // up the smallest entry above it (the last entry at or above the last).
+// The same two steps over any ascending table of `size` entries (the value
+// itself for an empty table).
+float StepDownInTable(const float* table, int size, float value);
+float StepUpInTable(const float* table, int size, float value);
+template <std::size_t N>
+float StepDownInTable(const std::array<float, N>& table, float value) {
+    return StepDownInTable(table.data(), static_cast<int>(N), value);
+}
+template <std::size_t N>
+float StepUpInTable(const std::array<float, N>& table, float value) {
+    return StepUpInTable(table.data(), static_cast<int>(N), value);
+}
 float StepDownWideRange(float value);
 float StepUpWideRange(float value);
 float StepDownPhaseRange(float value);

@@ -104,9 +104,10 @@ int CopyBitmapToClipboard(wxWindow* window) {
     return 1;
 }
 
-void DrawProgramName(wxDC* dc, ColorRef textColor, const wxFont& font, int x, int y, int vertical) {
-    if (!dc) return;
-    static const wxString kName = "SORV";
+void DrawProgramName(wxDC* dc, ColorRef textColor, const wxFont& font, int x, int y, int vertical,
+                     const char* name) {
+    if (!dc || !name) return;
+    const wxString kName = wxString::FromUTF8(name);
     const wxColour oldColor = dc->GetTextForeground();
     const wxFont oldFont = dc->GetFont();
     if (font.IsOk()) dc->SetFont(font);

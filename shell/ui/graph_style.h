@@ -73,6 +73,8 @@ void GetGraphSizeRect(int index, wxRect* rect);
 // window, else 1.
 int CopyBitmapToClipboard(wxWindow* window);
 
-// Stamps "SORV" at (x, y), across or letter below letter, keeping the DC's
+// Stamps the program's name ("SORV" unless another is given) at (x, y), across
+// or letter below letter (a pitch of the text height less 2), keeping the DC's
 // text colour and font as they were.
-void DrawProgramName(wxDC* dc, ColorRef textColor, const wxFont& font, int x, int y, int vertical);
+void DrawProgramName(wxDC* dc, ColorRef textColor, const wxFont& font, int x, int y, int vertical,
+                     const char* name = "SORV");

@@ -38,8 +38,6 @@ OverlayFooterPlan PlanOverlayFooter(int plotLeft, int plotRight, int labelWidth,
     return plan;
 }
 
-int PlainFooterLines(bool addFile, bool hasCaption) { return (addFile ? 1 : 0) + (hasCaption ? 1 : 0); }
-
 int FooterDateX(int dateWidth, int earliest, int preferredRight, int fallbackRight) {
     if (preferredRight - dateWidth >= earliest) return preferredRight - dateWidth;
     if (fallbackRight - dateWidth >= earliest) return fallbackRight - dateWidth;
@@ -239,7 +237,7 @@ wxBitmap GraphWindow::RenderCopy(const std::string& caption, int sizeIndex, bool
     }
     measure.SelectObject(wxNullBitmap);
 
-    const int height = area.height + (lines > 0 ? lines * lineHeight + 4 : 0);
+    const int height = area.height + FooterExtraHeight(lines, lineHeight);
     wxBitmap bmp(area.width, height, 24);
     {
         wxMemoryDC mem(bmp);
@@ -351,16 +349,20 @@ void GraphWindow::OnKeyDown(wxKeyEvent& event) {
             Refresh(false);
             break;
         case WXK_LEFT:
-            stepper.Left(cursor);
-            Redraw();
+            StepCursorByKey(-1);
             break;
         case WXK_RIGHT:
-            stepper.Right(cursor, CursorCount(), ClampRightToLast());
-            Redraw();
+            StepCursorByKey(1);
             break;
         default:
             event.Skip();
     }
+}
+
+void GraphWindow::StepCursorByKey(int direction) {
+    if (direction < 0) stepper.Left(cursor);
+    else stepper.Right(cursor, CursorCount(), ClampRightToLast());
+    Redraw();
 }
 
 void GraphWindow::OnKeyUp(wxKeyEvent& event) {
@@ -405,7 +407,9 @@ void GraphWindow::OnLeftUp(wxMouseEvent& event) {
 
 void GraphWindow::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
 
-void GraphWindow::OnContextMenu(wxContextMenuEvent&) {
+void GraphWindow::OnContextMenu(wxContextMenuEvent&) { OnSetupRequest(); }
+
+void GraphWindow::OnSetupRequest() {
     if (wxWindow* parent = GetParent()) {
         wxCommandEvent ev(wxEVT_MENU, graphcmd::kSetup);
         wxPostEvent(parent, ev);

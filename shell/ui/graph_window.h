@@ -53,8 +53,6 @@ struct OverlayFooterPlan {
 // labelWidth: width of "Overlay files: "; nameWidths: the listed overlays' names.
 OverlayFooterPlan PlanOverlayFooter(int plotLeft, int plotRight, int labelWidth,
                                     const std::vector<int>& nameWidths, bool addFile, bool hasCaption);
-// Lines of the plain footer: the file-and-date line and the caption.
-int PlainFooterLines(bool addFile, bool hasCaption);
 // Left edge of the date text: ends at `preferredRight` when it then starts at or
 // after `earliest`, else at `fallbackRight` on the same terms, else starts at `earliest`.
 int FooterDateX(int dateWidth, int earliest, int preferredRight, int fallbackRight);
@@ -129,8 +127,10 @@ public:
     void FillLayout(wxDC& dc, const PlotLayout& l) const;
     // The program name five pixels right of the plot's top-right corner, vertical.
     void DrawNameStamp(wxDC& dc, const PlotLayout& l) const;
-    wxColour GraphBackground() const;
-    wxColour WindowColor(int k) const;  // k = 1, 2, 3
+    // The plot's background and the window colours (k = 1 margins, 2 text,
+    // 3 titles); a program with its own scheme maps them onto its words.
+    virtual wxColour GraphBackground() const;
+    virtual wxColour WindowColor(int k) const;
 
     bool IsDrawing() const { return drawing_; }
 
@@ -148,6 +148,10 @@ public:
     virtual void LowFrequencyStep(int) {}
     virtual void HighFrequencyStep(int) {}
     virtual void FitVertical() {}
+    // Left (-1) or Right (+1): the cursor moves and the graph repaints at once.
+    virtual void StepCursorByKey(int direction);
+    // Right click: asks the dialog for its setup (View > Setup).
+    virtual void OnSetupRequest();
 
 protected:
     PlotLayout layout_;

@@ -103,6 +103,8 @@ TEST(FooterPlan, PlainLines) {
     EXPECT_EQ(PlainFooterLines(true, false), 1);
     EXPECT_EQ(PlainFooterLines(false, true), 1);
     EXPECT_EQ(PlainFooterLines(true, true), 2);
+    EXPECT_EQ(FooterExtraHeight(0, 15), 0);
+    EXPECT_EQ(FooterExtraHeight(2, 15), 34);
 }
 
 TEST(FooterPlan, OverlayLinesAreCountedAsTheyAreDrawn) {

@@ -21,6 +21,14 @@ std::string PointLine(const TumoCurve& c, int i, const char* sep) {
 std::string F(double v) { return plat::FormatFixed(v, 6); }   // "%f"
 std::string G(double v) { return plat::FormatGeneral(v, 6); }  // "%g"
 
+// A capacitance or inductance in its unit: whole, milli, micro or nano.
+std::string WithUnit(double v, const char* unit) {
+    if (v > 1.0) return G(v) + " " + unit;
+    if (v > 0.001) return G(v * 1e3) + " m" + unit;
+    if (v > 1e-6) return G(v * 1e6) + " u" + unit;
+    return G(v * 1e9) + " n" + unit;
+}
+
 }  // namespace
 
 std::string TumoExportTxt(const TumoCurve& c) {
@@ -62,24 +70,11 @@ std::string TumoRlcText(const TumoCurve& c) {
     const double r = z * std::cos(phi), x = z * std::sin(phi);
     if (x == 0.0 || z == 0.0) return "Impedance at f = " + F(f) + "Hz\nis resistive: |Z| = R = " + G(z) + " ohm";
     const double w = 2.0 * std::numbers::pi * f;
-    if (x < 0.0) {
-        const double farad = -1.0 / (w * x);
-        std::string value;
-        if (farad > 1.0) value = G(farad) + " F";
-        else if (farad > 0.001) value = G(farad * 1e3) + " mF";
-        else if (farad > 1e-6) value = G(farad * 1e6) + " uF";
-        else value = G(farad * 1e9) + " nF";
+    if (x < 0.0)
         return "Impedance |Z| = " + G(z) + " at f = " + F(f) + "Hz\nis capacitive: Z = R + 1/jwC\nR=" + G(r) +
-               " ohm, C=" + value;
-    }
-    const double henry = x / w;
-    std::string value;
-    if (henry > 1.0) value = G(henry) + " H";
-    else if (henry > 0.001) value = G(henry * 1e3) + " mH";
-    else if (henry > 1e-6) value = G(henry * 1e6) + " uH";
-    else value = G(henry * 1e9) + " nH";
+               " ohm, C=" + WithUnit(-1.0 / (w * x), "F");
     return "Impedance  |Z| = " + G(z) + " at f = " + F(f) + "Hz\nis inductive: Z = R + jwL\nR=" + G(r) +
-           " ohm, L=" + value;
+           " ohm, L=" + WithUnit(x / w, "H");
 }
 
 std::string TumoFileInfoText(const TumoCurve& c, const std::string& pathName) {

@@ -25,6 +25,7 @@
 #include "shell/settings.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
+#include "tumo/tumo_file.h"
 #include "shell/sorv_records.h"
 
 namespace fs = std::filesystem;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -323,5 +324,30 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    // .tum curves as Tumo saves them (a stepped-sine curve with a note, an
+    // empty one) and one in the older "TUMO" layout, made by hand.
+    {
+        TumoCurve c;
+        c.count = 0;
+        for (int i = 0; i < 6; ++i)
+            c.Append(20.0f * float(1 << i), 6.0f + float(i), -40.0f + 15.0f * float(i));
+        c.cursor = 2;
+        WriteText(corpus / "tum_read" / "stepped6.tum", TumEncode(c, "free air\r\n"));
+        TumoCurve empty;
+        empty.count = 0;
+        WriteText(corpus / "tum_read" / "empty.tum", TumEncode(empty, ""));
+        std::string old = "TUMO";
+        auto word = [&old](std::uint32_t v) {
+            for (int b = 0; b < 4; ++b) old.push_back(char((v >> (8 * b)) & 0xFF));
+        };
+        word(2);
+        word(1);
+        word(32768);
+        word(0x473B8000u);  // 48000.0f
+        for (std::uint32_t v : {0x42C80000u, 0x41000000u, 0x00000000u, 0x447A0000u, 0x41100000u, 0x42340000u})
+            word(v);  // 100 Hz, 8 ohm, 0 deg; 1000 Hz, 9 ohm, 45 deg
+        WriteText(corpus / "tum_read" / "older_tumo.tum", old);
+    }
+
     return gFailures ? 1 : 0;
 }

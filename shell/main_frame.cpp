@@ -95,17 +95,6 @@ wxButton* AddButton(wxPanel* bar, wxSizer* s, int id, const char* label) {
     return b;
 }
 
-wxSpinButton* AddSpin(wxPanel* bar, wxSizer* s, int id, const char* label) {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(bar, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL);
-    auto* spin = new wxSpinButton(bar, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-    spin->SetRange(-1000000, 1000000);
-    spin->SetValue(0);
-    row->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
-    s->Add(row, 0, wxEXPAND | wxALL, 2);
-    return spin;
-}
-
 void SetChoice(wxPanel* bar, int id, int selection) {
     if (!bar) return;
     if (auto* c = dynamic_cast<wxChoice*>(bar->FindWindow(id))) {
@@ -270,23 +259,23 @@ void CMainFrame::CreateBars() {
         s->Add(new wxStaticText(bar, wxID_ANY, "Marker"), 0, wxALL, 2);
         AddButton(bar, s, kSetButton, "Set");
         AddButton(bar, s, kDelButton, "Del");
-        AddSpin(bar, s, kIdOffsetSpin, "Offset");
+        AddBarSpin(bar, s, kIdOffsetSpin, "Offset");
         AddButton(bar, s, kIdOffsetNull, "Null");
-        AddSpin(bar, s, kIdGainSpin, "Gain");
+        AddBarSpin(bar, s, kIdGainSpin, "Gain");
         AddButton(bar, s, kIdGainMax, "Max");
         AddButton(bar, s, kIdGainMin, "Min");
-        AddSpin(bar, s, kIdZoomSpin, "Zoom");
+        AddBarSpin(bar, s, kIdZoomSpin, "Zoom");
         AddButton(bar, s, kIdZoomMax, "Max");
         AddButton(bar, s, kIdZoomMin, "Min");
-        AddSpin(bar, s, kIdScrollSpin, "Scroll");
+        AddBarSpin(bar, s, kIdScrollSpin, "Scroll");
     }
     {
         // The real-time views take the axis steps and the graph setup when they come.
         auto [bar, s] = makeBar(kBarAxis, false);
-        AddSpin(bar, s, kSpinTop, "Top");
-        AddSpin(bar, s, kSpinRange, "Range");
-        AddSpin(bar, s, kSpinFrHigh, "FrHigh");
-        AddSpin(bar, s, kSpinFrLow, "FrLow");
+        AddBarSpin(bar, s, kSpinTop, "Top");
+        AddBarSpin(bar, s, kSpinRange, "Range");
+        AddBarSpin(bar, s, kSpinFrHigh, "FrHigh");
+        AddBarSpin(bar, s, kSpinFrLow, "FrLow");
         AddButton(bar, s, kFitButton, "Fit");
         AddButton(bar, s, CommandId(kGraphSetup), "Set");
     }
@@ -359,14 +348,7 @@ void CMainFrame::FocusView() {
         if (wxWindow* w = v->GetFrame()) w->SetFocus();
 }
 
-void CMainFrame::UpdateTitle() {
-    CVamDoc* doc = Doc();
-    const std::string title = (doc ? doc->GetUserReadableName().utf8_string() : std::string("Untitled")) + " - Sorv";
-    if (title != title_) {
-        title_ = title;
-        SetTitle(wxString::FromUTF8(title));
-    }
-}
+void CMainFrame::UpdateTitle() { UpdateFrameTitle(*this, Doc(), "Sorv", title_); }
 
 void CMainFrame::OnIdle(wxIdleEvent& e) {
     UpdateTitle();

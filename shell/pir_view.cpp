@@ -426,36 +426,3 @@ void CPirView::OnGateTime(wxCommandEvent&) {
 void CPirView::OnUpdateGateTime(wxUpdateUIEvent& e) { e.Check(SorvGateInMetersGet() != 0); }
 
 // ---- A view not built yet --------------------------------------------------------
-
-CPendingView::CPendingView(std::string modeName) : modeName_(std::move(modeName)) {}
-
-CPendingView::~CPendingView() {
-    if (window_) window_->Destroy();
-}
-
-std::string CPendingView::TextFor(const std::string& modeName) { return modeName + ": this view is not built yet"; }
-
-bool CPendingView::OnCreate(wxDocument* doc, long flags) {
-    if (!wxView::OnCreate(doc, flags)) return false;
-    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
-        auto* panel = new wxPanel(host->ViewParent());
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->AddStretchSpacer();
-        sizer->Add(new wxStaticText(panel, wxID_ANY, TextFor(modeName_)), 0, wxALIGN_CENTER);
-        sizer->AddStretchSpacer();
-        panel->SetSizer(sizer);
-        window_ = panel;
-        SetFrame(panel);
-        host->AttachViewWindow(panel);
-    }
-    return true;
-}
-
-bool CPendingView::OnClose(bool deleteWindow) {
-    if (!wxView::OnClose(deleteWindow)) return false;
-    if (window_) {
-        window_->Destroy();
-        window_ = nullptr;
-    }
-    return true;
-}

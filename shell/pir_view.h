@@ -15,6 +15,7 @@
 #include "shell/pir_analysis.h"
 #include "shell/pir_nav.h"
 #include "shell/sample_trace.h"
+#include "shell/ui/doc_frame.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/plot_mapper.h"
 
@@ -27,15 +28,6 @@ inline constexpr int kIdOffsetSpin = 1309, kIdOffsetNull = 1089, kIdGainSpin = 1
                      kIdScrollSpin = 1086, kIdCursorMax = 1499;
 inline constexpr int kIdBwBackground = 37545;
 inline constexpr int kIdGateTime = 37742;
-
-// Where a view puts its window: the main frame gives the parent and takes the
-// window into its layout.
-class ViewHost {
-public:
-    virtual ~ViewHost() = default;
-    virtual wxWindow* ViewParent() = 0;
-    virtual void AttachViewWindow(wxWindow* window) = 0;
-};
 
 class CPirView : public wxView {
 public:
@@ -130,20 +122,4 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS(CPirView);
     wxDECLARE_EVENT_TABLE();
-};
-
-// A real-time mode whose view is not built yet: a plain window saying so.
-class CPendingView : public wxView {
-public:
-    explicit CPendingView(std::string modeName = {});
-    ~CPendingView() override;
-    bool OnCreate(wxDocument* doc, long flags) override;
-    bool OnClose(bool deleteWindow) override;
-    void OnDraw(wxDC*) override {}
-    wxWindow* Window() const { return window_; }
-    static std::string TextFor(const std::string& modeName);
-
-private:
-    std::string modeName_;
-    wxWindow* window_ = nullptr;
 };

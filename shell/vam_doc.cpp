@@ -166,14 +166,7 @@ bool CVamDoc::SaveAs() {
     return path && SaveToPath(*path);
 }
 
-bool CVamDoc::SaveToPath(const fs::path& path) {
-    const wxString file = wxString::FromUTF8(path.string());
-    if (!OnSaveDocument(file)) return false;
-    SetFilename(file, true);
-    SetTitle(wxString::FromUTF8(FileNameOf(path)));
-    if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(file);
-    return true;
-}
+bool CVamDoc::SaveToPath(const fs::path& path) { return SaveDocumentToPath(*this, path); }
 
 void CVamDoc::ClearChannelBuffers() {
     if (leftChannel) std::fill(leftChannel, leftChannel + kPirMaxSamples, 0.0f);
@@ -471,51 +464,4 @@ void CVamDoc::OnImportAscii(wxCommandEvent&) {
 
 // ---- The document manager ----------------------------------------------------------
 
-wxBEGIN_EVENT_TABLE(CVamDocManager, RecentFilesDocManager)
-    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, CVamDocManager::OnRecentFile)
-wxEND_EVENT_TABLE()
-
-void CVamDocManager::OnRecentFile(wxCommandEvent& event) {
-    wxFileHistory* history = GetFileHistory();
-    const int n = history ? event.GetId() - history->GetBaseId() : -1;
-    if (n < 0 || std::size_t(n) >= history->GetCount()) {
-        event.Skip();
-        return;
-    }
-    const wxString file = history->GetHistoryFile(std::size_t(n));
-    std::error_code ec;
-    if (!fs::is_regular_file(PathOf(file), ec)) {
-        history->RemoveFileFromHistory(std::size_t(n));
-        plat::MessageBox("The file '" + Utf8(file) +
-                         "' doesn't exist and couldn't be opened.\nIt has been removed from the most recently used "
-                         "files list.");
-        return;
-    }
-    CreateDocument(file, wxDOC_SILENT);
-}
-
-wxDocument* CVamDocManager::CreateDocument(const wxString& path, long flags) {
-    CVamDoc* doc = nullptr;
-    for (wxDocument* d : GetDocumentsVector())
-        if ((doc = dynamic_cast<CVamDoc*>(d))) break;
-    if (!doc) return wxDocManager::CreateDocument(path, flags);
-
-    // The one document is kept: New resets it, Open reads into it.
-    if (flags & wxDOC_NEW) {
-        if (!doc->OnSaveModified()) return nullptr;
-        doc->OnNewDocument();
-        doc->UpdateAllViews();
-        return doc;
-    }
-    wxString file = path;
-    if (file.empty()) {
-        FileChoice choice{false, "pir", kPirFilterName, "*.pir", {}, true};
-        const auto chosen = ChooseFile(choice, doc->GetDocumentWindow());
-        if (!chosen) return nullptr;
-        file = wxString::FromUTF8(chosen->string());
-    }
-    if (!doc->OnSaveModified()) return nullptr;
-    if (!doc->OnOpenDocument(file)) return nullptr;
-    AddFileToHistory(file);
-    return doc;
-}
+CVamDocManager::CVamDocManager() : SingleDocManager(FileChoice{false, "pir", kPirFilterName, "*.pir", {}, true}) {}

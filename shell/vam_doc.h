@@ -20,6 +20,7 @@
 #include "shell/sorv_records.h"
 #include "shell/target_fr.h"
 #include "shell/ui/app_helpers.h"
+#include "shell/ui/doc_frame.h"
 #include "shell/ui/command_ids.h"
 
 struct IrImport;
@@ -128,15 +129,7 @@ private:
 
 // The document manager of the single-document program: a recent-file list of
 // four, and New and Open reuse the one document instead of closing it.
-class CVamDocManager : public RecentFilesDocManager {
+class CVamDocManager : public SingleDocManager {
 public:
-    wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
-    // A new document is called "Untitled".
-    wxString MakeNewDocumentName() override { return "Untitled"; }
-    // A recent file: reopened into the one document; a file that is refused
-    // stays in the list (only a file that no longer exists leaves it).
-    void OnRecentFile(wxCommandEvent& event);
-
-private:
-    wxDECLARE_EVENT_TABLE();
+    CVamDocManager();
 };

@@ -1,6 +1,7 @@
 #include "tumo/tumo_app.h"
 
 
+#include <wx/cmdline.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
 
@@ -14,6 +15,8 @@
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
 #include "tumo/tumo_capture.h"
+#include "tumo/tumo_doc.h"
+#include "tumo/tumo_main_frame.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
 
@@ -35,19 +38,53 @@ int TumoCopyWindowBitmap(wxWindow* window) { return CopyBitmapToClipboard(window
 
 void TumoClipSizePreset(int index, wxRect* rect) { GetGraphSizeRect(index, rect); }
 
+tumo::CMainFrame* TumoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
+    new wxDocTemplate(&manager, "Tumo Files (*.tum)", "*.tum", "", "tum", "Tumo.Document", "Tumo Document",
+                      CLASSINFO(CTumoDoc), CLASSINFO(CTumoPendingView));
+    auto* frame = new tumo::CMainFrame(&manager, profile);
+    app.SetTopWindow(frame);
+    return frame;
+}
+
+bool TumoOpenStartDocument(wxDocManager& manager, const std::string& path) {
+    return (path.empty() ? manager.CreateDocument(wxString(), wxDOC_NEW)
+                         : manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) != nullptr;
+}
+
 CTumoApp::CTumoApp() : services_(KorvoDefaultServices()) { plat::InstallTerminateHandler(); }
 CTumoApp::~CTumoApp() = default;
 
+void CTumoApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool CTumoApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) return false;
+    if (parser.GetParamCount() > 0) commandLineDocument_ = parser.GetParam(0).utf8_string();
+    return true;
+}
+
 bool CTumoApp::OnInit() {
+    // The command line is parsed here; a line that does not parse ends start-up.
     if (!wxApp::OnInit()) return false;
-    docManager_ = std::make_unique<RecentFilesDocManager>();
+    docManager_ = std::make_unique<CTumoDocManager>();
     BeginProgram(*this, kProfileName, terminate_, profile_, *docManager_);
     // The normal scheme's area and text colours follow the desktop's.
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
     if (!TumoStartUpState(*profile_, services_)) return false;
-    ShowSkeletonMainFrame(
-        *this, "Tumo", *profile_, "&User manual", [this](wxCommandEvent& e) { OnAppAbout(e); },
-        [this](wxCommandEvent& e) { OnHelp(e); });
+    tumo::CMainFrame* frame = TumoMakeMainWindow(*this, *docManager_, profile_.get());
+    frame->Bind(wxEVT_MENU, &CTumoApp::OnAppAbout, this, wxID_ABOUT);
+    frame->Bind(wxEVT_MENU, &CTumoApp::OnHelp, this, wxID_HELP);
+    // A document named on the command line opens (one that is refused has
+    // shown its message and ends start-up); otherwise a new document.
+    if (!TumoOpenStartDocument(*docManager_, commandLineDocument_)) {
+        frame->Destroy();
+        return false;
+    }
+    frame->UpdateTitle();
+    frame->Show();
+    frame->Update();
     return true;
 }
 

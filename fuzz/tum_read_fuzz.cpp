@@ -1,0 +1,70 @@
+// Tumo's .tum reader, as File > Open and Overlay > Load use it, over any
+// bytes. A refusal leaves the curve, the overlay and the note as they were
+// and says why; an accepted curve is whole (count in range, cursor on a
+// point, finite values, positive ascending frequencies) and encodes to a file
+// that decodes to the same curve and note, and encodes again to the same bytes.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "tumo/tumo_doc_model.h"
+#include "tumo/tumo_file.h"
+
+using fuzz::Require;
+
+namespace {
+
+std::string Image(const TumoDocModel& d) {
+    return TumEncode(d.curve, d.note) + TumEncode(d.overlay, "") + (d.newData ? "1" : "0");
+}
+
+void RequireWhole(const TumoCurve& c) {
+    Require(c.count >= 0 && c.count <= kTumoCurvePoints, "an accepted count out of range");
+    Require(c.count == 0 ? c.cursor == 0 : c.cursor >= 0 && c.cursor < c.count, "an accepted cursor off the curve");
+    Require(std::isfinite(c.sampleRate), "an accepted rate that is not finite");
+    for (int i = 0; i < c.count; ++i) {
+        Require(std::isfinite(c.magnitude[i]) && std::isfinite(c.phase[i]), "an accepted value that is not finite");
+        Require(c.frequency[i] > 0 && (i == 0 || c.frequency[i] > c.frequency[i - 1]),
+                "accepted frequencies that do not rise");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+
+    // A document with a curve, an overlay and a note of its own.
+    TumoDocModel doc;
+    doc.curve.magnitude[4] = 8.0f;
+    doc.note = "before";
+    doc.SetAsOverlay();
+    doc.newData = true;
+    const std::string before = Image(doc);
+
+    const std::string message = doc.Open(bytes);
+    if (!message.empty()) {
+        Require(Image(doc) == before, "a refused .tum file changed the document");
+    } else {
+        Require(!doc.newData, "an opened file left the new-data flag");
+        RequireWhole(doc.curve);
+        const std::string saved = doc.Save();
+        TumoCurve again;
+        std::string note;
+        Require(TumDecode(saved, again, &note).empty(), "a saved curve does not read");
+        Require(TumEncode(again, note) == saved, "a saved curve does not read to the same curve");
+    }
+
+    TumoDocModel other;
+    other.SetAsOverlay();
+    const std::string overlayBefore = Image(other);
+    const std::string overlayMessage = other.LoadOverlay(bytes);
+    if (!overlayMessage.empty()) {
+        Require(Image(other) == overlayBefore, "a refused overlay changed the document");
+    } else {
+        RequireWhole(other.overlay);
+        Require(other.note.empty(), "an overlay load took a note");
+    }
+    return 0;
+}

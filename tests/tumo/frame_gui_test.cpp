@@ -1,0 +1,350 @@
+// Tumo's main frame and document driven through their menus and bars under
+// Xvfb: the command line's document, Open and Overlay > Load of refused files,
+// File Info, the exports, the CSV format, RLC at the cursor, the start and stop
+// spins, the stepped-sine start of a profile, the disabled items of features
+// still to come, and the placement kept across a restart.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include "platform/profile.h"
+#include "res/tumo/tumo_ids.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/csv_format_dlg.h"
+#include "shell/ui/file_chooser.h"
+#include "tests/support/gui_harness.h"
+#include "tumo/tumo_app.h"
+#include "tumo/tumo_doc.h"
+#include "tumo/tumo_exports.h"
+#include "tumo/tumo_file.h"
+#include "tumo/tumo_info_dlg.h"
+#include "tumo/tumo_main_frame.h"
+#include "tumo/tumo_records.h"
+
+namespace fs = std::filesystem;
+using namespace tumo_id;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// A stepped-sine curve of n points from 20 Hz.
+TumoCurve Curve(int n, float ohms) {
+    TumoCurve c;
+    c.count = 0;
+    for (int i = 0; i < n; ++i) c.Append(20.0f * std::pow(1.5f, float(i)), ohms + float(i % 3), float(i * 10 - 40));
+    c.cursor = n / 2;
+    return c;
+}
+
+struct TumoFrame : ::testing::Test {
+    void SetUp() override {
+        testgui::RecordedBoxes().clear();
+        profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "TumoFrameTest", dir.Path());
+        SetFileChooser([this](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+            lastChoice = c;
+            return chosen;
+        });
+    }
+    // Start-up as the program does it, with the command line's path.
+    bool Start(const std::string& path = {}) {
+        if (!TumoStartUpState(*profile, {})) return false;
+        manager = new CTumoDocManager;
+        manager->Initialize();
+        previousTop = wxTheApp->GetTopWindow();
+        frame = TumoMakeMainWindow(*wxTheApp, *manager, profile.get());
+        if (!TumoOpenStartDocument(*manager, path)) return false;
+        frame->UpdateTitle();
+        frame->Show();
+        testgui::Pump(50);
+        return true;
+    }
+    void Stop() {
+        if (!frame) return;
+        if (CTumoDoc* d = frame->Doc()) d->Modify(false);
+        frame->Close(true);
+        manager->CloseDocuments(true);
+        frame->Destroy();
+        testgui::Pump(20);
+        wxTheApp->SetTopWindow(previousTop);
+        delete manager;
+        frame = nullptr;
+        TumoBuffersFree();
+        TumoRecordsReset();
+    }
+    void TearDown() override {
+        Stop();
+        SetFileChooser({});
+    }
+    void Menu(int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->ProcessWindowEvent(e);
+    }
+    bool Enabled(int id) {
+        frame->GetMenuBar()->UpdateMenus();
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+        return item && item->IsEnabled();
+    }
+    std::string LastBox() { return testgui::RecordedBoxes().empty() ? "" : testgui::RecordedBoxes().back().text; }
+    CTumoDoc& Doc() { return *frame->Doc(); }
+    fs::path File(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir.Path() / name;
+        WriteAll(p, bytes);
+        return p;
+    }
+
+    testgui::TempDir dir;
+    std::unique_ptr<plat::Profile> profile;
+    CTumoDocManager* manager = nullptr;
+    tumo::CMainFrame* frame = nullptr;
+    wxWindow* previousTop = nullptr;
+    std::optional<fs::path> chosen;
+    FileChoice lastChoice;
+};
+
+TEST_F(TumoFrame, CommandLineDocumentNamesTheWindow) {
+    const fs::path file = File("woofer.tum", TumEncode(Curve(12, 6), "note"));
+    ASSERT_TRUE(Start(file.string()));
+    EXPECT_EQ(frame->GetTitle(), "woofer.tum - Tumo");
+    EXPECT_EQ(Doc().model.curve.count, 12);
+    EXPECT_EQ(Doc().model.note, "note");
+    testgui::SavePng(testgui::CaptureClient(frame), "tumo_main_frame");
+}
+
+TEST_F(TumoFrame, ARefusedCommandLineDocumentEndsStartUpWithItsMessage) {
+    const fs::path file = File("bad.tum", "RIFF0000WAVE");
+    EXPECT_FALSE(Start(file.string()));
+    EXPECT_EQ(LastBox(), "This is not .tum file!");
+}
+
+TEST_F(TumoFrame, OpenOfAForeignFileKeepsTheDocument) {
+    const fs::path good = File("good.tum", TumEncode(Curve(8, 4), "mine"));
+    ASSERT_TRUE(Start(good.string()));
+    chosen = File("song.wav", "RIFF0000WAVEfmt ");
+    Menu(wxID_OPEN);
+    EXPECT_EQ(LastBox(), "This is not .tum file!");
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle(), "good.tum - Tumo");
+    EXPECT_EQ(Doc().model.curve.count, 8);
+    EXPECT_EQ(Doc().model.note, "mine");
+    EXPECT_EQ(Doc().GetFilename().utf8_string(), good.string());
+    EXPECT_EQ(manager->GetFileHistory()->GetHistoryFile(0).utf8_string(), good.string());
+    EXPECT_EQ(lastChoice.filterName, "Tumo Files (*.tum)");
+    // Save writes the opened file, not the foreign one.
+    Doc().Modify(true);
+    Menu(wxID_SAVE);
+    EXPECT_EQ(ReadAll(chosen.value()), "RIFF0000WAVEfmt ");
+    std::string note;
+    TumoCurve back;
+    ASSERT_EQ(TumDecode(ReadAll(good), back, &note), "");
+    EXPECT_EQ(back.count, 8);
+}
+
+TEST_F(TumoFrame, OverlaysFromTheMenu) {
+    ASSERT_TRUE(Start());
+    chosen = File("r_l.tum", TumEncode(Curve(10, 8), ""));
+    Menu(CommandId(kOverlayLoad));
+    EXPECT_EQ(Doc().model.overlay.count, 10);
+    EXPECT_EQ(lastChoice.filterName, "Impedance Files (*.tum)");
+    // A file of 577 points is refused and the overlay kept.
+    std::string big = TumEncode(Curve(12, 1), "");
+    big[12] = char(577 & 0xFF);
+    big[13] = char(577 >> 8);
+    chosen = File("big.tum", big);
+    Menu(CommandId(kOverlayLoad));
+    EXPECT_EQ(LastBox(), "This is not proper tum file!");
+    EXPECT_EQ(Doc().model.overlay.count, 10);
+    Menu(CommandId(kOverlayDelete));
+    EXPECT_EQ(Doc().model.overlay.count, 0);
+    Menu(CommandId(kOverlaySet));
+    EXPECT_EQ(Doc().model.overlay.count, Doc().model.curve.count);
+}
+
+TEST_F(TumoFrame, FileInfoEditsTheNote) {
+    const fs::path file = File("info.tum", TumEncode(Curve(5, 6), "old"));
+    ASSERT_TRUE(Start(file.string()));
+    std::string shown;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CTumInfo&>(d);
+        testgui::Pump(100);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_file_info");
+        shown = dynamic_cast<wxStaticText*>(dlg.FindWindow(kIdInfoText))->GetLabel().utf8_string();
+        EXPECT_EQ(dlg.Note()->GetValue(), "old");
+        dlg.Note()->SetValue("new note");
+        dlg.Note()->MarkDirty();
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kFileInfo));
+    EXPECT_EQ(shown, TumoFileInfoText(Doc().model.curve, file.string()));
+    EXPECT_EQ(Doc().model.note, "new note");
+    EXPECT_TRUE(Doc().IsModified());
+    // Unedited, OK leaves the document as it was.
+    Doc().Modify(false);
+    testgui::OnNextModal([](wxDialog& d) { testgui::Press(d, wxID_OK); });
+    Menu(CommandId(kFileInfo));
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
+    const fs::path file = File("drv.tum", TumEncode(Curve(7, 6), ""));
+    ASSERT_TRUE(Start(file.string()));
+    const TumoCurve& c = Doc().model.curve;
+    struct Case {
+        int command;
+        const char* name;
+        std::string expected;
+    } cases[] = {{kExportTxt, "drv.txt", TumoExportTxt(c)},
+                 {kExportZma, "drv.ZMA", TumoExportZma(c)},
+                 {kExportCsv, "drv.csv", TumoExportCsv(c, '.')}};
+    for (const Case& k : cases) {
+        chosen = dir.Path() / k.name;
+        Menu(CommandId(k.command));
+        EXPECT_EQ(lastChoice.proposedName, k.name);
+        EXPECT_EQ(ReadAll(*chosen), k.expected) << k.name;
+    }
+    // Setup > CSV format: the comma, then the CSV export follows it.
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& dlg = dynamic_cast<CCSVformat&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "CSV decimal format");
+        dlg.Combo()->SetSelection(1);
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kCsvFormat));
+    EXPECT_EQ(TumoDecimalSep(), ',');
+    Menu(CommandId(kExportCsv));
+    EXPECT_EQ(ReadAll(*chosen), TumoExportCsv(c, ','));
+    // A path that cannot be written: the message, and nothing written.
+    chosen = dir.Path() / "missing" / "drv.ZMA";
+    Menu(CommandId(kExportZma));
+    EXPECT_EQ(LastBox(), "Cant create file");
+    EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
+}
+
+TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
+    ASSERT_TRUE(Start());
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    Doc().model.curve = Curve(9, 10);
+    Doc().model.curve.phase[4] = 45.0f;
+    Doc().model.curve.frequency[4] = 1000.0f;
+    Doc().model.curve.magnitude[4] = 10.0f;
+    Doc().model.curve.frequency[5] = 1200.0f;
+    Doc().model.curve.cursor = 4;
+    chosen = dir.Path() / "saved.tum";
+    Menu(wxID_SAVEAS);
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle(), "saved.tum - Tumo");
+    EXPECT_EQ(ReadAll(*chosen), Doc().model.Save());
+    Menu(CommandId(kRlcAtCursor));
+    EXPECT_NE(LastBox().find("L=1.1254 mH"), std::string::npos) << LastBox();
+    // New clears the path: a later Save asks again instead of overwriting.
+    Menu(wxID_NEW);
+    EXPECT_EQ(Doc().PathName(), "");
+    chosen.reset();
+    Doc().Modify(true);
+    const std::string before = ReadAll(dir.Path() / "saved.tum");
+    Menu(wxID_SAVE);
+    EXPECT_EQ(ReadAll(dir.Path() / "saved.tum"), before);
+}
+
+TEST_F(TumoFrame, StartAndStopSpinsRefuseCrossing) {
+    profile->SetFloat("Settings", "LowCutOffHz", 9000.0f);
+    profile->SetFloat("Settings", "HighCutOffHz", 10000.0f);
+    ASSERT_TRUE(Start());
+    auto* start = dynamic_cast<wxTextCtrl*>(frame->Bar(kBarTop)->FindWindow(kStartEdit));
+    auto* stop = dynamic_cast<wxTextCtrl*>(frame->Bar(kBarTop)->FindWindow(kStopEdit));
+    EXPECT_EQ(start->GetValue(), "    9000");
+    auto spin = [&](int id, bool up) {
+        wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+        e.SetEventObject(frame->Bar(kBarTop)->FindWindow(id));
+        frame->Bar(kBarTop)->FindWindow(id)->ProcessWindowEvent(e);
+    };
+    spin(kStartSpin, true);
+    EXPECT_EQ(start->GetValue(), "   10000");
+    spin(kStartSpin, true);  // 15000 would pass the stop frequency
+    EXPECT_EQ(TumoMeasureSetupGet()->LowCutOffHz, 10000.0f);
+    spin(kStopSpin, false);  // 9000 would fall below the start frequency
+    EXPECT_EQ(stop->GetValue(), "   10000");
+    spin(kStopSpin, true);
+    spin(kStopSpin, true);
+    EXPECT_EQ(stop->GetValue(), "   20000");
+    spin(kStopSpin, true);  // 25000 is above 48000 / 2.2
+    EXPECT_EQ(TumoMeasureSetupGet()->HighCutOffHz, 20000.0f);
+    spin(kStartSpin, false);
+    EXPECT_EQ(start->GetValue(), "    9000");
+}
+
+TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
+    profile->SetInt("Settings", "GeneratorType", 5);
+    profile->SetInt("Settings", "SteppedSineMode", 0);
+    ASSERT_TRUE(Start());
+    wxPanel* bar = frame->Bar(kBarTop);
+    EXPECT_EQ(dynamic_cast<wxChoice*>(bar->FindWindow(kGenCombo))->GetStringSelection(), "Stepped Sine");
+    EXPECT_FALSE(bar->FindWindow(kAvgCombo)->IsEnabled());
+    EXPECT_FALSE(bar->FindWindow(kResetButton)->IsEnabled());
+    EXPECT_EQ(TumoMeasureSetupGet()->SteppedSineMode, 1);
+    // Back to pink noise from the combo.
+    auto* gen = dynamic_cast<wxChoice*>(bar->FindWindow(kGenCombo));
+    gen->SetSelection(0);
+    wxCommandEvent e(wxEVT_CHOICE, kGenCombo);
+    e.SetInt(0);
+    e.SetEventObject(gen);
+    gen->ProcessWindowEvent(e);
+    EXPECT_TRUE(bar->FindWindow(kAvgCombo)->IsEnabled());
+    EXPECT_EQ(TumoGenSetupGet()->GeneratorType, 4);
+    EXPECT_EQ(TumoMeasureSetupGet()->SteppedSineMode, 0);
+}
+
+TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
+    ASSERT_TRUE(Start());
+    for (int c : TumoPendingCommands()) {
+        if (!frame->GetMenuBar()->FindItem(CommandId(c))) continue;  // print direct has no item
+        EXPECT_FALSE(Enabled(CommandId(c))) << c;
+    }
+    for (int c : {kFileInfo, kExportTxt, kExportZma, kExportCsv, kOverlaySet, kOverlayDelete, kOverlayLoad,
+                  kRlcAtCursor, kCsvFormat, kPrintSetup})
+        EXPECT_TRUE(Enabled(CommandId(c))) << c;
+    for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVEAS, wxID_EXIT, wxID_HELP, wxID_ABOUT})
+        EXPECT_NE(frame->GetMenuBar()->FindItem(id), nullptr) << id;
+    // The right-hand bar waits for the graph.
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(frame->Bar(kBarRight)->FindWindow(kMaxSpin)->IsEnabled());
+    EXPECT_FALSE(frame->Bar(kBarRight)->FindWindow(CommandId(kFitGraph))->IsEnabled());
+}
+
+TEST_F(TumoFrame, PlacementIsKeptAcrossARestart) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(frame->GetMinSize(), wxSize(470, 350));
+    frame->SetSize(wxRect(40, 50, 700, 480));
+    testgui::Pump(50);
+    const wxRect before = frame->GetRect();
+    Stop();
+    ASSERT_TRUE(Start());
+    testgui::Pump(50);
+    EXPECT_EQ(frame->GetSize(), before.GetSize());
+}
+
+}  // namespace

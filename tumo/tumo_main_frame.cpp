@@ -1,0 +1,291 @@
+#include "tumo/tumo_main_frame.h"
+
+#include <cmath>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include "platform/numbers.h"
+#include "platform/profile.h"
+#include "platform/skeleton.h"
+#include "res/tumo/tumo_ids.h"
+#include "res/tumo/tumo_resources.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/csv_format_dlg.h"
+#include "shell/ui/graph_style.h"
+#include "shell/ui/print_setup.h"
+#include "tumo/tumo_app.h"
+#include "tumo/tumo_capture.h"
+#include "tumo/tumo_doc.h"
+#include "tumo/tumo_info_dlg.h"
+#include "tumo/tumo_records.h"
+
+using namespace tumo_id;
+
+namespace {
+
+constexpr const char* kSettings = "Settings";
+
+const std::vector<int> kPending = {
+    kRecordStart,   kRecordStop,  kCalibrate,     kAudioDevices,  kMeasurementSetup, kGeneratorSetup,
+    kGraphSetup,    kEditCopy,    kBwBackground,  kThickPen,      kColorsAndGrid,    kViewMagnitude,
+    kViewMagnitudePhase, kFitGraph, kTspAddedMass, kTspClosedBox, kFilePrint,        kFilePrintDirect,
+    kFilePrintPreview,
+};
+
+// A status pane's level: "L:%.1f" of the peak in dB (-99.9 below 0.00001).
+std::string LevelText(char channel, float peak) {
+    const double db = peak < 0.00001f ? -99.9 : 20.0 * std::log10(double(peak));
+    return std::string(1, channel) + ":" + plat::FormatFixed(db, 1);
+}
+
+}  // namespace
+
+std::vector<int> TumoPendingCommands() { return kPending; }
+
+namespace tumo {
+
+CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Tumo", wxDefaultPosition, wxSize(820, 600)), profile_(profile) {
+    SetMinSize(wxSize(470, 350));
+    SetIcon(TumoProgramIcon());
+    SetMenuBar(TumoMakeMenuBar());
+    if (wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr) {
+        history->UseMenu(GetMenuBar()->GetMenu(0));
+        history->AddFilesToMenu(GetMenuBar()->GetMenu(0));
+    }
+    SetAcceleratorTable(TumoAcceleratorTable());
+
+    // The toolkit takes window ids only below 0x7FFF: toolbar and status bar get their own.
+    CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    LoadToolbar();
+    wxStatusBar* status = CreateStatusBar(4);
+    const int widths[4] = {-1, 60, 60, 170};
+    status->SetStatusWidths(4, widths);
+    SetStatusText(" L:0dB", 1);
+    SetStatusText(" R:0dB", 2);
+    SetStatusText(" Impedance Measurement", 3);
+
+    CreateBars();
+    InitTopBar();
+
+    for (int c : TumoPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    Bind(wxEVT_MENU, &CMainFrame::OnFileInfo, this, CommandId(kFileInfo));
+    Bind(wxEVT_MENU, &CMainFrame::OnCsvFormat, this, CommandId(kCsvFormat));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { TumoCopyWindowBitmap(this); }, CommandId(kCopyWindow));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    // F1 does nothing: the manual is on the Help menu.
+    Bind(wxEVT_HELP, [](wxHelpEvent&) {});
+    Bind(wxEVT_CHOICE, &CMainFrame::OnGenerator, this, kGenCombo);
+    Bind(wxEVT_CHOICE, &CMainFrame::OnAveraging, this, kAvgCombo);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { averageResetRequested = true; }, kResetButton);
+    for (int id : {kStartSpin, kStopSpin}) {
+        Bind(wxEVT_SPIN_UP, &CMainFrame::OnFrequencySpin, this, id);
+        Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnFrequencySpin, this, id);
+    }
+    for (int id : {kMaxSpin, kMinSpin, kFrHighSpin, kFrLowSpin}) {
+        Bind(wxEVT_SPIN_UP, &CMainFrame::OnRangeSpin, this, id);
+        Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnRangeSpin, this, id);
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(onRangeSpin)); }, id);
+    }
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+
+    if (profile_) plat::LoadFramePlacement(*this, *profile_, kSettings);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::LoadToolbar() {
+    wxToolBar* tb = GetToolBar();
+    for (int id : TumoToolbarButtons()) {
+        if (id == 0) {
+            tb->AddSeparator();
+            continue;
+        }
+        const bool check = id == CommandId(kBwBackground) || id == CommandId(kThickPen) ||
+                           id == CommandId(kViewMagnitude) || id == CommandId(kViewMagnitudePhase);
+        tb->AddTool(id, TumoToolTip(id), TumoToolBitmap(id), TumoToolTip(id), check ? wxITEM_CHECK : wxITEM_NORMAL);
+    }
+    tb->Realize();
+}
+
+void CMainFrame::CreateBars() {
+    auto* root = new wxPanel(this);
+    auto* vertical = new wxBoxSizer(wxVERTICAL);
+
+    topBar_ = new wxPanel(root, wxID_ANY);
+    topBar_->SetName("bar137");
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    auto label = [&](const char* text) {
+        top->Add(new wxStaticText(topBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    };
+    label("Gen");
+    gen_ = new wxChoice(topBar_, kGenCombo);
+    for (const char* n : kTumoGenNames) gen_->Append(n);
+    top->Add(gen_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    auto frequency = [&](const char* text, int editId, int spinId) {
+        label(text);
+        auto* edit = new wxTextCtrl(topBar_, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+        top->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
+        auto* spin = new wxSpinButton(topBar_, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        spin->SetRange(-1000000, 1000000);
+        top->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+        return edit;
+    };
+    start_ = frequency("Fstart(Hz)", kStartEdit, kStartSpin);
+    stop_ = frequency("Fstop(Hz)", kStopEdit, kStopSpin);
+    label("Avg");
+    avg_ = new wxChoice(topBar_, kAvgCombo);
+    for (const char* n : kTumoAvgNames) avg_->Append(n);
+    top->Add(avg_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    top->Add(new wxButton(topBar_, kResetButton, "Reset", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    topBar_->SetSizer(top);
+
+    rightBar_ = new wxPanel(root, wxID_ANY);
+    rightBar_->SetName("bar159");
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    AddBarSpin(rightBar_, right, kMaxSpin, "Max");
+    AddBarSpin(rightBar_, right, kMinSpin, "Min");
+    AddBarSpin(rightBar_, right, kFrHighSpin, "FrHigh");
+    AddBarSpin(rightBar_, right, kFrLowSpin, "FrLow");
+    for (auto [id, text] : {std::pair{kFitGraph, "Fit"}, std::pair{kGraphSetup, "Set"}})
+        right->Add(new wxButton(rightBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                   wxEXPAND | wxALL, 2);
+    rightBar_->SetSizer(right);
+
+    viewArea_ = new wxPanel(root, wxID_ANY);
+    viewSizer_ = new wxBoxSizer(wxVERTICAL);
+    viewArea_->SetSizer(viewSizer_);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(viewArea_, 1, wxEXPAND);
+    middle->Add(rightBar_, 0, wxEXPAND);
+    vertical->Add(topBar_, 0, wxEXPAND);
+    vertical->Add(middle, 1, wxEXPAND);
+    root->SetSizer(vertical);
+}
+
+wxPanel* CMainFrame::Bar(int id) const { return id == kBarTop ? topBar_ : id == kBarRight ? rightBar_ : nullptr; }
+
+void CMainFrame::AttachViewWindow(wxWindow* window) {
+    viewSizer_->Add(window, 1, wxEXPAND);
+    viewArea_->Layout();
+}
+
+CTumoDoc* CMainFrame::Doc() const {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return nullptr;
+    for (wxDocument* d : manager->GetDocumentsVector())
+        if (auto* doc = dynamic_cast<CTumoDoc*>(d)) return doc;
+    return nullptr;
+}
+
+void CMainFrame::UpdateTitle() { UpdateFrameTitle(*this, Doc(), "Tumo", title_); }
+
+void CMainFrame::OnIdle(wxIdleEvent& e) {
+    UpdateTitle();
+    e.Skip();
+}
+
+void CMainFrame::InitTopBar() {
+    const TumoTopBar bar = TumoTopBarInit(*TumoMeasureSetupGet(), *TumoGenSetupGet());
+    gen_->SetSelection(bar.generator);
+    start_->ChangeValue(bar.low);
+    stop_->ChangeValue(bar.high);
+    avg_->SetSelection(bar.averaging);
+    avg_->Enable(bar.averagingEnabled);
+    if (wxWindow* reset = topBar_->FindWindow(kResetButton)) reset->Enable(bar.averagingEnabled);
+}
+
+void CMainFrame::ShowInputLevels(float peakLeft, float peakRight) {
+    SetStatusText(LevelText('L', peakLeft), 1);
+    SetStatusText(LevelText('R', peakRight), 2);
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void CMainFrame::OnNotBuilt(wxUpdateUIEvent& e) { e.Enable(false); }
+
+void CMainFrame::OnFileInfo(wxCommandEvent&) {
+    if (CTumoDoc* doc = Doc()) {
+        CTumInfo dlg(this, *doc);
+        dlg.ShowModal();
+    }
+}
+
+void CMainFrame::OnCsvFormat(wxCommandEvent&) {
+    CsvFormatLayout layout;
+    layout.templateId = 163;
+    layout.title = "CSV decimal format";
+    layout.comboId = 1055;
+    layout.comboLabel = "Decimal separator";
+    layout.getSeparator = [] { return TumoDecimalSep(); };
+    layout.setSeparator = [](int c) { TumoSetDecimalSep(c); };
+    CCSVformat dlg(this, std::move(layout));
+    dlg.ShowModal();
+}
+
+// ---- Bar notifications ---------------------------------------------------------------
+
+void CMainFrame::OnGenerator(wxCommandEvent& e) {
+    TumoPlayStop();
+    TumoRecStop();
+    TumoTopBarChooseGenerator(e.GetSelection(), *TumoMeasureSetupGet(), *TumoGenSetupGet());
+    const bool fftMode = TumoMeasureSetupGet()->SteppedSineMode == 0;
+    avg_->Enable(fftMode);
+    if (wxWindow* reset = topBar_->FindWindow(kResetButton)) reset->Enable(fftMode);
+}
+
+void CMainFrame::OnAveraging(wxCommandEvent& e) {
+    TumoMeasureSetup& setup = *TumoMeasureSetupGet();
+    if (setup.SteppedSineMode != 0) return;
+    TumoPlayStop();
+    TumoRecStop();
+    setup.AvgType = e.GetSelection();
+    if (setup.AvgType != 0) averageResetRequested = true;
+}
+
+void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
+    // Up is a larger frequency (a negative delta), down a smaller one.
+    const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
+    TumoMeasureSetup& setup = *TumoMeasureSetupGet();
+    if (e.GetId() == kStartSpin) {
+        if (TumoSpinStart(setup, delta)) start_->ChangeValue(TumoBarFrequency(setup.LowCutOffHz));
+    } else if (TumoSpinStop(setup, delta)) {
+        stop_->ChangeValue(TumoBarFrequency(setup.HighCutOffHz));
+    }
+    e.Veto();  // the spin's own value means nothing
+}
+
+void CMainFrame::OnRangeSpin(wxSpinEvent& e) {
+    const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
+    if (onRangeSpin) onRangeSpin(e.GetId(), delta);
+    e.Veto();
+}
+
+void CMainFrame::OnClose(wxCloseEvent& e) {
+    TumoPlayStop();
+    TumoRecStop();
+    if (profile_) plat::SaveFramePlacement(*this, *profile_, kSettings);
+    e.Skip();  // the document manager asks about unsaved changes and ends the program
+}
+
+void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
+    e.Skip();
+    TumoColorsRefreshSystem();
+    if (CTumoDoc* doc = Doc())
+        if (wxView* view = doc->GetFirstView())
+            if (wxWindow* w = view->GetFrame()) w->Refresh();
+}
+
+}  // namespace tumo

@@ -49,6 +49,8 @@ public:
     void PrepareDrawing();
     int Divisions() const;
     float MagnitudeBottom() const { return magnitudeTop - magnitudeRange; }
+    // The first grid point at or above f; -1 above the grid.
+    int FirstPointAtOrAbove(float f) const;
     // The first point at or above f becomes the cursor; -1 (no change) above the grid.
     int CursorFromFrequency(float f);
     // Into 0 … 719, above f_tb with the flag on, then into the frequency limits.
@@ -96,8 +98,6 @@ public:
     FrViewParams* settings = nullptr;                 // where the axis steps are stored
 
 private:
-    int FirstPointAtOrAbove(float f) const;
-
     // The smoothed response's grid, projection and band half-width.
     FrModel fr_;
     std::vector<float> spectra_[4];  // packed: main, 2nd, 3rd, 4th harmonic

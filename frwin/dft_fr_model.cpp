@@ -72,8 +72,8 @@ void DftFrModel::UpdateSpectrum(const float* packed, float sampleRate, int gated
     recompute = true;
 }
 
-float DftFrModel::MagnitudeOffsetDb() const {
-    float offset = 20.0f * std::log10(static_cast<float>(std::max(n_, 1)));
+float FrLevelOffsetDb(int n, bool spl, int unit, float micSensVPa) {
+    const float offset = 20.0f * std::log10(static_cast<float>(std::max(n, 1)));
     if (!spl) return offset;
     // A sensitivity that is not a positive number (a damaged file) counts as 1 V/Pa.
     const float s = std::isfinite(micSensVPa) && micSensVPa > 0.0f ? micSensVPa : 1.0f;
@@ -86,6 +86,8 @@ float DftFrModel::MagnitudeOffsetDb() const {
             return offset - 20.0f * std::log10(s * 0.00002f);
     }
 }
+
+float DftFrModel::MagnitudeOffsetDb() const { return FrLevelOffsetDb(n_, spl, unit, micSensVPa); }
 
 void DftFrModel::ComputeMagnitude() {
     if (n_ == 0) return;
@@ -172,15 +174,7 @@ void DftFrModel::Fit() {
 }
 
 int DftFrModel::UpdateDivisions() {
-    divisions = 10;
-    if (quantity == kMagnitude || quantity == kMagnitudeAndPhase) {
-        for (float r : {120.0f, 80.0f, 40.0f, 12.0f, 8.0f, 4.0f, 1.2f, 0.8f, 0.4f})
-            if (magRange == r) divisions = 8;
-        for (float r : {90.0f, 45.0f, 9.0f, 0.9f})
-            if (magRange == r) divisions = 9;
-        for (float r : {140.0f, 70.0f, 35.0f, 14.0f, 7.0f, 3.5f, 1.4f, 0.7f, 0.35f})
-            if (magRange == r) divisions = 7;
-    }
+    divisions = quantity == kMagnitude || quantity == kMagnitudeAndPhase ? DbAxisDivisions(magRange) : 10;
     return divisions;
 }
 

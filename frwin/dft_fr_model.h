@@ -145,6 +145,12 @@ private:
     float fs_ = 0, df_ = 0, fTb_ = 0;
 };
 
+// The level offset of a magnitude from an N-point packed spectrum: 20·log10 N
+// and, with SPL (a microphone), the reference of the unit: 0 dB re 20 µPa/V,
+// 1 dB re 20 µPa/2.83 V, 2 dB re 1 Pa/V. A sensitivity that is not a positive
+// number counts as 1 V/Pa.
+float FrLevelOffsetDb(int n, bool spl, int unit, float micSensVPa);
+
 // The values of the graph setup dialog (CDftFrPar) and their steps.
 struct DftFrParValues {
     int high = 20000, low = 20;

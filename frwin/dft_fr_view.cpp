@@ -5,6 +5,7 @@
 #include <wx/dc.h>
 
 #include "audio/fr_comp.h"
+#include "frwin/fr_graph_axes.h"
 #include "shell/pir_params.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_colors.h"
@@ -87,27 +88,13 @@ void CDftFrView::DrawAxesAndCurve(wxDC& dc, const std::vector<float>& values, fl
     mapper_.SetWorldRect(logLow, bottom, logHigh, top);
 
     // The band the gate cannot resolve.
-    if (!model.timeBandwidth && model.low < model.TimeBandwidthLimit()) {
-        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
-        const int x = mapper_.WorldToPixelX(std::log10(model.TimeBandwidthLimit()));
-        for (int dy : {3, 4}) dc.DrawLine(l.plot.x, l.plot.GetBottom() - dy, x, l.plot.GetBottom() - dy);
-    }
+    if (!model.timeBandwidth && model.low < model.TimeBandwidthLimit())
+        DrawFrLimitBar(dc, mapper_, l, Pens(), model.TimeBandwidthLimit());
 
-    // Horizontal grid and the numbers of the vertical axis.
-    const int divisions = model.divisions > 0 ? model.divisions : 10;
-    const float division = (top - bottom) / static_cast<float>(divisions);
-    dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
-    for (int i = 0; i < divisions; ++i) {
-        mapper_.MoveTo(logLow, bottom + i * division);
-        mapper_.LineTo(logHigh, bottom + i * division);
-    }
-    dc.SetTextForeground(WindowColor(2));
-    for (int i = 0; i <= divisions; ++i) {
-        const wxString label = wxString::FromUTF8(model.AxisLabel(bottom + i * division));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, l.plot.x - 3 - e.x, mapper_.WorldToPixelY(bottom + i * division) - e.y / 2);
-    }
-    DrawFrequencyGrid(dc);
+    // Horizontal grid and the numbers of the vertical axis, then the frequency grid.
+    DrawFrValueGrid(dc, mapper_, l, Pens(), WindowColor(2), model.low, model.high, bottom, top, model.divisions,
+                    [this](float v) { return model.AxisLabel(v); });
+    DrawFrFrequencyGrid(dc, mapper_, l, Pens(), WindowColor(2), model.low, model.high, model.Bottom(), model.Top());
 
     const int n = model.N();
     if (n > 0) {
@@ -134,38 +121,6 @@ void CDftFrView::DrawAxesAndCurve(wxDC& dc, const std::vector<float>& values, fl
     dc.SetPen(Pens().Pen(GraphPenSet::kTick));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(l.plot);
-}
-
-void CDftFrView::DrawFrequencyGrid(wxDC& dc) {
-    const PlotLayout& l = layout_;
-    const double logLow = std::log10(model.low), logHigh = std::log10(model.high);
-    const float bottom = model.Bottom(), top = model.Top();
-    const bool dense = model.low >= 1.0f && model.high / model.low <= 20000.0f && l.plot.width >= 300 &&
-                       SorvDenseFrLabelsGet() != 0;
-    dc.SetTextForeground(WindowColor(2));
-    auto label = [&](double logF) {
-        std::string text;
-        FormatFreqLabel(text, static_cast<float>(std::pow(10.0, logF)));
-        const wxString s = wxString::FromUTF8(text);
-        const wxSize e = dc.GetTextExtent(s);
-        dc.DrawText(s, mapper_.WorldToPixelX(logF) - e.x / 2, l.plot.GetBottom() + l.h / 2);
-    };
-    for (double d = std::floor(logLow); d <= logHigh; d += 1.0) {
-        if (d >= logLow) {
-            dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
-            mapper_.MoveTo(d, bottom);
-            mapper_.LineTo(d, top);
-            label(d);
-        }
-        for (int j = 2; j <= 9; ++j) {
-            const double x = d + std::log10(j);
-            if (x <= logLow || x >= logHigh) continue;
-            dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
-            mapper_.MoveTo(x, bottom);
-            mapper_.LineTo(x, top);
-            if (dense && (j == 2 || j == 5)) label(x);
-        }
-    }
 }
 
 void CDftFrView::DrawPhaseOverlay(wxDC& dc) {

@@ -38,7 +38,6 @@ public:
 
 private:
     void DrawAxesAndCurve(wxDC& dc, const std::vector<float>& values, float bottom, float top);
-    void DrawFrequencyGrid(wxDC& dc);
     void DrawPhaseOverlay(wxDC& dc);
 
     CPlotMapper mapper_;

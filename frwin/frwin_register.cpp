@@ -1,6 +1,7 @@
 #include "frwin/frwin_register.h"
 
 #include "frwin/dft_fr_dlg.h"
+#include "frwin/fr_dist_dlg.h"
 #include "frwin/fr_dlg.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
@@ -10,4 +11,5 @@ void FrwinRegisterWindows() {
     SorvRegisterAnalysisWindow(sorv_id::kDftResponse, RunDftFrWindow, DftFrWindowEnabled);
     SorvRegisterAnalysisWindow(sorv_id::kFreqResponse, OpenFrWindow, FrWindowEnabled);
     SorvRegisterAnalysisWindow(sorv_id::kDualGated, OpenFrWindow, FrWindowEnabled);
+    SorvRegisterAnalysisWindow(sorv_id::kFrDistortion, RunFrDistWindow, FrDistWindowEnabled);
 }

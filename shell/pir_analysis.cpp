@@ -193,6 +193,12 @@ void PirTransientAxisType(bool smoothed, TranSpectrumViewParams& view) {
     if (!smoothed && view.freqAxisType > 1) view.freqAxisType = 1;
 }
 
+namespace {
+constexpr const char* kSweepMessage =
+    "To use this command:\n - PIR must be recorded with swept-sine\n - in single channel mode\n"
+    " - with sequence length >= 64k\n - with option: Center peak of impulse response!";
+}  // namespace
+
 bool PirPrepareFrDist(const float* samples, const PirParams& header, const PirAnalysisParams& p, FrDistParams& out,
                       std::string& message) {
     message.clear();
@@ -200,19 +206,24 @@ bool PirPrepareFrDist(const float* samples, const PirParams& header, const PirAn
     const int count = header.sampleCount;
     const int peak = samples && count > 0 && count <= kPirMaxSamples ? FindAbsPeak(samples, count) : -1000;
     if (count < 65536 || peak < count / 2 - 100 || peak > count / 2 + 100) {
-        message =
-            "To use this command:\n - PIR must be recorded with swept-sine\n - in single channel mode\n"
-            " - with sequence length >= 64k\n - with option: Center peak of impulse response!";
+        message = kSweepMessage;
         return false;
     }
-    out.sampleRate = header.sampleRate;
-    out.responseLength = count;
-    out.fftLength = p.fftLength;
-    out.analysisLength = p.fftLength;
-    out.peakIndex = peak;
-    out.startFreq = 10.0f;
-    out.stopFreq = static_cast<float>(header.sampleRate) / 2.0f;
-    out.ComputeHarmonicWindows();
+    FrDistParams placed;
+    placed.sampleRate = header.sampleRate;
+    placed.responseLength = count;
+    placed.fftLength = p.fftLength;
+    placed.analysisLength = p.fftLength;
+    placed.peakIndex = peak;
+    placed.startFreq = 10.0f;
+    placed.stopFreq = static_cast<float>(header.sampleRate) / 2.0f;
+    placed.ComputeHarmonicWindows();
+    // A rate far below any sound card's puts a window outside the response.
+    if (!placed.WindowsFit(count)) {
+        message = kSweepMessage;
+        return false;
+    }
+    out = placed;
     return true;
 }
 

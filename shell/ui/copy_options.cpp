@@ -112,6 +112,15 @@ void PopupUpdateCmdUI(wxMenu* menu, wxWindow* target) {
     }
 }
 
+wxMenuItem* UpdatedMenuItem(const std::vector<wxMenu*>& menus, int id, wxWindow* target) {
+    for (wxMenu* m : menus) {
+        if (!m || !m->FindItem(id)) continue;
+        PopupUpdateCmdUI(m, target);
+        return m->FindItem(id);
+    }
+    return nullptr;
+}
+
 bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target) {
     if (!menu || !target) return false;
     PopupUpdateCmdUI(menu, target);

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
+
 #include <string>
 
 #include <wx/dialog.h>
@@ -80,6 +82,10 @@ private:
 // Gives every item of the menu (sub-menus included, separators skipped) to the
 // target's update handlers; an item without a handler is left as it is.
 void PopupUpdateCmdUI(wxMenu* menu, wxWindow* target);
+// The item `id` of the first of `menus` that holds it (sub-menus searched),
+// after that menu went through the target's update handlers; null when none
+// holds it. What a dialog's menu buttons would show.
+wxMenuItem* UpdatedMenuItem(const std::vector<wxMenu*>& menus, int id, wxWindow* target);
 // Updates the menu and shows it at the mouse position; the chosen command
 // reaches the target as an ordinary menu command. True when it was shown.
 bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target);

@@ -83,3 +83,12 @@ bool CursorStepper::Right(int& cursor, int count, bool clampToLast) {
 int PlainFooterLines(bool addFile, bool hasCaption) { return (addFile ? 1 : 0) + (hasCaption ? 1 : 0); }
 
 int FooterExtraHeight(int lines, int lineHeight) { return lines > 0 ? lines * lineHeight + 4 : 0; }
+int DbAxisDivisions(float range) {
+    for (float r : {120.0f, 80.0f, 40.0f, 12.0f, 8.0f, 4.0f, 1.2f, 0.8f, 0.4f})
+        if (range == r) return 8;
+    for (float r : {90.0f, 45.0f, 9.0f, 0.9f})
+        if (range == r) return 9;
+    for (float r : {140.0f, 70.0f, 35.0f, 14.0f, 7.0f, 3.5f, 1.4f, 0.7f, 0.35f})
+        if (range == r) return 7;
+    return 10;
+}

@@ -10,6 +10,10 @@ struct DbAxis {
     int divisions = 10;
 };
 
+// Divisions of a magnitude axis by its range: 8 for 120, 80, 40, 12, 8, 4,
+// 1.2, 0.8, 0.4 dB, 9 for 90, 45, 9, 0.9 dB, 7 for 140, 70, 35, 14, 7, 3.5, 1.4,
+// 0.7, 0.35 dB, else 10.
+int DbAxisDivisions(float range);
 // s >= 0 lowers the top by one step (while the bottom is above -200 dB, rounded
 // up to 0.1 dB); s < 0 raises it (while the top is below 200 dB, snapped to the
 // division size). True when the axis changed.

@@ -204,6 +204,15 @@ void FrDistParams::ComputeHarmonicWindows() {
     if (half < analysisLength) analysisLength = static_cast<std::int32_t>(half);
 }
 
+bool FrDistParams::WindowsFit(std::int32_t sampleCount) const {
+    if (analysisLength < 16) return false;
+    const long long n = analysisLength;
+    for (long long start : {static_cast<long long>(fundamentalStart), static_cast<long long>(harmonicStart[0]),
+                            static_cast<long long>(harmonicStart[1]), static_cast<long long>(harmonicStart[2])})
+        if (start < 0 || start + n > sampleCount) return false;
+    return true;
+}
+
 FrDistParams* SorvFrDistParamsGet() {
     static FrDistParams params;
     return &params;

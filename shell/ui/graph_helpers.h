@@ -84,6 +84,11 @@ struct FrDistParams {
     std::int32_t analysisLength = 0;
 
     void ComputeHarmonicWindows();
+    // True when analysisLength is at least 16 and each of the four windows of
+    // that length lies inside a response of `sampleCount` samples. A rate of a
+    // few hundred hertz (a hand-made file) places the harmonic windows before
+    // the first sample; a limit that halves to nothing leaves no length.
+    bool WindowsFit(std::int32_t sampleCount) const;
     bool operator==(const FrDistParams&) const = default;
 };
 

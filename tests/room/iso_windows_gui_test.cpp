@@ -134,6 +134,10 @@ TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
                 << set.centre[b] << " Hz";
         }
         EXPECT_FALSE(testgui::ColourNear(img, m.WorldToPixelX(std::log10(1000.0)), m.WorldToPixelY(1.8), curve, 2));
+        // A click in the plot puts the cursor on the band at or above the clicked frequency.
+        testgui::Click(&d.graph, wxPoint(m.WorldToPixelX(std::log10(900.0)), m.WorldToPixelY(1.0)));
+        EXPECT_EQ(d.graph.cursor, 5);
+        EXPECT_EQ(d.graph.model.ReadOut().rfind("Cursor:  1000.0 Hz, ", 0), 0u);
 
         // The combo: C80, stored for the next window.
         auto* combo = static_cast<wxChoice*>(d.FindWindow(CAcParmsViewDlg::kParameter));

@@ -11,17 +11,11 @@
 #include "dsp/filters.h"
 #include "platform/message_box.h"
 #include "shell/sorv_records.h"
+#include "tests/room/room_test_support.h"
 
 namespace {
 
-PirParams Header(int fs, int n) {
-    PirParams h;
-    h.sampleRate = fs;
-    h.sampleRateKhz = fs / 1000.0f;
-    h.sampleCount = n;
-    h.contentKind = 1;
-    return h;
-}
+using roomtest::Header;
 
 // Σ cos(2π·f·t + φ) over the frequencies, decaying 60 dB in t60 seconds, over
 // Gaussian noise floorDb below the initial power.

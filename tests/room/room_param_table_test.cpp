@@ -14,6 +14,7 @@
 
 #include "platform/numbers.h"
 #include "shell/ui/graph_colors.h"
+#include "tests/room/room_test_support.h"
 
 namespace {
 
@@ -40,21 +41,8 @@ CRevEstData LogSet() {
     return s;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (std::size_t e; (e = text.find("\r\n", at)) != std::string::npos; at = e + 2)
-        lines.push_back(text.substr(at, e - at));
-    EXPECT_EQ(at, text.size()) << "every line ends in CR LF";
-    return lines;
-}
+using roomtest::Lines;
+using roomtest::ReadFile;
 
 struct TempFolder {
     TempFolder() : path(fs::temp_directory_path() / ("roomparm-" + std::to_string(::getpid()))) {

@@ -271,7 +271,32 @@ double Clarity(const PirParams& header, const float* energy, int start, double s
     return q > 0.0 && std::isfinite(q) ? 10.0 * std::log10(q) : 0.0;
 }
 
+bool ClarityValid(const PirParams& header, const float* energy, int start, double seconds) {
+    if (!PirHeaderUsable(header)) return false;
+    const int n = header.sampleCount;
+    const int w = int(seconds * header.sampleRate);
+    start = std::max(start, 0);
+    if ((long long)start + w >= n) return false;
+    return Sum(energy, start, start + w) > 0.0 && Sum(energy, start + w, n) > 0.0;
+}
+
 }  // namespace
+
+bool EnergyC80Valid(const PirParams& header, const float* energy, int start) {
+    return ClarityValid(header, energy, start, 0.08);
+}
+
+bool EnergyC50Valid(const PirParams& header, const float* energy, int start) {
+    return ClarityValid(header, energy, start, 0.05);
+}
+
+bool EnergyD50Valid(const PirParams& header, const float* energy, int start) {
+    if (!PirHeaderUsable(header)) return false;
+    const int n = header.sampleCount;
+    const int w = int(0.05 * header.sampleRate);
+    start = std::max(start, 0);
+    return (long long)start + w < n && Sum(energy, start, n) > 0.0;
+}
 
 double EnergyC80(const PirParams& header, const float* energy, int start) {
     return Clarity(header, energy, start, 0.08);

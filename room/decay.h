@@ -65,6 +65,12 @@ double EnergyC50(const PirParams& header, const float* energy, int start);
 // Definition: the percentage of the energy from start on that lies in the
 // first 50 ms; 1.0 when the window does not fit, 100 when there is no energy.
 double EnergyD50(const PirParams& header, const float* energy, int start);
+// Whether those values are measured: the window fits with samples after it
+// (start + w < n) and, for C80 and C50, both parts hold energy; for D50 the
+// whole from start on does.
+bool EnergyC80Valid(const PirParams& header, const float* energy, int start);
+bool EnergyC50Valid(const PirParams& header, const float* energy, int start);
+bool EnergyD50Valid(const PirParams& header, const float* energy, int start);
 // Centre time in ms of the energy in [start, end), measured from start; 0
 // for an empty range or no energy.
 double EnergyCentreTime(const PirParams& header, const float* energy, int start, int end);

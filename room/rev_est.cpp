@@ -82,6 +82,9 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     res.c80 = EnergyC80(header, work, res.onset);
     res.c50 = EnergyC50(header, work, res.onset);
     res.d50 = EnergyD50(header, work, res.onset);
+    res.c80Valid = EnergyC80Valid(header, work, res.onset);
+    res.c50Valid = EnergyC50Valid(header, work, res.onset);
+    res.d50Valid = EnergyD50Valid(header, work, res.onset);
     res.ts = EnergyCentreTime(header, work, res.wideOnset, res.end);
     DecayBandRequest forward = rq;
     forward.tail = tail;
@@ -151,13 +154,22 @@ bool CRevEstData::Estimate(const float* samples, const PirParams& header) {
 
 void CRevEstData::EstimateBand(int band, float* work, const PirParams& header, const float* samples) {
     if (band < 0 || band >= std::min(bandCount, kMaxBands) || !PirHeaderUsable(header)) return;
-    if (!DecayBandUsable(centre[band], header.sampleRate)) return;
+    if (!DecayBandUsable(centre[band], header.sampleRate)) {
+        // A set kept from an earlier record must not show this band's old results.
+        SetBandResult(band, DecayBandResult{});
+        computed[band] = 0;
+        return;
+    }
     DecayBandRequest rq;
     rq.centre = float(centre[band]);
     rq.bandType = bandType;
     rq.method = noiseMethod;
     rq.userRangeDb = userRange;
-    const DecayBandResult res = DecayBandEvaluate(rq, header, samples, work);
+    SetBandResult(band, DecayBandEvaluate(rq, header, samples, work));
+    computed[band] = 1;
+}
+
+void CRevEstData::SetBandResult(int band, const DecayBandResult& res) {
     tUser[band] = res.tUser;
     rUser[band] = res.rUser;
     t30[band] = res.t30;
@@ -169,7 +181,9 @@ void CRevEstData::EstimateBand(int band, float* work, const PirParams& header, c
     c50[band] = res.c50;
     d50[band] = res.d50;
     ts[band] = res.ts;
-    computed[band] = 1;
+    c80Valid[band] = res.c80Valid;
+    c50Valid[band] = res.c50Valid;
+    d50Valid[band] = res.d50Valid;
 }
 
 bool CRevEstData::T20Pair(double f1, double f2, double& sum) const {

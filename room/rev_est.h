@@ -32,6 +32,9 @@ struct DecayBandResult {
     int tail = 0;                // noise tail used by the (last) pass
     double tUser = 0, rUser = 0, t30 = 0, rT30 = 0, t20 = 0, rT20 = 0;
     double edt = 0, c80 = 0, c50 = 0, d50 = 0, ts = 0;
+    // Whether C80, C50 and D50 are measured values (decay.h's Energy…Valid);
+    // when not, the value above is only the function's stand-in.
+    bool c80Valid = false, c50Valid = false, d50Valid = false;
 };
 
 // Evaluates one band of samples (header.sampleCount of them) in work, which
@@ -70,8 +73,8 @@ public:
     // changes nothing for an unusable header. Returns whether it ran.
     bool Estimate(const float* samples, const PirParams& header);
     // One band into the arrays at that index (work holds n floats). A band
-    // outside the table or whose centre lies at or above 0.707·fs/2 stays
-    // not computed.
+    // outside the table is left alone; one whose centre lies at or above
+    // 0.707·fs/2 is marked not computed and its values are 0.
     void EstimateBand(int band, float* work, const PirParams& header, const float* samples);
     // (T20(125) + T20(250)) / (T20(500) + T20(1000)); 0 unless the four bands
     // are computed and the denominator is nonzero.
@@ -97,6 +100,10 @@ public:
     double c50[kMaxBands] = {};
     double d50[kMaxBands] = {};
     double ts[kMaxBands] = {};
+    // Whether the band's C80, C50 and D50 are measured (see DecayBandResult).
+    int c80Valid[kMaxBands] = {};
+    int c50Valid[kMaxBands] = {};
+    int d50Valid[kMaxBands] = {};
     double userRange = 10.0;
     double br = 0.0;
     double tr = 0.0;
@@ -105,6 +112,7 @@ public:
     std::string name;
 
 private:
+    void SetBandResult(int band, const DecayBandResult& res);
     // The band's T20 sum of two centres, false when one is not computed.
     bool T20Pair(double f1, double f2, double& sum) const;
 };

@@ -16,14 +16,17 @@ std::string Padded(double v, int width, int decimals) {
     return s;
 }
 
-// printf's "%E" in the C locale.
-std::string UpperExp(double v) {
+}  // namespace
+
+std::string AcqExpText(double v) {
     std::string s = plat::FormatExp(v, 6);
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-}  // namespace
+std::string AcqTimeText(int index, double msPerSample) {
+    return Padded(index * msPerSample, 8, 3) + " ms  (" + std::to_string(index) + ") ";
+}
 
 float AcqVoltsPerUnit(const AcqInfo& acq, int channel) {
     const float fullScale = channel == 0 ? acq.inFullScaleV : acq.in2FullScaleV;
@@ -73,9 +76,9 @@ std::string AcqExportText(const float* left, const float* right, int count, int 
     if (!left || !right) return text;
     text.reserve(text.size() + static_cast<std::size_t>(std::max(count, 0)) * 30);
     for (int i = 0; i < count; ++i) {
-        text += UpperExp(static_cast<double>(left[i]) * leftVoltsPerUnit);
+        text += AcqExpText(static_cast<double>(left[i]) * leftVoltsPerUnit);
         text += '\t';
-        text += UpperExp(static_cast<double>(right[i]) * rightVoltsPerUnit);
+        text += AcqExpText(static_cast<double>(right[i]) * rightVoltsPerUnit);
         text += "\r\n";
     }
     return text;
@@ -89,10 +92,10 @@ std::string AcqCursorText(float sampleValue, float voltsPerUnit, int cursor, dou
     else if (a > 0.001) text = "Cursor: " + Padded(1000.0 * v, 7, 3) + " mV, ";
     else if (a > 1e-6) text = "Cursor: " + Padded(1e6 * v, 7, 3) + " uV, ";
     else text = "Cursor: " + Padded(1e9 * v, 7, 3) + " nV, ";
-    return text + Padded(cursor * msPerSample, 8, 3) + " ms  (" + std::to_string(cursor) + ") ";
+    return text + AcqTimeText(cursor, msPerSample);
 }
 
 std::string AcqGateText(int cursor, int marker, double msPerSample) {
     const int d = std::abs(marker - cursor);
-    return "      Gate: " + Padded(d * msPerSample, 8, 3) + " ms  (" + std::to_string(d) + ") ";
+    return "      Gate: " + AcqTimeText(d, msPerSample);
 }

@@ -27,3 +27,7 @@ std::string AcqExportText(const float* left, const float* right, int count, int 
 // its time and index, and the gate when a marker is set.
 std::string AcqCursorText(float sampleValue, float voltsPerUnit, int cursor, double msPerSample);
 std::string AcqGateText(int cursor, int marker, double msPerSample);
+// The time part of the read-out, "%8.3f ms  (%d) " of the index's time and the index.
+std::string AcqTimeText(int index, double msPerSample);
+// printf's "%E" in the C locale (the exports' number form).
+std::string AcqExpText(double v);

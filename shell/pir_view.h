@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/window.h>
 
+#include "room/rev_est.h"
 #include "shell/pir_analysis.h"
 #include "shell/pir_nav.h"
 #include "shell/sample_trace.h"
@@ -100,6 +101,8 @@ public:
     int xTicks[6] = {};
     int yTicks[11] = {};
     TracePointer pointer;
+    // The estimate set of the ISO 3382 commands, kept while the view lives.
+    CRevEstData acoustics;
 
 private:
     CVamDoc* Doc() const;

@@ -59,6 +59,8 @@ bool IsMultitoneType(double v) { return v >= 0 && v <= 4; }
 bool IsPcmFormat(double v) { return v >= 2 && v <= 4; }
 bool IsDirGateType(double v) { return v >= 0 && v <= 2; }
 bool IsAcParType(double v) { return v >= 0 && v < int{kAcParTypeCount}; }
+// An axis range of 0 or below would give an axis without height.
+bool IsAxisRange(double v) { return v > 0; }
 
 void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
     auto key = [&](const std::string& name) { return prefix + name; };
@@ -331,17 +333,17 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("2Ch3OctDisplayMode", ch.displayMode);
 
     AcEstParams& ac = *SorvAcEstParamsGet();
-    v.Int("AcEstExtendedRange", ac.extendedRange);
-    v.Int("AcEstMethod", ac.method);
+    v.Int("AcEstExtendedRange", ac.extendedRange, nullptr, IsOnOff);
+    v.Int("AcEstMethod", ac.method, nullptr, IsOnOff);
 
     AcParGraphParams& apg = *SorvAcParGraphParamsGet();
     v.Int("AcParGraphType", apg.graphType, nullptr, IsAcParType);
     v.Int("AcParGraphStepped", apg.stepped);
-    v.Double("AcParRangeSec", apg.rangeSec);
+    v.Double("AcParRangeSec", apg.rangeSec, IsAxisRange);
     v.Double("AcParMinSec", apg.minSec);
-    v.Double("AcParRangeMS", apg.rangeMs);
+    v.Double("AcParRangeMS", apg.rangeMs, IsAxisRange);
     v.Double("AcParMinMS", apg.minMs);
-    v.Double("AcParRangeDB", apg.rangeDb);
+    v.Double("AcParRangeDB", apg.rangeDb, IsAxisRange);
     v.Double("AcParMinDB", apg.minDb);
 }
 

@@ -1,4 +1,5 @@
 #include "frwin/frwin_register.h"
+#include "room/room_register.h"
 #include "shell/vam_app.h"
 
 wxIMPLEMENT_APP(CVamApp);
@@ -9,6 +10,7 @@ namespace {
 // application starts, so the main frame finds them.
 const bool windowsRegistered = [] {
     FrwinRegisterWindows();
+    RoomRegisterWindows();
     return true;
 }();
 

@@ -391,7 +391,7 @@ struct AcParGraphParams {
     std::int32_t stepped = 1;
     double rangeSec = 2.0, minSec = 0.0;
     double rangeMs = 100.0, minMs = 0.0;
-    double rangeDb = 30.0, minDb = 0.0;
+    double rangeDb = 50.0, minDb = 0.0;
     bool operator==(const AcParGraphParams&) const = default;
 };
 // Range and bottom of the graph by parameter type and unit: T30 to EDT in

@@ -27,32 +27,41 @@ constexpr float k125[] = {0.001f, 0.002f, 0.005f, 0.01f, 0.02f, 0.05f, 0.1f,  0.
 static_assert(std::size(kWideRange) == 18 && std::size(kPhaseRange) == 8 && std::size(kDbRange) == 34 &&
               std::size(kDecade) == 55 && std::size(k125) == 25);
 
+// The largest entry of an ascending table below x (the first entry when
+// none is) and the smallest entry above it (the last entry when none is).
+template <class T>
+T Below(T x, const T* table, int count) {
+    if (!table || count <= 0) return x;
+    T result = table[0];
+    for (int i = 0; i < count; ++i)
+        if (table[i] < x) result = table[i];
+    return result;
+}
+
+template <class T>
+T Above(T x, const T* table, int count) {
+    if (!table || count <= 0) return x;
+    for (int i = 0; i < count; ++i)
+        if (table[i] > x) return table[i];
+    return table[count - 1];
+}
+
 template <std::size_t N>
 float StepDown(const float (&list)[N], float value) {
-    return StepDownInTable(list, static_cast<int>(N), value);
+    return Below(value, list, int(N));
 }
 
 template <std::size_t N>
 float StepUp(const float (&list)[N], float value) {
-    return StepUpInTable(list, static_cast<int>(N), value);
+    return Above(value, list, int(N));
 }
 
 }  // namespace
 
-float StepDownInTable(const float* table, int size, float value) {
-    if (!table || size <= 0) return value;
-    float result = table[0];
-    for (int i = 0; i < size; ++i)
-        if (table[i] < value) result = table[i];
-    return result;
-}
-
-float StepUpInTable(const float* table, int size, float value) {
-    if (!table || size <= 0) return value;
-    for (int i = 0; i < size; ++i)
-        if (table[i] > value) return table[i];
-    return table[size - 1];
-}
+float StepDownInTable(const float* table, int size, float value) { return Below(value, table, size); }
+float StepUpInTable(const float* table, int size, float value) { return Above(value, table, size); }
+double TableValueBelow(double x, const double* table, int count) { return Below(x, table, count); }
+double TableValueAbove(double x, const double* table, int count) { return Above(x, table, count); }
 
 float StepDownWideRange(float v) { return StepDown(kWideRange, v); }
 float StepUpWideRange(float v) { return StepUp(kWideRange, v); }

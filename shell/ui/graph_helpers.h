@@ -35,6 +35,12 @@ float StepUpDecadeValue(float value);
 float StepDown125Value(float value);
 float StepUp125Value(float value);
 
+// On an ascending table: the largest entry smaller than x (the first entry
+// when there is none) and the smallest entry greater than x (the last entry
+// when there is none); both comparisons strict. An empty table gives x.
+double TableValueBelow(double x, const double* table, int count);
+double TableValueAbove(double x, const double* table, int count);
+
 // value rounded up to a multiple of a step chosen by the size of reference.
 float RoundAxisMax(float value, float reference);
 

@@ -36,16 +36,16 @@ void Loader::Float(const char* key, float& field, const float* def, Check ok) {
     else if (def) field = *def;
 }
 
-void Loader::Double(const char* key, double& field) {
+void Loader::Double(const char* key, double& field, Check ok) {
     double v = 0;
-    if (p_.GetDouble(section_, key, v) && std::isfinite(v)) field = v;
+    if (p_.GetDouble(section_, key, v) && std::isfinite(v) && (!ok || ok(v))) field = v;
 }
 
 void Loader::String(const char* key, std::string& field) { field = p_.GetString(section_, key, {}); }
 
 void Saver::Int(const char* key, std::int32_t& field, const std::int32_t*, Check) { p_.SetInt(section_, key, field); }
 void Saver::Float(const char* key, float& field, const float*, Check) { p_.SetFloat(section_, key, field); }
-void Saver::Double(const char* key, double& field) { p_.SetDouble(section_, key, field); }
+void Saver::Double(const char* key, double& field, Check) { p_.SetDouble(section_, key, field); }
 void Saver::String(const char* key, std::string& field) { p_.SetString(section_, key, field); }
 
 void ClampDevice(std::int32_t& number, const std::function<int()>& count, const std::function<void(int)>& set,

@@ -37,7 +37,8 @@ public:
     // def: the load default (a defaults copy's field), else the current value.
     virtual void Int(const char* key, std::int32_t& field, const std::int32_t* def = nullptr, Check ok = nullptr) = 0;
     virtual void Float(const char* key, float& field, const float* def = nullptr, Check ok = nullptr) = 0;
-    virtual void Double(const char* key, double& field) = 0;
+    // A stored value that is not finite or that ok refuses keeps the field.
+    virtual void Double(const char* key, double& field, Check ok = nullptr) = 0;
     virtual void String(const char* key, std::string& field) = 0;
     void Color(const std::string& key, ColorRef& field);
     // A scalar reached through its getter and setter.
@@ -53,7 +54,7 @@ public:
     bool Loading() const override { return true; }
     void Int(const char* key, std::int32_t& field, const std::int32_t* def, Check ok) override;
     void Float(const char* key, float& field, const float* def, Check ok) override;
-    void Double(const char* key, double& field) override;
+    void Double(const char* key, double& field, Check ok) override;
     void String(const char* key, std::string& field) override;
 
 private:
@@ -66,7 +67,7 @@ public:
     bool Loading() const override { return false; }
     void Int(const char* key, std::int32_t& field, const std::int32_t*, Check) override;
     void Float(const char* key, float& field, const float*, Check) override;
-    void Double(const char* key, double& field) override;
+    void Double(const char* key, double& field, Check ok) override;
     void String(const char* key, std::string& field) override;
 
 private:

@@ -11,17 +11,11 @@
 #include "dsp/filters.h"
 #include "platform/message_box.h"
 #include "shell/sorv_records.h"
+#include "tests/room/room_test_support.h"
 
 namespace {
 
-PirParams Header(int fs, int n) {
-    PirParams h;
-    h.sampleRate = fs;
-    h.sampleRateKhz = fs / 1000.0f;
-    h.sampleCount = n;
-    h.contentKind = 1;
-    return h;
-}
+using roomtest::Header;
 
 // Σ cos(2π·f·t + φ) over the frequencies, decaying 60 dB in t60 seconds, over
 // Gaussian noise floorDb below the initial power.
@@ -190,6 +184,60 @@ TEST(RevEst, BandsNearNyquistStayNotComputed) {
             EXPECT_EQ(d.computed[b], refused ? 0 : 1) << row.fs << " Hz, band " << d.centre[b];
         }
     }
+}
+
+// The view keeps one set for the run: an octave estimate of an exact
+// exponential decay at 48 kHz, then of the same decay at 16 kHz, where the
+// 8 kHz band is refused and must not keep its 48 kHz results.
+TEST(RevEst, ExponentialDecayAndARefusedBandOfALaterRecord) {
+    const double t60 = 0.5;
+    CRevEstData d;
+    d.SetBands(1, 1);
+    for (int fs : {48000, 16000}) {
+        const int n = fs * 3 / 2;
+        std::vector<float> x(std::size_t(n), 0.0f);
+        for (int i = 100; i < n; ++i) x[std::size_t(i)] = float(std::pow(10.0, -3.0 * (i - 100) / fs / t60));
+        ASSERT_TRUE(d.Estimate(x.data(), Header(fs, n)));
+        EXPECT_NEAR(d.t30[0], t60, 0.01 * t60) << fs;
+        EXPECT_NEAR(d.t20[0], t60, 0.01 * t60) << fs;
+        EXPECT_TRUE(d.c80Valid[0] && d.c50Valid[0] && d.d50Valid[0]) << fs;
+        const int top = d.bandCount - 1;
+        ASSERT_EQ(d.centre[top], 8000);
+        EXPECT_EQ(d.computed[top], fs == 48000) << fs;
+        if (fs == 16000)
+            for (double v : {d.t30[top], d.t20[top], d.edt[top], d.c80[top], d.d50[top], d.ts[top]}) EXPECT_EQ(v, 0.0);
+    }
+}
+
+// C80 and C50 stand in with 1.0 when their window does not fit after the
+// onset, D50 likewise; the set records that these are not measured.
+TEST(RevEst, EnergyRatiosOfAShortRecordAreNotMeasured) {
+    const int fs = 48000;
+    const struct {
+        int n;
+        bool c80, c50;
+    } rows[] = {{3000, false, true}, {2200, false, false}, {8000, true, true}};
+    for (const auto& r : rows) {
+        std::vector<float> x(std::size_t(r.n));
+        for (int i = 0; i < r.n; ++i) x[std::size_t(i)] = float(std::exp(-i / 600.0));
+        std::vector<float> work(std::size_t(r.n));
+        CRevEstData d;
+        d.EstimateBand(0, work.data(), Header(fs, r.n), x.data());
+        ASSERT_EQ(d.computed[0], 1);
+        EXPECT_EQ(d.c80Valid[0], r.c80) << r.n;
+        EXPECT_EQ(d.c50Valid[0], r.c50) << r.n;
+        EXPECT_EQ(d.d50Valid[0], r.c50) << r.n;
+        if (!r.c80) EXPECT_EQ(d.c80[0], 1.0) << "the core's stand-in stays";
+    }
+    // A record whose energy ends inside the first 80 ms: no late part.
+    std::vector<float> x(8000, 0.0f), work(8000);
+    for (int i = 0; i < 100; ++i) x[std::size_t(i)] = 1.0f;
+    CRevEstData d;
+    d.EstimateBand(0, work.data(), Header(fs, 8000), x.data());
+    EXPECT_FALSE(d.c80Valid[0]);
+    EXPECT_FALSE(d.c50Valid[0]);
+    EXPECT_TRUE(d.d50Valid[0]);
+    EXPECT_EQ(d.d50[0], 100.0);
 }
 
 TEST(RevEst, ConstructionTablesAndClearing) {

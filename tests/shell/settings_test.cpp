@@ -488,3 +488,28 @@ TEST_F(SettingsTest, DefaultsCopyGroupsFallBackToTheCopy) {
 }
 
 }  // namespace
+
+// The estimation setup takes 0 or 1 only; an axis range must be above 0 (the
+// Range spin itself stores ranges beyond the setup's limits, which load).
+TEST_F(SettingsTest, RoomAcousticsValuesOutsideTheirRulesAreRefused) {
+    *SorvAcEstParamsGet() = AcEstParams{};
+    *SorvAcParGraphParamsGet() = AcParGraphParams{};
+    plat::Profile p = Make();
+    p.SetInt("Settings", "AcEstMethod", 2);
+    p.SetInt("Settings", "AcEstExtendedRange", -1);
+    p.SetDouble("Settings", "AcParRangeSec", 0.0);
+    p.SetDouble("Settings", "AcParRangeMS", 500.0);
+    p.SetDouble("Settings", "AcParRangeDB", -20.0);
+    AppSettings app;
+    LoadSettings(p, app, {});
+    EXPECT_EQ(*SorvAcEstParamsGet(), AcEstParams{});
+    const AcParGraphParams& g = *SorvAcParGraphParamsGet();
+    EXPECT_EQ(g.rangeSec, 2.0);
+    EXPECT_EQ(g.rangeMs, 500.0);
+    EXPECT_EQ(g.rangeDb, 50.0);
+    p.SetInt("Settings", "AcEstMethod", 1);
+    p.SetInt("Settings", "AcEstExtendedRange", 0);
+    LoadSettings(p, app, {});
+    EXPECT_EQ(SorvAcEstParamsGet()->method, 1);
+    EXPECT_EQ(SorvAcEstParamsGet()->extendedRange, 0);
+}

@@ -212,3 +212,18 @@ TEST(FrDistParams, HarmonicWindowsOfTheWorkedExample) {
 }
 
 }  // namespace
+
+// Both comparisons strict: an exact entry steps to its neighbour; past an
+// end the end entry comes back.
+TEST(StepLists, TableValueBelowAndAbove) {
+    const double table[] = {1, 2, 5, 10};
+    const struct {
+        double x, below, above;
+    } cases[] = {
+        {0.5, 1, 1}, {1, 1, 2}, {2, 1, 5}, {3, 2, 5}, {10, 5, 10}, {20, 10, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TableValueBelow(c.x, table, 4), c.below) << c.x;
+        EXPECT_EQ(TableValueAbove(c.x, table, 4), c.above) << c.x;
+    }
+}

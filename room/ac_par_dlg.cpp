@@ -1,0 +1,106 @@
+#include "room/ac_par_dlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include "res/sorv/sorv_resources.h"
+#include "room/ac_par_setup_dlg.h"
+#include "room/grid_report_dlg.h"
+#include "room/room_param_table.h"
+#include "shell/sorv_records.h"
+
+const std::vector<int>& CAcParmsViewDlg::PendingCommands() {
+    static const std::vector<int> pending = {kManageOverlays, kSetAsOverlay, kDeleteAllOverlays, kDeleteLastOverlay};
+    return pending;
+}
+
+CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
+    : GraphDialog(kTemplateId, parent, "Room Acoustical Parameters", wxSize(640, 430), wxSize(520, 330)),
+      set_(set) {
+    using namespace graphcmd;
+    SetIcon(SorvProgramIcon());
+
+    edit_ = new wxMenu;
+    edit_->Append(kCopy, "&Copy\tCtrl+C");
+    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
+    overlay_ = new wxMenu;
+    overlay_->Append(CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
+    overlay_->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
+    overlay_->Append(CommandId(kDeleteAllOverlays), "Delete &all overlays");
+    overlay_->Append(CommandId(kDeleteLastOverlay), "Delete last &overlay");
+    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton("Overlay", overlay_, wxPoint(62, 0), wxSize(70, 24));
+
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 400));
+    new wxStaticText(this, kParameterLabel, "Parameter", wxPoint(528, 30));
+    parameter_ = new wxChoice(this, kParameter, wxPoint(528, 46), wxSize(96, -1));
+    for (int t = 0; t < kAcParTypeCount; ++t) parameter_->Append(AcParGraphModel::TypeName(t));
+    new wxButton(this, kTable, "Table", wxPoint(528, 84), wxSize(96, 26));
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 120));
+    AddSpin(kTopSpin, wxPoint(528, 136), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 176));
+    AddSpin(kRangeSpin, wxPoint(528, 192), wxDefaultSize);
+    new wxButton(this, kFit, "Fit", wxPoint(528, 232), wxSize(96, 26));
+    new wxButton(this, kSet, "Set", wxPoint(528, 262), wxSize(96, 26));
+    new wxButton(this, kOverlays, "Overlays", wxPoint(528, 292), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "Copy", wxPoint(528, 332), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(528, 362), wxSize(96, 26));
+    new wxButton(this, wxID_OK, "OK", wxPoint(528, 398), wxSize(96, 26));
+
+    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : std::initializer_list<int>{kParameterLabel, kParameter, kTable, kTopLabel, kTopSpin, kRangeLabel,
+                                             kRangeSpin, kFit, kSet, kOverlays})
+        AddControl(id, kAnchorMoveRight);
+    for (int id : std::initializer_list<int>{kCopyButton, kBlackWhiteButton, wxID_OK})
+        AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
+    SetGraph(&graph, kGraph);
+    // The overlays come with their own window.
+    FindWindow(kOverlays)->Disable();
+    for (int c : PendingCommands())
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& u) { u.Enable(false); }, CommandId(c));
+
+    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetType(parameter_->GetSelection()); }, kParameter);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowTable(); }, kTable);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (!HasGraph()) return;
+        graph.FitVertical();
+        graph.Refresh(false);
+    }, kFit);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSetup(); }, kSet);
+}
+
+bool CAcParmsViewDlg::OnInitDialog() {
+    GraphDialog::OnInitDialog();
+    const std::string name = set_ ? set_->name : std::string();
+    if (HasGraph()) {
+        if (graph.IsBlackWhite()) graph.SetBlackWhite();
+        else graph.SetColor();
+        graph.SetSourceFileName(name);
+        graph.SetData(set_, graph.model.type);
+        if (set_) SetTitle(wxString::FromUTF8(RoomParamCaption(*set_)));
+    }
+    parameter_->SetSelection(graph.model.type);
+    return true;
+}
+
+void CAcParmsViewDlg::SetType(int type) {
+    if (type < 0 || type >= kAcParTypeCount) return;
+    parameter_->SetSelection(type);
+    graph.model.SetType(type);
+    SorvAcParGraphParamsGet()->graphType = type;
+    if (HasGraph()) graph.Refresh(false);
+}
+
+void CAcParmsViewDlg::ShowTable() {
+    if (!set_) return;
+    CDlgGridReport dlg(set_, this);
+    dlg.ShowModal();
+}
+
+void CAcParmsViewDlg::OnSetup() {
+    CAcoParGraphSetup dlg(this, graph);
+    dlg.ShowModal();
+    if (HasGraph()) graph.Refresh(false);
+}

@@ -1,0 +1,41 @@
+#include "room/room_register.h"
+
+#include "res/sorv/sorv_ids.h"
+#include "room/ac_par_dlg.h"
+#include "room/grid_report_dlg.h"
+#include "room/rev_est_setup_dlg.h"
+#include "shell/analysis_windows.h"
+#include "shell/pir_iso.h"
+#include "shell/pir_view.h"
+#include "shell/vam_doc.h"
+
+bool RunIsoWindow(CPirView& view, int command) {
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    if (!doc) return false;
+    const bool octave = command == sorv_id::kOctGraph || command == sorv_id::kOctTable;
+    const bool graphical = command == sorv_id::kOctGraph || command == sorv_id::kThirdGraph;
+    // An estimate that cannot run (no samples) shows an empty set, never the last record's.
+    view.acoustics.ClearResults();
+    PirIsoEstimate(view.acoustics, octave ? 1 : 3, *SorvAcEstParamsGet(), doc->impulseResponse.data(), doc->params,
+                   doc->GetTitle().utf8_string());
+    if (graphical) {
+        CAcParmsViewDlg dlg(&view.acoustics, view.Canvas());
+        dlg.ShowModal();
+    } else {
+        CDlgGridReport dlg(&view.acoustics, view.Canvas());
+        dlg.ShowModal();
+    }
+    return true;
+}
+
+bool RunIsoSetup(CPirView& view, int) {
+    CRevAutoEstSetup dlg(view.Canvas());
+    dlg.ShowModal();
+    return true;
+}
+
+void RoomRegisterWindows() {
+    for (int command : {sorv_id::kOctGraph, sorv_id::kOctTable, sorv_id::kThirdGraph, sorv_id::kThirdTable})
+        SorvRegisterAnalysisWindow(command, RunIsoWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
+}

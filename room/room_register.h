@@ -1,0 +1,14 @@
+// Registers the room-acoustics windows' openers with the impulse-response
+// view (shell/analysis_windows.h). Call once at start-up, before the main
+// frame is made.
+#pragma once
+
+class CPirView;
+
+void RoomRegisterWindows();
+
+// The view's ISO 3382 commands: the octave or third-octave estimate of the
+// document into the view's set, then the parameter graph or the table; the
+// estimation setup. True when a window ran.
+bool RunIsoWindow(CPirView& view, int command);
+bool RunIsoSetup(CPirView& view, int command);

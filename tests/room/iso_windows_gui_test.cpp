@@ -1,0 +1,261 @@
+// The impulse-response view's ISO 3382 items on a loaded response, driven as
+// a user would: the parameter graph (curve pixels, the parameter combo, Fit,
+// the spins, the graph setup, Table), the grid report (cells, Copy, the CSV
+// export) and the estimation setup.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/grid.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include "res/sorv/sorv_ids.h"
+#include "room/ac_par_dlg.h"
+#include "room/ac_par_setup_dlg.h"
+#include "room/grid_report_dlg.h"
+#include "room/rev_est_setup_dlg.h"
+#include "room/room_register.h"
+#include "shell/analysis_windows.h"
+#include "shell/pir_file.h"
+#include "shell/pir_view.h"
+#include "shell/ui/file_chooser.h"
+#include "tests/shell/frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testgui::Press;
+
+constexpr int kRate = 48000, kCount = 32768;
+constexpr double kT60 = 0.4;
+
+std::string ClipboardText() {
+    std::string text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) text = data.GetText().utf8_string();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void Spin(wxWindow& d, int id, bool up) {
+    wxSpinEvent ev(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+    ev.SetEventObject(d.FindWindow(id));
+    d.FindWindow(id)->GetEventHandler()->ProcessEvent(ev);
+}
+
+struct IsoWindows : FrameFixture {
+    void SetUp() override {
+        RoomRegisterWindows();
+        *SorvAcParGraphParamsGet() = AcParGraphParams{};
+        *SorvAcEstParamsGet() = AcEstParams{};
+        FrameFixture::SetUp();
+        SetFileChooser([this](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+            choices.push_back(c);
+            return dir.Path() / c.proposedName;
+        });
+    }
+    void TearDown() override {
+        SetFileChooser({});
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+    }
+
+    // Exponentially decaying noise after 200 samples of silence, as hall.pir.
+    void Load() {
+        PirParams p;
+        p.sampleRateKhz = kRate / 1000.0f;
+        p.sampleRate = kRate;
+        p.sampleCount = kCount;
+        p.micSensVPa = 1.0f;
+        p.contentKind = 1;
+        std::vector<float> s(kCount, 0.0f);
+        std::mt19937 rng(3);
+        std::normal_distribution<float> g(0.0f, 0.3f);
+        for (int i = 200; i < kCount; ++i)
+            s[std::size_t(i)] = g(rng) * float(std::pow(10.0, -3.0 * (i - 200) / kRate / kT60));
+        const auto bytes = PirEncode(p, s, "");
+        const fs::path file = dir.Path() / "hall.pir";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+    }
+
+    // Runs the item's window from the Analysis menu with `action` inside it.
+    template <class Dialog>
+    void Open(int command, const std::function<void(Dialog&)>& action) {
+        EXPECT_TRUE(ItemEnabled(command));
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            auto* dlg = dynamic_cast<Dialog*>(&d);
+            ran = dlg != nullptr;
+            if (dlg) action(*dlg);
+            if (d.IsModal()) d.EndModal(wxID_CANCEL);
+        });
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
+        frame->GetEventHandler()->ProcessEvent(e);
+        ASSERT_TRUE(ran) << "item " << command << " opened no window of its kind";
+    }
+
+    std::vector<FileChoice> choices;
+};
+
+TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
+    Load();
+    Open<CAcParmsViewDlg>(sorv_id::kOctGraph, [&](CAcParmsViewDlg& d) {
+        EXPECT_EQ(d.GetTitle(), "Room Acoustical Parameters (hall.pir)");
+        ASSERT_TRUE(d.HasGraph());
+        EXPECT_TRUE(GraphWindow::IsRegistered("AcParamsViewCtrlClass"));
+        const CRevEstData& set = *d.graph.model.set;
+        EXPECT_EQ(set.bandCount, 9);
+        EXPECT_NEAR(set.t30[0], kT60, 0.05 * kT60) << "wideband";
+        EXPECT_FALSE(d.FindWindow(CAcParmsViewDlg::kOverlays)->IsEnabled());
+
+        const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+        testgui::SavePng(wxBitmap(img), "ac_par_t30");
+        const CPlotMapper& m = d.graph.Mapper();
+        const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
+        for (int b : {3, 5, 7}) {
+            ASSERT_TRUE(set.computed[b]);
+            EXPECT_TRUE(testgui::ColourNear(img, m.WorldToPixelX(std::log10(set.centre[b])),
+                                            m.WorldToPixelY(set.t30[b]), curve, 2))
+                << set.centre[b] << " Hz";
+        }
+        EXPECT_FALSE(testgui::ColourNear(img, m.WorldToPixelX(std::log10(1000.0)), m.WorldToPixelY(1.8), curve, 2));
+        // A click in the plot puts the cursor on the band at or above the clicked frequency.
+        testgui::Click(&d.graph, wxPoint(m.WorldToPixelX(std::log10(900.0)), m.WorldToPixelY(1.0)));
+        EXPECT_EQ(d.graph.cursor, 5);
+        EXPECT_EQ(d.graph.model.ReadOut().rfind("Cursor:  1000.0 Hz, ", 0), 0u);
+
+        // The combo: C80, stored for the next window.
+        auto* combo = static_cast<wxChoice*>(d.FindWindow(CAcParmsViewDlg::kParameter));
+        combo->SetSelection(kAcC80);
+        wxCommandEvent pick(wxEVT_CHOICE, CAcParmsViewDlg::kParameter);
+        pick.SetInt(kAcC80);
+        combo->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_EQ(d.graph.model.type, kAcC80);
+        EXPECT_EQ(SorvAcParGraphParamsGet()->graphType, kAcC80);
+        EXPECT_EQ(d.graph.model.top - d.graph.model.bottom, 50.0);
+        Press(d, CAcParmsViewDlg::kFit);
+        const double fitted = d.graph.model.top - d.graph.model.bottom;
+        EXPECT_LT(fitted, 50.0);
+        EXPECT_EQ(SorvAcParGraphParamsGet()->rangeDb, fitted);
+        Spin(d, graphcmd::kRangeSpin, true);
+        EXPECT_GT(d.graph.model.top - d.graph.model.bottom, fitted) << "the upper arrow widens the range";
+        const double top = d.graph.model.top;
+        Spin(d, graphcmd::kTopSpin, true);
+        EXPECT_GT(d.graph.model.top, top);
+
+        // Set: an out-of-range entry keeps the setup open; a good one reaches the graph.
+        testgui::OnNextModal([&](wxDialog& s) {
+            auto* range = static_cast<wxTextCtrl*>(s.FindWindow(CAcoParGraphSetup::kRangeDb));
+            auto* bottom = static_cast<wxTextCtrl*>(s.FindWindow(CAcoParGraphSetup::kMinDb));
+            range->ChangeValue("500");
+            testgui::RecordedBoxes().clear();
+            Press(s, wxID_OK);
+            EXPECT_TRUE(s.IsModal());
+            EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+            range->ChangeValue("20");
+            bottom->ChangeValue("-10");
+            static_cast<wxCheckBox*>(s.FindWindow(CAcoParGraphSetup::kStepped))->SetValue(false);
+            Press(s, wxID_OK);
+        });
+        Press(d, CAcParmsViewDlg::kSet);
+        EXPECT_EQ(d.graph.model.bottom, -10.0);
+        EXPECT_EQ(d.graph.model.top, 10.0);
+        EXPECT_FALSE(d.graph.model.stepped);
+        EXPECT_EQ(SorvAcParGraphParamsGet()->rangeDb, 20.0);
+        EXPECT_EQ(SorvAcParGraphParamsGet()->stepped, 0);
+
+        // Table: the grid report of the same set.
+        bool table = false;
+        testgui::OnNextModal([&](wxDialog& g) {
+            auto* grid = dynamic_cast<CDlgGridReport*>(&g);
+            table = grid && grid->Grid()->GetNumberCols() == 9;  // the bands without the wideband entry
+            g.EndModal(wxID_OK);
+        });
+        Press(d, CAcParmsViewDlg::kTable);
+        EXPECT_TRUE(table);
+    });
+}
+
+TEST_F(IsoWindows, OctaveTableShowsCopiesAndSaves) {
+    Load();
+    SorvDecimalSeparatorSet('.');
+    Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
+        EXPECT_EQ(d.GetTitle(), "Room Acoustical Parameters (hall.pir)");
+        wxGrid& g = *d.Grid();
+        ASSERT_EQ(g.GetNumberRows(), 13);
+        ASSERT_EQ(g.GetNumberCols(), 9);
+        EXPECT_EQ(g.GetCellValue(0, 0), "F (Hz)");
+        EXPECT_EQ(g.GetCellValue(0, 1), "63");
+        EXPECT_EQ(g.GetCellValue(1, 0), "T30 (s)");
+        EXPECT_EQ(g.GetCellValue(12, 0), "BR");
+        EXPECT_EQ(g.GetCellBackgroundColour(0, 3), wxColour(192, 192, 192));
+        int h = 0, v = 0;
+        g.GetCellAlignment(4, 4, &h, &v);
+        EXPECT_EQ(h, wxALIGN_RIGHT);
+        testgui::SavePng(testgui::CaptureClient(&d), "grid_report_octave");
+
+        Press(d, CDlgGridReport::kCopy);
+        const std::string clip = ClipboardText();
+        EXPECT_EQ(clip.rfind("ROOM ACOUSTICAL PARAMETERS", 0), 0u);
+        EXPECT_NE(clip.find("F (Hz)    T30 (s)"), std::string::npos);
+
+        Press(d, CDlgGridReport::kSaveCsv);
+        ASSERT_EQ(choices.size(), 1u);
+        EXPECT_EQ(choices[0].proposedName, "roomparm.csv");
+        std::ifstream in(dir.Path() / "roomparm.csv", std::ios::binary);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, "F (Hz),T30 (s),rT30,T20 (s),rT20,T10 (s),rT10 ,EDT (s),C80 (dB),C50 (dB),D50 (%),Ts (ms),BR,\r");
+        Press(d, CDlgGridReport::kSaveText);
+        EXPECT_TRUE(fs::exists(dir.Path() / "roomparm.txt"));
+    });
+}
+
+TEST_F(IsoWindows, ThirdOctaveItemsOpenTheirWindows) {
+    Load();
+    SorvAcEstParamsGet()->extendedRange = 0;
+    Open<CDlgGridReport>(sorv_id::kThirdTable, [&](CDlgGridReport& d) {
+        EXPECT_EQ(d.Grid()->GetNumberCols(), 19);
+        EXPECT_EQ(d.Grid()->GetNumberRows(), 12);
+        EXPECT_EQ(d.Grid()->GetCellValue(0, 1), "100");
+    });
+    Open<CAcParmsViewDlg>(sorv_id::kThirdGraph, [&](CAcParmsViewDlg& d) {
+        EXPECT_EQ(d.graph.model.set->bandType, 3);
+        EXPECT_EQ(d.graph.model.set->bandCount, 19);
+        testgui::SavePng(wxBitmap(d.graph.RenderCopy("", 0, false, wxDateTime::Now())), "ac_par_third");
+    });
+}
+
+TEST_F(IsoWindows, EstimationSetupStoresOnOkOnly) {
+    Open<CRevAutoEstSetup>(sorv_id::kIsoSetup, [&](CRevAutoEstSetup& d) {
+        static_cast<wxCheckBox*>(d.FindWindow(CRevAutoEstSetup::kExtendedRange))->SetValue(false);
+        static_cast<wxChoice*>(d.FindWindow(CRevAutoEstSetup::kMethod))->SetSelection(1);
+        Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(*SorvAcEstParamsGet(), AcEstParams{});
+    Open<CRevAutoEstSetup>(sorv_id::kIsoSetup, [&](CRevAutoEstSetup& d) {
+        EXPECT_TRUE(static_cast<wxCheckBox*>(d.FindWindow(CRevAutoEstSetup::kExtendedRange))->GetValue());
+        static_cast<wxCheckBox*>(d.FindWindow(CRevAutoEstSetup::kExtendedRange))->SetValue(false);
+        static_cast<wxChoice*>(d.FindWindow(CRevAutoEstSetup::kMethod))->SetSelection(1);
+        Press(d, wxID_OK);
+    });
+    EXPECT_EQ(SorvAcEstParamsGet()->extendedRange, 0);
+    EXPECT_EQ(SorvAcEstParamsGet()->method, 1);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The parameter table of an estimate set: its cells, the padded text of the
+// clipboard and roomparm.txt, and roomparm.csv read back by a CSV parser.
+#include "room/room_param_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/numbers.h"
+#include "shell/ui/graph_colors.h"
+#include "tests/room/room_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A log as the energy decay window collects it: extended octave bands with
+// the wideband column, user range 0 (cursor to marker), bands 63 Hz and
+// 4000 Hz not computed, the wideband C80 not measured.
+CRevEstData LogSet() {
+    CRevEstData s;
+    s.SetBands(1, 1);
+    s.widebandColumn = 1;
+    s.userRange = 0;
+    for (int b = 0; b < s.bandCount; ++b) {
+        s.computed[b] = s.centre[b] != 63 && s.centre[b] != 4000;
+        s.c80Valid[b] = s.c50Valid[b] = s.d50Valid[b] = 1;
+        s.t30[b] = 1.0 + 0.001 * b;
+        s.c80[b] = -1.25 + b;
+        s.d50[b] = 40.0 + b;
+    }
+    s.t30[2] = 0.512;
+    s.c80Valid[0] = 0;
+    s.br = 1.1;
+    return s;
+}
+
+using roomtest::Lines;
+using roomtest::ReadFile;
+
+struct TempFolder {
+    TempFolder() : path(fs::temp_directory_path() / ("roomparm-" + std::to_string(::getpid()))) {
+        fs::create_directories(path);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    fs::path path;
+};
+
+TEST(RoomParamTable, CellsOfALogSet) {
+    const GridCells c = RoomParamCells(LogSet());
+    ASSERT_EQ(c.size(), 13u);
+    for (const auto& row : c) ASSERT_EQ(row.size(), 10u);
+    const std::vector<std::string> head = {"F (Hz)", "Wide", "63", "125", "250", "500", "1000", "2000", "4000", "8000"};
+    EXPECT_EQ(c[0], head);
+    const std::vector<std::string> labels = {"F (Hz)",     "T30 (s)",  "rT30",    "T20 (s)",  "rT20",
+                                             "T60user(s)", "rT60user", "EDT (s)", "C80 (dB)", "C50 (dB)",
+                                             "D50 (%)",    "Ts (ms)",  "BR"};
+    for (std::size_t r = 0; r < labels.size(); ++r) EXPECT_EQ(c[r][0], labels[r]);
+    EXPECT_EQ(c[1][1], "1.000");
+    EXPECT_EQ(c[1][3], "0.512");
+    EXPECT_EQ(c[8][1], " - ") << "wideband C80 not measured";
+    EXPECT_EQ(c[8][3], "0.75");
+    EXPECT_EQ(c[10][3], "42.00");
+    for (std::size_t r = 1; r < 12; ++r) {
+        EXPECT_EQ(c[r][2], " - ") << "63 Hz not computed, row " << r;
+        EXPECT_EQ(c[r][8], " - ") << "4000 Hz not computed, row " << r;
+    }
+    EXPECT_EQ(c[12][1], "1.100");
+    for (std::size_t col = 2; col < 10; ++col) EXPECT_EQ(c[12][col], "") << "BR only in column 1";
+
+    CRevEstData user = LogSet();
+    user.userRange = 10.4;
+    const GridCells u = RoomParamCells(user);
+    EXPECT_EQ(u[5][0], "T10 (s)");
+    EXPECT_EQ(u[6][0], "rT10 ");
+}
+
+TEST(RoomParamTable, ThirdOctaveSetWithoutTheWidebandColumn) {
+    CRevEstData s;
+    s.SetBands(3, 1);
+    s.computed[1] = 1;
+    const GridCells c = RoomParamCells(s);
+    ASSERT_EQ(c.size(), 12u) << "no BR row";
+    ASSERT_EQ(c[0].size(), 23u);
+    EXPECT_EQ(c[0][1], "63");
+    EXPECT_EQ(c[0][22], "8000");
+    EXPECT_EQ(c[1][1], "0.000");
+    EXPECT_EQ(c[1][2], " - ");
+}
+
+// Every cell keeps its 10-character field; a longer one is followed by one
+// blank, so "T60user(s)" and "rT60user" stay apart.
+TEST(RoomParamTable, PaddedTextKeepsEveryColumnBoundary) {
+    const CRevEstData s = LogSet();
+    const GridCells c = RoomParamCells(s);
+    const std::string clip = RoomParamClipboardText(s);
+    ASSERT_EQ(clip.rfind("ROOM ACOUSTICAL PARAMETERS\r\n", 0), 0u);
+    const auto lines = Lines(clip.substr(28));
+    ASSERT_EQ(lines.size(), 10u) << "one line per grid column";
+    EXPECT_NE(lines[0].find("T60user(s) rT60user"), std::string::npos);
+    for (std::size_t col = 0; col < lines.size(); ++col) {
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < c.size(); ++r) {
+            const std::string& cell = c[r][col];
+            ASSERT_EQ(lines[col].compare(at, cell.size(), cell), 0) << "column " << col << ", row " << r;
+            at += std::max<std::size_t>(cell.size() + 1, 10);
+            EXPECT_EQ(lines[col][at - 1], ' ');
+        }
+        EXPECT_EQ(at, lines[col].size());
+    }
+
+    TempFolder dir;
+    const fs::path txt = dir.path / "roomparm.txt";
+    ASSERT_TRUE(RoomParamExportText(s, txt));
+    EXPECT_EQ(ReadFile(txt), "ROOM ACOUSTICAL PARAMETERS\r\n\r\n" + clip.substr(28));
+    const fs::path bad = dir.path / "missing" / "roomparm.txt";
+    EXPECT_FALSE(RoomParamExportText(s, bad));
+    EXPECT_FALSE(RoomParamExportCsv(s, bad));
+    EXPECT_FALSE(fs::exists(bad.parent_path()));
+}
+
+// With the comma as decimal separator the cells are separated by ';' (also
+// after the last one) and read back as the table's numbers.
+TEST(RoomParamTable, CsvReadsBackWithEitherSeparator) {
+    const CRevEstData s = LogSet();
+    const GridCells c = RoomParamCells(s);
+    TempFolder dir;
+    for (int sep : {'.', ','}) {
+        SorvDecimalSeparatorSet(sep);
+        const fs::path csv = dir.path / "roomparm.csv";
+        ASSERT_TRUE(RoomParamExportCsv(s, csv));
+        const auto lines = Lines(ReadFile(csv));
+        ASSERT_EQ(lines.size(), 10u);
+        const char field = sep == ',' ? ';' : ',';
+        if (sep == ',') EXPECT_EQ(lines[3].rfind("125;0,512;", 0), 0u) << lines[3];
+        for (std::size_t col = 0; col < lines.size(); ++col) {
+            std::vector<std::string> cells;
+            std::string cell;
+            for (char ch : lines[col]) {
+                if (ch == field) {
+                    cells.push_back(cell);
+                    cell.clear();
+                } else {
+                    cell += ch;
+                }
+            }
+            EXPECT_EQ(cell, "") << "the separator ends the line";
+            ASSERT_EQ(cells.size(), c.size());
+            for (std::size_t r = 0; r < c.size(); ++r) {
+                double a = 0, b = 0;
+                if (plat::ParseDouble(c[r][col], a))
+                    EXPECT_TRUE(plat::ParseDouble(cells[r], b, sep == ',') && a == b) << cells[r];
+                else
+                    EXPECT_EQ(cells[r], c[r][col]);
+            }
+        }
+    }
+    SorvDecimalSeparatorSet('.');
+}
+
+}  // namespace

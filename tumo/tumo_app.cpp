@@ -45,9 +45,7 @@ bool CTumoApp::OnInit() {
     // The normal scheme's area and text colours follow the desktop's.
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
     if (!TumoStartUpState(*profile_, services_)) return false;
-    ShowSkeletonMainFrame(
-        *this, "Tumo", *profile_, "&User manual", [this](wxCommandEvent& e) { OnAppAbout(e); },
-        [this](wxCommandEvent& e) { OnHelp(e); });
+    TumoShowMainFrame(*this, *profile_);
     return true;
 }
 
@@ -71,9 +69,12 @@ void CTumoApp::SaveSettings() {
     if (profile_) TumoSaveSettings(*profile_, services_);
 }
 
-void CTumoApp::OnAppAbout(wxCommandEvent&) {
-    CAboutDlg dlg(GetTopWindow(), kTumoProgramName, kTumoProgramName, kTumoVersion);
-    dlg.ShowModal();
+void TumoShowMainFrame(wxApp& app, plat::Profile& profile) {
+    ShowSkeletonMainFrame(
+        app, "Tumo", profile, "&User manual",
+        [&app](wxCommandEvent&) {
+            CAboutDlg dlg(app.GetTopWindow(), kTumoProgramName, kTumoProgramName, kTumoVersion);
+            dlg.ShowModal();
+        },
+        [&app](wxCommandEvent&) { plat::OpenHelp(kProfileName, app.GetTopWindow()); });
 }
-
-void CTumoApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProfileName, GetTopWindow()); }

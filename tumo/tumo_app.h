@@ -35,6 +35,10 @@ int TumoCopyWindowBitmap(wxWindow* window);
 // The bitmap size of a copy's preset index (0 and 1 the smallest, up to 6).
 void TumoClipSizePreset(int index, wxRect* rect);
 
+// Tumo's main window with its Help menu (User manual, About), made the
+// application's top window and shown.
+void TumoShowMainFrame(wxApp& app, plat::Profile& profile);
+
 class CTumoApp : public wxApp {
 public:
     CTumoApp();
@@ -45,8 +49,6 @@ public:
 
     void LoadSettings();
     void SaveSettings();
-    void OnAppAbout(wxCommandEvent&);
-    void OnHelp(wxCommandEvent&);
 
     wxDocManager* DocManager() { return docManager_.get(); }
 

@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "shell/ui/app_helpers.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/menu_walk.h"
 #include "tumo/tumo_records.h"
 
 namespace {
@@ -69,6 +70,21 @@ TEST(TumoClipboard, CopiesAWindowAndRefusesNone) {
     EXPECT_EQ(r.GetSize(), wxSize(600, 400));
     TumoClipSizePreset(99, &r);
     EXPECT_EQ(r.GetSize(), wxSize(400, 266));
+}
+
+// The main window as the program makes it: every enabled menu item, toolbar
+// button and accelerator reaches a handler.
+TEST(TumoMainFrame, EveryEnabledCommandReachesAHandler) {
+    testgui::TempDir dir;
+    plat::Profile profile(plat::kCompanyKey, "TumoWalk", dir.Path());
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    TumoShowMainFrame(*wxTheApp, profile);
+    wxWindow* frame = wxTheApp->GetTopWindow();
+    ASSERT_NE(frame, previousTop);
+    EXPECT_EQ(testgui::DeadCommands(*frame, "Tumo"), std::vector<std::string>{});
+    wxTheApp->SetTopWindow(previousTop);
+    frame->Destroy();
+    testgui::Pump(10);
 }
 
 }  // namespace

@@ -93,30 +93,35 @@ const std::string& DeviceNotice() { return Notice(); }
 
 void VisitDeviceKeys(Visitor& v, const DeviceKeys& k, const SettingsServices& s, int (*replacement)(int),
                      Check pcmOk) {
+    VisitDeviceNumbers(v, k.inDevice, k.outDevice, s, replacement);
     const bool load = v.Loading();
-    v.Int("InpDeviceNum", k.inDevice);
-    v.Int("OutDeviceNum", k.outDevice);
-    std::string inName, outName;
-    if (!load) {
-        const int nIn = s.inputDeviceCount ? s.inputDeviceCount() : 0;
-        const int nOut = s.outputDeviceCount ? s.outputDeviceCount() : 0;
-        if (s.inputDeviceName && k.inDevice >= 0 && k.inDevice < nIn) inName = s.inputDeviceName(k.inDevice);
-        if (s.outputDeviceName && k.outDevice >= 0 && k.outDevice < nOut) outName = s.outputDeviceName(k.outDevice);
-    }
-    v.String("InpDeviceName", inName);
-    v.String("OutDeviceName", outName);
-    if (load) {
-        Notice().clear();
-        ResolveDevice(k.inDevice, inName, "input", s.inputDeviceCount, s.inputDeviceName, s.setInputDevice,
-                      replacement);
-        ResolveDevice(k.outDevice, outName, "output", s.outputDeviceCount, s.outputDeviceName, s.setOutputDevice,
-                      replacement);
-    }
     v.Int("PcmFormat", k.pcmFormat, nullptr, pcmOk);
     v.Int("UseWDM", k.useWdm);
     if (load) {
         if (s.isXpOrLater && k.pcmFormat > 2) k.useWdm = 1;
         if (s.setExtensible) s.setExtensible(k.useWdm);
+    }
+}
+
+void VisitDeviceNumbers(Visitor& v, std::int32_t& inDevice, std::int32_t& outDevice, const SettingsServices& s,
+                        int (*replacement)(int)) {
+    const bool load = v.Loading();
+    v.Int("InpDeviceNum", inDevice);
+    v.Int("OutDeviceNum", outDevice);
+    std::string inName, outName;
+    if (!load) {
+        const int nIn = s.inputDeviceCount ? s.inputDeviceCount() : 0;
+        const int nOut = s.outputDeviceCount ? s.outputDeviceCount() : 0;
+        if (s.inputDeviceName && inDevice >= 0 && inDevice < nIn) inName = s.inputDeviceName(inDevice);
+        if (s.outputDeviceName && outDevice >= 0 && outDevice < nOut) outName = s.outputDeviceName(outDevice);
+    }
+    v.String("InpDeviceName", inName);
+    v.String("OutDeviceName", outName);
+    if (load) {
+        Notice().clear();
+        ResolveDevice(inDevice, inName, "input", s.inputDeviceCount, s.inputDeviceName, s.setInputDevice, replacement);
+        ResolveDevice(outDevice, outName, "output", s.outputDeviceCount, s.outputDeviceName, s.setOutputDevice,
+                      replacement);
     }
 }
 

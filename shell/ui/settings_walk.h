@@ -124,6 +124,10 @@ struct DeviceKeys {
 };
 void VisitDeviceKeys(Visitor& v, const DeviceKeys& keys, const SettingsServices& s, int (*replacement)(int count),
                      Check pcmOk);
+// The device numbers and names alone, in that order (the first four keys above):
+// for a program that keeps them in a section of its own.
+void VisitDeviceNumbers(Visitor& v, std::int32_t& inDevice, std::int32_t& outDevice, const SettingsServices& s,
+                        int (*replacement)(int count));
 // The index of `name` in a list of `count` names (the first match), else -1.
 int FindDeviceByName(const std::string& name, int count, const std::function<std::string(int)>& nameOf);
 // What the last load said about devices that were no longer listed (one line

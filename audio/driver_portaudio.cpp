@@ -356,10 +356,12 @@ PortAudioDriver& PortAudioDriver::Instance() {
     return instance;
 }
 
-PortAudioDriver::~PortAudioDriver() {
-    std::lock_guard lock(mutex_);
-    if (ok_) Pa_Terminate();
-}
+// PortAudio is left initialised when the process ends. Its JACK host closes
+// its client at termination and aborts the process when that fails, which it
+// does whenever the server has gone away meanwhile (or was replaced by a new
+// one); every stream is closed before the program ends, and the end of the
+// process releases the rest.
+PortAudioDriver::~PortAudioDriver() = default;
 
 void PortAudioDriver::InitLocked() {
     if (tried_) return;

@@ -22,7 +22,8 @@ bool QuietSoundLibraries();
 
 class PortAudioDriver : public WaveDriver {
 public:
-    // The process-wide driver; PortAudio is initialised at first use.
+    // The process-wide driver; PortAudio is initialised at first use and not
+    // terminated at exit (see the destructor).
     static PortAudioDriver& Instance();
     ~PortAudioDriver() override;
 

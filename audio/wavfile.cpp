@@ -111,6 +111,7 @@ int WavFile::Open(const std::filesystem::path& name, int mode)
     riffSize_ = 0;
     dataSize_ = 0;
     dataHeaderPos_ = 0;
+    factPos_ = 0;
     frames_ = 0;
     samplesLeft_ = 0;
     if (mode == 1) {
@@ -147,6 +148,10 @@ int WavFile::CreateWith(const std::filesystem::path& name, const WavFormatChunk&
 {
     if (int rc = Open(name, 1); rc != kWavOk) return rc;
     format_ = format;
+    // A float file's format chunk carries its (empty) extension size and a
+    // "fact" chunk with the frame count follows, as readers of float files expect.
+    const bool extended = format_.formatTag != 1;
+    if (extended) format_.size = 18;
     std::uint8_t b[36];
     sample::Put32(b, WavFourCC("WAVE"));
     sample::Put32(b + 4, format_.id);
@@ -158,6 +163,15 @@ int WavFile::CreateWith(const std::filesystem::path& name, const WavFormatChunk&
     sample::Put16(b + 24, static_cast<std::int16_t>(format_.blockAlign));
     sample::Put16(b + 26, static_cast<std::int16_t>(format_.bitsPerSample));
     int rc = WriteBytes(b, 28, false);
+    factPos_ = 0;
+    if (extended && rc == kWavOk) {
+        sample::Put16(b, 0);
+        sample::Put32(b + 2, WavFourCC("fact"));
+        sample::Put32(b + 6, 4);
+        sample::Put32(b + 10, 0);
+        rc = WriteBytes(b, 14, false);
+        factPos_ = std::ftell(file_) - 4;
+    }
     dataHeaderPos_ = std::ftell(file_);
     sample::Put32(b, WavFourCC("data"));
     sample::Put32(b + 4, 0);
@@ -348,6 +362,9 @@ int WavFile::Close()
         if (length < 8 ||
             (dataHeader && (std::fseek(file_, dataHeaderPos_, SEEK_SET) != 0 ||
                             !PutWord(file_, WavFourCC("data")) || !PutWord(file_, dataSize_))) ||
+            (dataHeader && factPos_ > 0 &&
+             (std::fseek(file_, factPos_, SEEK_SET) != 0 ||
+              !PutWord(file_, format_.blockAlign ? dataSize_ / format_.blockAlign : 0))) ||
             std::fseek(file_, 0, SEEK_SET) != 0 || !PutWord(file_, WavFourCC("RIFF")) ||
             !PutWord(file_, static_cast<std::uint32_t>(length - 8)) || std::fflush(file_) != 0)
             rc = kWavIoError;

@@ -120,6 +120,7 @@ private:
     WavFormatChunk format_;
     std::uint32_t dataSize_ = 0;
     long dataHeaderPos_ = 0;
+    long factPos_ = 0;  // the frame count of a float file's "fact" chunk
     std::int64_t frames_ = 0;
     std::int64_t samplesLeft_ = 0;  // reading: samples of the data chunk not read yet
     std::filesystem::path name_;

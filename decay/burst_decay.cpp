@@ -9,14 +9,19 @@
 #include "dsp/fft.h"
 #include "shell/ui/graph_helpers.h"
 
-void BurstDecayData::Allocate(int pointsPerPeriod_, int periods_, int frequencyCount_) {
+bool BurstDecayData::Allocate(int pointsPerPeriod_, int periods_, int frequencyCount_) {
     Free();
-    pointsPerPeriod = std::max(0, pointsPerPeriod_);
-    periods = std::max(0, periods_);
-    frequencyCount = std::max(0, frequencyCount_);
-    rows = periods * pointsPerPeriod;
+    const long long points = std::max(0, pointsPerPeriod_), cycles = std::max(0, periods_),
+                    count = std::max(0, frequencyCount_);
+    const long long rowCount = points * cycles;  // at most 2^62: no overflow in 64 bits
+    if (count > kMaxFrequencies || rowCount > kMaxLevels || rowCount * count > kMaxLevels) return false;
+    pointsPerPeriod = int(points);
+    periods = int(cycles);
+    frequencyCount = int(count);
+    rows = int(rowCount);
     frequencies.resize(static_cast<std::size_t>(frequencyCount));
     levels.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(frequencyCount));
+    return true;
 }
 
 void BurstDecayData::Free() {
@@ -118,7 +123,7 @@ int BurstDecayCompute(BurstDecayData& data, const float* samples, int length, fl
     std::vector<float> burst(2 * static_cast<std::size_t>(capacity));
     SignalSpectrum(spectrum.data(), samples, used, l);
 
-    data.Allocate(pointsPerPeriod, periods, count);
+    if (!data.Allocate(pointsPerPeriod, periods, count)) return 0;
     std::copy(grid.begin(), grid.end(), data.frequencies.begin());
     if (progress) progress->Begin(count, kBurstDecayProgressText);
 

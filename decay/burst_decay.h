@@ -21,8 +21,12 @@ struct BurstDecayData {
     std::vector<float> frequencies;  // frequencyCount values in Hz, ascending
     std::vector<float> levels;       // rows · frequencyCount values in dB
 
-    // Drops any previous arrays, sets the counts and sizes both arrays.
-    void Allocate(int pointsPerPeriod, int periods, int frequencyCount);
+    // Drops any previous arrays, sets the counts and sizes both arrays. Counts
+    // below 0 count as 0. More than kMaxFrequencies frequencies, or rows or
+    // levels beyond kMaxLevels, are refused: false, and the data stays empty.
+    bool Allocate(int pointsPerPeriod, int periods, int frequencyCount);
+    static constexpr long long kMaxFrequencies = 1 << 20;
+    static constexpr long long kMaxLevels = 1 << 26;
     // Frees both arrays and zeroes the counts.
     void Free();
     // Subtracts the largest level (searched from −10000 dB) from every level.

@@ -191,7 +191,7 @@ void CDftFrDlg::OnExport(bool csv) {
     choice.save = true;
     choice.mustExist = false;
     choice.defaultExt = csv ? "csv" : "txt";
-    choice.filterName = csv ? "CSV Excel Files (*.csv)" : "Txt Files (*.txt)";
+    choice.filterName = csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)";
     choice.filterPattern = csv ? "*.csv" : "*.txt";
     choice.proposedName = csv ? "dft.csv" : "dtf.txt";
     const auto path = ChooseFile(choice, this);

@@ -51,14 +51,16 @@ void FrModel::SetSmoothing(int n) {
     if (!relativeLevel) recomputePending = true;
 }
 
-void FrModel::SetSpectrum(const float* packed, int n, float sampleRate, int gatedLength, float delayMs, bool spl,
+bool FrModel::SetSpectrum(const float* packed, int n, float sampleRate, int gatedLength, float delayMs, bool spl,
                           float micSensVPa) {
+    if (n < 0 || (n > 0 && !packed)) return false;
     n_ = n;
     gated_ = gatedLength;
     phaseDelayMs = delayMs;
     spl_ = spl;
     micSens_ = micSensVPa;
     UpdateSpectrum(packed, sampleRate);
+    return true;
 }
 
 void FrModel::UpdateSpectrum(const float* packed, float sampleRate) {

@@ -25,8 +25,9 @@ public:
     int Smoothing() const { return smoothing_; }
 
     // A new spectrum (n packed floats of the forward FFT, n a power of two)
-    // with its gate: level offset 0, a new grid, the curve marked.
-    void SetSpectrum(const float* packed, int n, float sampleRate, int gatedLength, float delayMs, bool spl,
+    // with its gate: level offset 0, a new grid, the curve marked. A negative
+    // n, or n values without an array, is refused (false) and changes nothing.
+    bool SetSpectrum(const float* packed, int n, float sampleRate, int gatedLength, float delayMs, bool spl,
                      float micSensVPa);
     // After a repeated measurement: the same FFT length, gate and units, a new
     // sample rate and n values; level offset 0, a new grid, the curve marked.

@@ -24,6 +24,9 @@ class CSplHistory {
 public:
     static constexpr std::uint32_t kNoMarker = 0xFFFFFFFFu;
 
+    static constexpr std::uint32_t kMaxEntries = 0x7FFFFFFF;
+    static constexpr std::uint64_t kMaxBytes = 1ull << 30;
+
     CSplHistory();
     CSplHistory(const CSplHistory&) = default;
     CSplHistory& operator=(const CSplHistory&) = default;
@@ -31,7 +34,9 @@ public:
     CSplHistory& operator=(CSplHistory&&) = default;
 
     // Starts a logging run: capacities logging time / interval + 2, counts and
-    // time 0, arrays allocated for the stored logs. Returns valid.
+    // time 0, arrays allocated for the stored logs. Returns valid. A capacity
+    // above kMaxEntries (the file's counts are 32-bit) or arrays of more than
+    // kMaxBytes in all are refused (0, nothing allocated).
     int Begin(int leqLetter, int levelLetter, double loggingTime, double secondInterval, double fastInterval);
     int Allocate(std::uint32_t secondCapacity, std::uint32_t fastCapacity);
     void Clear();

@@ -86,11 +86,13 @@ void EtcEnvelopeCausalDb(const float* samples, float* out, int n) {
 }
 
 void FirConvolveCentred(float* out, const float* taps, int count, int firstTap, const float* in, int n) {
+    // Tap indices in 64 bits: firstTap + count − 1 may lie outside int.
+    const long long first = firstTap, last = first + count - 1;
     for (int i = 0; i < n; ++i) {
-        // Tap indices k with 0 ≤ i − k ≤ n − 1.
-        const int from = std::max(firstTap, i - n + 1), to = std::min(firstTap + count - 1, i);
+        // Tap indices k with 0 ≤ i − k ≤ n − 1 (none when count ≤ 0).
+        const long long from = std::max<long long>(first, i - n + 1), to = std::min<long long>(last, i);
         double s = 0;
-        for (int k = from; k <= to; ++k) s += double(taps[k - firstTap]) * in[i - k];
+        for (long long k = from; k <= to; ++k) s += double(taps[k - first]) * in[i - k];
         out[i] = float(s);
     }
 }

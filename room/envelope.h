@@ -19,5 +19,6 @@ void EtcEnvelopeCausalDb(const float* samples, float* out, int n);
 // outside the record count as zero.
 void EtcHilbertFir(int n, const float* in, float* out);
 // out[i] = Σ taps[k − k0]·in[i − k] over k0 ≤ k < k0 + count with
-// 0 ≤ i − k < n (samples outside the record count as zero).
+// 0 ≤ i − k < n (samples outside the record count as zero). A count of 0 or
+// less gives zeros.
 void FirConvolveCentred(float* out, const float* taps, int count, int firstTap, const float* in, int n);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -300,28 +302,36 @@ CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
     auto* combo = new wxChoice(this, kChannelCombo, wxPoint(566, 24), wxSize(90, -1));
     combo->Append("Left");
     combo->Append("Right");
-    const int x = 566;
+    // The controls column: each spin whole at its own size (the toolkit's spin
+    // buttons are wide), its buttons in a row beneath it.
+    const int x = 566, column = 680 - x - 6;
     int y = 70;
-    auto label = [&](const char* text) {
-        new wxStaticText(this, wxID_ANY, text, wxPoint(x, y), wxSize(90, 18));
-        y += 20;
+    struct Group {
+        const char* label;
+        int spin;
+        std::vector<std::pair<int, const char*>> buttons;
     };
-    label("Offset");
-    AddSpin(kOffsetSpin, wxPoint(x, y), wxDefaultSize);
-    new wxButton(this, kOffsetNull, "Null", wxPoint(x + 40, y + 6), wxSize(60, 28));
-    y += 56;
-    label("Gain");
-    AddSpin(kGainSpin, wxPoint(x, y), wxDefaultSize);
-    new wxButton(this, kGainMax, "Max", wxPoint(x + 40, y), wxSize(60, 20));
-    new wxButton(this, kGainMin, "Min", wxPoint(x + 40, y + 20), wxSize(60, 20));
-    y += 56;
-    label("Zoom");
-    AddSpin(kZoomSpin, wxPoint(x, y), wxDefaultSize);
-    new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, y), wxSize(60, 20));
-    new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, y + 20), wxSize(60, 20));
-    y += 56;
-    label("Scroll");
-    AddSpin(kScrollSpin, wxPoint(x, y), wxDefaultSize);
+    const Group groups[] = {{"Offset", kOffsetSpin, {{kOffsetNull, "Null"}}},
+                            {"Gain", kGainSpin, {{kGainMax, "Max"}, {kGainMin, "Min"}}},
+                            {"Zoom", kZoomSpin, {{kZoomMax, "Max"}, {kZoomMin, "Min"}}},
+                            {"Scroll", kScrollSpin, {}}};
+    for (const Group& g : groups) {
+        new wxStaticText(this, wxID_ANY, g.label, wxPoint(x, y), wxSize(column, 18));
+        y += 20;
+        wxWindow* spin = AddSpin(g.spin, wxPoint(x, y), wxDefaultSize);
+        y += spin->GetSize().y + 2;
+        if (g.buttons.empty()) continue;
+        const int n = static_cast<int>(g.buttons.size()), gap = 4;
+        const int width = (column - gap * (n - 1)) / n;
+        int height = 0;
+        for (int k = 0; k < n; ++k) {
+            auto* b = new wxButton(this, g.buttons[std::size_t(k)].first, g.buttons[std::size_t(k)].second,
+                                   wxPoint(x + k * (width + gap), y), wxDefaultSize, wxBU_EXACTFIT);
+            height = std::max(height, b->GetBestSize().y);
+            b->SetSize(x + k * (width + gap), y, width, b->GetBestSize().y);
+        }
+        y += height + 6;
+    }
 
     AddControl(kPlaceholder, 12);
     AddControl(kChannelCombo, 1);

@@ -48,6 +48,21 @@ std::string InputLevelText(char channel, float peak) {
     return text + plat::FormatFixed(db, 1) + "dB";
 }
 
+std::vector<std::string> StatusPaneTexts(int pane) {
+    std::vector<std::string> texts;
+    if (pane == 1 || pane == 2) {
+        const char channel = pane == 1 ? 'L' : 'R';
+        texts.push_back(InputLevelText(channel, 1.0f));
+        for (int tenths = 0; tenths <= 1000; ++tenths)
+            texts.push_back(InputLevelText(channel, float(std::pow(10.0, -tenths / 200.0) * 0.999)));
+        texts.push_back(InputLevelText(channel, 0.0f));
+    } else if (pane == 3) {
+        for (int m : kModes)
+            if (const ModeLayout* l = ModeLayoutOf(m)) texts.push_back(l->paneText);
+    }
+    return texts;
+}
+
 DelayText CheckDelayText(const std::string& text, double lo, double hi, double* value) {
     if (text.empty() || text == "-" || text == "." || text == "-.") return DelayText::kIncomplete;
     for (char c : text)

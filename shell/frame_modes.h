@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 #include <string>
 
 // Mode numbers are the Mode menu's command numbers.
@@ -47,6 +48,10 @@ inline constexpr int kModes[4] = {kModeImpulseResponse, kModeFr2, kModeFr1, kMod
 // The status-bar text of one input channel's peak (a fraction of full scale):
 // " L:-6.0dB", or " L:OVRL" above -0.01 dB; a peak below 0.00001 reads -100 dB.
 std::string InputLevelText(char channel, float peak);
+// Every text status pane `pane` can show (1 and 2 the input levels at every
+// tenth of a dB, 3 the modes' texts); the frame sizes each pane to hold the
+// widest of them.
+std::vector<std::string> StatusPaneTexts(int pane);
 
 // The delay edits: the whole text must be a number within [lo, hi].
 enum class DelayText { kValid, kIncomplete, kInvalid };

@@ -38,6 +38,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/print_setup.h"
+#include "shell/vam_app.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
@@ -47,6 +48,8 @@ using namespace sorv_id;
 namespace {
 
 constexpr const char* kSettings = "Settings";
+// The pane's borders and text margins on both sides.
+constexpr int kStatusPanePadding = 24;
 
 const std::vector<int> kPending = {
     // Setup dialogs, generator and recorder, meters, directivity.
@@ -133,7 +136,14 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     LoadToolbar(kToolbarIr);
     wxStatusBar* status = CreateStatusBar(4);
-    const int widths[4] = {-1, 67, 67, 150};
+    // Each text pane holds the widest text it can show, at the status bar's font.
+    int widths[4] = {-1, 0, 0, 0};
+    for (int pane = 1; pane <= 3; ++pane) {
+        int widest = 0;
+        for (const std::string& text : StatusPaneTexts(pane))
+            widest = std::max(widest, status->GetTextExtent(wxString::FromUTF8(text)).x);
+        widths[pane] = widest + kStatusPanePadding;
+    }
     status->SetStatusWidths(4, widths);
     SetStatusText(InputLevelText('L', 0), 1);
     SetStatusText(InputLevelText('R', 0), 2);
@@ -155,6 +165,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     SorvBindAudioDevices(*this);
     SorvBindCalibrate(*this);
     BindSetupCommands();
+    BindFileCommands();
     Bind(wxEVT_MENU, &CMainFrame::OnSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateSaveAsPir, this, CommandId(kSaveAsPir));
     Bind(wxEVT_MENU, &CMainFrame::OnUse64BitFft, this, CommandId(kUse64BitFft));
@@ -321,6 +332,13 @@ void CMainFrame::BindRealTimeViewCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RealTimeView* v = RtView()) v->EditGraphSetup();
     }, CommandId(kGraphSetup));
+    // Copy and the black-and-white background belong to the views; the
+    // frequency-response modes' views are not built yet.
+    for (int c : {kEditCopy, kBwBackground})
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+            if (dynamic_cast<CPendingView*>(ActiveView())) e.Enable(false);
+            else e.Skip();
+        }, CommandId(c));
 }
 
 void CMainFrame::ApplyViewPalette() {
@@ -532,6 +550,28 @@ void CMainFrame::BindSetupCommands() {
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
         e.Enable(SorvCanEditMeasurementSetup());
     }, CommandId(kMeasurementSetup));
+}
+
+void CMainFrame::BindFileCommands() {
+    // New and Open reuse the one document (CVamDocManager); each asks first
+    // whether the changes are to be saved.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (wxDocManager* m = GetDocumentManager()) m->CreateDocument(wxString(), wxDOC_NEW);
+    }, CommandId(kFileNew));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (wxDocManager* m = GetDocumentManager()) m->CreateDocument(wxString(), 0);
+    }, CommandId(kFileOpen));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CVamDoc* doc = Doc()) doc->Save();
+    }, CommandId(kFileSave));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CVamDoc* doc = Doc()) doc->SaveAs();
+    }, CommandId(kFileSaveAs));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        SorvAboutDlg dlg(this);
+        dlg.ShowModal();
+    }, wxID_ABOUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { plat::OpenHelp("Sorv", this); }, wxID_HELP);
 }
 
 void CMainFrame::OnUpdateSaveAsPir(wxUpdateUIEvent& e) {

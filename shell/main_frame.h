@@ -66,17 +66,21 @@ public:
     wxPanel* Bar(int id) const;
     // The document's title with the program's name.
     void UpdateTitle();
+    // The keyboard focus to the active view's window (at start-up and after a
+    // mode switch, so the view's keys work at once).
+    void FocusView();
 
 private:
     void CreateBars();
     void LoadToolbar(int id);
     void ApplyModeLayout(const ModeLayout& layout);
     AnalyzerSetup& Setup() const;
-    void FocusView();
     void Restart(bool inputWasOpen, bool outputWasOpen);
     // The loop's mode for the frame's mode, and its hooks into the document and views.
     AcqMode LoopMode() const;
     void ConnectLoop();
+    // File > New, Open, Save and Save As, Help > User Manual and About.
+    void BindFileCommands();
     // Generator > Configure and Save in .wav file, Setup > FR compensation and Measurement.
     void BindSetupCommands();
     // The real-time views' menu items and Setup > Graph setup.

@@ -69,6 +69,8 @@ SettingsServices SorvDefaultServices() {
     s.isDoublePrecisionFft = [] { return FftIsDoublePrecision() != 0; };
     s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
     s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
+    s.inputDeviceName = [](int n) { return audio::WaveInDeviceName(n); };
+    s.outputDeviceName = [](int n) { return audio::WaveOutDeviceName(n); };
     s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
     s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
     s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };
@@ -107,8 +109,6 @@ bool CVamApp::OnInit() {
     new wxDocTemplate(docManager_.get(), "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document",
                       "Sorv.Document", CLASSINFO(CVamDoc), CLASSINFO(CPirView));
     auto* frame = new CMainFrame(docManager_.get(), profile_.get());
-    frame->Bind(wxEVT_MENU, &CVamApp::OnAppAbout, this, kIdAppAbout);
-    frame->Bind(wxEVT_MENU, &CVamApp::OnHelp, this, wxID_HELP);
     SetTopWindow(frame);
     // A document named on the command line opens (one that is refused has
     // shown its message and ends start-up); otherwise a new document.
@@ -121,6 +121,7 @@ bool CVamApp::OnInit() {
     }
     frame->UpdateTitle();
     frame->Show();
+    frame->FocusView();
     frame->Update();
     // Buffers complete through the callback function with a worker queue.
     audio::WaveSetCallbackMode(4);
@@ -154,12 +155,5 @@ void CVamApp::SetHelpPath() {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     helpPath_ = plat::FindHelpFile(kProgram).value_or(plat::ExecutableDir() / (name + ".html"));
 }
-
-void CVamApp::OnAppAbout(wxCommandEvent&) {
-    SorvAboutDlg dlg(GetTopWindow());
-    dlg.ShowModal();
-}
-
-void CVamApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProgram, GetTopWindow()); }
 
 SorvAboutDlg::SorvAboutDlg(wxWindow* parent) : CAboutDlg(parent, "SORV", kProgram, kVersion) {}

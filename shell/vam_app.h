@@ -58,8 +58,6 @@ public:
     void LoadSettings();
     void SaveSettings();
     void SetHelpPath();
-    void OnAppAbout(wxCommandEvent&);
-    void OnHelp(wxCommandEvent&);
 
     AppSettings& Settings() { return settings_; }
     SettingsServices& Services() { return services_; }

@@ -155,6 +155,25 @@ bool CVamDoc::DoSaveDocument(const wxString& file) {
     return true;
 }
 
+bool CVamDoc::Save() {
+    const wxString file = GetFilename();
+    if (file.empty() || !GetDocumentSaved()) return SaveAs();
+    return SaveToPath(PathOf(file));
+}
+
+bool CVamDoc::OnSaveModified() {
+    if (!IsModified()) return true;
+    const long answer = plat::MessageBox("Save changes to " + Utf8(GetUserReadableName()) + "?",
+                                         plat::kBoxYes | plat::kBoxNo | plat::kBoxCancel | plat::kBoxIconQuestion,
+                                         Parent());
+    if (answer == plat::kBoxCancel) return false;
+    if (answer == plat::kBoxNo) {
+        Modify(false);
+        return true;
+    }
+    return Save();
+}
+
 bool CVamDoc::SaveAs() {
     FileChoice choice;
     choice.save = true;

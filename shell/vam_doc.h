@@ -70,8 +70,14 @@ public:
 
     bool OnNewDocument() override;
     bool OnOpenDocument(const wxString& file) override;
+    // Save writes to the document's path; without one it is Save As.
+    bool Save() override;
     // Save As asks through the file chooser, starting from the title.
     bool SaveAs() override;
+    // A modified document asks "Save changes to <title>?": Yes saves (a failed
+    // or cancelled save keeps the document), No drops the changes, Cancel
+    // keeps everything; true when the caller may go on.
+    bool OnSaveModified() override;
     // Writes the .pir file and, only when that worked, takes the path as the
     // document's path and title and adds it to the recent files; a failed
     // save has shown its message and changes none of them.

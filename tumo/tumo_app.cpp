@@ -108,6 +108,7 @@ void CTumoApp::SaveSettings() {
     if (profile_) TumoSaveSettings(*profile_, services_);
 }
 
+
 void CTumoApp::OnAppAbout(wxCommandEvent&) {
     CAboutDlg dlg(GetTopWindow(), kTumoProgramName, kTumoProgramName, kTumoVersion);
     dlg.ShowModal();

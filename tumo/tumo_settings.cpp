@@ -70,12 +70,7 @@ void Visit(Visitor& v, const SettingsServices& s) {
     v.Float("TspMass", t.TspMass, nullptr, IsTspMass);
 
     TumoDeviceSetup& d = *TumoDeviceSetupGet();
-    v.Int("InpDeviceNum", d.InpDeviceNum);
-    v.Int("OutDeviceNum", d.OutDeviceNum);
-    if (v.Loading()) {
-        settings::ClampDevice(d.InpDeviceNum, s.inputDeviceCount, s.setInputDevice, settings::SecondOrOnlyDevice);
-        settings::ClampDevice(d.OutDeviceNum, s.outputDeviceCount, s.setOutputDevice, settings::SecondOrOnlyDevice);
-    }
+    settings::VisitDeviceNumbers(v, d.InpDeviceNum, d.OutDeviceNum, s, settings::SecondOrOnlyDevice);
 
     TumoGenSetup& g = *TumoGenSetupGet();
     v.Int("GeneratorType", g.GeneratorType, nullptr, IsGeneratorType);

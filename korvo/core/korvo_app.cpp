@@ -44,9 +44,7 @@ bool CKorvoApp::OnInit() {
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
     services_.isXpOrLater = isXpOrLater != 0;
     if (!KorvoStartUpState(*profile_, settings_, services_)) return false;
-    ShowSkeletonMainFrame(
-        *this, "Korvo", *profile_, "&User manual", [this](wxCommandEvent& e) { OnAppAbout(e); },
-        [this](wxCommandEvent& e) { OnHelp(e); });
+    KorvoShowMainFrame(*this, *profile_);
     return true;
 }
 
@@ -99,9 +97,12 @@ FrCompDlgLayout KorvoFrCompLayout() {
     return l;
 }
 
-void CKorvoApp::OnAppAbout(wxCommandEvent&) {
-    CAboutDlg dlg(GetTopWindow(), kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
-    dlg.ShowModal();
+void KorvoShowMainFrame(wxApp& app, plat::Profile& profile) {
+    ShowSkeletonMainFrame(
+        app, "Korvo", profile, "&User manual",
+        [&app](wxCommandEvent&) {
+            CAboutDlg dlg(app.GetTopWindow(), kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
+            dlg.ShowModal();
+        },
+        [&app](wxCommandEvent&) { plat::OpenHelp(kProfileName, app.GetTopWindow()); });
 }
-
-void CKorvoApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProfileName, GetTopWindow()); }

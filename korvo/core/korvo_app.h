@@ -34,6 +34,10 @@ FrCompDlgLayout KorvoFrCompLayout();
 bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
                        const std::function<int()>& allocate = {});
 
+// Korvo's main window with its Help menu (User manual, About), made the
+// application's top window and shown.
+void KorvoShowMainFrame(wxApp& app, plat::Profile& profile);
+
 class CKorvoApp : public wxApp {
 public:
     CKorvoApp();
@@ -51,8 +55,6 @@ public:
 
     void LoadSettings();
     void SaveSettings();
-    void OnAppAbout(wxCommandEvent&);
-    void OnHelp(wxCommandEvent&);
 
     const std::string& ProgramName() const { return programName_; }
     KorvoAppSettings& Settings() { return settings_; }

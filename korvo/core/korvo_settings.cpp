@@ -198,6 +198,8 @@ SettingsServices KorvoDefaultServices() {
     SettingsServices s;
     s.inputDeviceCount = [] { return audio::WaveInGetNumDevs(); };
     s.outputDeviceCount = [] { return audio::WaveOutGetNumDevs(); };
+    s.inputDeviceName = [](int n) { return audio::WaveInDeviceName(n); };
+    s.outputDeviceName = [](int n) { return audio::WaveOutDeviceName(n); };
     s.setInputDevice = [](int n) { audio::WaveSetInDevice(n); };
     s.setOutputDevice = [](int n) { audio::WaveSetOutDevice(n); };
     s.setExtensible = [](int on) { audio::WaveSetExtensible(on); };

@@ -15,6 +15,7 @@
 #include "audio/wave_device.h"
 #include "platform/ui.h"
 #include "shell/ui/dialog_range.h"
+#include "shell/ui/settings_walk.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     outDevice_ = new wxChoice(devices->GetStaticBox(), layout.outDevice, wxDefaultPosition, wxSize(300, -1));
     grid->Add(outDevice_, 1, wxEXPAND);
     devices->Add(grid, 0, wxEXPAND | wxALL, 5);
+    // A device chosen before that is no longer listed: which one is used instead.
+    if (!settings::DeviceNotice().empty())
+        devices->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY,
+                                      wxString::FromUTF8(settings::DeviceNotice())),
+                     0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     auto* formats = new wxBoxSizer(wxHORIZONTAL);
     const int formatIds[3] = {layout.format16, layout.format24, layout.format32};
     const char* formatLabels[3] = {"16 bit", "24 bit", "32 bit"};

@@ -1,5 +1,7 @@
 #include "shell/ui/graph_dialog.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/dc.h>
 #include <wx/menu.h>
@@ -40,21 +42,47 @@ wxSize GraphDialog::MinTrackSize() const {
     return CResizingDialog::MinTrackSize();
 }
 
-wxAcceleratorTable GraphDialog::AnalysisAccelerators() {
-    using namespace graphcmd;
-    wxAcceleratorEntry entries[5];
-    entries[0].Set(wxACCEL_CTRL, 'P', kCopyWindowBitmap);
-    entries[1].Set(wxACCEL_CTRL, 'C', kCopy);
-    entries[2].Set(wxACCEL_CTRL, 'M', kCtrlM);
-    entries[3].Set(wxACCEL_CTRL, 'A', kCtrlA);
-    entries[4].Set(wxACCEL_CTRL, 'B', kBlackWhite);
-    return wxAcceleratorTable(5, entries);
+namespace {
+struct AnalysisKey {
+    int key, command;
+    bool base;  // handled by every graph dialog
+};
+constexpr AnalysisKey kAnalysisKeys[] = {{'P', graphcmd::kCopyWindowBitmap, true}, {'C', graphcmd::kCopy, true},
+                                         {'M', graphcmd::kCtrlM, false},           {'A', graphcmd::kCtrlA, false},
+                                         {'B', graphcmd::kBlackWhite, true}};
+}  // namespace
+
+std::vector<int> GraphDialog::AcceleratorCommands() const {
+    // Ctrl+M and Ctrl+A are the overlay commands of the windows that have
+    // them: a window without their menu items leaves the keys out.
+    std::vector<int> commands;
+    for (const AnalysisKey& k : kAnalysisKeys) {
+        bool offered = k.base;
+        for (const auto& m : menus_) offered = offered || m->FindItem(k.command) != nullptr;
+        if (offered) commands.push_back(k.command);
+    }
+    return commands;
+}
+
+wxAcceleratorTable GraphDialog::Accelerators() const {
+    std::vector<wxAcceleratorEntry> entries;
+    const std::vector<int> commands = AcceleratorCommands();
+    for (const AnalysisKey& k : kAnalysisKeys)
+        if (std::find(commands.begin(), commands.end(), k.command) != commands.end())
+            entries.emplace_back(wxACCEL_CTRL, k.key, k.command);
+    return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
+}
+
+std::vector<wxMenu*> GraphDialog::Menus() const {
+    std::vector<wxMenu*> menus;
+    for (const auto& m : menus_) menus.push_back(m.get());
+    return menus;
 }
 
 bool GraphDialog::OnInitDialog() {
     CResizingDialog::OnInitDialog();
     if (!graph_ || !graph_->CreateOnDlgItem(placeholderId_, this)) plat::MessageBox(CreateFailureText().utf8_string());
-    SetAcceleratorTable(AnalysisAccelerators());
+    SetAcceleratorTable(Accelerators());
     return true;
 }
 

@@ -3,6 +3,9 @@
 // window copy, black-and-white, colours, Setup, Fit and the axis spins.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <wx/accel.h>
 
 #include "shell/ui/graph_window.h"
@@ -28,8 +31,13 @@ public:
     bool OnInitDialog() override;
     wxSize MinTrackSize() const override;
 
-    // Accelerator table 230: Ctrl+P, Ctrl+C, Ctrl+M, Ctrl+A, Ctrl+B.
-    static wxAcceleratorTable AnalysisAccelerators();
+    // Accelerator table 230: Ctrl+P, Ctrl+C, Ctrl+B, and Ctrl+M and Ctrl+A
+    // when the dialog's menus carry their (overlay) commands.
+    wxAcceleratorTable Accelerators() const;
+    // The commands of that table.
+    std::vector<int> AcceleratorCommands() const;
+    // The menus of the menu buttons, in the order they were added.
+    std::vector<wxMenu*> Menus() const;
 
     // A button that opens a popup menu (the dialog's menu titles); the menu's
     // items are updated through the dialog's update handlers first.

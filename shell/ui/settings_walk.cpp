@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/profile.h"
 
@@ -55,20 +56,72 @@ void ClampDevice(std::int32_t& number, const std::function<int()>& count, const 
     if (n > 0 && set) set(number);
 }
 
+namespace {
+
+std::string& Notice() {
+    static std::string notice;
+    return notice;
+}
+
+// The stored number, or the index of the stored name when the list holds it;
+// then the number's rule. A name no longer listed is said.
+void ResolveDevice(std::int32_t& number, const std::string& name, const char* direction,
+                   const std::function<int()>& count, const std::function<std::string(int)>& nameOf,
+                   const std::function<void(int)>& set, int (*replacement)(int)) {
+    const int n = count ? count() : 0;
+    const int found = name.empty() || !nameOf ? -1 : FindDeviceByName(name, n, nameOf);
+    if (found >= 0) number = found;
+    ClampDevice(number, count, set, replacement);
+    if (found >= 0 || name.empty() || !nameOf) return;
+    const std::string used = n > 0 ? nameOf(number) : std::string();
+    const std::string line = std::string("The ") + direction + " device \"" + name + "\" is not listed; " +
+                             (used.empty() ? std::string("no device is used.") : "\"" + used + "\" is used instead.");
+    std::fprintf(stderr, "%s\n", line.c_str());
+    Notice() += (Notice().empty() ? "" : "\n") + line;
+}
+
+}  // namespace
+
+int FindDeviceByName(const std::string& name, int count, const std::function<std::string(int)>& nameOf) {
+    if (!nameOf) return -1;
+    for (int i = 0; i < count; ++i)
+        if (nameOf(i) == name) return i;
+    return -1;
+}
+
+const std::string& DeviceNotice() { return Notice(); }
+
 void VisitDeviceKeys(Visitor& v, const DeviceKeys& k, const SettingsServices& s, int (*replacement)(int),
                      Check pcmOk) {
+    VisitDeviceNumbers(v, k.inDevice, k.outDevice, s, replacement);
     const bool load = v.Loading();
-    v.Int("InpDeviceNum", k.inDevice);
-    v.Int("OutDeviceNum", k.outDevice);
-    if (load) {
-        ClampDevice(k.inDevice, s.inputDeviceCount, s.setInputDevice, replacement);
-        ClampDevice(k.outDevice, s.outputDeviceCount, s.setOutputDevice, replacement);
-    }
     v.Int("PcmFormat", k.pcmFormat, nullptr, pcmOk);
     v.Int("UseWDM", k.useWdm);
     if (load) {
         if (s.isXpOrLater && k.pcmFormat > 2) k.useWdm = 1;
         if (s.setExtensible) s.setExtensible(k.useWdm);
+    }
+}
+
+void VisitDeviceNumbers(Visitor& v, std::int32_t& inDevice, std::int32_t& outDevice, const SettingsServices& s,
+                        int (*replacement)(int)) {
+    const bool load = v.Loading();
+    v.Int("InpDeviceNum", inDevice);
+    v.Int("OutDeviceNum", outDevice);
+    std::string inName, outName;
+    if (!load) {
+        const int nIn = s.inputDeviceCount ? s.inputDeviceCount() : 0;
+        const int nOut = s.outputDeviceCount ? s.outputDeviceCount() : 0;
+        if (s.inputDeviceName && inDevice >= 0 && inDevice < nIn) inName = s.inputDeviceName(inDevice);
+        if (s.outputDeviceName && outDevice >= 0 && outDevice < nOut) outName = s.outputDeviceName(outDevice);
+    }
+    v.String("InpDeviceName", inName);
+    v.String("OutDeviceName", outName);
+    if (load) {
+        Notice().clear();
+        ResolveDevice(inDevice, inName, "input", s.inputDeviceCount, s.inputDeviceName, s.setInputDevice, replacement);
+        ResolveDevice(outDevice, outName, "output", s.outputDeviceCount, s.outputDeviceName, s.setOutputDevice,
+                      replacement);
     }
 }
 

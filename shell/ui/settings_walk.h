@@ -91,6 +91,8 @@ int SecondOrOnlyDevice(int count);
 struct SettingsServices {
     // Device counts per direction; an empty function counts as no device.
     std::function<int()> inputDeviceCount, outputDeviceCount;
+    // A device's name in the list (empty when there is none).
+    std::function<std::string(int)> inputDeviceName, outputDeviceName;
     std::function<void(int)> setInputDevice, setOutputDevice;
     std::function<void(int)> setExtensible;
     // Dither switch and amount of a "DitherType" (0 none, 1 16-bit, 2 18-bit, 3 20-bit).
@@ -108,9 +110,13 @@ namespace settings {
 
 // The device keys every program keeps in "Devices", in this order:
 // "InpDeviceNum", "OutDeviceNum" (clamped to the devices present, see
-// ClampDevice), "PcmFormat" (checked by pcmOk) and "UseWDM" (set when the
+// ClampDevice), "InpDeviceName", "OutDeviceName" (the devices' names in the
+// list when saved), "PcmFormat" (checked by pcmOk) and "UseWDM" (set when the
 // desktop offers it and the format is wider than 16 bits; handed to the wave
-// layer).
+// layer). A device list changes when a sound server comes or goes, so on load
+// a stored name found in the list wins over the stored number; a name no
+// longer listed falls back to the number's rule, and which device is used
+// instead is said on stderr and kept for the device setup (DeviceNotice).
 struct DeviceKeys {
     std::int32_t& inDevice;
     std::int32_t& outDevice;
@@ -119,5 +125,14 @@ struct DeviceKeys {
 };
 void VisitDeviceKeys(Visitor& v, const DeviceKeys& keys, const SettingsServices& s, int (*replacement)(int count),
                      Check pcmOk);
+// The device numbers and names alone, in that order (the first four keys above):
+// for a program that keeps them in a section of its own.
+void VisitDeviceNumbers(Visitor& v, std::int32_t& inDevice, std::int32_t& outDevice, const SettingsServices& s,
+                        int (*replacement)(int count));
+// The index of `name` in a list of `count` names (the first match), else -1.
+int FindDeviceByName(const std::string& name, int count, const std::function<std::string(int)>& nameOf);
+// What the last load said about devices that were no longer listed (one line
+// per direction), empty when both were found; cleared by every load.
+const std::string& DeviceNotice();
 
 }  // namespace settings

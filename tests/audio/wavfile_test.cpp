@@ -232,6 +232,32 @@ TEST_F(Wav, WrittenFilesHaveTheLayoutAndPassSox)
     ASSERT_EQ(f.Close(), kWavOk);
     EXPECT_EQ(Soxi("-e", fl), "Floating Point PCM");
     EXPECT_EQ(Soxi("-s", fl), "100");
+    // The float layout: an 18-byte format chunk (extension size 0) and a
+    // "fact" chunk with the frame count, so sox reads it without a warning;
+    // sox gives back the same floats.
+    {
+        const auto fb = Bytes(fl);
+        ASSERT_EQ(fb.size(), 12u + 26u + 12u + 8u + 800u);
+        EXPECT_EQ(U32(fb, 16), 18u);
+        EXPECT_EQ(fb[36] | (fb[37] << 8), 0);
+        EXPECT_EQ(std::string(fb.begin() + 38, fb.begin() + 42), "fact");
+        EXPECT_EQ(U32(fb, 42), 4u);
+        EXPECT_EQ(U32(fb, 46), 100u);
+        EXPECT_EQ(std::string(fb.begin() + 50, fb.begin() + 54), "data");
+        EXPECT_EQ(U32(fb, 54), 800u);
+        EXPECT_EQ(U32(fb, 4), fb.size() - 8);
+    }
+    EXPECT_EQ(Run("soxi '" + fl.string() + "' 2>&1 >/dev/null"), "");
+    ASSERT_EQ(Run("sox '" + fl.string() + "' -t f32 '" + Path("float.raw").string() + "' 2>&1; echo $?"), "0");
+    {
+        const auto raw = Bytes(Path("float.raw"));
+        ASSERT_EQ(raw.size(), 800u);
+        for (int k = 0; k < 200; ++k) {
+            float x;
+            std::memcpy(&x, raw.data() + 4 * k, 4);
+            ASSERT_NEAR(x, k / 200.0f, 1e-7f) << k;  // sox works in 32-bit integers
+        }
+    }
     EXPECT_EQ(f.OpenRead(fl), kWavIoError);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Only PCM .wav format supported!");

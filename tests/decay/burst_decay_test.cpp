@@ -6,6 +6,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -224,3 +225,21 @@ TEST(BurstDecay, PeakRule) {
 }
 
 }  // namespace
+
+// Sizes whose product overflows int, or that no window can show, are refused
+// and leave the data empty; ordinary sizes are taken.
+TEST(BurstDecay, AllocateRefusesSizesBeyondItsLimits) {
+    struct Case {
+        int points, periods, count;
+        bool ok;
+    };
+    for (const Case c : {Case{INT_MAX, 2, 1, false}, Case{1, 1, INT_MAX, false}, Case{65536, 65536, 1, false},
+                         Case{4, 30, 200, true}, Case{-5, 30, 200, true}}) {
+        BurstDecayData d;
+        d.Allocate(2, 2, 2);
+        EXPECT_EQ(d.Allocate(c.points, c.periods, c.count), c.ok) << c.points << " " << c.periods << " " << c.count;
+        EXPECT_EQ(d.levels.size(), std::size_t(d.rows) * std::size_t(d.frequencyCount));
+        EXPECT_EQ(d.frequencies.size(), std::size_t(d.frequencyCount));
+        if (!c.ok) EXPECT_EQ(d.frequencyCount + d.rows, 0);
+    }
+}

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -546,3 +548,15 @@ TEST(FrModelGraph, FrequencyLinesAndDenseLabels) {
 }
 
 }  // namespace
+
+// A negative length (or values without an array) is refused and leaves the
+// spectrum the model had.
+TEST(FrModel, SetSpectrumRefusesANegativeLengthAndKeepsTheSpectrum) {
+    FrModel m = Model(Packed(Taps(kN, {{10, 1.0}})), 3);
+    const std::vector<float> grid = m.grid;
+    for (auto [data, n] : {std::pair<const float*, int>{nullptr, -1}, {m.grid.data(), INT_MIN}, {nullptr, 8}}) {
+        EXPECT_FALSE(m.SetSpectrum(data, n, kFs, kN, 0.0f, false, 1.0f)) << n;
+        EXPECT_EQ(m.FftLength(), kN);
+        EXPECT_EQ(m.grid, grid);
+    }
+}

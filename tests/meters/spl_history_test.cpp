@@ -372,3 +372,18 @@ TEST_F(SplHistory, FailedWriteLeavesTheTarget) {
 }
 
 }  // namespace
+
+// A logging time beyond what the history can hold is refused before anything
+// is allocated; a day of logging is taken.
+TEST_F(SplHistory, BeginRefusesALoggingTimeBeyondTheHistorysSize) {
+    for (double seconds : {1e10, 1e300, 4e8}) {
+        CSplHistory h;
+        EXPECT_EQ(h.Begin('A', 'A', seconds, 1.0, 0.1), 0) << seconds;
+        EXPECT_EQ(h.valid, 0);
+        EXPECT_TRUE(h.lf.empty());
+        EXPECT_TRUE(h.leq.empty());
+    }
+    CSplHistory day;
+    EXPECT_EQ(day.Begin('A', 'A', 86400, 1.0, 0.1), 1);
+    EXPECT_EQ(day.lf.size(), 864002u);
+}

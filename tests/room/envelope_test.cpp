@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -167,3 +169,14 @@ TEST(Envelope, CausalEnvelopeOfASineIsFlat) {
 }
 
 }  // namespace
+
+// Counts at the ends of int: no tap is summed (no overflow of the last tap's
+// index), the output is zeros.
+TEST(Envelope, CentredConvolutionWithExtremeCountsGivesZeros) {
+    const auto in = Random(50, 2), taps = Random(7, 3);
+    for (auto [count, first] : {std::pair{INT_MIN, 0}, {0, 0}, {-1, 5}, {INT_MIN, INT_MAX}, {1, INT_MAX}}) {
+        std::vector<float> out(50, 9.0f);
+        FirConvolveCentred(out.data(), taps.data(), count, first, in.data(), 50);
+        for (float v : out) ASSERT_EQ(v, 0.0f) << count << " " << first;
+    }
+}

@@ -96,7 +96,7 @@ const std::vector<std::string> kOptionsKeys = [] {
 }();
 
 const std::vector<std::string> kDevicesKeys = {
-    "InpDeviceNum", "OutDeviceNum", "PcmFormat", "UseWDM", "UseMic", "UseMicComp", "MicCompPath",
+    "InpDeviceNum", "OutDeviceNum", "InpDeviceName", "OutDeviceName", "PcmFormat", "UseWDM", "UseMic", "UseMicComp", "MicCompPath",
     "LineInFSmV", "LineOutFSmV", "LRdiffdB", "ExtLeftGain", "ExtRightGain", "MicSens", "PowerAmpGain"};
 
 const std::vector<std::string> kSettingsKeys = {
@@ -152,7 +152,7 @@ TEST_F(SettingsTest, EveryKeyNameInOrder) {
     EXPECT_EQ(p.Keys("Options"), kOptionsKeys);
     EXPECT_EQ(p.Keys("Devices"), kDevicesKeys);
     EXPECT_EQ(p.Keys("Settings"), kSettingsKeys);
-    EXPECT_EQ(kOptionsKeys.size() + kDevicesKeys.size() + kSettingsKeys.size(), 248u);
+    EXPECT_EQ(kOptionsKeys.size() + kDevicesKeys.size() + kSettingsKeys.size(), 250u);
     // Floats and doubles are stored with their exact size.
     EXPECT_EQ(p.GetBinaryAny("Devices", "LineInFSmV")->size(), 4u);
     EXPECT_EQ(p.GetBinaryAny("Settings", "OctSplMagnTop")->size(), 8u);

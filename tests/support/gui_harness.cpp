@@ -43,10 +43,7 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs) {
     return true;
 }
 
-namespace {
-
-// The innermost modal dialog: the one shown last.
-wxDialog* FindModal() {
+wxDialog* InnermostModal() {
     for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
         auto* d = dynamic_cast<wxDialog*>(node->GetData());
         if (d && d->IsModal()) return d;
@@ -54,8 +51,10 @@ wxDialog* FindModal() {
     return nullptr;
 }
 
+namespace {
+
 void TryModal(std::function<void(wxDialog&)> action, int triesLeft) {
-    if (wxDialog* d = FindModal()) {
+    if (wxDialog* d = InnermostModal()) {
         action(*d);
         return;
     }

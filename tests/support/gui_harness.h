@@ -22,6 +22,9 @@ void Pump(int ms = 0);
 // Pumps until pred() holds or timeoutMs passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 
+// The innermost modal dialog (the one shown last), or null.
+wxDialog* InnermostModal();
+
 // Runs action on the next modal dialog, from inside its modal loop. The action
 // ends the dialog (EndModal) or the test does so after it.
 void OnNextModal(std::function<void(wxDialog&)> action);

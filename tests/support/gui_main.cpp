@@ -12,6 +12,7 @@
 
 #include "platform/ui.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/menu_walk.h"
 
 namespace testgui {
 int BoxAnswer();
@@ -22,6 +23,15 @@ namespace {
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    // While the menu walk probes a command, the handlers it reaches are noted
+    // and skipped instead of run.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override {
+        if (testgui::detail::ProbeHandler(handler, &functor, event.GetId(), event.GetEventType())) {
+            event.Skip();
+            return;
+        }
+        wxApp::CallEventHandler(handler, functor, event);
+    }
 };
 
 class GuiEnvironment : public ::testing::Environment {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -46,12 +47,19 @@ inline bool WaitUntilTerminateIsCaught(pid_t pid, int limitMs) {
 // the end. Returns the wait status; -1 when the program
 // could not be started; a program that never became ready or never ended is
 // killed (status of a SIGKILL).
-inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot) {
+// `extraEnv` adds (or replaces) environment variables ("NAME=value");
+// `beforeClose`, when given, runs once the program is ready, before SIGTERM.
+inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
+                         const std::vector<std::string>& extraEnv = {},
+                         const std::function<void(pid_t)>& beforeClose = {}) {
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(),
                                     "ASAN_OPTIONS=detect_leaks=0"};  // the toolkit's own allocations at exit
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (char** e = environ; *e; ++e) {
         const std::string s(*e);
-        if (s.rfind("XDG_CONFIG_HOME=", 0) != 0 && s.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(s);
+        bool replaced = false;
+        for (const std::string& x : env) replaced = replaced || s.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+        if (!replaced) env.push_back(s);
     }
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
@@ -62,6 +70,7 @@ inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     int status = 0;
     if (WaitUntilTerminateIsCaught(pid, kReadyWaitMs)) {
+        if (beforeClose) beforeClose(pid);
         kill(pid, SIGTERM);
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
         while (std::chrono::steady_clock::now() < end) {

@@ -25,6 +25,7 @@
 #include "shell/ui/csv_format_dlg.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/menu_walk.h"
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_exports.h"
@@ -316,6 +317,13 @@ TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
     EXPECT_TRUE(bar->FindWindow(kAvgCombo)->IsEnabled());
     EXPECT_EQ(TumoGenSetupGet()->GeneratorType, 4);
     EXPECT_EQ(TumoMeasureSetupGet()->SteppedSineMode, 0);
+}
+
+// The main window as the program makes it: every enabled menu item, toolbar
+// button and accelerator reaches a handler.
+TEST_F(TumoFrame, EveryEnabledCommandReachesAHandler) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(testgui::DeadCommands(*frame, "Tumo"), std::vector<std::string>{});
 }
 
 TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {

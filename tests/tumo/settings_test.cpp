@@ -35,7 +35,7 @@ const std::vector<std::string> kSettingsKeys = {
     "RefChannel",  "NumAverages",  "AvgType",           "FrAveraging",    "SteppedSineMode",
     "DihterLevel", "SwResolution", "IntgTime",          "IntraDelay",     "TransitTime",
     "GeneratorLevel", "TspResistor", "TspDiameter",     "TspMass",        "InpDeviceNum",
-    "OutDeviceNum", "GeneratorType", "GenLevel",        "PinkCutOff",     "DecimalSeparatorChar"};
+    "OutDeviceNum", "InpDeviceName", "OutDeviceName", "GeneratorType", "GenLevel",        "PinkCutOff",     "DecimalSeparatorChar"};
 
 const std::vector<std::string> kFloatKeys = {"ReferenceResistor", "LowCutOffHz", "HighCutOffHz", "IntgTime",
                                              "IntraDelay", "TransitTime", "GeneratorLevel", "TspResistor",
@@ -83,7 +83,7 @@ TEST_F(TumoSettings, SavesTheKeysInTheirSectionsAndOrder) {
     TumoSaveSettings(profile, Devices(2, 2));
     EXPECT_EQ(profile.Keys("Options"), OptionKeys());
     EXPECT_EQ(profile.Keys("Settings"), kSettingsKeys);
-    EXPECT_EQ(OptionKeys().size() + kSettingsKeys.size(), 45u);
+    EXPECT_EQ(OptionKeys().size() + kSettingsKeys.size(), 47u);
     // Floats as 4-byte binary values, integers as integers.
     for (const std::string& k : kFloatKeys) {
         const auto b = profile.GetBinaryAny("Settings", k);

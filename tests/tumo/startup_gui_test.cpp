@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "shell/ui/app_helpers.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/menu_walk.h"
 #include "tumo/tumo_records.h"
 
 namespace {
@@ -70,5 +71,6 @@ TEST(TumoClipboard, CopiesAWindowAndRefusesNone) {
     TumoClipSizePreset(99, &r);
     EXPECT_EQ(r.GetSize(), wxSize(400, 266));
 }
+
 
 }  // namespace

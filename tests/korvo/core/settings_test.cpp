@@ -42,7 +42,7 @@ std::vector<std::string> OptionKeys() {
 }
 
 const std::vector<std::string> kDeviceKeys = {
-    "InpDeviceNum", "OutDeviceNum", "PcmFormat", "UseWDM", "UseMic", "LineInFSmV", "LineOutFSmV", "LRdiffdB",
+    "InpDeviceNum", "OutDeviceNum", "InpDeviceName", "OutDeviceName", "PcmFormat", "UseWDM", "UseMic", "LineInFSmV", "LineOutFSmV", "LRdiffdB",
     "ExtLeftGain", "ExtRightGain", "MicSens", "PowerAmpGain", "UseMicComp", "MicCompPath"};
 
 const std::vector<std::string> kSettingsKeys = {
@@ -113,7 +113,7 @@ TEST_F(KorvoSettings, SavesTheKeysInTheirSectionsAndOrder) {
     EXPECT_EQ(profile.Keys("Options"), OptionKeys());
     EXPECT_EQ(profile.Keys("Devices"), kDeviceKeys);
     EXPECT_EQ(profile.Keys("Settings"), kSettingsKeys);
-    EXPECT_EQ(OptionKeys().size() + kDeviceKeys.size() + kSettingsKeys.size(), 145u);
+    EXPECT_EQ(OptionKeys().size() + kDeviceKeys.size() + kSettingsKeys.size(), 147u);
     // Floats as 4-byte binary values, integers as integers.
     EXPECT_TRUE(profile.GetBinaryAny("Settings", "KorvoTransientTime").has_value());
     EXPECT_EQ(profile.GetBinaryAny("Settings", "KorvoGenLevel")->size(), 4u);

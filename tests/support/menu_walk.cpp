@@ -1,0 +1,205 @@
+#include "tests/support/menu_walk.h"
+
+#include "tests/support/gui_harness.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+
+namespace testgui {
+
+namespace {
+
+// An id no window binds: the handlers it reaches catch every id of its event
+// type, so reaching them says nothing about a particular command.
+constexpr int kUnboundId = 0x7FF0;
+
+using Binding = std::pair<const void*, const void*>;  // handler object, functor
+
+struct Probe {
+    int id = 0;
+    int type = 0;
+    std::vector<Binding> reached;
+};
+Probe* activeProbe = nullptr;
+
+std::vector<MenuSource>& Sources() {
+    static std::vector<MenuSource> sources;
+    return sources;
+}
+
+// The bindings the command reaches when `send` sends it with the id.
+std::vector<Binding> Reached(int id, int type, const std::function<void(int id)>& send) {
+    Probe probe;
+    probe.id = id;
+    probe.type = type;
+    Probe* outer = activeProbe;
+    activeProbe = &probe;
+    send(id);
+    activeProbe = outer;
+    return probe.reached;
+}
+
+// True when the command reaches a handler that does not take every id.
+bool Handled(int id, int type, const std::function<void(int id)>& send) {
+    const std::vector<Binding> catchAll = Reached(kUnboundId, type, send);
+    for (const Binding& b : Reached(id, type, send))
+        if (std::find(catchAll.begin(), catchAll.end(), b) == catchAll.end()) return true;
+    return false;
+}
+
+std::string Line(const std::string& where, const std::string& path, const std::string& label, int id) {
+    return where + ": " + path + label + " (id " + std::to_string(id) + ")";
+}
+
+void WalkMenu(wxMenu& menu, const std::string& where, const std::string& path, std::vector<std::string>& dead) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        const std::string label = item->GetItemLabelText().utf8_string();
+        if (wxMenu* sub = item->GetSubMenu()) {
+            if (item->IsEnabled()) WalkMenu(*sub, where, path + label + " > ", dead);
+            continue;
+        }
+        if (!item->IsEnabled()) continue;
+        const int checked = item->IsCheckable() ? int(item->IsChecked()) : -1;
+        if (!Handled(item->GetId(), wxEVT_MENU, [&menu, checked](int id) { menu.SendEvent(id, checked); }))
+            dead.push_back(Line(where, path, label, item->GetId()));
+    }
+}
+
+void WalkToolbar(wxToolBar& tb, const std::string& where, std::vector<std::string>& dead) {
+    tb.UpdateWindowUI(wxUPDATE_UI_NONE);
+    for (std::size_t i = 0; i < tb.GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = tb.GetToolByPos(int(i));
+        if (!tool || !tool->IsButton() || !tb.GetToolEnabled(tool->GetId())) continue;
+        const int checked = tool->CanBeToggled() ? int(tool->IsToggled()) : 0;
+        const bool ok = Handled(tool->GetId(), wxEVT_TOOL, [&tb, checked](int id) {
+            wxCommandEvent e(wxEVT_TOOL, id);
+            e.SetEventObject(&tb);
+            e.SetInt(checked);
+            tb.HandleWindowEvent(e);
+        });
+        if (!ok) dead.push_back(Line(where, "toolbar > ", tool->GetShortHelp().utf8_string(), tool->GetId()));
+    }
+}
+
+// An accelerator is tried as a menu command and then as a button press, as
+// the toolkit does; one whose menu item or update handler disables it does
+// nothing.
+void WalkAccelerators(wxWindow& window, const std::vector<int>& ids, const std::string& where,
+                      std::vector<std::string>& dead) {
+    auto* frame = dynamic_cast<wxFrame*>(&window);
+    for (int command : ids) {
+        if (wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr)
+            if (wxMenuItem* item = bar->FindItem(command); item && !item->IsEnabled()) continue;
+        wxUpdateUIEvent update(command);
+        update.SetEventObject(&window);
+        window.HandleWindowEvent(update);
+        if (update.GetSetEnabled() && !update.GetEnabled()) continue;
+        bool ok = false;
+        for (wxEventType type : {wxEVT_MENU, wxEVT_BUTTON}) {
+            ok = ok || Handled(command, type, [&window, type](int id) {
+                wxCommandEvent e(type, id);
+                e.SetEventObject(&window);
+                window.HandleWindowEvent(e);
+            });
+        }
+        if (!ok) dead.push_back(Line(where, "accelerator ", "", command));
+    }
+}
+
+}  // namespace
+
+namespace detail {
+bool ProbeHandler(const void* handler, const void* functor, int eventId, int eventType) {
+    if (!activeProbe || eventId != activeProbe->id || eventType != activeProbe->type) return false;
+    activeProbe->reached.emplace_back(handler, functor);
+    return true;
+}
+}  // namespace detail
+
+void AddMenuSource(MenuSource source) { Sources().push_back(std::move(source)); }
+
+std::vector<std::string> DeadMenuCommands(wxMenu& menu, wxWindow& target, const std::string& where) {
+    std::vector<std::string> dead;
+    // Commands of a popup menu go to the window it was popped up from.
+    menu.SetInvokingWindow(&target);
+    menu.UpdateUI(target.GetEventHandler());
+    WalkMenu(menu, where, "", dead);
+    menu.SetInvokingWindow(nullptr);
+    return dead;
+}
+
+std::vector<std::string> DeadCommands(wxWindow& window, const std::string& where, const WalkOptions& options) {
+    std::vector<std::string> dead;
+    WindowCommands all = options;
+    for (const MenuSource& source : Sources()) {
+        WindowCommands more = source(window);
+        all.menus.insert(all.menus.end(), more.menus.begin(), more.menus.end());
+        all.accelerators.insert(all.accelerators.end(), more.accelerators.begin(), more.accelerators.end());
+    }
+    if (auto* frame = dynamic_cast<wxFrame*>(&window)) {
+        if (wxMenuBar* bar = frame->GetMenuBar()) {
+            bar->UpdateMenus();
+            for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->IsEnabledTop(i))
+                    WalkMenu(*bar->GetMenu(i), where, bar->GetMenuLabelText(i).utf8_string() + " > ", dead);
+        }
+        if (wxToolBar* tb = frame->GetToolBar()) WalkToolbar(*tb, where, dead);
+    }
+    for (wxMenu* menu : all.menus) {
+        std::vector<std::string> more = DeadMenuCommands(*menu, window, where);
+        dead.insert(dead.end(), more.begin(), more.end());
+    }
+    WalkAccelerators(window, all.accelerators, where, dead);
+    return dead;
+}
+
+namespace {
+
+// Looks for a modal dialog every few milliseconds (a timer, so the modal
+// loops wait instead of spinning) while the action runs.
+class ModalWalk : public wxTimer {
+public:
+    std::string where;
+    int endWith = wxID_OK;
+    int shown = 0;
+    std::vector<std::string> dead;
+
+    void Notify() override {
+        if (busy_) return;
+        wxDialog* d = InnermostModal();
+        if (!d) return;
+        busy_ = true;
+        ++shown;
+        std::vector<std::string> more = DeadCommands(*d, where + " / " + d->GetTitle().utf8_string());
+        dead.insert(dead.end(), more.begin(), more.end());
+        d->EndModal(endWith);
+        busy_ = false;
+    }
+
+private:
+    bool busy_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> DeadCommandsInModals(const std::function<void()>& open, const std::string& where, int* shown,
+                                              int endWith) {
+    ModalWalk walk;
+    walk.where = where;
+    if (endWith != 0) walk.endWith = endWith;
+    walk.Start(10);
+    open();
+    walk.Stop();
+    if (shown) *shown = walk.shown;
+    return walk.dead;
+}
+
+}  // namespace testgui

@@ -1,0 +1,59 @@
+// Finds menu items, toolbar buttons and accelerators whose command reaches no
+// handler. A command is sent the way the toolkit sends it (the menu's own
+// dispatch, the toolbar's click event, the window's accelerator event), but
+// while it travels every handler it reaches is only noted and skipped, never
+// run: nothing opens and nothing changes. An item disabled by its update
+// handler counts as handled.
+//
+// A window is covered with one line:
+//     EXPECT_THAT(testgui::DeadCommands(*frame, "Sorv IR mode"), ::testing::IsEmpty());
+// Modal windows opened by an action (an analysis window from a menu item) are
+// walked with DeadCommandsInModals; dialogs that keep their menus out of a
+// menu bar (popup menus on buttons) are found through a MenuSource.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxMenu;
+class wxWindow;
+
+namespace testgui {
+
+// Commands a window answers besides its menu bar and toolbar: popup menus
+// (for instance a graph dialog's menu buttons) and accelerators (toolkit ids).
+struct WindowCommands {
+    std::vector<wxMenu*> menus;
+    std::vector<int> accelerators;
+};
+// What a kind of window keeps of those; empty for other windows.
+using MenuSource = std::function<WindowCommands(wxWindow& window)>;
+// Adds a source for the rest of the test program; every walk asks each one.
+void AddMenuSource(MenuSource source);
+
+// Commands of the walked window that no source names (its accelerators).
+using WalkOptions = WindowCommands;
+
+// One line per enabled command that reaches no handler:
+// "<where>: <menu path> > <label> (id N)"; empty when all are handled.
+// Walks the window's menu bar (every sub-menu), its toolbar, and the menus and
+// accelerators of the sources and of the options.
+std::vector<std::string> DeadCommands(wxWindow& window, const std::string& where, const WalkOptions& options = {});
+// The same for one menu whose commands go to `target` (a popup menu).
+std::vector<std::string> DeadMenuCommands(wxMenu& menu, wxWindow& target, const std::string& where);
+
+// Runs `open`; every modal dialog that shows meanwhile is walked like
+// DeadCommands (its title names it) and then ended with `endWith` (wxID_OK by
+// default, so a setup dialog leads on to its window). `shown` counts the
+// dialogs walked.
+std::vector<std::string> DeadCommandsInModals(const std::function<void()>& open, const std::string& where,
+                                              int* shown = nullptr, int endWith = 0);
+
+namespace detail {
+// Called by the test application for every handler an event reaches; true when
+// a probe is running for this event: the handler is noted and not called.
+bool ProbeHandler(const void* handler, const void* functor, int eventId, int eventType);
+}  // namespace detail
+
+}  // namespace testgui

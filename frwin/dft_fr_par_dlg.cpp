@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "frwin/axis_setup_layout.h"
 #include "frwin/dft_fr_view.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/dialog_range.h"
@@ -19,47 +20,21 @@ CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings
       settings_(settings ? settings : SorvFrViewParamsGet()) {
     values = DftFrParFromSettings(*settings_, graph_.model.magTop);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto group = [&](const char* title) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, title);
-        top->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-        return box;
-    };
-    auto field = [](wxStaticBoxSizer* box, int id, const char* label) {
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        auto* edit = new wxTextCtrl(box->GetStaticBox(), id, "", wxDefaultPosition, wxSize(100, -1));
-        row->Add(edit, 0);
-        box->Add(row, 0, wxEXPAND | wxALL, 2);
-        return edit;
-    };
-    auto* magnitude = group("Magnitude (dB)");
-    magTop_ = field(magnitude, kMagTop, "Graph top");
-    magRange_ = field(magnitude, kMagRange, "Graph range ");
-    auto* phase = group("Phase (deg)");
-    phaseTop_ = field(phase, kPhaseTop, "Ph top");
-    phaseRange_ = field(phase, kPhaseRange, "Ph range");
-    auto* gd = group("Group delay (ms)");
-    gdTop_ = field(gd, kGdTop, "Gd top");
-    gdRange_ = field(gd, kGdRange, "Gd range");
-    auto* freq = group("Frequency range (Hz)");
-    low_ = field(freq, kLow, "Low freq");
-    high_ = field(freq, kHigh, "High freq");
+    const AxisSetupEdits e = AddAxisSetupFields(this, top, "Graph top", "Graph range ");
+    magTop_ = e.magTop;
+    magRange_ = e.magRange;
+    phaseTop_ = e.phaseTop;
+    phaseRange_ = e.phaseRange;
+    gdTop_ = e.gdTop;
+    gdRange_ = e.gdRange;
+    low_ = e.low;
+    high_ = e.high;
     timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, "Time-Bandwidth");
     top->Add(timeBandwidth_, 0, wxALL, 8);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kViewAll, "View all"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 12);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
-    top->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    SetSizerAndFit(top);
+    AddAxisSetupButtons(this, top);
 
     const DftFrParEnabled on = DftFrParFieldsFor(graph_.model.quantity);
-    for (wxWindow* w : {magTop_, magRange_}) w->Enable(on.magnitude);
-    for (wxWindow* w : {phaseTop_, phaseRange_}) w->Enable(on.phase);
-    for (wxWindow* w : {gdTop_, gdRange_}) w->Enable(on.groupDelay);
+    EnableAxisSetupGroups(e, on.magnitude, on.phase, on.groupDelay);
 
     Bind(wxEVT_BUTTON, &CDftFrPar::OnViewAll, this, kViewAll);
     Bind(wxEVT_BUTTON, &CDftFrPar::OnDefault, this, kDefault);

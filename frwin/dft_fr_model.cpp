@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "audio/fr_comp.h"
+#include "frwin/fr_model.h"
 #include "dsp/fourier_math.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -23,13 +24,6 @@ constexpr float kDegreesPerRadian = 57.29578f;
 std::string Fixed(double value, int decimals, int width = 0) {
     std::string s = plat::FormatFixed(value, decimals);
     if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
-    return s;
-}
-
-// printf's "%E" in the C locale.
-std::string ExpUpper(double value) {
-    std::string s = plat::FormatExp(value, 6);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -460,7 +454,7 @@ std::string DftFrModel::TextExport() const {
                 out += Fixed(phase[k], 4);
                 break;
             case kGroupDelay:
-                out += ExpUpper(groupDelay[k]);
+                out += FrFormatExp(groupDelay[k]);
                 break;
             default:
                 out += Fixed(magnitude[k], 4);
@@ -504,7 +498,7 @@ std::string DftFrModel::CsvExport(int separatorChar) const {
                 add(Fixed(f, 3) + ", " + Fixed(phase[k], 4));
                 break;
             case kGroupDelay:
-                add(Fixed(f, 1, 8) + ",  " + ExpUpper(groupDelay[k]));
+                add(Fixed(f, 1, 8) + ",  " + FrFormatExp(groupDelay[k]));
                 break;
             default:
                 add(Fixed(f, 3) + ", " + Fixed(magnitude[k], 4));

@@ -9,8 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "frwin/axis_setup_layout.h"
 #include "frwin/dft_fr_view.h"
-#include "frwin/fr_setup_layout.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
@@ -20,27 +20,21 @@ CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings
       settings_(settings ? settings : SorvFrViewParamsGet()) {
     values = DftFrParFromSettings(*settings_, graph_.model.magTop);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* magnitude = AddSetupGroup(this, top, "Magnitude (dB)");
-    magTop_ = AddSetupField(magnitude, kMagTop, "Graph top");
-    magRange_ = AddSetupField(magnitude, kMagRange, "Graph range ");
-    auto* phase = AddSetupGroup(this, top, "Phase (deg)");
-    phaseTop_ = AddSetupField(phase, kPhaseTop, "Ph top");
-    phaseRange_ = AddSetupField(phase, kPhaseRange, "Ph range");
-    auto* gd = AddSetupGroup(this, top, "Group delay (ms)");
-    gdTop_ = AddSetupField(gd, kGdTop, "Gd top");
-    gdRange_ = AddSetupField(gd, kGdRange, "Gd range");
-    auto* freq = AddSetupGroup(this, top, "Frequency range (Hz)");
-    low_ = AddSetupField(freq, kLow, "Low freq");
-    high_ = AddSetupField(freq, kHigh, "High freq");
+    const AxisSetupEdits e = AddAxisSetupFields(this, top, "Graph top", "Graph range ");
+    magTop_ = e.magTop;
+    magRange_ = e.magRange;
+    phaseTop_ = e.phaseTop;
+    phaseRange_ = e.phaseRange;
+    gdTop_ = e.gdTop;
+    gdRange_ = e.gdRange;
+    low_ = e.low;
+    high_ = e.high;
     timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, "Time-Bandwidth");
     top->Add(timeBandwidth_, 0, wxALL, 8);
-    AddSetupButtons(this, top, kViewAll, kDefault, kUpdate);
-    SetSizerAndFit(top);
+    AddAxisSetupButtons(this, top);
 
     const DftFrParEnabled on = DftFrParFieldsFor(graph_.model.quantity);
-    for (wxWindow* w : {magTop_, magRange_}) w->Enable(on.magnitude);
-    for (wxWindow* w : {phaseTop_, phaseRange_}) w->Enable(on.phase);
-    for (wxWindow* w : {gdTop_, gdRange_}) w->Enable(on.groupDelay);
+    EnableAxisSetupGroups(e, on.magnitude, on.phase, on.groupDelay);
 
     Bind(wxEVT_BUTTON, &CDftFrPar::OnViewAll, this, kViewAll);
     Bind(wxEVT_BUTTON, &CDftFrPar::OnDefault, this, kDefault);

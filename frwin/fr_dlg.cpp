@@ -36,10 +36,7 @@ FrViewParams& Settings() { return *SorvFrViewParamsGet(); }
 }  // namespace
 
 const std::vector<int>& CFrDlg::PendingCommands() {
-    static const std::vector<int> pending = {
-        kExportAscii, kExportCsv, kScaleLevel, kLfDiffraction,
-        37555,  // View > Setup
-    };
+    static const std::vector<int> pending;
     return pending;
 }
 
@@ -175,8 +172,6 @@ void CFrDlg::Build() {
     for (int id : std::initializer_list<int>{kRecordButton, kOverlayButton, kBlackWhiteButton, kCopyButton, kLowLabel,
                                              kLowSpin, kHighLabel, kHighSpin})
         AddControl(id, 3);
-    // Graph setup comes with its own window.
-    FindWindow(kSetButton)->Disable();
 }
 
 void CFrDlg::BindCommands() {
@@ -191,6 +186,7 @@ void CFrDlg::BindCommands() {
     });
     onMenu(kRepeat, [this](wxCommandEvent&) { Repeat(); });
     BindOverlayCommands();
+    BindSetupCommands();
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Repeat(); }, kRecordButton);
     onMenu(kThickPen, [this](wxCommandEvent&) { ToggleThickPen(); });
     onUpdate(kThickPen, [](wxUpdateUIEvent& u) { u.Check(Settings().thickLine != 0); });
@@ -334,6 +330,10 @@ void CFrDlg::ToggleTimeBandwidth() {
 
 void CFrDlg::ToggleThickPen() {
     Settings().thickLine = Settings().thickLine ? 0 : 1;
+    RebuildPens();
+}
+
+void CFrDlg::RebuildPens() {
     if (graph.IsBlackWhite())
         graph.SetBlackWhite();
     else

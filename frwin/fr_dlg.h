@@ -40,7 +40,7 @@ public:
         kSmooth1 = 37534, kSmooth2 = 37535, kSmooth3 = 37536, kSmooth6 = 37537, kSmooth9 = 37538, kSmooth12 = 37539,
         kSmooth24 = 37541,
     };
-    // The items whose windows are not built yet: always disabled.
+    // The items whose windows are not built yet: always disabled (none now).
     static const std::vector<int>& PendingCommands();
 
     CFrDlg(CPirView& view);
@@ -82,6 +82,15 @@ public:
     // Subtract, subtract from, merges and the power average by their command.
     void CombineWithOverlays(int command);
 
+    // Exports, graph setup, level scale and box diffraction (fr_dlg_setup.cpp).
+    void ExportAscii();
+    void ExportCsv();
+    void ScaleLevel();
+    void LfDiffraction();
+    void OnSetup() override;
+    // The graph's pens in its scheme with the thick-line flag, and a redraw.
+    void RebuildPens();
+
     // Whether a menu item is enabled and checked, after its update handler.
     bool ItemEnabled(int command);
     bool ItemChecked(int command);
@@ -96,6 +105,7 @@ private:
     void Build();
     void BindCommands();
     void BindOverlayCommands();
+    void BindSetupCommands();
     void ShowMessage(const std::string& text);
     void Recompute();
     void ShowCaption();

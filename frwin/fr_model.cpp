@@ -1,6 +1,7 @@
 #include "frwin/fr_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 
@@ -10,6 +11,7 @@
 #include "dsp/interpolate.h"
 #include "platform/numbers.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/box_diffraction.h"
 #include "shell/ui/graph_axis.h"
 #include "shell/ui/graph_helpers.h"
 
@@ -40,6 +42,12 @@ float TopAbove(float largest, float range) {
 std::string FrFormat(float v, int width, int decimals) {
     std::string s = plat::FormatFixed(v, decimals);
     if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+std::string FrFormatExp(double v) {
+    std::string s = plat::FormatExp(v, 6);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -471,11 +479,31 @@ bool FrModel::CutAboveCursor() {
 bool FrModel::CutBelowCursor() {
     const int c = cursor;
     if (!(c > 0 && c < pointCount - 3)) return false;
-    // Points c … count − 2 move to the front: the top point goes too.
-    std::copy(grid.begin() + c, grid.begin() + pointCount - 1, grid.begin());
-    std::copy(magnitude.begin() + c, magnitude.begin() + pointCount - 1, magnitude.begin());
+    // Points c … count − 2 move to the front of every curve: the top point goes too.
+    for (auto* v : {&grid, &magnitude, &unwrappedPhase, &wrappedPhase, &groupDelay})
+        if (v->size() >= static_cast<std::size_t>(pointCount)) std::copy(v->begin() + c, v->begin() + pointCount - 1, v->begin());
     pointCount = pointCount - c - 1;
     cursor = 0;
+    return true;
+}
+
+bool FrModel::AddBaffleStep(float sizeMetres, int boxForm) {
+    if (plotType != 1 && plotType != 3) return false;
+    if (!(sizeMetres > 0.0f) || !std::isfinite(sizeMetres)) return false;
+    const int n = std::min({pointCount, static_cast<int>(grid.size()), static_cast<int>(magnitude.size()),
+                            static_cast<int>(wrappedPhase.size())});
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        double level = 0.0, angle = 0.0;
+        BoxDiffrStep(grid[k], sizeMetres, boxForm, level, angle);
+        magnitude[k] += static_cast<float>(level);
+        if (plotType == 3) {
+            float p = static_cast<float>(wrappedPhase[k] + angle);
+            if (p > 180.0f) p -= 360.0f;
+            else if (p < -180.0f) p += 360.0f;
+            wrappedPhase[k] = p;
+        }
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 // source and FFT length, so the distortion graph shares them.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,9 +131,25 @@ public:
     // axis limit lies below the time-bandwidth limit.
     bool ShowsLimitBar() const { return !timeBandwidth && lowFrequency < timeBandwidthLimit; }
 
-    // Cut the magnitude and the grid; false when the cursor does not allow it.
+    // Cut every curve and the grid at the same points; false when the cursor
+    // does not allow it.
     bool CutAboveCursor();
     bool CutBelowCursor();
+
+    // The box front's low-frequency step (shell/ui/box_diffraction.h) added to
+    // the magnitude and, in plot type 3, to the wrapped phase (kept within
+    // −180 … 180); false and no change in plot types 2 and 4.
+    bool AddBaffleStep(float sizeMetres, int boxForm);
+
+    // ---- Exports of the curve as drawn (fr_export_model.cpp) ----
+    // CR LF lines, numbers in the C locale.
+    std::string TextExport() const;                  // stf.txt
+    std::string CsvExport(int separatorChar) const;  // frs.csv, every line through CsvLocalizeNumber
+    std::string FrdExport() const;                   // magph.frd: frequency, magnitude, wrapped phase
+    // Written atomically; false when the file cannot be written (nothing is left).
+    bool ExportText(const std::filesystem::path& path) const;
+    bool ExportCsv(const std::filesystem::path& path) const;  // the program's CSV separator
+    bool ExportFrd(const std::filesystem::path& path) const;
 
     // ---- Overlays and targets (fr_overlays.h holds the arrays) ----
     // Names new overlays (the graph's source name).
@@ -183,6 +200,8 @@ private:
 
 // "%w.df" in the C locale, right-aligned.
 std::string FrFormat(float v, int width, int decimals);
+// "%E" in the C locale: six decimals, an upper-case E, at least two exponent digits.
+std::string FrFormatExp(double v);
 // Grid lines of a log frequency axis from low to high: decades (major) and
 // 2 … 9 times each decade, with the values that carry a label (decades, and
 // 2 and 5 when dense).

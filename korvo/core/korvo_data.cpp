@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "shell/ui/box_diffraction.h"
 
 void KorvoData::Harmonics(Harmonic (&out)[kHarmonics]) {
     out[0] = {thdDb, thdPct, &distCount};
@@ -164,18 +165,14 @@ bool KorvoData::ScaleLevel(float db, bool alsoDistortion) {
 
 void KorvoData::ApplyBoxDiffraction(float sizeMetres, int boxForm) {
     if (!std::isfinite(sizeMetres) || sizeMetres <= 0.0f) return;
-    const double fc = (boxForm == 0 ? 42.7 : 34.16) / sizeMetres;
     Harmonic h[kHarmonics];
     Harmonics(h);
     for (int i = 0; i < count; ++i) {
-        // H = 0.5 (1 + j2a) / (1 + ja)
-        const double a = freq[i] / (2.0 * fc);
-        const double re = (2.0 * a * a + 1.0) * 0.5 / (a * a + 1.0);
-        const double im = a * 0.5 / (a * a + 1.0);
-        const double g = re * re + im * im;
-        const float gain = static_cast<float>(g > 1e-20 ? 10.0 * std::log10(g) : -200.0);
+        double level = 0.0, angle = 0.0;
+        BoxDiffrStep(freq[i], sizeMetres, boxForm, level, angle);
+        const auto gain = static_cast<float>(level);
         magnDb[i] += gain;
-        float phase = static_cast<float>(phaseDeg[i] + std::atan(im / re) * 180.0 / std::numbers::pi);
+        float phase = static_cast<float>(phaseDeg[i] + angle);
         if (phase > 180.0f) phase -= 360.0f;
         else if (phase < -180.0f) phase += 360.0f;
         phaseDeg[i] = phase;

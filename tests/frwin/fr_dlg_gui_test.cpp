@@ -254,17 +254,18 @@ TEST_F(FrWindowTest, DelayForPhaseEstimationShiftsTheGroupDelay) {
     SorvPirAnalysisParamsGet()->phaseDelayMs = 0;
 }
 
-TEST_F(FrWindowTest, ItemsOfLaterWindowsAreDisabled) {
+// Every item of the window's menus and its buttons has its command now.
+TEST_F(FrWindowTest, EveryItemAndButtonIsEnabled) {
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {
-        for (int c : std::initializer_list<int>{CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kScaleLevel,
-                                                CFrDlg::kLfDiffraction, 37555})
-            EXPECT_FALSE(dlg.ItemEnabled(c)) << c;
-        EXPECT_FALSE(dlg.FindWindow(graphcmd::kSetButton)->IsEnabled());
-        EXPECT_TRUE(dlg.FindWindow(CFrDlg::kOverlayButton)->IsEnabled());
-        for (int c : {CFrDlg::kSavePirAs, CFrDlg::kCutBelow, CFrDlg::kUnwrap, CFrDlg::kViewGroupDelay,
+        EXPECT_TRUE(CFrDlg::PendingCommands().empty());
+        for (int c : {CFrDlg::kExportAscii, CFrDlg::kExportCsv, CFrDlg::kScaleLevel, CFrDlg::kLfDiffraction,
+                      CFrDlg::kSavePirAs, CFrDlg::kCutBelow, CFrDlg::kUnwrap, CFrDlg::kViewGroupDelay,
                       CFrDlg::kSetAsOverlay, CFrDlg::kManageOverlays, CFrDlg::kGenerateTarget, CFrDlg::kSubtractOverlay,
                       CFrDlg::kSubtractFromOverlay, CFrDlg::kPowerAverage, CFrDlg::kMergeBelow, CFrDlg::kMergeAbove})
             EXPECT_TRUE(dlg.ItemEnabled(c)) << c;
+        EXPECT_TRUE(dlg.ItemEnabled(37555));
+        for (int id : {int(CFrDlg::kOverlayButton), graphcmd::kSetButton})
+            EXPECT_TRUE(dlg.FindWindow(id)->IsEnabled()) << id;
     });
 }
 

@@ -35,7 +35,7 @@ constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     kRecordStart,  kRecordStop,    kCalibrate,    kAudioDevices, kMeasurementSetup, kGeneratorSetup,
-    kEditCopy,     kColorsAndGrid, kTspAddedMass, kTspClosedBox, kFilePrint,        kFilePrintDirect,
+    kColorsAndGrid, kTspAddedMass, kTspClosedBox, kFilePrint,        kFilePrintDirect,
     kFilePrintPreview,
 };
 

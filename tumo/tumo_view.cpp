@@ -4,16 +4,20 @@
 #include <cmath>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
 #include "platform/numbers.h"
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/command_ids.h"
+#include "shell/ui/copy_options.h"
 #include "shell/ui/doc_frame.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/mem_dc.h"
+#include "tumo/tumo_app.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_main_frame.h"
 #include "tumo/tumo_records.h"
@@ -189,10 +193,75 @@ void CTumoView::GraphSetup() {
     Repaint();
 }
 
+wxBitmap CTumoView::RenderCopy(const std::string& caption, int sizeIndex, bool addFile, const wxDateTime& when) {
+    wxSize size = canvas_ ? canvas_->GetClientSize() : wxSize(600, 400);
+    if (sizeIndex > 0) {
+        wxRect preset;
+        TumoClipSizePreset(sizeIndex, &preset);
+        size = preset.GetSize();
+    }
+    size.IncTo(wxSize(100, 80));
+    const wxFont font = theGraphFonts.SmallFont(wxRect(size));
+    const int lines = (addFile ? 1 : 0) + (caption.empty() ? 0 : 1);
+    int lineHeight = 0;
+    {
+        wxBitmap probe(1, 1);
+        wxMemoryDC m(probe);
+        m.SetFont(font);
+        lineHeight = m.GetTextExtent("12346").y;
+    }
+    const int footer = lines * lineHeight + (lines > 0 ? 4 : 0);
+    wxBitmap bmp(size.x, size.y + footer, 24);
+    wxMemoryDC dc(bmp);
+    Draw(dc, size);
+    if (lines > 0) {
+        const TumoColors& c = blackWhite ? *TumoColorsBW() : *TumoColorsNormal();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(Word(c, TumoColors::kArea)));
+        dc.DrawRectangle(0, size.y, size.x, footer);
+        dc.SetFont(font);
+        dc.SetTextForeground(Word(c, TumoColors::kAxisText));
+        int y = size.y + 2;
+        if (addFile) {
+            const CTumoDoc* doc = Doc();
+            const wxString file = "File: " + wxString::FromUTF8(doc ? doc->PathName() : std::string());
+            dc.DrawText(file, plot_.left, y);
+            const wxString date = when.Format("%Y-%m-%d %H:%M:%S");
+            const int fileEnd = plot_.left + dc.GetTextExtent(file).x;
+            dc.DrawText(date, std::max(plot_.right - dc.GetTextExtent(date).x, fileEnd + 10), y);
+            y += lineHeight;
+        }
+        if (!caption.empty()) dc.DrawText(wxString::FromUTF8(caption), plot_.left, y);
+        dc.SetFont(wxNullFont);
+        dc.SetBrush(wxNullBrush);
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+}
+
+void CTumoView::Copy() {
+    TumoClipOptions& options = *TumoClipOptionsGet();
+    UserInpText store{options.sizePreset, options.addFileNameAndDate};
+    const UserInpStrIds ids{1119, 1055, 1118,
+                            {"Current screen size", "Very Small", "Small", "Medium", "Large", "Extra Large"}};
+    CUserInpStr dlg(canvas_, &store, ids);
+    if (dlg.ShowModal() != wxID_OK) return;
+    options.sizePreset = store.sizeIndex;
+    options.addFileNameAndDate = store.addFlag;
+    const wxBitmap bmp = RenderCopy(dlg.caption, dlg.sizeIndex, dlg.addFileAndDate != 0, wxDateTime::Now());
+    // The window's own layout back.
+    Repaint();
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxBitmapDataObject(bmp));
+        wxTheClipboard->Close();
+    }
+}
+
 void CTumoView::BindCommands() {
     auto onMenu = [this](int command, auto handler) { Bind(wxEVT_MENU, handler, CommandId(command)); };
     auto onUpdate = [this](int command, auto handler) { Bind(wxEVT_UPDATE_UI, handler, CommandId(command)); };
     onMenu(kGraphSetup, [this](wxCommandEvent&) { GraphSetup(); });
+    onMenu(kEditCopy, [this](wxCommandEvent&) { Copy(); });
     onMenu(kFitGraph, [this](wxCommandEvent&) {
         if (CTumoDoc* doc = Doc()) TumoFitRange(ranges, doc->model.curve);
         Repaint();

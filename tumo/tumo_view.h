@@ -5,6 +5,10 @@
 // cursor; Graph setup, Fit, Magnitude, Magnitude+Phase, B/W and the thick pen.
 #pragma once
 
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/datetime.h>
 #include <wx/docview.h>
 #include <wx/window.h>
 
@@ -48,6 +52,11 @@ public:
     void CursorToPixel(int x);
     // Graph setup (dialog 131): OK takes the ranges and the phase flag.
     void GraphSetup();
+    // The graph at a copy's size (0 the window's, 1..5 a preset) with its
+    // footer: "File: <path>" and the date when addFile, then the caption.
+    wxBitmap RenderCopy(const std::string& caption, int sizeIndex, bool addFile, const wxDateTime& when);
+    // Edit > Copy: the caption dialog (161), then the picture to the clipboard.
+    void Copy();
 
 private:
     void BindCommands();

@@ -39,8 +39,10 @@ CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrI
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, "Choose bitmap size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    const wxString sizes[kSizeCount] = {"Current screen size", "Smallest   (400pts)", "Small   (512pts)",
-                                        "Medium   (600pts)",   "Large   (800pts)",    "Largest   (1024)"};
+    wxString sizes[kSizeCount] = {"Current screen size", "Smallest   (400pts)", "Small   (512pts)",
+                                  "Medium   (600pts)",   "Large   (800pts)",    "Largest   (1024)"};
+    if (ids.sizeLabels.size() == std::size_t(kSizeCount))
+        for (int i = 0; i < kSizeCount; ++i) sizes[i] = wxString::FromUTF8(ids.sizeLabels[std::size_t(i)]);
     sizeCtrl_ = new wxChoice(this, ids.sizeList, wxDefaultPosition, wxDefaultSize, kSizeCount, sizes);
     row->Add(sizeCtrl_, 0, wxRIGHT, 12);
     addCtrl_ = new wxCheckBox(this, ids.addCheck, "Add filename and date");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -20,6 +21,8 @@ struct UserInpStrIds {
     int caption = 1332;
     int sizeList = 1329;
     int addCheck = 1256;
+    // The size list's six texts (choice 0 the graph's own size); empty: Sorv's.
+    std::vector<std::string> sizeLabels;
 };
 
 class CUserInpStr : public wxDialog {

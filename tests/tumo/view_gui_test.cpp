@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/command_ids.h"
+#include "shell/ui/copy_options.h"
 #include "shell/ui/graph_style.h"
 #include "tests/support/gui_harness.h"
 #include "tests/tumo/tumo_frame_fixture.h"
@@ -152,6 +156,34 @@ TEST_F(TumoViewTest, GraphSetupRefusesEqualLimitsAndStaysOpen) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(view->ranges.top, 10.0f);
     EXPECT_EQ(view->ranges.bottom, 2.0f);
+}
+
+TEST_F(TumoViewTest, CopyPutsThePresetPictureWithItsFooterOnTheClipboard) {
+    Load();
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& dlg = dynamic_cast<CUserInpStr&>(d);
+        EXPECT_EQ(dlg.SizeCtrl()->GetString(1), "Very Small");
+        EXPECT_EQ(dlg.SizeCtrl()->GetString(5), "Extra Large");
+        dlg.CaptionCtrl()->ChangeValue("woofer in free air");
+        dlg.SizeCtrl()->SetSelection(1);
+        dlg.AddCtrl()->SetValue(true);
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kEditCopy));
+    EXPECT_EQ(TumoClipOptionsGet()->sizePreset, 1);
+    EXPECT_EQ(TumoClipOptionsGet()->addFileNameAndDate, 1);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    const wxBitmap bmp = data.GetBitmap();
+    testgui::SavePng(bmp, "tumo_view_copy");
+    EXPECT_EQ(bmp.GetWidth(), 400);
+    EXPECT_GT(bmp.GetHeight(), 266 + 2 * 8);  // two footer lines
+    EXPECT_LT(bmp.GetHeight(), 266 + 60);
+    // The footer in the area colour.
+    EXPECT_TRUE(testgui::ColourNear(bmp.ConvertToImage(), 1, bmp.GetHeight() - 1, Colour(TumoColors::kArea), 0));
 }
 
 }  // namespace

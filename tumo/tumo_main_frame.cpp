@@ -34,9 +34,8 @@ namespace {
 constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
-    kRecordStart,  kRecordStop,    kCalibrate,    kAudioDevices, kMeasurementSetup, kGeneratorSetup,
-    kColorsAndGrid, kTspAddedMass, kTspClosedBox, kFilePrint,        kFilePrintDirect,
-    kFilePrintPreview,
+    kRecordStart,      kRecordStop,     kCalibrate,     kAudioDevices, kMeasurementSetup,
+    kGeneratorSetup,   kTspAddedMass,   kTspClosedBox,
 };
 
 // A status pane's level: "L:%.1f" of the peak in dB (-99.9 below 0.00001).

@@ -11,12 +11,14 @@
 
 #include "platform/numbers.h"
 #include "res/tumo/tumo_ids.h"
+#include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/doc_frame.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/mem_dc.h"
+#include "shell/ui/print_setup.h"
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_main_frame.h"
@@ -257,11 +259,51 @@ void CTumoView::Copy() {
     }
 }
 
+void CTumoView::EditColors() {
+    // The nine swatches in the dialog's order, by colour word.
+    static const struct {
+        int id;
+        const char* label;
+        TumoColors::Word word;
+    } kSwatches[] = {{1076, "Graph Background", TumoColors::kGraphBkg}, {1088, "Graph border", TumoColors::kBorder},
+                     {1078, "Plot pen color 1", TumoColors::kPlot1},    {1079, "Plot pen color 2", TumoColors::kPlot2},
+                     {1081, "Overlay pen color", TumoColors::kOverlay}, {1080, "Grid color", TumoColors::kGrid},
+                     {1087, "SubGridColor", TumoColors::kSubGrid},      {1082, "Cursor color", TumoColors::kCursor},
+                     {1083, "Marker color", TumoColors::kMarker}};
+    ColorSetupLayout layout;
+    layout.title = "Color Setup";
+    for (const auto& s : kSwatches) layout.singles.push_back({s.id, s.label});
+    layout.dottedGridId = 1118;
+    layout.dottedGridLabel = "Use dotted graph grid";
+    layout.defaultId = 1089;
+    layout.defaultLabel = "Default";
+    auto words = [](TumoColors& c) {
+        ColorSetupWords w;
+        for (const auto& s : kSwatches) w.singles.push_back(&c.words[std::size_t(s.word)]);
+        return w;
+    };
+    CColorDlg dlg(canvas_, layout, words(blackWhite ? *TumoColorsBW() : *TumoColorsNormal()),
+                  words(blackWhite ? *TumoColorsBWDefault() : *TumoColorsNormalDefault()), TumoGridStyle,
+                  TumoSetGridStyle);
+    if (dlg.ShowModal() == wxID_OK) Repaint();
+}
+
+wxPrintout* CTumoView::OnCreatePrintout() {
+    return new GraphPrintout(
+        "Tumo impedance", [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
+        [this](wxDC& dc, const wxSize& size) { Draw(dc, size); });
+}
+
 void CTumoView::BindCommands() {
     auto onMenu = [this](int command, auto handler) { Bind(wxEVT_MENU, handler, CommandId(command)); };
     auto onUpdate = [this](int command, auto handler) { Bind(wxEVT_UPDATE_UI, handler, CommandId(command)); };
     onMenu(kGraphSetup, [this](wxCommandEvent&) { GraphSetup(); });
     onMenu(kEditCopy, [this](wxCommandEvent&) { Copy(); });
+    onMenu(kColorsAndGrid, [this](wxCommandEvent&) { EditColors(); });
+    onMenu(kFilePrint, [this](wxCommandEvent&) { PrintGraph(canvas_, OnCreatePrintout(), true); });
+    onMenu(kFilePrintDirect, [this](wxCommandEvent&) { PrintGraph(canvas_, OnCreatePrintout(), false); });
+    onMenu(kFilePrintPreview,
+           [this](wxCommandEvent&) { PreviewGraph(canvas_, OnCreatePrintout(), OnCreatePrintout()); });
     onMenu(kFitGraph, [this](wxCommandEvent&) {
         if (CTumoDoc* doc = Doc()) TumoFitRange(ranges, doc->model.curve);
         Repaint();

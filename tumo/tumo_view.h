@@ -57,6 +57,10 @@ public:
     wxBitmap RenderCopy(const std::string& caption, int sizeIndex, bool addFile, const wxDateTime& when);
     // Edit > Copy: the caption dialog (161), then the picture to the clipboard.
     void Copy();
+    // Edit > Colors and grid style (dialog 153) over the scheme in use.
+    void EditColors();
+    // A printout of the window-sized picture, scaled to fit the page.
+    wxPrintout* OnCreatePrintout() override;
 
 private:
     void BindCommands();

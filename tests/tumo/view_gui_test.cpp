@@ -4,6 +4,7 @@
 // the cursor keys' acceleration, the range keys' limits, Fit from the bar and
 // Graph setup's refusal. Pictures of the graph are saved.
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,12 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/print.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
 #include "res/tumo/tumo_ids.h"
+#include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_style.h"
@@ -184,6 +187,67 @@ TEST_F(TumoViewTest, CopyPutsThePresetPictureWithItsFooterOnTheClipboard) {
     EXPECT_LT(bmp.GetHeight(), 266 + 60);
     // The footer in the area colour.
     EXPECT_TRUE(testgui::ColourNear(bmp.ConvertToImage(), 1, bmp.GetHeight() - 1, Colour(TumoColors::kArea), 0));
+}
+
+TEST_F(TumoViewTest, ColorsAndGridStyleChangeTheCurveColour) {
+    Load();
+    TumoSetThickPen(0);
+    SetColorChooser([](wxWindow*, ColorRef& c) {
+        c = 0x0000FF;  // red, 0x00BBGGRR
+        return true;
+    });
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& dlg = dynamic_cast<CColorDlg&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "Color Setup");
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_color_setup");
+        EXPECT_EQ(dlg.SingleSwatch(2)->GetId(), 1078);  // "Plot pen color 1"
+        testgui::Click(dlg.SingleSwatch(2), wxPoint(3, 3));
+        dynamic_cast<wxCheckBox*>(dlg.FindWindow(1118))->SetValue(true);
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kColorsAndGrid));
+    SetColorChooser({});
+    EXPECT_EQ(TumoColorsNormal()->words[TumoColors::kPlot1], 0x0000FFu);
+    EXPECT_EQ(TumoGridStyle(), 2);
+    const wxImage img = Picture("tumo_view_colors");
+    EXPECT_TRUE(testgui::ColourNear(img, X(1000.0), Y(8.0), *wxRED, 1));
+}
+
+TEST_F(TumoViewTest, PrintoutFitsThePictureAndThePreviewOpens) {
+    Load();
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    wxBitmap page(600, 800, 24);
+    wxMemoryDC dc(page);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    printout->SetDC(&dc);
+    printout->SetPageSizePixels(600, 800);
+    printout->SetPaperRectPixels(wxRect(0, 0, 600, 800));
+    printout->SetPPIScreen(96, 96);
+    printout->SetPPIPrinter(96, 96);
+    EXPECT_TRUE(printout->HasPage(1));
+    EXPECT_FALSE(printout->HasPage(2));
+    EXPECT_TRUE(printout->OnPrintPage(1));
+    dc.SelectObject(wxNullBitmap);
+    testgui::SavePng(page, "tumo_view_printout");
+    // The graph's background is on the page, near its top left.
+    const wxImage img = page.ConvertToImage();
+    int background = 0;
+    for (int y = 0; y < 400; y += 4)
+        for (int x = 0; x < 600; x += 4)
+            if (testgui::ColourNear(img, x, y, Colour(TumoColors::kGraphBkg), 0)) ++background;
+    EXPECT_GT(background, 1000);
+
+    const auto isPreview = [] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (dynamic_cast<wxPreviewFrame*>(w)) return w;
+        return static_cast<wxWindow*>(nullptr);
+    };
+    Menu(CommandId(kFilePrintPreview));
+    ASSERT_TRUE(testgui::PumpUntil([&] { return isPreview() != nullptr; }, 5000));
+    isPreview()->Close(true);
+    testgui::Pump(50);
 }
 
 }  // namespace

@@ -52,28 +52,6 @@ private:
     CVamView* view_;
 };
 
-class VamPrintout : public wxPrintout {
-public:
-    explicit VamPrintout(CVamView* view) : wxPrintout("Sorv spectrum"), view_(view) {}
-    bool HasPage(int page) override { return page == 1; }
-    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override {
-        *minPage = *maxPage = *from = *to = 1;
-    }
-    bool OnPrintPage(int) override {
-        wxDC* dc = GetDC();
-        if (!dc || !view_) return false;
-        const wxSize size = view_->Canvas() ? view_->Canvas()->GetClientSize() : wxSize(800, 530);
-        const wxRect area(wxPoint(0, 0), wxSize(std::max(size.x, 100), std::max(size.y, 100)));
-        // The window's picture fills the page.
-        FitThisSizeToPage(area.GetSize());
-        view_->DrawGraph(*dc, area);
-        return true;
-    }
-
-private:
-    CVamView* view_;
-};
-
 bool InputRunning() { return audio::WaveIsInputOpen() != 0; }
 
 }  // namespace
@@ -181,15 +159,13 @@ bool CVamView::TryBefore(wxEvent& event) {
     return wxView::TryBefore(event);
 }
 
-wxPrintout* CVamView::OnCreatePrintout() { return new VamPrintout(this); }
-
-void CVamView::Print(bool prompt) {
-    wxPrintDialogData data(ProgramPrintData());
-    wxPrinter printer(&data);
-    std::unique_ptr<wxPrintout> p(OnCreatePrintout());
-    if (printer.Print(canvas_, p.get(), prompt) && prompt)
-        ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+wxPrintout* CVamView::OnCreatePrintout() {
+    return new GraphPrintout(
+        "Sorv spectrum", [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
+        [this](wxDC& dc, const wxSize& size) { DrawGraph(dc, wxRect(size)); });
 }
+
+void CVamView::Print(bool prompt) { PrintGraph(canvas_, OnCreatePrintout(), prompt); }
 
 // ---- Steps, palettes, setup ----------------------------------------------------------
 
@@ -522,16 +498,7 @@ void CVamView::BindCommands() {
 
     onMenu(kFilePrint, [this](wxCommandEvent&) { Print(true); });
     onMenu(kFilePrintDirect, [this](wxCommandEvent&) { Print(false); });
-    onMenu(kFilePrintPreview, [this](wxCommandEvent&) {
-        auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &ProgramPrintData());
-        if (!preview->IsOk()) {
-            delete preview;
-            plat::MessageBox("There was a problem previewing.", wxOK | wxICON_EXCLAMATION, canvas_);
-            return;
-        }
-        auto* frame = new wxPreviewFrame(preview, wxTheApp->GetTopWindow(), "Print Preview");
-        frame->Initialize();
-        frame->Show();
-    });
+    onMenu(kFilePrintPreview,
+           [this](wxCommandEvent&) { PreviewGraph(canvas_, OnCreatePrintout(), OnCreatePrintout()); });
     commands_.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); }, kReset);
 }

@@ -17,6 +17,7 @@
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_main_frame.h"
+#include "tumo/tumo_view.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
 
@@ -40,7 +41,7 @@ void TumoClipSizePreset(int index, wxRect* rect) { GetGraphSizeRect(index, rect)
 
 tumo::CMainFrame* TumoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
     new wxDocTemplate(&manager, "Tumo Files (*.tum)", "*.tum", "", "tum", "Tumo.Document", "Tumo Document",
-                      CLASSINFO(CTumoDoc), CLASSINFO(CTumoPendingView));
+                      CLASSINFO(CTumoDoc), CLASSINFO(CTumoView));
     auto* frame = new tumo::CMainFrame(&manager, profile);
     app.SetTopWindow(frame);
     return frame;

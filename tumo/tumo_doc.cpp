@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 using namespace tumo_id;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CTumoDoc, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CTumoPendingView, wxView);
 
 wxBEGIN_EVENT_TABLE(CTumoDoc, wxDocument)
     EVT_MENU(CommandId(kOverlaySet), CTumoDoc::OnSetAsOverlay)

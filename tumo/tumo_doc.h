@@ -58,16 +58,6 @@ public:
     CTumoDocManager();
 };
 
-// The view of the impedance graph until the graph is built: a plain window
-// saying so.
-class CTumoPendingView : public CPendingView {
-public:
-    CTumoPendingView() : CPendingView("Impedance view") {}
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(CTumoPendingView);
-};
-
 // Reads a file (at most 16 MB of it: no .tum file comes near) into `bytes`;
 // false when it is not a regular file or cannot be read.
 bool TumoReadFile(const std::filesystem::path& path, std::string& bytes);

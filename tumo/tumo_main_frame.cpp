@@ -34,10 +34,8 @@ namespace {
 constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
-    kRecordStart,   kRecordStop,  kCalibrate,     kAudioDevices,  kMeasurementSetup, kGeneratorSetup,
-    kGraphSetup,    kEditCopy,    kBwBackground,  kThickPen,      kColorsAndGrid,    kViewMagnitude,
-    kViewMagnitudePhase, kFitGraph, kTspAddedMass, kTspClosedBox, kFilePrint,        kFilePrintDirect,
-    kFilePrintPreview,
+    kRecordStart,      kRecordStop,     kCalibrate,     kAudioDevices, kMeasurementSetup,
+    kGeneratorSetup,   kTspAddedMass,   kTspClosedBox,
 };
 
 // A status pane's level: "L:%.1f" of the peak in dB (-99.9 below 0.00001).
@@ -96,6 +94,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnRangeSpin, this, id);
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(onRangeSpin)); }, id);
     }
+    // Fit and Set of the right-hand bar are the view's menu commands.
+    for (int command : {kFitGraph, kGraphSetup})
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+            wxCommandEvent menu(wxEVT_MENU, e.GetId());
+            menu.SetEventObject(this);
+            ProcessWindowEvent(menu);
+        }, CommandId(command));
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);

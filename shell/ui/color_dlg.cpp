@@ -23,12 +23,13 @@ ColorSetupValues ColorSetupLoad(const ColorSetupWords& scheme, int gridStyle) {
     ColorSetupValues v;
     for (const ColorRef* word : scheme.singles) v.singles.push_back(*word);
     v.dottedGrid = gridStyle == 2;
-    v.sameColor = *scheme.distinctOverlayColors == 0;
+    v.sameColor = scheme.distinctOverlayColors && *scheme.distinctOverlayColors == 0;
     ColorSetupShowOverlays(v, scheme);
     return v;
 }
 
 void ColorSetupShowOverlays(ColorSetupValues& v, const ColorSetupWords& source) {
+    if (!source.overlays[0]) return;  // a scheme without overlay colours
     for (std::size_t i = 0; i < v.overlays.size(); ++i)
         v.overlays[i] = v.sameColor ? *source.overlays[0] : *source.overlays[i];
 }
@@ -41,9 +42,9 @@ void ColorSetupDefault(ColorSetupValues& v, const ColorSetupWords& defaults) {
 
 int ColorSetupApply(const ColorSetupValues& v, ColorSetupWords& scheme) {
     for (std::size_t i = 0; i < v.singles.size() && i < scheme.singles.size(); ++i) *scheme.singles[i] = v.singles[i];
-    if (!v.sameColor)
+    if (!v.sameColor && scheme.overlays[0])
         for (std::size_t i = 0; i < v.overlays.size(); ++i) *scheme.overlays[i] = v.overlays[i];
-    *scheme.distinctOverlayColors = v.sameColor ? 0 : 1;
+    if (scheme.distinctOverlayColors) *scheme.distinctOverlayColors = v.sameColor ? 0 : 1;
     return v.dottedGrid ? 2 : 0;
 }
 
@@ -153,8 +154,10 @@ void CColorDlg::Build(const ColorSetupLayout& layout) {
     }
     columns->Add(singleGrid, 0, wxALL, 8);
 
+    // A layout without overlay swatches (no label) has neither them nor the same-colour check.
+    const bool overlays = !layout.overlayLabel.empty();
     auto* overlayGrid = new wxFlexGridSizer(2, wxSize(8, 4));
-    for (int i = 0; i < kOverlayColorCount; ++i) {
+    for (int i = 0; overlays && i < kOverlayColorCount; ++i) {
         auto* box = new CColorBox(this, layout.overlayIds[static_cast<std::size_t>(i)]);
         box->Bind(wxEVT_LEFT_DOWN, [this, box, i](wxMouseEvent& e) {
             OnSwatchClick(box, true, i);
@@ -165,13 +168,16 @@ void CColorDlg::Build(const ColorSetupLayout& layout) {
         overlayGrid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(OverlayLabel(layout.overlayLabel, i + 1))),
                          0, wxALIGN_CENTER_VERTICAL);
     }
-    columns->Add(overlayGrid, 0, wxALL, 8);
+    if (overlays) columns->Add(overlayGrid, 0, wxALL, 8);
+    else delete overlayGrid;
     top->Add(columns);
 
     dotted_ = new wxCheckBox(this, layout.dottedGridId, wxString::FromUTF8(layout.dottedGridLabel));
-    same_ = new wxCheckBox(this, layout.sameColorId, wxString::FromUTF8(layout.sameColorLabel));
-    top->Add(dotted_, 0, wxLEFT | wxRIGHT, 8);
-    top->Add(same_, 0, wxALL, 8);
+    top->Add(dotted_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    if (overlays) {
+        same_ = new wxCheckBox(this, layout.sameColorId, wxString::FromUTF8(layout.sameColorLabel));
+        top->Add(same_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    }
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* def = new wxButton(this, layout.defaultId, wxString::FromUTF8(layout.defaultLabel));
@@ -182,7 +188,7 @@ void CColorDlg::Build(const ColorSetupLayout& layout) {
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
-    same_->Bind(wxEVT_CHECKBOX, &CColorDlg::OnSameColor, this);
+    if (same_) same_->Bind(wxEVT_CHECKBOX, &CColorDlg::OnSameColor, this);
     def->Bind(wxEVT_BUTTON, &CColorDlg::OnDefault, this);
     Bind(wxEVT_BUTTON, &CColorDlg::OnOK, this, wxID_OK);
 }
@@ -195,14 +201,14 @@ void CColorDlg::Init() {
 
 void CColorDlg::TakeChecks() {
     values_.dottedGrid = dotted_->GetValue();
-    values_.sameColor = same_->GetValue();
+    values_.sameColor = same_ && same_->GetValue();
 }
 
 void CColorDlg::PushValues() {
     for (std::size_t i = 0; i < singles_.size(); ++i) singles_[i]->m_color = values_.singles[i];
     for (std::size_t i = 0; i < overlays_.size(); ++i) overlays_[i]->m_color = values_.overlays[i];
     dotted_->SetValue(values_.dottedGrid);
-    same_->SetValue(values_.sameColor);
+    if (same_) same_->SetValue(values_.sameColor);
     Refresh(false);
 }
 

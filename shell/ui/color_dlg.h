@@ -20,6 +20,8 @@
 // The words of a colour record that the dialog edits: the single swatches in
 // their order, the fifteen overlay colours and the individual-colours flag
 // (1: each overlay its own colour, 0: all take the first overlay colour).
+// A scheme without overlay colours leaves `overlays` null (and
+// `distinctOverlayColors` null); its layout then has no overlay label.
 struct ColorSetupWords {
     std::vector<ColorRef*> singles;
     std::array<ColorRef*, kOverlayColorCount> overlays{};

@@ -61,6 +61,8 @@ void CUserInpStr::Build(const UserInpStrLayout& layout) {
     row->Add(new wxStaticText(this, wxID_ANY, "Choose bitmap size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     wxString sizes[kSizeCount];
     for (int i = 0; i < kSizeCount; ++i) sizes[i] = wxString::FromUTF8(layout.sizeTexts[static_cast<std::size_t>(i)]);
+    if (ids.sizeLabels.size() == std::size_t(kSizeCount))
+        for (int i = 0; i < kSizeCount; ++i) sizes[i] = wxString::FromUTF8(ids.sizeLabels[std::size_t(i)]);
     sizeCtrl_ = new wxChoice(this, ids.sizeList, wxDefaultPosition, wxDefaultSize, kSizeCount, sizes);
     row->Add(sizeCtrl_, 0, wxRIGHT, 12);
     addCtrl_ = new wxCheckBox(this, ids.addCheck, wxString::FromUTF8(layout.addLabel));

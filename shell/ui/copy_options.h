@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -24,6 +25,8 @@ struct UserInpStrIds {
     int caption = 1332;
     int sizeList = 1329;
     int addCheck = 1256;
+    // The size list's six texts (choice 0 the graph's own size); empty: Sorv's.
+    std::vector<std::string> sizeLabels;
 };
 
 // One program's copy dialog: its template number, control numbers and texts

@@ -1,12 +1,38 @@
 // The printer settings a program's printouts share, and Print Setup, the
 // standard page and printer setup that changes them. The dialog sits behind
-// one replaceable function, so tests can answer it.
+// one replaceable function, so tests can answer it. The one-page printout of
+// a graph, printing it and its preview.
 #pragma once
 
 #include <functional>
 
+#include <wx/print.h>
+
 class wxPrintData;
 class wxWindow;
+
+// One page: the graph's window-sized picture scaled to fit the page, keeping
+// its aspect. size gives the picture's size (at least 100 × 100 is used);
+// draw paints the picture into a DC at that size.
+class GraphPrintout : public wxPrintout {
+public:
+    GraphPrintout(const wxString& title, std::function<wxSize()> size,
+                  std::function<void(wxDC&, const wxSize&)> draw);
+    bool HasPage(int page) override { return page == 1; }
+    void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override;
+    bool OnPrintPage(int page) override;
+
+private:
+    std::function<wxSize()> size_;
+    std::function<void(wxDC&, const wxSize&)> draw_;
+};
+
+// Prints (takes the printout): with the print dialog when prompt, whose
+// choices are then kept in ProgramPrintData(), else directly.
+void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt);
+// Opens the print preview of two printouts of the same graph (taken); false,
+// after a message, when it cannot be made.
+bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print);
 
 // The settings every print, direct print and preview of the program starts
 // from; printing with the print dialog stores what the user chose there.

@@ -26,6 +26,7 @@
 #include "shell/ui/file_chooser.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/menu_walk.h"
+#include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_exports.h"
@@ -39,92 +40,9 @@ using namespace tumo_id;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
-
-// A stepped-sine curve of n points from 20 Hz.
-TumoCurve Curve(int n, float ohms) {
-    TumoCurve c;
-    c.count = 0;
-    for (int i = 0; i < n; ++i) c.Append(20.0f * std::pow(1.5f, float(i)), ohms + float(i % 3), float(i * 10 - 40));
-    c.cursor = n / 2;
-    return c;
-}
-
-struct TumoFrame : ::testing::Test {
-    void SetUp() override {
-        testgui::RecordedBoxes().clear();
-        profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "TumoFrameTest", dir.Path());
-        SetFileChooser([this](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
-            lastChoice = c;
-            return chosen;
-        });
-    }
-    // Start-up as the program does it, with the command line's path.
-    bool Start(const std::string& path = {}) {
-        if (!TumoStartUpState(*profile, {})) return false;
-        manager = new CTumoDocManager;
-        manager->Initialize();
-        previousTop = wxTheApp->GetTopWindow();
-        frame = TumoMakeMainWindow(*wxTheApp, *manager, profile.get());
-        if (!TumoOpenStartDocument(*manager, path)) return false;
-        frame->UpdateTitle();
-        frame->Show();
-        testgui::Pump(50);
-        return true;
-    }
-    void Stop() {
-        if (!frame) return;
-        if (CTumoDoc* d = frame->Doc()) d->Modify(false);
-        frame->Close(true);
-        manager->CloseDocuments(true);
-        frame->Destroy();
-        testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
-        delete manager;
-        frame = nullptr;
-        TumoBuffersFree();
-        TumoRecordsReset();
-    }
-    void TearDown() override {
-        Stop();
-        SetFileChooser({});
-    }
-    void Menu(int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->ProcessWindowEvent(e);
-    }
-    bool Enabled(int id) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
-        return item && item->IsEnabled();
-    }
-    std::string LastBox() { return testgui::RecordedBoxes().empty() ? "" : testgui::RecordedBoxes().back().text; }
-    CTumoDoc& Doc() { return *frame->Doc(); }
-    fs::path File(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir.Path() / name;
-        WriteAll(p, bytes);
-        return p;
-    }
-
-    testgui::TempDir dir;
-    std::unique_ptr<plat::Profile> profile;
-    CTumoDocManager* manager = nullptr;
-    tumo::CMainFrame* frame = nullptr;
-    wxWindow* previousTop = nullptr;
-    std::optional<fs::path> chosen;
-    FileChoice lastChoice;
-};
+using tumotest::Curve;
+using tumotest::ReadAll;
+using TumoFrame = tumotest::TumoFrame;
 
 TEST_F(TumoFrame, CommandLineDocumentNamesTheWindow) {
     const fs::path file = File("woofer.tum", TumEncode(Curve(12, 6), "note"));
@@ -333,14 +251,15 @@ TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
         EXPECT_FALSE(Enabled(CommandId(c))) << c;
     }
     for (int c : {kFileInfo, kExportTxt, kExportZma, kExportCsv, kOverlaySet, kOverlayDelete, kOverlayLoad,
-                  kRlcAtCursor, kCsvFormat, kPrintSetup})
+                  kRlcAtCursor, kCsvFormat, kPrintSetup, kGraphSetup, kFitGraph, kViewMagnitude,
+                  kViewMagnitudePhase, kBwBackground, kThickPen})
         EXPECT_TRUE(Enabled(CommandId(c))) << c;
     for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVEAS, wxID_EXIT, wxID_HELP, wxID_ABOUT})
         EXPECT_NE(frame->GetMenuBar()->FindItem(id), nullptr) << id;
-    // The right-hand bar waits for the graph.
+    // The right-hand bar works on the graph.
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(frame->Bar(kBarRight)->FindWindow(kMaxSpin)->IsEnabled());
-    EXPECT_FALSE(frame->Bar(kBarRight)->FindWindow(CommandId(kFitGraph))->IsEnabled());
+    EXPECT_TRUE(frame->Bar(kBarRight)->FindWindow(kMaxSpin)->IsEnabled());
+    EXPECT_TRUE(frame->Bar(kBarRight)->FindWindow(CommandId(kFitGraph))->IsEnabled());
 }
 
 TEST_F(TumoFrame, PlacementIsKeptAcrossARestart) {

@@ -25,6 +25,9 @@ constexpr const char* kSection = "Loopback";
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 constexpr std::int64_t kChunk = 512;  // frames per step of the clock
+// The paced clock sleeps until the next header is due, at most this long (a
+// sleep of a second or more would count as the process being held up).
+constexpr int kPacerMaxWaitMs = 50;
 
 double Decode(int code, const std::uint8_t* p) { return WaveDecodeSample(code, p); }
 void Encode(int code, double x, std::uint8_t* p) { WaveEncodeSample(code, x, p); }
@@ -418,7 +421,10 @@ int LoopbackDriver::QueueHeader(WaveDir dir, WaveHeader* h) {
     h->flags.fetch_and(~kWhdrDone);
     h->flags.fetch_or(kWhdrInQueue);
     h->bytesRecorded.store(0);
+    const bool wasEmpty = s.queue.empty();
     s.queue.push_back(h);
+    // The paced clock may be sleeping for longer than this header takes.
+    if (wasEmpty && clock_ == Clock::Paced) pacerWake_.Set();
     return kWaveOk;
 }
 
@@ -534,6 +540,19 @@ void LoopbackDriver::StartPacerLocked() {
     if (!pacer_.Start([this] { PacerLoop(); }, false)) pacerRun_.store(false);
 }
 
+std::int64_t LoopbackDriver::FramesToNextDoneLocked() const {
+    std::int64_t next = -1;
+    auto consider = [&next](const Side& s, bool running) {
+        if (!s.open || !running || s.queue.empty() || s.frameBytes <= 0) return;
+        const WaveHeader* h = s.queue.front();
+        const std::int64_t left = h->bufferLength > s.offset ? (h->bufferLength - s.offset) / s.frameBytes : 0;
+        if (next < 0 || left < next) next = left;
+    };
+    consider(out_, !out_.paused);
+    consider(in_, in_.started);
+    return next;
+}
+
 void LoopbackDriver::StopPacer() {
     pacerRun_.store(false);
     pacerWake_.Set();
@@ -544,14 +563,18 @@ void LoopbackDriver::PacerLoop() {
     using clock = std::chrono::steady_clock;
     auto t0 = clock::now();
     std::int64_t done = 0;
+    int waitMs = 1;
     while (pacerRun_.load()) {
-        pacerWake_.Wait(5);
+        // Asleep until the next header is due, not at a fixed short period:
+        // each wake-up costs the process more than the frames it advances.
+        pacerWake_.Wait(waitMs);
         if (!pacerRun_.load()) break;
         int rate;
         {
             std::lock_guard lock(state_);
             rate = rate_;
         }
+        waitMs = kPacerMaxWaitMs;
         if (rate <= 0) continue;
         const double elapsed = std::chrono::duration<double>(clock::now() - t0).count();
         std::int64_t due = static_cast<std::int64_t>(elapsed * rate) - done;
@@ -560,10 +583,22 @@ void LoopbackDriver::PacerLoop() {
             done = 0;
             due = 0;
         }
-        if (due <= 0) continue;
-        std::lock_guard dlock(delivery_);
-        Advance(due);
-        done += due;
+        if (due > 0) {
+            std::lock_guard dlock(delivery_);
+            Advance(due);
+            done += due;
+        }
+        std::int64_t next;
+        {
+            std::lock_guard lock(state_);
+            next = FramesToNextDoneLocked();
+        }
+        // Frames already due but not yet advanced (the rounding down above) come first.
+        const double elapsedNow = std::chrono::duration<double>(clock::now() - t0).count();
+        const std::int64_t behind = std::max<std::int64_t>(0, static_cast<std::int64_t>(elapsedNow * rate) - done);
+        if (next >= 0)
+            waitMs = static_cast<int>(std::clamp<std::int64_t>((std::max<std::int64_t>(next - behind, 0) * 1000 + rate - 1) / rate,
+                                                               1, kPacerMaxWaitMs));
     }
 }
 

@@ -135,6 +135,8 @@ private:
     void ProcessLocked(std::int64_t frames, std::vector<Pending>& pending);
     void ResetSideLocked(Side& s, std::vector<Pending>& pending);
     void ResizeHistoryLocked();
+    // Frames until the head header of a running side is done; -1 when none is.
+    std::int64_t FramesToNextDoneLocked() const;
     void StartPacerLocked();
     void StopPacer();
     void PacerLoop();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/graphics.h>
+
 #include "platform/numbers.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
@@ -205,18 +207,21 @@ void VamGraphPainter::LogFrequencyGrid(wxDC& dc, const VamModel& m, float minLow
 
 void VamGraphPainter::PerBinCurve(const VamModel& m, bool logX, const float* values, int n, float rate,
                                   const float* minus) {
-    int i0 = 0, i1 = 0;
-    m.BinRange(n, rate, i0, i1);
-    const double bw = n > 0 ? double(rate) / n : 0.0;
-    bool first = true;
-    for (int k = i0; k < i1; ++k) {
-        const double f = k * bw;
-        const double x = logX ? Log10Safe(f) : f;
-        const double y = minus ? double(values[k]) - minus[k] : double(values[k]);
-        if (first) mapper.MoveTo(x, y);
-        else mapper.LineTo(x, y);
-        first = false;
+    PlotTarget* target = mapper.Target();
+    if (target == nullptr) return;
+    const std::vector<PixelPoint>& points = curve_.Build(m, mapper.Mapping(), logX, values, n, rate, minus, reduceCurves);
+    // Without antialiasing a pixel is the curve's or not, however often it is
+    // drawn over, so the few lines of a column draw what a line per bin drew.
+    wxGraphicsContext* gc = nullptr;
+    if (const auto* dcTarget = dynamic_cast<const DcPlotTarget*>(target); dcTarget && dcTarget->Dc())
+        gc = dcTarget->Dc()->GetGraphicsContext();
+    const wxAntialiasMode antialias = gc ? gc->GetAntialiasMode() : wxANTIALIAS_NONE;
+    if (gc) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i == 0) target->MoveTo(points[i].x, points[i].y);
+        else target->LineTo(points[i].x, points[i].y);
     }
+    if (gc) gc->SetAntialiasMode(antialias);
 }
 
 void VamGraphPainter::DrawCursorText(wxDC& dc, const std::string& text, int x) {

@@ -7,12 +7,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/dc.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 
+#include "analyzer/vam_curve.h"
 #include "analyzer/vam_model.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/plot_mapper.h"
@@ -44,6 +46,9 @@ public:
     VamXMapping XMapping() const;
     // True when the curves drew the difference.
     bool differenceDrawn = false;
+    // The per-bin curves are drawn through the few vertices of each pixel
+    // column (the same pixels); false draws a line to every bin.
+    bool reduceCurves = true;
 
     wxColour margin, plotBk, label, title, readout;
     const GraphPenSet& Pens() const { return pens_; }
@@ -63,6 +68,7 @@ private:
     void DrawInfoLine(wxDC& dc, const VamModel& m, const VamGraphInputs& in);
 
     GraphPenSet pens_;
+    VamCurvePoints curve_;
     bool bw_ = false;
     wxColour spectrumSwatch_, overlaySwatch_, diffSwatch_;
 };

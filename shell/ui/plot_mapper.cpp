@@ -7,18 +7,6 @@
 #include <wx/dc.h>
 #include <wx/pen.h>
 
-namespace {
-// Far outside any drawing surface, far inside int.
-constexpr double kPixelLimit = 1.0e8;
-}  // namespace
-
-int TruncToPixel(double v) {
-    if (std::isnan(v)) return 0;
-    if (v > kPixelLimit) v = kPixelLimit;
-    if (v < -kPixelLimit) v = -kPixelLimit;
-    return static_cast<int>(v);  // truncation toward zero
-}
-
 // ---- DcPlotTarget ----
 
 void DcPlotTarget::MoveTo(int x, int y) {
@@ -104,9 +92,9 @@ void CPlotMapper::Rescale() {
     sy_ = (wy != 0 && std::isfinite(wy)) ? (top_ - bottom_) / wy : 0.0;
 }
 
-int CPlotMapper::WorldToPixelX(double x) const { return TruncToPixel(sx_ * (x - x0_) + 0.5) + left_; }
+int CPlotMapper::WorldToPixelX(double x) const { return Mapping().X(x); }
 
-int CPlotMapper::WorldToPixelY(double y) const { return TruncToPixel(sy_ * (y - y0_) - 0.5) + bottom_; }
+int CPlotMapper::WorldToPixelY(double y) const { return Mapping().Y(y); }
 
 double CPlotMapper::PixelToWorldX(int px) const {
     if (sx_ == 0) return x0_;

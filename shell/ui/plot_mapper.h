@@ -4,6 +4,8 @@
 #include <wx/colour.h>
 #include <wx/gdicmn.h>
 
+#include "shell/ui/pixel_mapping.h"
+
 class wxDC;
 
 // What the mapper draws on. A line excludes its end pixel.
@@ -89,6 +91,8 @@ public:
     double YMax() const { return y1_; }
     double XScale() const { return sx_; }
     double YScale() const { return sy_; }
+    // The numbers of WorldToPixelX and WorldToPixelY, for window-free code.
+    PixelMapping Mapping() const { return {x0_, y0_, sx_, sy_, left_, bottom_}; }
     PlotTarget* Target() const { return target_; }
 
 private:
@@ -103,7 +107,3 @@ private:
     double x0_ = 0, y0_ = 0, x1_ = 1, y1_ = 1;
     double sx_ = 100.0, sy_ = -100.0;
 };
-
-// Truncates toward zero after bringing the value into a safe pixel range;
-// a value that is not a number gives 0.
-int TruncToPixel(double v);

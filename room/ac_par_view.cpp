@@ -5,6 +5,8 @@
 
 #include <wx/dc.h>
 
+#include "room/graph_view.h"
+
 #include "platform/numbers.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_fonts.h"
@@ -88,15 +90,7 @@ void CAcParamsView::Draw(wxDC& dc, const wxRect& area) {
         dc.DrawText(wxString::FromUTF8(model.ReadOut()), area.x + 2, area.GetBottom() - l.h - l.h / 4);
     }
 
-    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(l.plot);
-    dc.SetFont(l.medium);
-    dc.SetTextForeground(WindowColor(3));
-    DrawNameStamp(dc, l);
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
-    dc.SetFont(wxNullFont);
+    FinishRoomGraph(*this, dc, l);
 }
 
 void CAcParamsView::DrawGrid(wxDC& dc) {

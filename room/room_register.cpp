@@ -2,6 +2,7 @@
 
 #include "res/sorv/sorv_ids.h"
 #include "room/ac_par_dlg.h"
+#include "room/etc_dlg.h"
 #include "room/grid_report_dlg.h"
 #include "room/rev_est_setup_dlg.h"
 #include "shell/analysis_windows.h"
@@ -38,4 +39,5 @@ void RoomRegisterWindows() {
     for (int command : {sorv_id::kOctGraph, sorv_id::kOctTable, sorv_id::kThirdGraph, sorv_id::kThirdTable})
         SorvRegisterAnalysisWindow(command, RunIsoWindow);
     SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
+    SorvRegisterAnalysisWindow(sorv_id::kEtc, RunEtcWindow);
 }

@@ -1,0 +1,120 @@
+#include "room/etc_dlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+
+#include "res/sorv/sorv_resources.h"
+#include "shell/pir_view.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/dialog_range.h"
+#include "shell/vam_doc.h"
+
+CEtcDlg::CEtcDlg(CPirView& view)
+    : GraphDialog(kTemplateId, view.Canvas(), "Impulse Response Envelope (ETC)", wxSize(660, 400)),
+      pirView_(view) {
+    using namespace graphcmd;
+    SetIcon(SorvProgramIcon());
+    edit_ = new wxMenu;
+    edit_->Append(kCopy, "&Copy\tCtrl+C");
+    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
+    edit_->Append(CommandId(kSetMarker), "&Set marker");
+    edit_->Append(CommandId(kDeleteMarker), "&Delete marker");
+    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(50, 24));
+
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(540, 374));
+    const int x = 548;
+    new wxStaticText(this, kRangeLabel, "dB range", wxPoint(x, 30));
+    range_ = new wxChoice(this, kRange, wxPoint(x, 48), wxSize(100, -1));
+    for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
+    new wxStaticText(this, kWindowLabel, "Window", wxPoint(x, 90));
+    window_ = new wxChoice(this, kWindow, wxPoint(x, 108), wxSize(100, -1));
+    for (const char* w : {"Uniform", "Half-Hann", "Speech", "Causal"}) window_->Append(w);
+    new wxStaticText(this, kZoomLabel, "Zoom", wxPoint(x, 250));
+    AddSpin(kZoomSpin, wxPoint(x, 268), wxDefaultSize);
+    new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, 266), wxSize(60, 22));
+    new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, 290), wxSize(60, 22));
+    new wxStaticText(this, kScrollLabel, "Scroll", wxPoint(x, 324));
+    auto* scroll = new wxSpinButton(this, kScrollSpin, wxPoint(x, 342), wxDefaultSize, wxSP_HORIZONTAL | wxSP_WRAP);
+    scroll->SetRange(-1000000, 1000000);
+
+    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : {kRangeLabel, kRange, kWindowLabel, kWindow}) AddControl(id, kAnchorMoveRight);
+    for (int id : {kZoomLabel, kZoomSpin, kZoomMax, kZoomMin, kScrollLabel, kScrollSpin})
+        AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
+    SetGraph(&graph, kGraph);
+
+    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetRange(10 * (range_->GetSelection() + 1)); }, kRange);
+    Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetWindow(window_->GetSelection()); }, kWindow);
+    // The spins' upper (left) arrow zooms in and scrolls back.
+    Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { Step(&EtcModel::ZoomIn); }, kZoomSpin);
+    Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { Step(&EtcModel::ZoomOut); }, kZoomSpin);
+    Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) {
+        graph.model.Scroll(-40);
+        if (HasGraph()) graph.Redraw();
+    }, kScrollSpin);
+    Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) {
+        graph.model.Scroll(40);
+        if (HasGraph()) graph.Redraw();
+    }, kScrollSpin);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Step(&EtcModel::ZoomToSpan); }, kZoomMax);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Step(&EtcModel::ShowAll); }, kZoomMin);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        graph.model.nav.marker = graph.model.nav.cursor;
+        if (HasGraph()) graph.Redraw();
+    }, CommandId(kSetMarker));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        graph.model.nav.marker = -1;
+        if (HasGraph()) graph.Redraw();
+    }, CommandId(kDeleteMarker));
+}
+
+CEtcDlg::~CEtcDlg() { graph.model.StoreZoom(); }
+
+void CEtcDlg::Step(void (EtcModel::*op)()) {
+    (graph.model.*op)();
+    if (HasGraph()) graph.Redraw();
+}
+
+bool CEtcDlg::OnInitDialog() {
+    GraphDialog::OnInitDialog();
+    const auto* doc = dynamic_cast<const CVamDoc*>(pirView_.GetDocument());
+    const int type = SorvPirAnalysisParamsGet()->etcWindow;
+    DlgSelect(window_, type);
+    range_->SetSelection(6);  // 70 dB
+    if (HasGraph() && doc) {
+        if (graph.IsBlackWhite()) graph.SetBlackWhite();
+        else graph.SetColor();
+        graph.SetData(doc->params, doc->impulseResponse.data(), type);
+        const std::string title = doc->GetTitle().utf8_string();
+        graph.SetSourceFileName(title);
+        SetTitle(wxString::FromUTF8((doc->params.contentKind != 0 ? "Impulse response envelope - ETC ("
+                                                                    : "Normalized envelope (") +
+                                    title + ")"));
+    }
+    return true;
+}
+
+void CEtcDlg::SetWindow(int type) {
+    if (type < 0 || type > 3) return;
+    PirAnalysisParams& a = *SorvPirAnalysisParamsGet();
+    a.etcWindow = type;
+    a.etcZoomOut = graph.model.nav.samplesPerPixel;
+    if (const auto* doc = dynamic_cast<const CVamDoc*>(pirView_.GetDocument()))
+        graph.SetData(doc->params, doc->impulseResponse.data(), type);
+    Refresh(true);
+}
+
+void CEtcDlg::SetRange(int range) {
+    graph.model.range = range;
+    if (HasGraph()) graph.Redraw();
+}
+
+bool RunEtcWindow(CPirView& view, int) {
+    if (!dynamic_cast<const CVamDoc*>(view.GetDocument())) return false;
+    CEtcDlg dlg(view);
+    dlg.ShowModal();
+    return true;
+}

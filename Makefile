@@ -3,6 +3,7 @@
 # make bench                       builds and runs the benchmarks
 # make fuzz [FUZZ_SECONDS=600]     builds the file readers' fuzz targets (clang) and runs each for that long
 # make fuzz-ci [FUZZ_RUNS=2000]    the same, a fixed number of runs each over the seed corpora (CI)
+# make ci-time                     runs the CI steps one by one and prints the time of each
 APP ?= sorv
 BUILD ?= build
 TEST_BUILD ?= build-test
@@ -12,7 +13,13 @@ FUZZ_SECONDS ?= 600
 FUZZ_RUNS ?= 2000
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build fuzz fuzz-ci fuzz-build
+.PHONY: run test bench deps build fuzz fuzz-ci fuzz-build ci-time \
+        test-configure test-build test-run fuzz-configure fuzz-compile fuzz-replay
+# The steps of a target run in the order written, also under make -j (the
+# builds take JOBS themselves).
+.NOTPARALLEL:
+# Extra cmake arguments for both configurations (scripts/ci-time passes its timers).
+SORV_CMAKE_ARGS ?=
 
 deps:
 	scripts/install-deps
@@ -24,9 +31,15 @@ build: deps
 run: build
 	./$(BUILD)/bin/$(APP)
 
-test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON
+test: deps test-configure test-build test-run
+
+test-configure:
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON $(SORV_CMAKE_ARGS)
+
+test-build:
 	cmake --build $(TEST_BUILD) -j$(JOBS)
+
+test-run:
 	JOBS=$(JOBS) scripts/run-tests $(TEST_BUILD)
 
 bench: deps
@@ -35,12 +48,21 @@ bench: deps
 	# The view's paint needs a display; without one it runs under Xvfb.
 	for b in $(BENCH_BUILD)/bin/*_bench; do if [ -z "$$DISPLAY" ]; then xvfb-run -a $$b; else $$b; fi; done
 
-fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_FUZZ=ON -DSORV_TESTS=OFF
+fuzz-build: deps fuzz-configure fuzz-compile
+
+fuzz-configure:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_FUZZ=ON -DSORV_TESTS=OFF $(SORV_CMAKE_ARGS)
+
+fuzz-compile:
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 
 fuzz: fuzz-build
 	scripts/run-fuzzers $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
 
-fuzz-ci: fuzz-build
+fuzz-ci: fuzz-build fuzz-replay
+
+fuzz-replay:
 	scripts/run-fuzzers $(FUZZ_BUILD) --runs $(FUZZ_RUNS)
+
+ci-time:
+	JOBS=$(JOBS) scripts/ci-time

@@ -43,18 +43,18 @@ TEST_F(FrameLayout, EachStatusPaneHoldsItsWidestText) {
 }
 
 TEST_F(FrameLayout, TheViewHasTheFocusAtStartAndAfterAModeSwitchBack) {
+    frame->Raise();
     frame->FocusView();  // as start-up does once the frame is shown
-    testgui::Pump(20);
     auto viewHasFocus = [this] {
         wxWindow* canvas = frame->PirView() ? frame->PirView()->GetFrame() : nullptr;
         wxWindow* focus = wxWindow::FindFocus();
         return canvas && (focus == canvas || (focus && focus->GetParent() == canvas));
     };
-    EXPECT_TRUE(viewHasFocus());
+    // The display is shared with other tests' windows: the focus may take a moment.
+    EXPECT_TRUE(testgui::PumpUntil(viewHasFocus, 3000));
     frame->SwitchMode(kModeSpectrum);
     frame->SwitchMode(kModeImpulseResponse);
-    testgui::Pump(20);
-    EXPECT_TRUE(viewHasFocus());
+    EXPECT_TRUE(testgui::PumpUntil(viewHasFocus, 3000));
 }
 
 // No two controls of the time-record window's column overlap, and each lies

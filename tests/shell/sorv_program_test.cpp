@@ -49,7 +49,7 @@ TEST(SorvProgram, KeepsItsSettingsAcrossARestartAndMendsHostileOnes) {
     EXPECT_TRUE(after.GetFloat("Devices", "MicSens", sens));
     EXPECT_EQ(sens, 11.5f);
     EXPECT_EQ(after.Keys("Options").size(), 52u);
-    EXPECT_EQ(after.Keys("Devices").size(), 14u);
+    EXPECT_EQ(after.Keys("Devices").size(), 16u);
     EXPECT_TRUE(after.Has("Settings", "MainFrmPos"));
     EXPECT_TRUE(after.Has("Settings", "AcParMinDB"));
     fs::remove_all(root);

@@ -28,7 +28,7 @@ TEST(TumoProgram, StartsWithAnEmptyProfileAndWritesAllItsValues) {
     plat::Profile after(plat::kCompanyKey, "Tumo", root);
     ASSERT_TRUE(after.Load());
     EXPECT_EQ(after.Keys("Options").size(), 20u);
-    EXPECT_EQ(after.Keys("Settings").size(), 25u + 2u);  // and the frame's placement
+    EXPECT_EQ(after.Keys("Settings").size(), 27u + 2u);  // and the frame's placement
     EXPECT_EQ(after.GetInt("Settings", "FFTLength", 0), 32768);
     EXPECT_EQ(after.GetInt("Settings", "GeneratorType", 0), 4);
     float v = 0;

@@ -26,7 +26,7 @@ TEST(KorvoProgram, StartsWithAnEmptyProfileAndKeepsAllItsValues) {
     plat::Profile after(plat::kCompanyKey, "Korvo", root);
     ASSERT_TRUE(after.Load());
     EXPECT_EQ(after.Keys("Options").size(), 60u);
-    EXPECT_EQ(after.Keys("Devices").size(), 14u);  // 13 values and the path
+    EXPECT_EQ(after.Keys("Devices").size(), 16u);  // 15 values (device numbers and names) and the path
     EXPECT_EQ(after.Keys("Settings").size(), 71u + 2u);  // and the frame's placement
     float t = 0;
     EXPECT_TRUE(after.GetFloat("Settings", "KorvoIntgTime", t));

@@ -210,8 +210,11 @@ TEST_F(TumoViewTest, ColorsAndGridStyleChangeTheCurveColour) {
     SetColorChooser({});
     EXPECT_EQ(TumoColorsNormal()->words[TumoColors::kPlot1], 0x0000FFu);
     EXPECT_EQ(TumoGridStyle(), 2);
-    const wxImage img = Picture("tumo_view_colors");
-    EXPECT_TRUE(testgui::ColourNear(img, X(1000.0), Y(8.0), *wxRED, 1));
+    // Drawn off screen by the view's own painter: the closing dialog may still
+    // cover the window on a loaded display.
+    const wxBitmap bmp = view->RenderCopy("", 0, false, wxDateTime::Now());
+    testgui::SavePng(bmp, "tumo_view_colors");
+    EXPECT_TRUE(testgui::ColourNear(bmp.ConvertToImage(), X(1000.0), Y(8.0), *wxRED, 1));
 }
 
 TEST_F(TumoViewTest, PrintoutFitsThePictureAndThePreviewOpens) {

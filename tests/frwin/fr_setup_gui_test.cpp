@@ -125,7 +125,7 @@ TEST_F(FrSetupTest, ScaleLevelAndBoxDiffractionChangeTheDrawnCurve) {
             testgui::Press(d, wxID_OK);
         });
         Command(dlg, CFrDlg::kScaleLevel);
-        EXPECT_TRUE(CurveAt(dlg, m.grid[i], level - 6.0, "fr_scaled"));
+        EXPECT_TRUE(testgui::PumpUntil([&] { return CurveAt(dlg, m.grid[i], level - 6.0, "fr_scaled"); }));
         EXPECT_NEAR(m.magnitude[i], level - 6.0f, 1e-3);
 
         // The box step lowers the low end in the magnitude view.
@@ -138,7 +138,8 @@ TEST_F(FrSetupTest, ScaleLevelAndBoxDiffractionChangeTheDrawnCurve) {
         });
         Command(dlg, CFrDlg::kLfDiffraction);
         EXPECT_NEAR(m.magnitude[low], lowBefore - 5.8, 0.2);
-        EXPECT_TRUE(CurveAt(dlg, m.grid[low], m.magnitude[low], "fr_box_diffraction"));
+        EXPECT_TRUE(
+            testgui::PumpUntil([&] { return CurveAt(dlg, m.grid[low], m.magnitude[low], "fr_box_diffraction"); }));
         // The phase view refuses with its message and keeps its curve.
         dlg.SetPlotType(2);
         dlg.graph.Redraw();

@@ -43,6 +43,15 @@ tumo::CMainFrame* TumoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Pr
     new wxDocTemplate(&manager, "Tumo Files (*.tum)", "*.tum", "", "tum", "Tumo.Document", "Tumo Document",
                       CLASSINFO(CTumoDoc), CLASSINFO(CTumoView));
     auto* frame = new tumo::CMainFrame(&manager, profile);
+    // Help and About belong to the window, so every frame made here has them.
+    frame->Bind(
+        wxEVT_MENU,
+        [frame](wxCommandEvent&) {
+            CAboutDlg dlg(frame, kTumoProgramName, kTumoProgramName, kTumoVersion);
+            dlg.ShowModal();
+        },
+        wxID_ABOUT);
+    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { plat::OpenHelp(kProfileName, frame); }, wxID_HELP);
     app.SetTopWindow(frame);
     return frame;
 }
@@ -75,8 +84,6 @@ bool CTumoApp::OnInit() {
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
     if (!TumoStartUpState(*profile_, services_)) return false;
     tumo::CMainFrame* frame = TumoMakeMainWindow(*this, *docManager_, profile_.get());
-    frame->Bind(wxEVT_MENU, &CTumoApp::OnAppAbout, this, wxID_ABOUT);
-    frame->Bind(wxEVT_MENU, &CTumoApp::OnHelp, this, wxID_HELP);
     // A document named on the command line opens (one that is refused has
     // shown its message and ends start-up); otherwise a new document.
     if (!TumoOpenStartDocument(*docManager_, commandLineDocument_)) {
@@ -108,11 +115,3 @@ void CTumoApp::LoadSettings() {
 void CTumoApp::SaveSettings() {
     if (profile_) TumoSaveSettings(*profile_, services_);
 }
-
-
-void CTumoApp::OnAppAbout(wxCommandEvent&) {
-    CAboutDlg dlg(GetTopWindow(), kTumoProgramName, kTumoProgramName, kTumoVersion);
-    dlg.ShowModal();
-}
-
-void CTumoApp::OnHelp(wxCommandEvent&) { plat::OpenHelp(kProfileName, GetTopWindow()); }

@@ -59,8 +59,6 @@ public:
 
     void LoadSettings();
     void SaveSettings();
-    void OnAppAbout(wxCommandEvent&);
-    void OnHelp(wxCommandEvent&);
 
     wxDocManager* DocManager() { return docManager_.get(); }
 

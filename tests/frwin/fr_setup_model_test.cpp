@@ -203,7 +203,7 @@ std::string Printf(const char* format, double a, double b = 0, double c = 0) {
     return buf;
 }
 
-struct Exports : ::testing::Test {
+struct FrExports : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"))
             << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
@@ -223,7 +223,7 @@ struct Exports : ::testing::Test {
     }
 };
 
-TEST_F(Exports, TextTablesOfEveryPlotType) {
+TEST_F(FrExports, TextTablesOfEveryPlotType) {
     const std::string top = "Smoothed Frequency Response\r\nResolution = 1/3 octave\r\nNumpoints = 720\r\n"
                             "SamplingRate = 48000 Hz\r\n";
     FrModel m1 = UnitImpulse(1);
@@ -253,7 +253,7 @@ TEST_F(Exports, TextTablesOfEveryPlotType) {
     EXPECT_EQ(std::count(rel.begin(), rel.end(), '\n'), 5 + 601);
 }
 
-TEST_F(Exports, CsvWithTheCommaAndFrd) {
+TEST_F(FrExports, CsvWithTheCommaAndFrd) {
     FrModel m = UnitImpulse(1);
     m.grid[0] = 100.0f;
     m.magnitude[0] = 85.123456f;

@@ -50,21 +50,26 @@ inline testgui::WalkOptions FrameCommands() {
 
 // A response every analysis accepts: a decaying two-tap impulse at sample 300
 // of 16,384 at 48 kHz, opened as a .pir in the frame's document.
-inline void LoadResponse(FrameFixture& f) {
+inline void LoadResponse(FrameFixture& f, int count = 16384, int peak = 300) {
     PirParams p;
     p.sampleRateKhz = 48.0f;
     p.sampleRate = 48000;
-    p.sampleCount = 16384;
+    p.sampleCount = count;
     p.micSensVPa = 1.0f;
     p.contentKind = 1;
-    std::vector<float> s(16384, 0.0f);
-    for (int i = 0; i < 4000; ++i) s[300 + i] = float(std::exp(-i / 400.0) * ((i % 2) ? -0.3 : 0.6));
+    std::vector<float> s(static_cast<std::size_t>(count), 0.0f);
+    for (int i = 0; i < 4000 && peak + i < count; ++i)
+        s[static_cast<std::size_t>(peak + i)] = float(std::exp(-i / 400.0) * ((i % 2) ? -0.3 : 0.6));
     const auto bytes = PirEncode(p, s, "");
     const std::filesystem::path file = f.dir.Path() / "walk.pir";
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(f.Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
 }
+
+// The analyses of a centred log-sweep response (the harmonic distortions)
+// open only on a response whose peak is in the middle of 64k samples.
+inline bool NeedsCentredResponse(int command) { return command == 37803; }
 
 // Opens each registered analysis window from the frame's menu item (with the
 // view's cursor on the response) and walks every modal window that shows.
@@ -74,6 +79,8 @@ inline std::vector<std::string> DeadCommandsOfAnalysisWindows(FrameFixture& f) {
     std::vector<std::string> dead;
     for (const AnalysisWindowEntry& entry : SorvAnalysisWindows()) {
         const std::string where = "analysis window " + std::to_string(entry.command);
+        const bool centred = NeedsCentredResponse(entry.command);
+        if (centred) LoadResponse(f, 65536, 32768);
         int shown = 0;
         std::vector<std::string> more = testgui::DeadCommandsInModals(
             [&] {
@@ -83,6 +90,7 @@ inline std::vector<std::string> DeadCommandsOfAnalysisWindows(FrameFixture& f) {
             where, &shown);
         if (shown == 0) dead.push_back(where + ": did not open");
         dead.insert(dead.end(), more.begin(), more.end());
+        if (centred) LoadResponse(f);
     }
     return dead;
 }

@@ -74,14 +74,20 @@ TEST_F(FrSetupTest, SetupOpensFromTheMenuTheButtonAndTheRightClickAndUpdatesAtOn
             testgui::Press(par, CFrPar::kUpdate);
             EXPECT_EQ(dlg.graph.model.magnitudeTop, -20.0f);
             EXPECT_EQ(SorvFrViewParamsGet()->magnTop, -20.0f);
-            const wxImage after = testgui::CaptureClient(&dlg.graph).ConvertToImage();
-            testgui::SavePng(wxBitmap(after), "fr_setup_updated");
-            const wxRect band = dlg.graph.LastLayout().left;
+            // The repaint may land a few events later on a loaded display.
             int changed = 0;
-            for (int y = band.y; y < band.GetBottom(); ++y)
-                for (int x = band.x; x < band.GetRight(); ++x)
-                    changed += after.GetRed(x, y) != before.GetRed(x, y) || after.GetGreen(x, y) != before.GetGreen(x, y);
-            EXPECT_GT(changed, 20) << "the value labels moved";
+            EXPECT_TRUE(testgui::PumpUntil([&] {
+                const wxImage after = testgui::CaptureClient(&dlg.graph).ConvertToImage();
+                const wxRect band = dlg.graph.LastLayout().left;
+                changed = 0;
+                for (int y = band.y; y < band.GetBottom(); ++y)
+                    for (int x = band.x; x < band.GetRight(); ++x)
+                        changed += after.GetRed(x, y) != before.GetRed(x, y) ||
+                                   after.GetGreen(x, y) != before.GetGreen(x, y);
+                if (changed <= 20) return false;
+                testgui::SavePng(wxBitmap(after), "fr_setup_updated");
+                return true;
+            })) << "the value labels moved (" << changed << " pixels changed)";
             // Cancel after Update keeps what Update stored.
             testgui::Press(par, wxID_CANCEL);
         });

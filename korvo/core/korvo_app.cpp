@@ -1,11 +1,14 @@
 #include "korvo/core/korvo_app.h"
 
 
+#include <wx/cmdline.h>
 #include <wx/docview.h>
 #include <wx/menu.h>
 
 #include "audio/fr_comp.h"
 #include "audio/generator.h"
+#include "korvo/core/korvo_doc.h"
+#include "korvo/core/korvo_main_frame.h"
 #include "korvo/core/korvo_pens.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_records.h"
@@ -37,14 +40,35 @@ bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, cons
 CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) { plat::InstallTerminateHandler(); }
 CKorvoApp::~CKorvoApp() = default;
 
+void CKorvoApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool CKorvoApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) return false;
+    if (parser.GetParamCount() > 0) commandLineDocument_ = parser.GetParam(0).utf8_string();
+    return true;
+}
+
 bool CKorvoApp::OnInit() {
+    // The command line is parsed here; a line that does not parse ends start-up.
     if (!wxApp::OnInit()) return false;
-    docManager_ = std::make_unique<RecentFilesDocManager>();
+    docManager_ = std::make_unique<CKorvoDocManager>();
     BeginProgram(*this, kProfileName, terminate_, profile_, *docManager_);
     KorvoSetDesktopColorSource(KorvoReadDesktopColors);
     services_.isXpOrLater = isXpOrLater != 0;
     if (!KorvoStartUpState(*profile_, settings_, services_)) return false;
-    KorvoShowMainFrame(*this, *profile_);
+    korvo::CMainFrame* frame = KorvoMakeMainWindow(*this, *docManager_, profile_.get());
+    // A document named on the command line opens (one that is refused has
+    // shown its message and ends start-up); otherwise a new document.
+    if (!KorvoOpenStartDocument(*docManager_, commandLineDocument_)) {
+        frame->Destroy();
+        return false;
+    }
+    frame->UpdateTitle();
+    frame->Show();
+    frame->Update();
     return true;
 }
 
@@ -97,12 +121,24 @@ FrCompDlgLayout KorvoFrCompLayout() {
     return l;
 }
 
-void KorvoShowMainFrame(wxApp& app, plat::Profile& profile) {
-    ShowSkeletonMainFrame(
-        app, "Korvo", profile, "&User manual",
-        [&app](wxCommandEvent&) {
-            CAboutDlg dlg(app.GetTopWindow(), kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
+korvo::CMainFrame* KorvoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
+    new wxDocTemplate(&manager, "Korvo Files (*.hsw)", "*.hsw", "", "hsw", "Korvo.Document", "Korvo.Document",
+                      CLASSINFO(CKorvoDoc), CLASSINFO(CKorvoPendingView));
+    auto* frame = new korvo::CMainFrame(&manager, profile);
+    // Help and About belong to the window, so every frame made here has them.
+    frame->Bind(
+        wxEVT_MENU,
+        [frame](wxCommandEvent&) {
+            CAboutDlg dlg(frame, kKorvoProgramName, kKorvoProgramName, kKorvoVersion);
             dlg.ShowModal();
         },
-        [&app](wxCommandEvent&) { plat::OpenHelp(kProfileName, app.GetTopWindow()); });
+        wxID_ABOUT);
+    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { plat::OpenHelp(kProfileName, frame); }, wxID_HELP);
+    app.SetTopWindow(frame);
+    return frame;
+}
+
+bool KorvoOpenStartDocument(wxDocManager& manager, const std::string& path) {
+    return (path.empty() ? manager.CreateDocument(wxString(), wxDOC_NEW)
+                         : manager.CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT)) != nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include <wx/app.h>
 
+#include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
 #include "shell/ui/fr_comp_dlg.h"
 
@@ -20,6 +21,10 @@ class TerminateWatcher;
 }  // namespace plat
 class wxDocManager;
 class wxCommandEvent;
+class wxCmdLineParser;
+namespace korvo {
+class CMainFrame;
+}
 
 inline constexpr const char* kKorvoNotEnoughMemoryText = "Not enough memory to run program";
 inline constexpr const char* kKorvoProgramName = "KORVO";
@@ -34,20 +39,26 @@ FrCompDlgLayout KorvoFrCompLayout();
 bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
                        const std::function<int()>& allocate = {});
 
-// Korvo's main window with its Help menu (User manual, About), made the
-// application's top window and shown.
-void KorvoShowMainFrame(wxApp& app, plat::Profile& profile);
+// The single-document template (CKorvoDoc, CMainFrame and the view, "Korvo
+// Files (*.hsw)") and the main frame over the manager with Help > User manual
+// and About, made the top window.
+korvo::CMainFrame* KorvoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile);
+// The first document: the file named on the command line (false when it is
+// refused: its message has been shown) or a new "Untitled" one.
+bool KorvoOpenStartDocument(wxDocManager& manager, const std::string& path);
 
 class CKorvoApp : public wxApp {
 public:
     CKorvoApp();
     ~CKorvoApp() override;
 
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     bool OnInit() override;  // start-up
     int OnExit() override;   // settings saved, devices closed, buffers freed
 
-    void SetMeasuring(int on) { measuring_.store(on); }
-    int IsMeasuring() const { return measuring_.load(); }
+    void SetMeasuring(int on) { KorvoSetMeasuring(on); }
+    int IsMeasuring() const { return KorvoIsMeasuring(); }
 
     // Floats of the profile: 4-byte binary values; another size reads as def.
     float GetProfileFloat(const char* section, const char* key, float def) const;
@@ -64,12 +75,12 @@ public:
 
 private:
     std::string programName_ = kKorvoProgramName;
-    std::atomic<int> measuring_{0};
     KorvoAppSettings settings_;
     SettingsServices services_;
     std::unique_ptr<plat::Profile> profile_;
     std::unique_ptr<plat::TerminateWatcher> terminate_;
     std::unique_ptr<wxDocManager> docManager_;
+    std::string commandLineDocument_;
 };
 
 wxDECLARE_APP(CKorvoApp);

@@ -1,6 +1,7 @@
 #include "korvo/core/korvo_records.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -31,6 +32,7 @@ int gBlackWhite = 0;
 int gThickPen = 1;
 int gGridStyle = 0;
 int gDecimalSep = '.';
+std::atomic<int> gMeasuring{0};
 
 KorvoDesktopColors DefaultDesktop() { return {MakeColorRef(240, 240, 240), MakeColorRef(0, 0, 0)}; }
 KorvoDesktopColors (*gDesktopSource)() = nullptr;
@@ -238,7 +240,11 @@ int KorvoDecimalSep() { return gDecimalSep; }
 void KorvoSetDecimalSep(int c) { gDecimalSep = c; }
 void KorvoCsvLocalize(std::string& line) { CsvLocalizeNumber(line, gDecimalSep); }
 
+int KorvoIsMeasuring() { return gMeasuring.load(); }
+void KorvoSetMeasuring(int on) { gMeasuring.store(on); }
+
 void KorvoRecordsReset() {
+    gMeasuring.store(0);
     KorvoBuffersFree();
     gDevice = {};
     gRun = gRunDefault = {};

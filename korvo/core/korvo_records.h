@@ -278,6 +278,11 @@ void KorvoSetDecimalSep(int c);
 // of the line becomes ';' and then every '.' becomes ','.
 void KorvoCsvLocalize(std::string& line);
 
+// The measurement-running flag: set while the stepped-sine run or a measuring
+// window measures; the measuring and editing commands are disabled meanwhile.
+int KorvoIsMeasuring();
+void KorvoSetMeasuring(int on);
+
 // Everything back to the values before start-up (tests).
 void KorvoRecordsReset();
 

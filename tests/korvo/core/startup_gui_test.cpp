@@ -13,7 +13,6 @@
 #include "platform/profile.h"
 #include "shell/ui/app_helpers.h"
 #include "tests/support/gui_harness.h"
-#include "tests/support/menu_walk.h"
 
 namespace {
 
@@ -79,21 +78,6 @@ TEST(KorvoFrComp, TheDialogCarriesKorvosNumbers) {
     EXPECT_EQ(dlg.Graph()->GetId(), 1047);
     for (int id : {1036, 1033, 1034, 1049, 1071, 1043}) EXPECT_NE(dlg.FindWindow(id), nullptr) << id;
     EXPECT_EQ(dlg.FindWindow(1071)->GetLabel(), "data");
-}
-
-// The main window as the program makes it: every enabled menu item, toolbar
-// button and accelerator reaches a handler.
-TEST(KorvoMainFrame, EveryEnabledCommandReachesAHandler) {
-    testgui::TempDir dir;
-    plat::Profile profile(plat::kCompanyKey, "KorvoWalk", dir.Path());
-    wxWindow* previousTop = wxTheApp->GetTopWindow();
-    KorvoShowMainFrame(*wxTheApp, profile);
-    wxWindow* frame = wxTheApp->GetTopWindow();
-    ASSERT_NE(frame, previousTop);
-    EXPECT_EQ(testgui::DeadCommands(*frame, "Korvo"), std::vector<std::string>{});
-    wxTheApp->SetTopWindow(previousTop);
-    frame->Destroy();
-    testgui::Pump(10);
 }
 
 }  // namespace

@@ -1,0 +1,277 @@
+#include "korvo/core/korvo_main_frame.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include "korvo/core/korvo_doc.h"
+#include "korvo/core/korvo_doc_dialogs.h"
+#include "korvo/core/korvo_graph_ui.h"
+#include "korvo/core/korvo_playrec.h"
+#include "korvo/core/korvo_records.h"
+#include "korvo/core/korvo_run_bar.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/skeleton.h"
+#include "res/korvo/korvo_ids.h"
+#include "res/korvo/korvo_resources.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/print_setup.h"
+
+using namespace korvo_id;
+
+wxIMPLEMENT_DYNAMIC_CLASS(CKorvoPendingView, CPendingView);
+
+namespace {
+
+constexpr const char* kSettings = "Settings";
+
+// The frequency-response view's commands and the graph bar's buttons, the
+// setup dialogs of the devices, the measurement and the compensation, the run
+// and the measurement windows.
+const std::vector<int> kPending = {
+    kColorsAndGrid,     kBwBackground,        kThickPen,        kGraphSetup,           kEditCopy,
+    kFitGraphTop,       kViewMagnitude,       kViewPhase,       kViewMagnitudePhase,   kViewMagnitudeDistortion,
+    kSplRe20uPaPerV,    kSplRe20uPaPer283V,   kSplRe1PaPerV,    kManageOverlays,       kAudioDevices,
+    kCalibrate,         kMeasurementSetup,    kFrCompensation,  kRecordRun,            kRecordStop,
+    kTimeRecord,        kPercentageDistortion, kDistortionVsAmplitude, kLinearity,     kDisplacement,
+};
+
+const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};
+
+}  // namespace
+
+std::vector<int> KorvoPendingCommands() { return kPending; }
+
+namespace korvo {
+
+CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Korvo", wxDefaultPosition, wxSize(860, 620)), profile_(profile) {
+    SetMinSize(wxSize(450, 350));
+    SetIcon(KorvoProgramIcon());
+    SetMenuBar(KorvoMakeMenuBar());
+    if (wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr) {
+        history->UseMenu(GetMenuBar()->GetMenu(0));
+        history->AddFilesToMenu(GetMenuBar()->GetMenu(0));
+    }
+    SetAcceleratorTable(KorvoAcceleratorTable());
+
+    // The toolkit takes window ids only below 0x7FFF: toolbar and status bar get their own.
+    CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    LoadToolbar();
+    wxStatusBar* status = CreateStatusBar(4);
+    const char* const panes[] = {" L:-100.0dB", " R:-100.0dB", " Stepped Sine Response"};
+    int widths[4] = {-1, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        widths[i + 1] = status->GetTextExtent(panes[i]).x + 16;
+        SetStatusText(panes[i], i + 1);
+    }
+    status->SetStatusWidths(4, widths);
+
+    CreateBars();
+    FillRunBar();
+
+    for (int c : KorvoPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    Bind(wxEVT_MENU, &CMainFrame::OnCsvFormat, this, CommandId(kCsvFormat));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { KorvoCopyWindowBitmap(this); }, CommandId(kCopyWindow));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
+    // F1 does nothing: the manual is on the Help menu.
+    Bind(wxEVT_HELP, [](wxHelpEvent&) {});
+    for (int id : {kStartSpin, kStopSpin}) {
+        Bind(wxEVT_SPIN_UP, &CMainFrame::OnFrequencySpin, this, id);
+        Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnFrequencySpin, this, id);
+    }
+    Bind(wxEVT_CHOICE, &CMainFrame::OnStep, this, kStepCombo);
+    Bind(wxEVT_TEXT, &CMainFrame::OnDelay, this, kDelayEdit);
+    Bind(wxEVT_CHECKBOX, &CMainFrame::OnAutoOverlay, this, kAutoOverlayCheck);
+    for (int id : {kTopSpin, kRangeSpin, kFrHighSpin, kFrLowSpin}) {
+        Bind(wxEVT_SPIN_UP, &CMainFrame::OnGraphSpin, this, id);
+        Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnGraphSpin, this, id);
+        Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(onGraphSpin)); }, id);
+    }
+    // Fit and Set of the graph bar are the view's menu commands.
+    for (int command : {kFitGraphTop, kGraphSetup})
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+            wxCommandEvent menu(wxEVT_MENU, e.GetId());
+            menu.SetEventObject(this);
+            ProcessWindowEvent(menu);
+        }, CommandId(command));
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+
+    if (profile_) plat::LoadFramePlacement(*this, *profile_, kSettings);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::LoadToolbar() {
+    wxToolBar* tb = GetToolBar();
+    for (int id : KorvoToolbarButtons()) {
+        if (id == 0) {
+            tb->AddSeparator();
+            continue;
+        }
+        tb->AddTool(id, KorvoToolTip(id), KorvoToolBitmap(id), KorvoToolTip(id),
+                    KorvoToolIsCheck(id) ? wxITEM_CHECK : wxITEM_NORMAL);
+    }
+    tb->Realize();
+}
+
+void CMainFrame::CreateBars() {
+    auto* root = new wxPanel(this);
+    auto* vertical = new wxBoxSizer(wxVERTICAL);
+
+    runBar_ = new wxPanel(root, wxID_ANY);
+    runBar_->SetName("bar150");
+    auto* run = new wxBoxSizer(wxHORIZONTAL);
+    auto label = [&](const char* text) {
+        run->Add(new wxStaticText(runBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    };
+    auto frequency = [&](const char* text, int editId, int spinId) {
+        label(text);
+        auto* edit = new wxTextCtrl(runBar_, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+        run->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
+        auto* spin = new wxSpinButton(runBar_, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+        spin->SetRange(-1000000, 1000000);
+        run->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+        return edit;
+    };
+    start_ = frequency("Start(Hz)", kStartEdit, kStartSpin);
+    stop_ = frequency("Stop(Hz)", kStopEdit, kStopSpin);
+    label("Step");
+    step_ = new wxChoice(runBar_, kStepCombo);
+    for (const char* n : kStepNames) step_->Append(n);
+    run->Add(step_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    label("Delay(ms)");
+    delay_ = new wxTextCtrl(runBar_, kDelayEdit, "", wxDefaultPosition, wxSize(70, -1));
+    delay_->SetMaxLength(kKorvoDelayMaxChars);
+    run->Add(delay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    autoOverlay_ = new wxCheckBox(runBar_, kAutoOverlayCheck, "AutoOvr");
+    run->Add(autoOverlay_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    runBar_->SetSizer(run);
+
+    graphBar_ = new wxPanel(root, wxID_ANY);
+    graphBar_->SetName("bar149");
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    AddBarSpin(graphBar_, right, kTopSpin, "Top");
+    AddBarSpin(graphBar_, right, kRangeSpin, "Range");
+    AddBarSpin(graphBar_, right, kFrHighSpin, "FrHigh");
+    AddBarSpin(graphBar_, right, kFrLowSpin, "FrLow");
+    for (auto [id, text] : {std::pair{kFitGraphTop, "Fit"}, std::pair{kGraphSetup, "Set"}})
+        right->Add(new wxButton(graphBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+                   wxEXPAND | wxALL, 2);
+    graphBar_->SetSizer(right);
+
+    viewArea_ = new wxPanel(root, wxID_ANY);
+    viewSizer_ = new wxBoxSizer(wxVERTICAL);
+    viewArea_->SetSizer(viewSizer_);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(viewArea_, 1, wxEXPAND);
+    middle->Add(graphBar_, 0, wxEXPAND);
+    vertical->Add(runBar_, 0, wxEXPAND);
+    vertical->Add(middle, 1, wxEXPAND);
+    root->SetSizer(vertical);
+}
+
+wxPanel* CMainFrame::Bar(int id) const { return id == kRunBar ? runBar_ : id == kGraphBar ? graphBar_ : nullptr; }
+
+void CMainFrame::AttachViewWindow(wxWindow* window) {
+    viewSizer_->Add(window, 1, wxEXPAND);
+    viewArea_->Layout();
+}
+
+CKorvoDoc* CMainFrame::Doc() const {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return nullptr;
+    for (wxDocument* d : manager->GetDocumentsVector())
+        if (auto* doc = dynamic_cast<CKorvoDoc*>(d)) return doc;
+    return nullptr;
+}
+
+void CMainFrame::UpdateTitle() { UpdateFrameTitle(*this, Doc(), "Korvo", title_); }
+
+void CMainFrame::OnIdle(wxIdleEvent& e) {
+    UpdateTitle();
+    e.Skip();
+}
+
+void CMainFrame::FillRunBar() {
+    const KorvoRunBarTexts t = KorvoFillRunBar(*KorvoRunSetupGet());
+    start_->ChangeValue(t.start);
+    stop_->ChangeValue(t.stop);
+    if (t.stepIndex >= 0) step_->SetSelection(t.stepIndex);
+    else step_->SetSelection(wxNOT_FOUND);
+    delay_->ChangeValue(t.delayMs);
+    autoOverlay_->SetValue(t.autoOverlay);
+}
+
+// ---- Commands -----------------------------------------------------------------------
+
+void CMainFrame::OnNotBuilt(wxUpdateUIEvent& e) { e.Enable(false); }
+
+void CMainFrame::OnCsvFormat(wxCommandEvent&) {
+    CCSVformat dlg(this, KorvoCsvFormatLayout());
+    dlg.ShowModal();
+}
+
+// ---- Bar notifications ---------------------------------------------------------------
+
+void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
+    // Up is a larger frequency (a negative delta), down a smaller one.
+    const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
+    KorvoRunSetup& setup = *KorvoRunSetupGet();
+    if (e.GetId() == kStartSpin) {
+        if (KorvoSpinStartFrequency(setup, delta)) start_->ChangeValue(KorvoRunBarFrequency(setup.KorvoStartFr));
+    } else if (KorvoSpinStopFrequency(setup, delta)) {
+        stop_->ChangeValue(KorvoRunBarFrequency(setup.KorvoStopFr));
+    }
+    e.Veto();  // the spin's own value means nothing
+}
+
+void CMainFrame::OnGraphSpin(wxSpinEvent& e) {
+    const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
+    if (onGraphSpin) onGraphSpin(e.GetId(), delta);
+    e.Veto();
+}
+
+void CMainFrame::OnStep(wxCommandEvent& e) {
+    if (e.GetSelection() >= 0) KorvoRunSetupGet()->KorvoResolution = KorvoResolutionOfIndex(e.GetSelection());
+}
+
+void CMainFrame::OnDelay(wxCommandEvent&) {
+    float seconds = 0.0f;
+    if (KorvoParseDelayText(delay_->GetValue().utf8_string(), seconds)) {
+        KorvoRunSetupGet()->KorvoIOdelay = seconds;
+        return;
+    }
+    plat::MessageBox(kKorvoBadDelayText, 0, this);
+    delay_->SetFocus();
+}
+
+void CMainFrame::OnAutoOverlay(wxCommandEvent& e) { KorvoRunSetupGet()->autoOverlay = e.IsChecked() ? 1 : 0; }
+
+void CMainFrame::OnClose(wxCloseEvent& e) {
+    KorvoPlayStop();
+    KorvoRecStop();
+    if (profile_) plat::SaveFramePlacement(*this, *profile_, kSettings);
+    e.Skip();  // the document manager asks about unsaved changes and ends the program
+}
+
+void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
+    e.Skip();
+    KorvoColorsRefreshSystem();
+    if (CKorvoDoc* doc = Doc())
+        if (wxView* view = doc->GetFirstView())
+            if (wxWindow* w = view->GetFrame()) w->Refresh();
+}
+
+}  // namespace korvo

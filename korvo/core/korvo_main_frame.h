@@ -1,0 +1,87 @@
+// Korvo's main window: menu 128, toolbar 128, the four status panes, the run
+// bar 150 (start and stop frequency with their spins, step, I/O delay,
+// automatic overlay) above the view and the graph bar 149 (the graph's spins,
+// Fit, Set) to its right, as panels; the window placement kept in the
+// profile; the frame's commands (CSV format, the window copy, Print Setup).
+// Items of features not built yet are disabled through KorvoPendingCommands().
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/docview.h>
+
+#include "shell/ui/doc_frame.h"
+
+class wxCheckBox;
+class wxChoice;
+class wxPanel;
+class wxSpinEvent;
+class wxTextCtrl;
+class wxBoxSizer;
+class CKorvoDoc;
+namespace plat {
+class Profile;
+}
+
+// Command numbers of menu 128 whose features are not built yet (always disabled).
+std::vector<int> KorvoPendingCommands();
+
+// The view of the frequency response until it is built: a plain window.
+class CKorvoPendingView : public CPendingView {
+public:
+    CKorvoPendingView() : CPendingView("Frequency response") {}
+    wxDECLARE_DYNAMIC_CLASS(CKorvoPendingView);
+};
+
+namespace korvo {
+
+class CMainFrame : public wxDocParentFrame, public ViewHost {
+public:
+    CMainFrame(wxDocManager* manager, plat::Profile* profile);
+    ~CMainFrame() override;
+
+    // ViewHost.
+    wxWindow* ViewParent() override { return viewArea_; }
+    void AttachViewWindow(wxWindow* window) override;
+
+    CKorvoDoc* Doc() const;
+    wxPanel* Bar(int id) const;
+    // The document's title with the program's name ("<title> - Korvo").
+    void UpdateTitle();
+    // The run bar shows the run's setup again.
+    void FillRunBar();
+
+    // The graph bar's spins go to the view's axis steps (spin id, delta);
+    // while none is set they are disabled.
+    std::function<void(int spinId, int delta)> onGraphSpin;
+
+private:
+    void CreateBars();
+    void LoadToolbar();
+    void OnCsvFormat(wxCommandEvent&);
+    void OnNotBuilt(wxUpdateUIEvent& e);
+    void OnFrequencySpin(wxSpinEvent& e);
+    void OnGraphSpin(wxSpinEvent& e);
+    void OnStep(wxCommandEvent& e);
+    void OnDelay(wxCommandEvent& e);
+    void OnAutoOverlay(wxCommandEvent& e);
+    void OnClose(wxCloseEvent& e);
+    void OnSysColourChanged(wxSysColourChangedEvent& e);
+    void OnIdle(wxIdleEvent& e);
+
+    plat::Profile* profile_;
+    wxPanel* viewArea_ = nullptr;
+    wxBoxSizer* viewSizer_ = nullptr;
+    wxPanel* runBar_ = nullptr;
+    wxPanel* graphBar_ = nullptr;
+    wxTextCtrl* start_ = nullptr;
+    wxTextCtrl* stop_ = nullptr;
+    wxChoice* step_ = nullptr;
+    wxTextCtrl* delay_ = nullptr;
+    wxCheckBox* autoOverlay_ = nullptr;
+    std::string title_;
+};
+
+}  // namespace korvo

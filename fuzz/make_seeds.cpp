@@ -3,6 +3,8 @@
 // version a reader accepts. Usage: fuzz_make_seeds <corpus folder>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -15,6 +17,7 @@
 #include "audio/wavfile.h"
 #include "frwin/fr_overlays.h"
 #include "korvo/core/korvo_app.h"
+#include "korvo/core/korvo_hsw.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
 #include "korvo/core/korvo_sub_data.h"
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read", "hsw_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -347,6 +350,58 @@ int main(int argc, char** argv) {
         for (std::uint32_t v : {0x42C80000u, 0x41000000u, 0x00000000u, 0x447A0000u, 0x41100000u, 0x42340000u})
             word(v);  // 100 Hz, 8 ohm, 0 deg; 1000 Hz, 9 ohm, 45 deg
         WriteText(corpus / "tum_read" / "older_tumo.tum", old);
+    }
+
+    // .hsw curves as Korvo saves them (version 260 with every harmonic and a
+    // note, an empty one) and the older versions the reader takes, with a
+    // newer one read in the older layout, made by hand.
+    {
+        auto c = std::make_unique<KorvoData>();
+        for (int i = 0; i < 6; ++i) {
+            c->PushPoint(100.0f * float(1 << i), 80.0f - float(i), -30.0f * float(i % 3));
+            c->SetLastThd(40.0f - float(i));
+            c->SetLastD2(41.0f - float(i));
+            if (i < 4) c->SetLastD3(35.0f - float(i));
+            if (i < 3) c->SetLastD4(30.0f);
+            if (i < 2) c->SetLastD5(25.0f);
+            if (i < 1) c->SetLastD6Plus(20.0f);
+        }
+        c->cursor = 3;
+        c->micMode = 2;
+        WriteText(corpus / "hsw_read" / "v260.hsw", HswEncode(*c, "tweeter, 1 m"));
+        WriteText(corpus / "hsw_read" / "empty.hsw", HswEncode(KorvoData{}, ""));
+        auto word = [](std::string& out, std::uint32_t v) {
+            for (int b = 0; b < 4; ++b) out.push_back(char((v >> (8 * b)) & 0xFF));
+        };
+        auto floats = [&word](std::string& out, const float* v, int n) {
+            for (int i = 0; i < n; ++i) {
+                std::uint32_t w;
+                std::memcpy(&w, &v[i], 4);
+                word(out, w);
+            }
+        };
+        for (std::uint32_t version : {256u, 257u, 258u, 259u, 261u}) {
+            const bool d4 = version > 258;
+            std::string out("HSW\0", 4);
+            word(out, version);
+            for (std::int32_t v : {c->count, c->distCount, c->d3Count}) word(out, std::uint32_t(v));
+            if (d4) word(out, std::uint32_t(c->d4Count));
+            for (std::int32_t v : {c->channels, c->resolution, c->smoothing, c->cursor, c->micMode})
+                word(out, std::uint32_t(v));
+            floats(out, &c->micSensitivity, 1);
+            floats(out, c->freq, c->count);
+            floats(out, c->magnDb, c->count);
+            floats(out, c->phaseDeg, c->count);
+            floats(out, c->d2Db, c->distCount);
+            floats(out, c->d3Db, c->d3Count);
+            if (d4) floats(out, c->d4Db, c->d4Count);
+            if (version > 256) floats(out, c->thdDb, c->distCount);
+            if (version > 257) {
+                word(out, 4);
+                out += "note";
+            }
+            WriteText(corpus / "hsw_read" / ("v" + std::to_string(version) + ".hsw"), out);
+        }
     }
 
     return gFailures ? 1 : 0;

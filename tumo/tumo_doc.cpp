@@ -1,7 +1,5 @@
 #include "tumo/tumo_doc.h"
 
-#include <fstream>
-
 #include "audio/wave_device.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -31,36 +29,20 @@ namespace {
 
 constexpr const char* kTumFilterName = "Tumo Files (*.tum)";
 // No valid .tum file comes near this size (576 points and a note of text).
-constexpr std::streamsize kReadLimit = 16 << 20;
+constexpr std::uintmax_t kReadLimit = 16u << 20;
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }
 
 }  // namespace
 
-bool TumoReadFile(const fs::path& path, std::string& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::size_t(kReadLimit), '\0');
-    in.read(bytes.data(), kReadLimit);
-    bytes.resize(std::size_t(in.gcount()));
-    return !in.bad();
-}
+bool TumoReadFile(const fs::path& path, std::string& bytes) { return ReadDocumentFile(path, kReadLimit, bytes); }
 
 wxWindow* CTumoDoc::Parent() const { return GetDocumentWindow(); }
 
 std::string CTumoDoc::PathName() const { return GetDocumentSaved() ? Utf8(GetFilename()) : std::string(); }
 
 bool CTumoDoc::OnNewDocument() {
-    if (GetDocumentManager()) {
-        wxDocument::OnNewDocument();
-    } else {
-        SetDocumentSaved(false);
-        SetTitle("Untitled");
-        SetFilename(wxEmptyString, true);
-    }
-    Modify(false);
+    ResetDocumentToUntitled(*this);
     model.New();
     UpdateAllViews();
     return true;

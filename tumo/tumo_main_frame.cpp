@@ -13,8 +13,6 @@
 #include <wx/toolbar.h>
 
 #include "platform/numbers.h"
-#include "platform/profile.h"
-#include "platform/skeleton.h"
 #include "res/tumo/tumo_ids.h"
 #include "res/tumo/tumo_resources.h"
 #include "shell/ui/command_ids.h"
@@ -30,8 +28,6 @@
 using namespace tumo_id;
 
 namespace {
-
-constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
     kRecordStart,      kRecordStop,     kCalibrate,     kAudioDevices, kMeasurementSetup,
@@ -51,19 +47,18 @@ std::vector<int> TumoPendingCommands() { return kPending; }
 namespace tumo {
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Tumo", wxDefaultPosition, wxSize(820, 600)), profile_(profile) {
-    SetMinSize(wxSize(470, 350));
+    : SingleDocFrame(manager, Setup{"Tumo", wxSize(820, 600), wxSize(470, 350), profile,
+                                    [] {
+                                        TumoPlayStop();
+                                        TumoRecStop();
+                                    },
+                                    TumoColorsRefreshSystem}) {
     SetIcon(TumoProgramIcon());
-    SetMenuBar(TumoMakeMenuBar());
-    if (wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr) {
-        history->UseMenu(GetMenuBar()->GetMenu(0));
-        history->AddFilesToMenu(GetMenuBar()->GetMenu(0));
-    }
-    SetAcceleratorTable(TumoAcceleratorTable());
+    InstallMenus(TumoMakeMenuBar(), TumoAcceleratorTable());
 
     // The toolkit takes window ids only below 0x7FFF: toolbar and status bar get their own.
     CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    LoadToolbar();
+    LoadToolbarButtons(GetToolBar(), {TumoToolbarButtons(), TumoToolTip, TumoToolBitmap, TumoToolIsCheck});
     wxStatusBar* status = CreateStatusBar(4);
     const int widths[4] = {-1, 60, 60, 170};
     status->SetStatusWidths(4, widths);
@@ -95,34 +90,11 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(onRangeSpin)); }, id);
     }
     // Fit and Set of the right-hand bar are the view's menu commands.
-    for (int command : {kFitGraph, kGraphSetup})
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            wxCommandEvent menu(wxEVT_MENU, e.GetId());
-            menu.SetEventObject(this);
-            ProcessWindowEvent(menu);
-        }, CommandId(command));
-    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
-    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
-
-    if (profile_) plat::LoadFramePlacement(*this, *profile_, kSettings);
+    ForwardButtonsAsMenu({CommandId(kFitGraph), CommandId(kGraphSetup)});
+    RestorePlacement();
 }
 
 CMainFrame::~CMainFrame() = default;
-
-void CMainFrame::LoadToolbar() {
-    wxToolBar* tb = GetToolBar();
-    for (int id : TumoToolbarButtons()) {
-        if (id == 0) {
-            tb->AddSeparator();
-            continue;
-        }
-        const bool check = id == CommandId(kBwBackground) || id == CommandId(kThickPen) ||
-                           id == CommandId(kViewMagnitude) || id == CommandId(kViewMagnitudePhase);
-        tb->AddTool(id, TumoToolTip(id), TumoToolBitmap(id), TumoToolTip(id), check ? wxITEM_CHECK : wxITEM_NORMAL);
-    }
-    tb->Realize();
-}
 
 void CMainFrame::CreateBars() {
     auto* root = new wxPanel(this);
@@ -138,17 +110,8 @@ void CMainFrame::CreateBars() {
     gen_ = new wxChoice(topBar_, kGenCombo);
     for (const char* n : kTumoGenNames) gen_->Append(n);
     top->Add(gen_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    auto frequency = [&](const char* text, int editId, int spinId) {
-        label(text);
-        auto* edit = new wxTextCtrl(topBar_, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
-        top->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
-        auto* spin = new wxSpinButton(topBar_, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-        spin->SetRange(-1000000, 1000000);
-        top->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-        return edit;
-    };
-    start_ = frequency("Fstart(Hz)", kStartEdit, kStartSpin);
-    stop_ = frequency("Fstop(Hz)", kStopEdit, kStopSpin);
+    start_ = AddBarFrequency(topBar_, top, "Fstart(Hz)", kStartEdit, kStartSpin);
+    stop_ = AddBarFrequency(topBar_, top, "Fstop(Hz)", kStopEdit, kStopSpin);
     label("Avg");
     avg_ = new wxChoice(topBar_, kAvgCombo);
     for (const char* n : kTumoAvgNames) avg_->Append(n);
@@ -169,11 +132,8 @@ void CMainFrame::CreateBars() {
                    wxEXPAND | wxALL, 2);
     rightBar_->SetSizer(right);
 
-    viewArea_ = new wxPanel(root, wxID_ANY);
-    viewSizer_ = new wxBoxSizer(wxVERTICAL);
-    viewArea_->SetSizer(viewSizer_);
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
-    middle->Add(viewArea_, 1, wxEXPAND);
+    middle->Add(MakeViewArea(root), 1, wxEXPAND);
     middle->Add(rightBar_, 0, wxEXPAND);
     vertical->Add(topBar_, 0, wxEXPAND);
     vertical->Add(middle, 1, wxEXPAND);
@@ -182,25 +142,7 @@ void CMainFrame::CreateBars() {
 
 wxPanel* CMainFrame::Bar(int id) const { return id == kBarTop ? topBar_ : id == kBarRight ? rightBar_ : nullptr; }
 
-void CMainFrame::AttachViewWindow(wxWindow* window) {
-    viewSizer_->Add(window, 1, wxEXPAND);
-    viewArea_->Layout();
-}
-
-CTumoDoc* CMainFrame::Doc() const {
-    wxDocManager* manager = GetDocumentManager();
-    if (!manager) return nullptr;
-    for (wxDocument* d : manager->GetDocumentsVector())
-        if (auto* doc = dynamic_cast<CTumoDoc*>(d)) return doc;
-    return nullptr;
-}
-
-void CMainFrame::UpdateTitle() { UpdateFrameTitle(*this, Doc(), "Tumo", title_); }
-
-void CMainFrame::OnIdle(wxIdleEvent& e) {
-    UpdateTitle();
-    e.Skip();
-}
+CTumoDoc* CMainFrame::Doc() const { return dynamic_cast<CTumoDoc*>(Document()); }
 
 void CMainFrame::InitTopBar() {
     const TumoTopBar bar = TumoTopBarInit(*TumoMeasureSetupGet(), *TumoGenSetupGet());
@@ -276,21 +218,6 @@ void CMainFrame::OnRangeSpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
     if (onRangeSpin) onRangeSpin(e.GetId(), delta);
     e.Veto();
-}
-
-void CMainFrame::OnClose(wxCloseEvent& e) {
-    TumoPlayStop();
-    TumoRecStop();
-    if (profile_) plat::SaveFramePlacement(*this, *profile_, kSettings);
-    e.Skip();  // the document manager asks about unsaved changes and ends the program
-}
-
-void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
-    e.Skip();
-    TumoColorsRefreshSystem();
-    if (CTumoDoc* doc = Doc())
-        if (wxView* view = doc->GetFirstView())
-            if (wxWindow* w = view->GetFrame()) w->Refresh();
 }
 
 }  // namespace tumo

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include <wx/docview.h>
@@ -19,7 +18,6 @@ class wxChoice;
 class wxPanel;
 class wxSpinEvent;
 class wxTextCtrl;
-class wxBoxSizer;
 class CTumoDoc;
 namespace plat {
 class Profile;
@@ -30,19 +28,13 @@ std::vector<int> TumoPendingCommands();
 
 namespace tumo {
 
-class CMainFrame : public wxDocParentFrame, public ViewHost {
+class CMainFrame : public SingleDocFrame {
 public:
     CMainFrame(wxDocManager* manager, plat::Profile* profile);
     ~CMainFrame() override;
 
-    // ViewHost.
-    wxWindow* ViewParent() override { return viewArea_; }
-    void AttachViewWindow(wxWindow* window) override;
-
     CTumoDoc* Doc() const;
     wxPanel* Bar(int id) const;
-    // The document's title with the program's name ("<title> - Tumo").
-    void UpdateTitle();
     // Dialog bar 137 shows the setup again (and the stepped-sine flag follows the generator).
     void InitTopBar();
     void ShowInputLevels(float peakLeft, float peakRight);
@@ -55,7 +47,6 @@ public:
 
 private:
     void CreateBars();
-    void LoadToolbar();
     void OnFileInfo(wxCommandEvent&);
     void OnCsvFormat(wxCommandEvent&);
     void OnNotBuilt(wxUpdateUIEvent& e);
@@ -63,20 +54,13 @@ private:
     void OnAveraging(wxCommandEvent& e);
     void OnFrequencySpin(wxSpinEvent& e);
     void OnRangeSpin(wxSpinEvent& e);
-    void OnClose(wxCloseEvent& e);
-    void OnSysColourChanged(wxSysColourChangedEvent& e);
-    void OnIdle(wxIdleEvent& e);
 
-    plat::Profile* profile_;
-    wxPanel* viewArea_ = nullptr;
-    wxBoxSizer* viewSizer_ = nullptr;
     wxPanel* topBar_ = nullptr;
     wxPanel* rightBar_ = nullptr;
     wxChoice* gen_ = nullptr;
     wxChoice* avg_ = nullptr;
     wxTextCtrl* start_ = nullptr;
     wxTextCtrl* stop_ = nullptr;
-    std::string title_;
 };
 
 }  // namespace tumo

@@ -1,7 +1,5 @@
 #include "korvo/core/korvo_doc.h"
 
-#include <fstream>
-
 #include "korvo/core/korvo_doc_dialogs.h"
 #include "korvo/core/korvo_exports.h"
 #include "korvo/core/korvo_hsw.h"
@@ -55,18 +53,7 @@ int KorvoHintValue(const wxObject* hint) {
     return h ? h->value : 0;
 }
 
-bool KorvoReadFile(const fs::path& path, std::string& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.resize(std::size_t(std::min(size, kReadLimit)));
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
-    return !in.bad();
-}
+bool KorvoReadFile(const fs::path& path, std::string& bytes) { return ReadDocumentFile(path, kReadLimit, bytes); }
 
 wxWindow* CKorvoDoc::Parent() const { return GetDocumentWindow(); }
 
@@ -78,14 +65,7 @@ void CKorvoDoc::UpdateViews(int hint) {
 }
 
 bool CKorvoDoc::OnNewDocument() {
-    if (GetDocumentManager()) {
-        wxDocument::OnNewDocument();
-    } else {
-        SetDocumentSaved(false);
-        SetTitle("Untitled");
-        SetFilename(wxEmptyString, true);
-    }
-    Modify(false);
+    ResetDocumentToUntitled(*this);
     model.New();
     UpdateViews();
     return true;

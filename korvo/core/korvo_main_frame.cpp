@@ -18,8 +18,6 @@
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_run_bar.h"
 #include "platform/message_box.h"
-#include "platform/profile.h"
-#include "platform/skeleton.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
 #include "shell/ui/command_ids.h"
@@ -30,8 +28,6 @@ using namespace korvo_id;
 wxIMPLEMENT_DYNAMIC_CLASS(CKorvoPendingView, CPendingView);
 
 namespace {
-
-constexpr const char* kSettings = "Settings";
 
 // The frequency-response view's commands and the graph bar's buttons, the
 // setup dialogs of the devices, the measurement and the compensation, the run
@@ -53,19 +49,18 @@ std::vector<int> KorvoPendingCommands() { return kPending; }
 namespace korvo {
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Korvo", wxDefaultPosition, wxSize(860, 620)), profile_(profile) {
-    SetMinSize(wxSize(450, 350));
+    : SingleDocFrame(manager, Setup{"Korvo", wxSize(860, 620), wxSize(450, 350), profile,
+                                    [] {
+                                        KorvoPlayStop();
+                                        KorvoRecStop();
+                                    },
+                                    KorvoColorsRefreshSystem}) {
     SetIcon(KorvoProgramIcon());
-    SetMenuBar(KorvoMakeMenuBar());
-    if (wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr) {
-        history->UseMenu(GetMenuBar()->GetMenu(0));
-        history->AddFilesToMenu(GetMenuBar()->GetMenu(0));
-    }
-    SetAcceleratorTable(KorvoAcceleratorTable());
+    InstallMenus(KorvoMakeMenuBar(), KorvoAcceleratorTable());
 
     // The toolkit takes window ids only below 0x7FFF: toolbar and status bar get their own.
     CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
-    LoadToolbar();
+    LoadToolbarButtons(GetToolBar(), {KorvoToolbarButtons(), KorvoToolTip, KorvoToolBitmap, KorvoToolIsCheck});
     wxStatusBar* status = CreateStatusBar(4);
     const char* const panes[] = {" L:-100.0dB", " R:-100.0dB", " Stepped Sine Response"};
     int widths[4] = {-1, 0, 0, 0};
@@ -98,33 +93,11 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(bool(onGraphSpin)); }, id);
     }
     // Fit and Set of the graph bar are the view's menu commands.
-    for (int command : {kFitGraphTop, kGraphSetup})
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            wxCommandEvent menu(wxEVT_MENU, e.GetId());
-            menu.SetEventObject(this);
-            ProcessWindowEvent(menu);
-        }, CommandId(command));
-    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
-    Bind(wxEVT_SYS_COLOUR_CHANGED, &CMainFrame::OnSysColourChanged, this);
-    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
-
-    if (profile_) plat::LoadFramePlacement(*this, *profile_, kSettings);
+    ForwardButtonsAsMenu({CommandId(kFitGraphTop), CommandId(kGraphSetup)});
+    RestorePlacement();
 }
 
 CMainFrame::~CMainFrame() = default;
-
-void CMainFrame::LoadToolbar() {
-    wxToolBar* tb = GetToolBar();
-    for (int id : KorvoToolbarButtons()) {
-        if (id == 0) {
-            tb->AddSeparator();
-            continue;
-        }
-        tb->AddTool(id, KorvoToolTip(id), KorvoToolBitmap(id), KorvoToolTip(id),
-                    KorvoToolIsCheck(id) ? wxITEM_CHECK : wxITEM_NORMAL);
-    }
-    tb->Realize();
-}
 
 void CMainFrame::CreateBars() {
     auto* root = new wxPanel(this);
@@ -136,17 +109,8 @@ void CMainFrame::CreateBars() {
     auto label = [&](const char* text) {
         run->Add(new wxStaticText(runBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     };
-    auto frequency = [&](const char* text, int editId, int spinId) {
-        label(text);
-        auto* edit = new wxTextCtrl(runBar_, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
-        run->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
-        auto* spin = new wxSpinButton(runBar_, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
-        spin->SetRange(-1000000, 1000000);
-        run->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
-        return edit;
-    };
-    start_ = frequency("Start(Hz)", kStartEdit, kStartSpin);
-    stop_ = frequency("Stop(Hz)", kStopEdit, kStopSpin);
+    start_ = AddBarFrequency(runBar_, run, "Start(Hz)", kStartEdit, kStartSpin);
+    stop_ = AddBarFrequency(runBar_, run, "Stop(Hz)", kStopEdit, kStopSpin);
     label("Step");
     step_ = new wxChoice(runBar_, kStepCombo);
     for (const char* n : kStepNames) step_->Append(n);
@@ -171,11 +135,8 @@ void CMainFrame::CreateBars() {
                    wxEXPAND | wxALL, 2);
     graphBar_->SetSizer(right);
 
-    viewArea_ = new wxPanel(root, wxID_ANY);
-    viewSizer_ = new wxBoxSizer(wxVERTICAL);
-    viewArea_->SetSizer(viewSizer_);
     auto* middle = new wxBoxSizer(wxHORIZONTAL);
-    middle->Add(viewArea_, 1, wxEXPAND);
+    middle->Add(MakeViewArea(root), 1, wxEXPAND);
     middle->Add(graphBar_, 0, wxEXPAND);
     vertical->Add(runBar_, 0, wxEXPAND);
     vertical->Add(middle, 1, wxEXPAND);
@@ -184,25 +145,7 @@ void CMainFrame::CreateBars() {
 
 wxPanel* CMainFrame::Bar(int id) const { return id == kRunBar ? runBar_ : id == kGraphBar ? graphBar_ : nullptr; }
 
-void CMainFrame::AttachViewWindow(wxWindow* window) {
-    viewSizer_->Add(window, 1, wxEXPAND);
-    viewArea_->Layout();
-}
-
-CKorvoDoc* CMainFrame::Doc() const {
-    wxDocManager* manager = GetDocumentManager();
-    if (!manager) return nullptr;
-    for (wxDocument* d : manager->GetDocumentsVector())
-        if (auto* doc = dynamic_cast<CKorvoDoc*>(d)) return doc;
-    return nullptr;
-}
-
-void CMainFrame::UpdateTitle() { UpdateFrameTitle(*this, Doc(), "Korvo", title_); }
-
-void CMainFrame::OnIdle(wxIdleEvent& e) {
-    UpdateTitle();
-    e.Skip();
-}
+CKorvoDoc* CMainFrame::Doc() const { return dynamic_cast<CKorvoDoc*>(Document()); }
 
 void CMainFrame::FillRunBar() {
     const KorvoRunBarTexts t = KorvoFillRunBar(*KorvoRunSetupGet());
@@ -258,20 +201,5 @@ void CMainFrame::OnDelay(wxCommandEvent&) {
 }
 
 void CMainFrame::OnAutoOverlay(wxCommandEvent& e) { KorvoRunSetupGet()->autoOverlay = e.IsChecked() ? 1 : 0; }
-
-void CMainFrame::OnClose(wxCloseEvent& e) {
-    KorvoPlayStop();
-    KorvoRecStop();
-    if (profile_) plat::SaveFramePlacement(*this, *profile_, kSettings);
-    e.Skip();  // the document manager asks about unsaved changes and ends the program
-}
-
-void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
-    e.Skip();
-    KorvoColorsRefreshSystem();
-    if (CKorvoDoc* doc = Doc())
-        if (wxView* view = doc->GetFirstView())
-            if (wxWindow* w = view->GetFrame()) w->Refresh();
-}
 
 }  // namespace korvo

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <vector>
 
 #include <wx/docview.h>
@@ -19,7 +18,6 @@ class wxChoice;
 class wxPanel;
 class wxSpinEvent;
 class wxTextCtrl;
-class wxBoxSizer;
 class CKorvoDoc;
 namespace plat {
 class Profile;
@@ -37,19 +35,13 @@ public:
 
 namespace korvo {
 
-class CMainFrame : public wxDocParentFrame, public ViewHost {
+class CMainFrame : public SingleDocFrame {
 public:
     CMainFrame(wxDocManager* manager, plat::Profile* profile);
     ~CMainFrame() override;
 
-    // ViewHost.
-    wxWindow* ViewParent() override { return viewArea_; }
-    void AttachViewWindow(wxWindow* window) override;
-
     CKorvoDoc* Doc() const;
     wxPanel* Bar(int id) const;
-    // The document's title with the program's name ("<title> - Korvo").
-    void UpdateTitle();
     // The run bar shows the run's setup again.
     void FillRunBar();
 
@@ -59,7 +51,6 @@ public:
 
 private:
     void CreateBars();
-    void LoadToolbar();
     void OnCsvFormat(wxCommandEvent&);
     void OnNotBuilt(wxUpdateUIEvent& e);
     void OnFrequencySpin(wxSpinEvent& e);
@@ -67,13 +58,7 @@ private:
     void OnStep(wxCommandEvent& e);
     void OnDelay(wxCommandEvent& e);
     void OnAutoOverlay(wxCommandEvent& e);
-    void OnClose(wxCloseEvent& e);
-    void OnSysColourChanged(wxSysColourChangedEvent& e);
-    void OnIdle(wxIdleEvent& e);
 
-    plat::Profile* profile_;
-    wxPanel* viewArea_ = nullptr;
-    wxBoxSizer* viewSizer_ = nullptr;
     wxPanel* runBar_ = nullptr;
     wxPanel* graphBar_ = nullptr;
     wxTextCtrl* start_ = nullptr;
@@ -81,7 +66,6 @@ private:
     wxChoice* step_ = nullptr;
     wxTextCtrl* delay_ = nullptr;
     wxCheckBox* autoOverlay_ = nullptr;
-    std::string title_;
 };
 
 }  // namespace korvo

@@ -212,6 +212,12 @@ const std::vector<int>& TumoToolbarButtons() {
     return buttons;
 }
 
+bool TumoToolIsCheck(int id) {
+    for (int c : {kBwBackground, kThickPen, kViewMagnitude, kViewMagnitudePhase})
+        if (id == CommandId(c)) return true;
+    return false;
+}
+
 const char* TumoToolTip(int id) {
     for (const Tool& t : kTools)
         if (t.id == id) return t.tip;

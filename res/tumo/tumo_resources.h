@@ -14,6 +14,8 @@ wxMenuBar* TumoMakeMenuBar();
 wxAcceleratorTable TumoAcceleratorTable();
 // Toolbar 128: the buttons' toolkit ids, 0 for a separator.
 const std::vector<int>& TumoToolbarButtons();
+// Whether a toolbar button is a check button (B/W, thick pen, the plot types).
+bool TumoToolIsCheck(int id);
 // A toolbar button's tooltip and picture (by toolkit id).
 const char* TumoToolTip(int id);
 wxBitmap TumoToolBitmap(int id);

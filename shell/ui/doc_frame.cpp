@@ -1,6 +1,8 @@
 #include "shell/ui/doc_frame.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <wx/app.h>
 #include <wx/filehistory.h>
@@ -8,8 +10,12 @@
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/skeleton.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +35,52 @@ wxSpinButton* AddBarSpin(wxWindow* bar, wxSizer* s, int id, const char* label) {
     return spin;
 }
 
+wxTextCtrl* AddBarFrequency(wxWindow* bar, wxSizer* s, const char* label, int editId, int spinId) {
+    s->Add(new wxStaticText(bar, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    auto* edit = new wxTextCtrl(bar, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+    s->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
+    auto* spin = new wxSpinButton(bar, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    spin->SetRange(-1000000, 1000000);
+    s->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+    return edit;
+}
+
+void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe) {
+    for (int id : recipe.buttons) {
+        if (id == 0) {
+            toolbar->AddSeparator();
+            continue;
+        }
+        toolbar->AddTool(id, recipe.tip(id), recipe.bitmap(id), recipe.tip(id),
+                         recipe.isCheck(id) ? wxITEM_CHECK : wxITEM_NORMAL);
+    }
+    toolbar->Realize();
+}
+
+bool ReadDocumentFile(const fs::path& path, std::uintmax_t limit, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.resize(std::size_t(std::min(size, limit)));
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(std::size_t(in.gcount()));
+    return !in.bad();
+}
+
+void ResetDocumentToUntitled(wxDocument& doc) {
+    if (doc.GetDocumentManager()) {
+        doc.wxDocument::OnNewDocument();
+    } else {
+        doc.SetDocumentSaved(false);
+        doc.SetTitle("Untitled");
+        doc.SetFilename(wxEmptyString, true);
+    }
+    doc.Modify(false);
+}
+
 void UpdateFrameTitle(wxTopLevelWindow& frame, wxDocument* doc, const std::string& program, std::string& shown) {
     const std::string title =
         (doc ? doc->GetUserReadableName().utf8_string() : std::string("Untitled")) + " - " + program;
@@ -45,6 +97,84 @@ bool SaveDocumentToPath(wxDocument& doc, const fs::path& path) {
     doc.SetTitle(wxString::FromUTF8(path.filename().string()));
     if (wxDocManager* manager = doc.GetDocumentManager()) manager->AddFileToHistory(file);
     return true;
+}
+
+// ---- The main frame of a single-document program ------------------------------------
+
+namespace {
+constexpr const char* kPlacementSection = "Settings";
+}  // namespace
+
+SingleDocFrame::SingleDocFrame(wxDocManager* manager, Setup setup)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, wxString::FromUTF8(setup.program), wxDefaultPosition, setup.size),
+      setup_(std::move(setup)) {
+    SetMinSize(setup_.minSize);
+    Bind(wxEVT_CLOSE_WINDOW, &SingleDocFrame::OnClose, this);
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &SingleDocFrame::OnSysColourChanged, this);
+    Bind(wxEVT_IDLE, &SingleDocFrame::OnIdle, this);
+}
+
+void SingleDocFrame::InstallMenus(wxMenuBar* bar, const wxAcceleratorTable& accelerators) {
+    SetMenuBar(bar);
+    wxDocManager* manager = GetDocumentManager();
+    if (wxFileHistory* history = manager ? manager->GetFileHistory() : nullptr) {
+        history->UseMenu(bar->GetMenu(0));
+        history->AddFilesToMenu(bar->GetMenu(0));
+    }
+    SetAcceleratorTable(accelerators);
+}
+
+wxPanel* SingleDocFrame::MakeViewArea(wxWindow* root) {
+    viewArea_ = new wxPanel(root, wxID_ANY);
+    viewSizer_ = new wxBoxSizer(wxVERTICAL);
+    viewArea_->SetSizer(viewSizer_);
+    return viewArea_;
+}
+
+void SingleDocFrame::AttachViewWindow(wxWindow* window) {
+    viewSizer_->Add(window, 1, wxEXPAND);
+    viewArea_->Layout();
+}
+
+void SingleDocFrame::RestorePlacement() {
+    if (setup_.profile) plat::LoadFramePlacement(*this, *setup_.profile, kPlacementSection);
+}
+
+void SingleDocFrame::ForwardButtonsAsMenu(std::initializer_list<int> ids) {
+    for (int id : ids)
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+            wxCommandEvent menu(wxEVT_MENU, e.GetId());
+            menu.SetEventObject(this);
+            ProcessWindowEvent(menu);
+        }, id);
+}
+
+wxDocument* SingleDocFrame::Document() const {
+    wxDocManager* manager = GetDocumentManager();
+    if (!manager) return nullptr;
+    const wxDocVector docs = manager->GetDocumentsVector();
+    return docs.empty() ? nullptr : docs.front();
+}
+
+void SingleDocFrame::UpdateTitle() { UpdateFrameTitle(*this, Document(), setup_.program, title_); }
+
+void SingleDocFrame::OnIdle(wxIdleEvent& e) {
+    UpdateTitle();
+    e.Skip();
+}
+
+void SingleDocFrame::OnClose(wxCloseEvent& e) {
+    if (setup_.closeDevices) setup_.closeDevices();
+    if (setup_.profile) plat::SaveFramePlacement(*this, *setup_.profile, kPlacementSection);
+    e.Skip();  // the document manager asks about unsaved changes and ends the program
+}
+
+void SingleDocFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
+    e.Skip();
+    if (setup_.refreshColors) setup_.refreshColors();
+    if (wxDocument* doc = Document())
+        if (wxView* view = doc->GetFirstView())
+            if (wxWindow* w = view->GetFrame()) w->Refresh();
 }
 
 // ---- The view of a window not built yet ----------------------------------------------

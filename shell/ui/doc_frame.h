@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <wx/docview.h>
 #include <wx/toplevel.h>
@@ -13,8 +16,15 @@
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/file_chooser.h"
 
+class wxBitmap;
+class wxPanel;
 class wxSizer;
 class wxSpinButton;
+class wxTextCtrl;
+class wxToolBar;
+namespace plat {
+class Profile;
+}
 
 // Where a view puts its window: the main frame gives the parent and takes the
 // window into its layout.
@@ -46,6 +56,27 @@ private:
 // bar's sizer; its value means nothing, only its up and down events count.
 wxSpinButton* AddBarSpin(wxWindow* bar, wxSizer* s, int id, const char* label);
 
+// A read-only frequency edit of a dialog bar with its spin button beside it,
+// after a label, added to the bar's sizer.
+wxTextCtrl* AddBarFrequency(wxWindow* bar, wxSizer* s, const char* label, int editId, int spinId);
+
+// A program's toolbar: its buttons' toolkit ids in order (0 a separator), and
+// each button's tooltip, picture and whether it is a check button.
+struct ToolbarRecipe {
+    const std::vector<int>& buttons;
+    const char* (*tip)(int id);
+    wxBitmap (*bitmap)(int id);
+    bool (*isCheck)(int id);
+};
+void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe);
+
+// Reads a file (at most `limit` bytes of it) into `bytes`; false when it is
+// not a regular file or cannot be read.
+bool ReadDocumentFile(const std::filesystem::path& path, std::uintmax_t limit, std::string& bytes);
+
+// A document's New without a manager too: no path, titled "Untitled", not modified.
+void ResetDocumentToUntitled(wxDocument& doc);
+
 // Shows "<document title> - <program>" ("Untitled" without a document) as the
 // frame's title when it differs from `shown`, the title shown last.
 void UpdateFrameTitle(wxTopLevelWindow& frame, wxDocument* doc, const std::string& program, std::string& shown);
@@ -54,6 +85,52 @@ void UpdateFrameTitle(wxTopLevelWindow& frame, wxDocument* doc, const std::strin
 // path and title and adds it to the recent files; a failed save has shown its
 // message and changes none of them.
 bool SaveDocumentToPath(wxDocument& doc, const std::filesystem::path& path);
+
+// The main frame of a single-document program (Korvo's and Tumo's): the
+// menu bar with the recent files on its first menu, the view's place, the
+// title "<document title> - <program>" kept up to date on idle, the window
+// placement kept in the profile's section "Settings" ("MainFrmPos",
+// "MainFrmMax"), the devices closed before the window closes and the view
+// redrawn after the desktop's colours changed.
+class SingleDocFrame : public wxDocParentFrame, public ViewHost {
+public:
+    struct Setup {
+        std::string program;  // the title's second part
+        wxSize size, minSize;
+        plat::Profile* profile = nullptr;
+        std::function<void()> closeDevices;   // before the window closes
+        std::function<void()> refreshColors;  // after the desktop's colours changed
+    };
+    SingleDocFrame(wxDocManager* manager, Setup setup);
+
+    // ViewHost.
+    wxWindow* ViewParent() override { return viewArea_; }
+    void AttachViewWindow(wxWindow* window) override;
+
+    // The manager's document, null while there is none.
+    wxDocument* Document() const;
+    // The document's title with the program's name.
+    void UpdateTitle();
+
+protected:
+    void InstallMenus(wxMenuBar* bar, const wxAcceleratorTable& accelerators);
+    // The view's place: a panel of root, for the caller's sizer.
+    wxPanel* MakeViewArea(wxWindow* root);
+    // The placement from the profile; called once the bars are made.
+    void RestorePlacement();
+    // Buttons (of the bars) whose clicks go on as the menu commands of their ids.
+    void ForwardButtonsAsMenu(std::initializer_list<int> ids);
+
+private:
+    void OnClose(wxCloseEvent& e);
+    void OnSysColourChanged(wxSysColourChangedEvent& e);
+    void OnIdle(wxIdleEvent& e);
+
+    Setup setup_;
+    wxPanel* viewArea_ = nullptr;
+    wxSizer* viewSizer_ = nullptr;
+    std::string title_;
+};
 
 // The document manager of a single-document program: a recent-file list of
 // four, and New and Open reuse the one document instead of closing it (New

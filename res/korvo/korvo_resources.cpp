@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 
 #include "res/korvo/korvo_ids.h"
+#include "res/tool_pictures.h"
 #include "shell/ui/command_ids.h"
 
 using namespace korvo_id;
@@ -291,23 +292,12 @@ const char* KorvoToolTip(int id) {
 }
 
 wxBitmap KorvoToolBitmap(int id) {
-    wxBitmap bmp(22, 22, 24);
-    {
-        wxMemoryDC dc(bmp);
-        dc.SetBackground(wxBrush(wxColour(238, 240, 234)));
-        dc.Clear();
-        DrawGlyph(dc, id);
-    }
-    return bmp;
+    return DrawToolPicture(22, wxColour(238, 240, 234), [id](wxDC& dc) { DrawGlyph(dc, id); });
 }
 
 wxIcon KorvoProgramIcon() {
     // A stepped sine over a response curve on a dark tile.
-    wxBitmap bmp(32, 32, 24);
-    {
-        wxMemoryDC dc(bmp);
-        dc.SetBackground(wxBrush(wxColour(250, 250, 250)));
-        dc.Clear();
+    return IconFromPicture(DrawToolPicture(32, wxColour(250, 250, 250), [](wxDC& dc) {
         dc.SetPen(wxPen(wxColour(60, 60, 60)));
         dc.SetBrush(wxBrush(wxColour(12, 16, 30)));
         dc.DrawRoundedRectangle(0, 0, 32, 32, 5);
@@ -325,8 +315,5 @@ wxIcon KorvoProgramIcon() {
             dc.DrawLine(last, p);
             last = p;
         }
-    }
-    wxIcon icon;
-    icon.CopyFromBitmap(bmp);
-    return icon;
+    }));
 }

@@ -4,6 +4,7 @@
 
 #include <wx/dcmemory.h>
 
+#include "res/tool_pictures.h"
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/command_ids.h"
 
@@ -225,23 +226,12 @@ const char* TumoToolTip(int id) {
 }
 
 wxBitmap TumoToolBitmap(int id) {
-    wxBitmap bmp(22, 22, 24);
-    {
-        wxMemoryDC dc(bmp);
-        dc.SetBackground(wxBrush(wxColour(240, 240, 236)));
-        dc.Clear();
-        DrawGlyph(dc, id);
-    }
-    return bmp;
+    return DrawToolPicture(22, wxColour(240, 240, 236), [id](wxDC& dc) { DrawGlyph(dc, id); });
 }
 
 wxIcon TumoProgramIcon() {
     // An impedance curve with its resonance peak on a dark tile.
-    wxBitmap bmp(32, 32, 24);
-    {
-        wxMemoryDC dc(bmp);
-        dc.SetBackground(wxBrush(wxColour(250, 250, 250)));
-        dc.Clear();
+    return IconFromPicture(DrawToolPicture(32, wxColour(250, 250, 250), [](wxDC& dc) {
         dc.SetPen(wxPen(wxColour(60, 60, 60)));
         dc.SetBrush(wxBrush(wxColour(10, 10, 10)));
         dc.DrawRoundedRectangle(0, 0, 32, 32, 5);
@@ -253,8 +243,5 @@ wxIcon TumoProgramIcon() {
             dc.DrawLine(last, wxPoint(x, y));
             last = wxPoint(x, y);
         }
-    }
-    wxIcon icon;
-    icon.CopyFromBitmap(bmp);
-    return icon;
+    }));
 }

@@ -18,6 +18,7 @@
 
 #include "platform/profile.h"
 #include "shell/ui/file_chooser.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/gui_harness.h"
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_doc.h"
@@ -28,17 +29,8 @@ namespace tumotest {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testgui::ReadAll;
+using testgui::WriteAll;
 
 // A stepped-sine curve of n points from 20 Hz.
 TumoCurve Curve(int n, float ohms) {
@@ -88,17 +80,9 @@ struct TumoFrame : ::testing::Test {
         Stop();
         SetFileChooser({});
     }
-    void Menu(int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->ProcessWindowEvent(e);
-    }
-    bool Enabled(int id) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
-        return item && item->IsEnabled();
-    }
-    std::string LastBox() { return testgui::RecordedBoxes().empty() ? "" : testgui::RecordedBoxes().back().text; }
+    void Menu(int id) { testgui::SendMenu(frame, id); }
+    bool Enabled(int id) { return testgui::MenuEnabled(frame, id); }
+    std::string LastBox() { return testgui::LastBox(); }
     CTumoDoc& Doc() { return *frame->Doc(); }
     fs::path File(const std::string& name, const std::string& bytes) {
         const fs::path p = dir.Path() / name;

@@ -23,23 +23,15 @@
 #include "korvo/core/korvo_records.h"
 #include "platform/profile.h"
 #include "shell/ui/file_chooser.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/gui_harness.h"
 
 namespace korvotest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testgui::ReadAll;
+using testgui::WriteAll;
 
 // The .hsw image of a two-channel curve of n points from 20 Hz with D2 and D3.
 inline std::string HswOf(int n, float level, const std::string& note = {}) {
@@ -94,17 +86,9 @@ struct KorvoFrame : ::testing::Test {
         Stop();
         SetFileChooser({});
     }
-    void Menu(int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->ProcessWindowEvent(e);
-    }
-    bool Enabled(int id) {
-        frame->GetMenuBar()->UpdateMenus();
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
-        return item && item->IsEnabled();
-    }
-    std::string LastBox() { return testgui::RecordedBoxes().empty() ? "" : testgui::RecordedBoxes().back().text; }
+    void Menu(int id) { testgui::SendMenu(frame, id); }
+    bool Enabled(int id) { return testgui::MenuEnabled(frame, id); }
+    std::string LastBox() { return testgui::LastBox(); }
     CKorvoDoc& Doc() { return *frame->Doc(); }
     fs::path File(const std::string& name, const std::string& bytes) {
         const fs::path p = dir.Path() / name;

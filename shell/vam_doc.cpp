@@ -161,18 +161,7 @@ bool CVamDoc::Save() {
     return SaveToPath(PathOf(file));
 }
 
-bool CVamDoc::OnSaveModified() {
-    if (!IsModified()) return true;
-    const long answer = plat::MessageBox("Save changes to " + Utf8(GetUserReadableName()) + "?",
-                                         plat::kBoxYes | plat::kBoxNo | plat::kBoxCancel | plat::kBoxIconQuestion,
-                                         Parent());
-    if (answer == plat::kBoxCancel) return false;
-    if (answer == plat::kBoxNo) {
-        Modify(false);
-        return true;
-    }
-    return Save();
-}
+bool CVamDoc::OnSaveModified() { return AskToSaveModified(*this); }
 
 bool CVamDoc::SaveAs() {
     FileChoice choice;

@@ -95,16 +95,12 @@ bool CKorvoDoc::OnOpenDocument(const wxString& file) {
 }
 
 bool CKorvoDoc::DoSaveDocument(const wxString& file) {
-    const std::string name = KorvoFileNamePart(Utf8(file));
-    KorvoData& c = model.current;
-    const std::string previous = c.GetFileName();
-    // The file holds no name, so the image is the same before and after naming.
-    if (!plat::WriteFileAtomically(fs::path(Utf8(file)), HswEncode(c, model.note))) {
+    // The file holds no name; the curve takes the file's name only once it is written.
+    if (!plat::WriteFileAtomically(fs::path(Utf8(file)), HswEncode(model.current, model.note))) {
         plat::MessageBox(kCantCreateFile, 0, Parent());
-        c.SetFileName(previous);
         return false;
     }
-    c.SetFileName(name);
+    model.current.SetFileName(KorvoFileNamePart(Utf8(file)));
     return true;
 }
 

@@ -75,27 +75,6 @@ void CloseDevicesAtExit(const std::function<void()>& stop) {
     audio::WaveInClose();
 }
 
-void ShowSkeletonMainFrame(wxApp& app, const char* title, plat::Profile& profile, const char* helpLabel,
-                           const std::function<void(wxCommandEvent&)>& onAbout,
-                           const std::function<void(wxCommandEvent&)>& onHelp) {
-    auto* frame = new plat::SkeletonFrame(title, profile);
-    AddHelpMenu(*frame, helpLabel);
-    frame->Bind(wxEVT_MENU, onAbout, wxID_ABOUT);
-    frame->Bind(wxEVT_MENU, onHelp, wxID_HELP);
-    app.SetTopWindow(frame);
-    frame->Show();
-    frame->Update();
-}
-
-void AddHelpMenu(wxFrame& frame, const char* helpLabel) {
-    wxMenuBar* bar = frame.GetMenuBar();
-    if (!bar) return;
-    auto* help = new wxMenu;
-    help->Append(wxID_HELP, helpLabel);
-    help->Append(wxID_ABOUT, "&About ...");
-    bar->Append(help, "&Help");
-}
-
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& title, const std::string& name, const std::string& version)
     : wxDialog(parent, 100, wxString::FromUTF8("About " + title)) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -46,17 +46,6 @@ void EndProgram(std::unique_ptr<plat::TerminateWatcher>& terminate, plat::Profil
 // Stops the program's streams (stop) and closes both devices, giving a device
 // that was open time to finish its last buffer first.
 void CloseDevicesAtExit(const std::function<void()>& stop);
-// A program whose main window is the skeleton frame: the frame with the help
-// menu (its manual item labelled helpLabel), About and Help bound to the
-// handlers, shown as the application's top window.
-void ShowSkeletonMainFrame(wxApp& app, const char* title, plat::Profile& profile, const char* helpLabel,
-                           const std::function<void(wxCommandEvent&)>& onAbout,
-                           const std::function<void(wxCommandEvent&)>& onHelp);
-
-// Appends "&Help" with the user manual (wxID_HELP, labelled helpLabel) and
-// "&About ..." (wxID_ABOUT) to the frame's menu bar.
-void AddHelpMenu(wxFrame& frame, const char* helpLabel);
-
 // "About <TITLE>": the program icon, "<name> Version <version>", and OK.
 class CAboutDlg : public wxDialog {
 public:

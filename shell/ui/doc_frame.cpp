@@ -70,6 +70,19 @@ bool ReadDocumentFile(const fs::path& path, std::uintmax_t limit, std::string& b
     return !in.bad();
 }
 
+bool AskToSaveModified(wxDocument& doc) {
+    if (!doc.IsModified()) return true;
+    const long answer = plat::MessageBox("Save changes to " + Utf8(doc.GetUserReadableName()) + "?",
+                                         plat::kBoxYes | plat::kBoxNo | plat::kBoxCancel | plat::kBoxIconQuestion,
+                                         doc.GetDocumentWindow());
+    if (answer == plat::kBoxCancel) return false;
+    if (answer == plat::kBoxNo) {
+        doc.Modify(false);
+        return true;
+    }
+    return doc.Save();
+}
+
 void ResetDocumentToUntitled(wxDocument& doc) {
     if (doc.GetDocumentManager()) {
         doc.wxDocument::OnNewDocument();

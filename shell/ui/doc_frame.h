@@ -74,6 +74,11 @@ void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe);
 // not a regular file or cannot be read.
 bool ReadDocumentFile(const std::filesystem::path& path, std::uintmax_t limit, std::string& bytes);
 
+// Before a document is replaced or closed: a modified document asks "Save
+// changes to <title>?" through the program's message box; Yes saves (false
+// when that fails), No drops the changes, Cancel keeps the document (false).
+bool AskToSaveModified(wxDocument& doc);
+
 // A document's New without a manager too: no path, titled "Untitled", not modified.
 void ResetDocumentToUntitled(wxDocument& doc);
 

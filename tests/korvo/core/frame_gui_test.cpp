@@ -116,6 +116,22 @@ TEST_F(KorvoFrame, SaveAsNamesTheCurveOnlyWhenTheSaveWorked) {
     EXPECT_EQ(ReadAll(dir.Path() / "saved.hsw"), before);
 }
 
+TEST_F(KorvoFrame, AModifiedDocumentAsksBeforeNew) {
+    ASSERT_TRUE(Start(File("m.hsw", HswOf(6, 80)).string()));
+    Menu(CommandId(kCutAboveCursor));
+    ASSERT_TRUE(Doc().IsModified());
+    testgui::SetBoxAnswer(wxCANCEL);
+    Menu(wxID_NEW);
+    EXPECT_EQ(LastBox(), "Save changes to m.hsw?");
+    EXPECT_FALSE(Doc().model.current.IsEmpty());
+    testgui::SetBoxAnswer(wxNO);
+    Menu(wxID_NEW);
+    testgui::SetBoxAnswer(wxOK);
+    EXPECT_TRUE(Doc().model.current.IsEmpty());
+    EXPECT_EQ(HswDecode(ReadAll(dir.Path() / "m.hsw"), Doc().model.overlayWork, nullptr).error, "");
+    EXPECT_EQ(Doc().model.overlayWork.count, 6);  // the file was not written
+}
+
 TEST_F(KorvoFrame, OverlaysFromTheMenu) {
     ASSERT_TRUE(Start(File("main.hsw", HswOf(10, 80)).string()));
     chosen = File("other.hsw", HswOf(6, 70));

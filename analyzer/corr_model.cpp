@@ -253,6 +253,44 @@ void CorrModel::BinRange(int n, float rate, int& i0, int& i1) const {
 
 bool CorrModel::DifferenceShown() const { return RtDifferenceShown(showDifference, overlay, fftSize, sampleRate); }
 
+void CorrModel::ClampCursor() {
+    if (fftSize < 4) return;
+    if (OctaveAxis()) {
+        if (bands.count <= 0) return;
+        const int sel = std::clamp(bands.selected, 0, bands.count - 1);
+        bands.selected = sel;
+        if (bands.centres[sel] < params.freqLow) bands.FindBand(params.freqLow);
+        else if (bands.centres[sel] > params.freqHigh) bands.FindBand(params.freqHigh);
+        return;
+    }
+    int i0 = 0, i1 = 0;
+    BinRange(fftSize, sampleRate, i0, i1);
+    if (i1 <= i0) return;
+    int& c = params.axisType == 0 ? cursorLin : cursorLog;
+    c = std::clamp(c, i0, i1 - 1);
+    if (params.axisType != 0 && float(c) * binWidth < params.freqLow)
+        c = std::min(int(params.freqLow / binWidth) + 1, fftSize / 2 - 1);
+}
+
+std::string CorrModel::CursorText() const {
+    double f = 0, level = 0, diff = 0;
+    if (OctaveAxis()) {
+        if (bands.count <= 0) return {};
+        const int sel = std::clamp(bands.selected, 0, bands.count - 1);
+        f = bands.centres[sel];
+        level = bands.levels[sel];
+        if (sel < overlayBands.count) diff = level - overlayBands.levels[sel];
+    } else {
+        const int k = std::clamp(params.axisType == 0 ? cursorLin : cursorLog, 0, std::max(fftSize / 2 - 1, 0));
+        f = double(k) * binWidth;
+        level = levels[k];
+        if (overlay != nullptr && overlay->Exists() && k < overlay->pointCount / 2) diff = level - overlay->buffer[k];
+    }
+    std::string t = "Cursor: " + RtFixedWidth(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
+    if (DifferenceShown()) t += "      Diff: " + plat::FormatFixed(diff, 2) + " dB";
+    return t;
+}
+
 // ---- Exports --------------------------------------------------------------------------
 
 std::string CorrModel::ExportContent(bool csv) const {

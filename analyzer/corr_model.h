@@ -66,6 +66,14 @@ public:
     void PickPeakLog(int x, const VamXMapping& map);
     void BinRange(int n, float rate, int& i0, int& i1) const;
     bool DifferenceShown() const;
+    // The drawing's clamp of the present axis' cursor: on the per-bin axes
+    // into the drawn bins (on the logarithmic axis not below the low limit),
+    // on the octave axes a band within the limits.
+    void ClampCursor();
+    // The cursor line of the present axis' cursor (cursorLin, cursorLog or
+    // the selected band): "Cursor: %7.1f Hz, %.2f dB", + "      Diff: %.2f dB"
+    // while the difference applies.
+    virtual std::string CursorText() const;
 
     // The exports of the present axis (and mode); false: nothing written.
     virtual std::string ExportContent(bool csv) const;

@@ -309,6 +309,47 @@ TEST_F(CorrModelTest, DifferenceRule) {
     EXPECT_FALSE(m.DifferenceShown());
 }
 
+// The cursor line after the drawing's clamp, with and without the difference.
+TEST_F(CorrModelTest, CursorTextAfterTheClamp) {
+    CSpectrumOverlay o;
+    CorrModel m(Settings(1), &o);
+    setup.showDifferenceFr1 = 1;
+    ASSERT_TRUE(m.ProcessBlock(setup, acq, reference.data(), reference.data(), true));
+    m.SetAsOverlay();  // 0 dB
+    std::vector<float> half = reference;
+    for (float& v : half) v *= 0.5f;
+    ASSERT_TRUE(m.ProcessBlock(setup, acq, half.data(), reference.data(), true));
+    struct Case {
+        int axis, cursor;
+        const char* text;
+    };
+    // Bins of 11.71875 Hz; the log axis from 20 Hz starts at bin 2.
+    const Case cases[] = {
+        {1, 100, "Cursor:  1171.9 Hz, -6.02 dB      Diff: -6.02 dB"},
+        {1, 0, "Cursor:    23.4 Hz, -6.02 dB      Diff: -6.02 dB"},
+        {0, 5000, "Cursor: 19980.5 Hz, -6.02 dB      Diff: -6.02 dB"},
+        {0, 0, "Cursor:    11.7 Hz, -6.02 dB      Diff: -6.02 dB"},
+    };
+    for (const Case& c : cases) {
+        m.params.axisType = c.axis;
+        (c.axis == 0 ? m.cursorLin : m.cursorLog) = c.cursor;
+        m.ClampCursor();
+        EXPECT_EQ(m.CursorText(), c.text);
+    }
+    m.showDifference = 0;
+    EXPECT_EQ(m.CursorText(), "Cursor:    11.7 Hz, -6.02 dB");
+    // Octave bands: the selected band, moved inside the limits.
+    m.params.axisType = 3;
+    m.ComputeLevels();
+    m.bands.FindBand(1000);
+    m.ClampCursor();
+    EXPECT_EQ(m.CursorText(), "Cursor:  1000.0 Hz, -6.02 dB");
+    m.params.freqLow = 2000;
+    m.ClampCursor();
+    m.showDifference = 1;
+    EXPECT_EQ(m.CursorText(), "Cursor:  2000.0 Hz, -6.02 dB      Diff: -6.02 dB");
+}
+
 class CorrExportTest : public CorrModelTest {
 protected:
     void SetUp() override {

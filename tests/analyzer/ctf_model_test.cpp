@@ -225,6 +225,38 @@ TEST_F(CtfModelTest, InputChannelRolesAndRatio) {
     CtfModel m(Settings(1), nullptr);
     ASSERT_TRUE(m.ProcessBlock(setup, acq, gen, a.data(), b.data(), true));
     EXPECT_EQ(m.ChannelText(), "Right/Left Avg:Exp");
+    // A full scale or gain of 0 keeps the last usable ratio.
+    for (float* zero : {&acq.inFullScaleV, &acq.in2FullScaleV, &acq.extLeftGain, &acq.extRightGain}) {
+        const float kept = *zero;
+        *zero = 0.0f;
+        ASSERT_TRUE(m.ProcessBlock(setup, acq, gen, a.data(), b.data(), true));
+        EXPECT_NEAR(m.LevelOffset(), 20 * std::log10(0.5), 1e-4);
+        EXPECT_TRUE(std::isfinite(m.maxLevel));
+        *zero = kept;
+    }
+}
+
+// The models keep their spectra in their own arrays: the record buffers'
+// scratch areas (the meters' block buffers) and the signal buffer stay as
+// they were, at the largest size.
+TEST_F(CtfModelTest, BigBuffersStayUntouched) {
+    float* left = SorvRecordLeftGet();
+    float* right = SorvRecordRightGet();
+    float* signal = SorvSignalBufferGet();
+    for (std::size_t i = 0; i < kBigBufferFloats; ++i) left[i] = right[i] = signal[i] = float(i);
+    setup.fftLength = 131072;
+    const std::vector<float> x(131072, 0.25f), y(131072, 0.5f);
+    for (int axis : {1, 2, 3}) {
+        CtfModel dual(Settings(axis), &theCtfViewOverlay);
+        ASSERT_TRUE(dual.ProcessBlock(setup, acq, gen, y.data(), x.data(), true));
+        CorrModel single(Settings(axis), &theCorrViewOverlay);
+        ASSERT_TRUE(single.ProcessBlock(setup, acq, y.data(), x.data(), true));
+    }
+    for (std::size_t i = 0; i < kBigBufferFloats; ++i) {
+        ASSERT_EQ(left[i], float(i)) << i;
+        ASSERT_EQ(right[i], float(i)) << i;
+        ASSERT_EQ(signal[i], float(i)) << i;
+    }
 }
 
 // Phases of −179° and +179° in neighbouring bins smooth to near ±180°, and a

@@ -1,6 +1,7 @@
 #include "analyzer/overlay_record.h"
 
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -19,14 +20,24 @@ CSpectrumOverlay theTranSpectrumOverlay;
 CSpectrumOverlay theCorrViewOverlay;
 CSpectrumOverlay theCtfViewOverlay;
 
+// The two overlay files: one codec, each with its signature, versions and texts.
+struct SpectrumOverlayFileFormat {
+    char letter;              // 'S' for "OVS", 'F' for "OVF"
+    std::int32_t written;     // version written
+    std::int32_t newest;      // newest version read
+    std::int32_t extraFrom;   // versions from this one carry extraBinWidth at offset 36
+    const char* cantCreate;
+    const char* noMemory;
+};
+
 namespace {
 
-constexpr int kVersion = 256;
+constexpr SpectrumOverlayFileFormat kOvs{'S', 256, 256, INT32_MAX, "Cant create file", "Fail memory allocation!"};
+constexpr SpectrumOverlayFileFormat kOvf{'F', 257, 257, 257, "Can't create the file", "Memory allocation failed !"};
+
 constexpr std::size_t kHeaderBytes = 36;
-constexpr const char* kCantCreate = "Cant create file";
 constexpr const char* kNotValid = "This is not valid spectrum overlay file!";
 constexpr const char* kNewer = "Can't load newer version overlay file!";
-constexpr const char* kNoMemory = "Fail memory allocation!";
 constexpr const char* kUndefined = "Overlay curve is not defined!";
 
 bool IsPointCount(std::int64_t n) { return n >= 2 && n <= kOverlayMaxPoints && (n & (n - 1)) == 0; }
@@ -88,15 +99,17 @@ void CSpectrumOverlay::SetFromFft(const float* spectrum, int n, float rate) {
     Compensate();
 }
 
-bool CSpectrumOverlay::SaveOvs(const std::filesystem::path& path, std::string& message) const {
+bool CSpectrumOverlay::Save(const SpectrumOverlayFileFormat& f, const std::filesystem::path& path, std::string& message) const {
     if (!Exists()) {
         message = kUndefined;
         return false;
     }
     const std::size_t half = std::size_t(pointCount) / 2;
-    std::vector<unsigned char> bytes(kHeaderBytes + 4 * half);
-    std::memcpy(bytes.data(), "OVS", 4);
-    PutInt(&bytes[4], kVersion);
+    const std::size_t header = f.written >= f.extraFrom ? kHeaderBytes + 4 : kHeaderBytes;
+    std::vector<unsigned char> bytes(header + 4 * half);
+    const unsigned char signature[4] = {'O', 'V', static_cast<unsigned char>(f.letter), 0};
+    std::memcpy(bytes.data(), signature, 4);
+    PutInt(&bytes[4], f.written);
     PutInt(&bytes[8], pointCount);
     PutFloat(&bytes[12], binWidth);
     PutFloat(&bytes[16], sampleRate);
@@ -104,27 +117,28 @@ bool CSpectrumOverlay::SaveOvs(const std::filesystem::path& path, std::string& m
     PutFloat(&bytes[24], micSensitivity);
     PutFloat(&bytes[28], levelFactor);
     PutInt(&bytes[32], kind);
-    for (std::size_t i = 0; i < half; ++i) PutFloat(&bytes[kHeaderBytes + 4 * i], power[i]);
+    if (header > kHeaderBytes) PutFloat(&bytes[kHeaderBytes], extraBinWidth);
+    for (std::size_t i = 0; i < half; ++i) PutFloat(&bytes[header + 4 * i], power[i]);
 
     // A failed write leaves neither a half-written file nor a damaged old one.
     if (!plat::WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        message = kCantCreate;
+        message = f.cantCreate;
         return false;
     }
     return true;
 }
 
-bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& message) {
+bool CSpectrumOverlay::Load(const SpectrumOverlayFileFormat& f, const std::filesystem::path& path, std::string& message) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        message = kCantCreate;
+        message = f.cantCreate;
         return false;
     }
     unsigned char head[kHeaderBytes];
     auto read = [&](unsigned char* to, std::size_t n) {
         return bool(in.read(reinterpret_cast<char*>(to), std::streamsize(n)));
     };
-    if (!read(head, 4) || head[0] != 'O' || head[1] != 'V' || head[2] != 'S') {
+    if (!read(head, 4) || head[0] != 'O' || head[1] != 'V' || head[2] != static_cast<unsigned char>(f.letter)) {
         message = kNotValid;
         return false;
     }
@@ -132,7 +146,8 @@ bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& m
         message = kNotValid;
         return false;
     }
-    if (GetInt(head + 4) > kVersion) {
+    const std::int32_t version = GetInt(head + 4);
+    if (version > f.newest) {
         message = kNewer;
         return false;
     }
@@ -143,16 +158,24 @@ bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& m
     const std::int32_t n = GetInt(head + 8);
     const float width = GetFloat(head + 12), rate = GetFloat(head + 16), sens = GetFloat(head + 24),
                 factor = GetFloat(head + 28);
+    // A version 257 .ovf file carries one more word before the powers.
+    unsigned char extra[4] = {};
+    const bool hasExtra = version >= f.extraFrom;
+    if (hasExtra && !read(extra, 4)) {
+        message = kNotValid;
+        return false;
+    }
+    const std::size_t header = hasExtra ? kHeaderBytes + 4 : kHeaderBytes;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || !IsPointCount(n) || size < kHeaderBytes + 2 * std::uintmax_t(n) || !FinitePositive(width) ||
+    if (ec || !IsPointCount(n) || size < header + 2 * std::uintmax_t(n) || !FinitePositive(width) ||
         !FinitePositive(rate) || !FinitePositive(sens) || !FinitePositive(factor)) {
         message = kNotValid;
         return false;
     }
     std::unique_ptr<float[]> fresh(new (std::nothrow) float[std::size_t(n)]());
     if (!fresh) {
-        message = kNoMemory;
+        message = f.noMemory;
         return false;
     }
     const std::size_t half = std::size_t(n) / 2;
@@ -178,5 +201,23 @@ bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& m
     micSensitivity = sens;
     levelFactor = factor;
     kind = GetInt(head + 32);
+    extraBinWidth = hasExtra ? GetFloat(extra) : width;
     return true;
+}
+
+bool CSpectrumOverlay::SaveOvs(const std::filesystem::path& path, std::string& message) const {
+    return Save(kOvs, path, message);
+}
+
+bool CSpectrumOverlay::LoadOvs(const std::filesystem::path& path, std::string& message) {
+    return Load(kOvs, path, message);
+}
+
+bool CSpectrumOverlay::SaveOvf(const std::filesystem::path& path, std::string& message) {
+    if (Exists()) extraBinWidth = binWidth;
+    return Save(kOvf, path, message);
+}
+
+bool CSpectrumOverlay::LoadOvf(const std::filesystem::path& path, std::string& message) {
+    return Load(kOvf, path, message);
 }

@@ -1,6 +1,6 @@
 // The reference curve of a real-time view: a stored power spectrum with the
 // sample rate, FFT size and level references in force when it was stored, so
-// that it can be redrawn in any unit and axis later, and its .ovs file. One
+// that it can be redrawn in any unit and axis later, and its .ovs and .ovf files. One
 // global instance per view class. GUI thread only.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+struct SpectrumOverlayFileFormat;
 
 class CSpectrumOverlay {
 public:
@@ -31,6 +33,13 @@ public:
     // that is not a whole, sane overlay is refused with its message.
     bool SaveOvs(const std::filesystem::path& path, std::string& message) const;
     bool LoadOvs(const std::filesystem::path& path, std::string& message);
+    // The frequency-response views' .ovf file, the same layout with its own
+    // signature: version 257 written with extraBinWidth (set to the bin
+    // width) before the powers; every version up to 257 read, those before
+    // 257 without that word (it then takes the bin width). Messages as
+    // above, with "Can't create the file" and "Memory allocation failed !".
+    bool SaveOvf(const std::filesystem::path& path, std::string& message);
+    bool LoadOvf(const std::filesystem::path& path, std::string& message);
 
     std::unique_ptr<float[]> buffer;  // pointCount floats: the curve in dB, then the powers
     float* power = nullptr;           // buffer + pointCount/2: powers of bins 0 … pointCount/2 − 1
@@ -44,6 +53,8 @@ public:
     std::int32_t kind = 0;            // 0 unless loaded from a file
 
 private:
+    bool Save(const SpectrumOverlayFileFormat& format, const std::filesystem::path& path, std::string& message) const;
+    bool Load(const SpectrumOverlayFileFormat& format, const std::filesystem::path& path, std::string& message);
     // Fresh buffer of n floats (power set up); false when it cannot be had.
     bool Allocate(int n);
     void Compensate();

@@ -1,5 +1,7 @@
 #include "analyzer/vam_model.h"
 
+#include "analyzer/rt_levels.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -175,24 +177,10 @@ void VamModel::ComputeLevels() {
     const float offset = LevelOffset();
     if (params.freqAxisType == kAxisSmoothing || params.freqAxisType == kAxisBands) {
         FillBands(bands, sampleRate, fftSize, power.data(), offset);
-        if (theFrComp.useComp) theFrComp.SubtractFromCurve(bands.centres, bands.levels, bands.count);
-        if (bands.count > 0) {
-            const auto [lo, hi] = std::minmax_element(bands.levels, bands.levels + bands.count);
-            minLevel = *lo;
-            maxLevel = *hi;
-        }
+        RtCompensateBands(bands, minLevel, maxLevel);
         return;
     }
-    const int half = fftSize / 2;
-    const float* table = theFrComp.useComp ? SorvMicCompTableGet() : nullptr;
-    for (int i = 1; i < half; ++i) {
-        float l = float(offset + 10.0 * std::log10(double(power[i])));
-        if (table != nullptr && l > -200.0f && l < 200.0f) l -= table[i];
-        levels[i] = l;
-    }
-    const auto [lo, hi] = std::minmax_element(levels.begin() + 1, levels.begin() + half);
-    minLevel = *lo;
-    maxLevel = *hi;
+    RtBinLevels(power.data(), levels.data(), fftSize, offset, minLevel, maxLevel);
 }
 
 void VamModel::ComputeOverlayLevels() {
@@ -203,9 +191,7 @@ void VamModel::ComputeOverlayLevels() {
         FillBands(overlayBands, o.sampleRate, o.pointCount, o.power, offset);
         return;
     }
-    float* curve = o.buffer.get();
-    for (int i = 1; i < o.pointCount / 2; ++i)
-        curve[i] = float(offset + 10.0 * std::log10(std::max(double(o.power[i]), 1e-30)));
+    RtOverlayBinCurve(o, offset);
 }
 
 void VamModel::ComputeReadouts(const GenParams& gen) {
@@ -271,82 +257,20 @@ std::string VamModel::FormatRmsText(double level) const {
     return "RMS = " + SignedLevel(v) + unit + suffix;
 }
 
-std::string VamModel::ChannelText() const {
-    if (channel == 0)
-        return averagingType == 2 ? "Left  Avg:Exp" : "Left  Avg:" + std::to_string(averageCount - 1);
-    return averagingType == 2 ? "Right Avg:Exp" : "Right  Avg:" + std::to_string(averageCount - 1);
-}
+std::string VamModel::ChannelText() const { return RtChannelText(channel, averagingType, averageCount); }
 
 // ---- The graph's rules ------------------------------------------------------------
 
-namespace {
-
-constexpr float kTopLimit = 200.0f;
-constexpr float kFreqMax = 100000.0f, kFreqMin = 0.1f;
-
-// "%*.*f": fixed decimals, right-aligned in width characters.
-std::string Padded(double v, int width, int decimals) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (int(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
-int RoundToInt(double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); }
-
-}  // namespace
-
-float VamLinearGridStep(float low, float high) {
-    double s = (double(high) - low) / 10.0;
-    double unit = 0;
-    if (s > 10000) unit = 10000;
-    else if (s >= 1000) unit = 1000;
-    else if (s >= 100) unit = 100;
-    else if (s >= 10) unit = 10;
-    else if (s >= 1) unit = 1;
-    else if (s >= 0.1) unit = 0.1;
-    else if (s >= 0.01) unit = 0.01;
-    if (unit > 0) {
-        // Whole units, with float noise (0.30000001 of 0.1) not counted as one more.
-        const double n = std::ceil(s / unit - 1e-6);
-        s = n * unit;
-    }
-    return float(s);
-}
-
-std::string VamLevelLabel(float level, float range) {
-    return Padded(level, 6, range < 2.0f ? 2 : 1);
-}
-
 void VamModel::UpdateDivisions() {
-    const float r = params.levelRange;
-    auto in = [r](std::initializer_list<float> list) {
-        for (float v : list)
-            if (r == v) return true;
-        return false;
-    };
-    if (in({120.0f, 80.0f, 40.0f, 12.0f, 8.0f, 4.0f, 1.2f, 0.8f, 0.4f})) divisions = 8;
-    else if (in({90.0f, 45.0f, 9.0f, 0.9f})) divisions = 9;
-    else if (in({140.0f, 70.0f, 35.0f, 14.0f, 7.0f, 3.5f, 1.4f, 0.7f, 0.35f})) divisions = 7;
-    else divisions = 10;
-    dbPerDivision = r / float(divisions);
+    divisions = RtLevelDivisions(params.levelRange, true);
+    dbPerDivision = params.levelRange / float(divisions);
 }
 
-float VamModel::FitTop() const {
-    const float d = params.levelRange / float(divisions);
-    const float top = params.levelTop;
-    if (top > maxLevel && maxLevel >= top - d) return top;
-    return RoundAxisMax(maxLevel, d);
-}
+float VamModel::FitTop() const { return RtFitTop(params.levelTop, params.levelRange, divisions, maxLevel); }
 
 void VamModel::FitGraphTop() {
     UpdateDivisions();
-    float top = std::min(FitTop(), kTopLimit);
-    const float range = params.levelRange;
-    levelBottom = top - range;
-    if (levelBottom < -kTopLimit) {
-        levelBottom = -kTopLimit;
-        top = range - kTopLimit;
-    }
+    const float top = RtFitGraphTop(FitTop(), params.levelRange, levelBottom);
     params.levelTop = top;
     if (record) record->levelTop = top;
 }
@@ -362,128 +286,41 @@ void VamModel::AutoFitTop() {
 
 void VamModel::StepLevelTop(int direction) {
     UpdateDivisions();
-    const float d = dbPerDivision;
-    float step = d;
-    if (d < 0.1f) step = 0.1f;
-    else if (d > 1.0f && d < 5.0f) step = 1.0f;
-    float& top = params.levelTop;
-    if (direction < 0) {
-        if (top < kTopLimit) top = RoundAxisMax(top + step, d);
-    } else if (top - params.levelRange > -kTopLimit) {
-        top = float(std::ceil(double(top - step) * 10.0) / 10.0);
-    }
-    levelBottom = top - params.levelRange;
+    RtStepLevelTop(params.levelTop, params.levelRange, dbPerDivision, direction);
+    levelBottom = params.levelTop - params.levelRange;
 }
 
 void VamModel::StepLevelRange(int direction) {
-    const float r = direction >= 0 ? StepDownDbRange(params.levelRange) : StepUpDbRange(params.levelRange);
-    if (direction >= 0 ? r < 0.5f : r > 200.0f) return;
-    params.levelRange = r;
-    if (record) record->levelRange = r;
+    if (!RtStepLevelRange(params.levelRange, direction)) return;
+    if (record) record->levelRange = params.levelRange;
     UpdateDivisions();
-    levelBottom = params.levelTop - r;
+    levelBottom = params.levelTop - params.levelRange;
 }
 
 void VamModel::StepFreqLow(int direction) {
-    float& low = params.freqLow;
-    const float high = params.freqHigh;
-    if (params.freqAxisType != 0) {
-        float v;
-        if (direction <= 0) {
-            v = StepUpDecadeValue(low);
-            if (v > high / 2) return;
-        } else {
-            v = StepDownDecadeValue(low);
-        }
-        if (v == low) return;
-        low = v;
-        if (record) record->freqLow = v;
-        return;
-    }
-    if (direction <= 0) {
-        const float v = low + (high - low) / 10;
-        if (v > high - 1) return;
-        low = v;
-    } else {
-        low = std::max(low - (high - low) / 10, kFreqMin);
-    }
+    if (RtStepFreqLow(params.freqLow, params.freqHigh, params.freqAxisType, direction) && record)
+        record->freqLow = params.freqLow;
 }
 
 void VamModel::StepFreqHigh(int direction) {
-    float& high = params.freqHigh;
-    const float low = params.freqLow;
-    if (params.freqAxisType == 0) {
-        if (direction <= 0) {
-            const float v = high + (high - low) / 10;
-            if (v > kFreqMax) return;
-            high = v;
-        } else {
-            const float v = high - (high - low) / 10;
-            if (v < low + 1) return;
-            high = v;
-        }
-        return;
-    }
-    float v;
-    if (direction <= 0) {
-        v = StepUpDecadeValue(high);
-    } else {
-        v = StepDownDecadeValue(high);
-        if (v < 2 * low) return;
-    }
-    if (v == high) return;
-    high = v;
-    if (record) record->freqHigh = v;
+    if (RtStepFreqHigh(params.freqHigh, params.freqLow, params.freqAxisType, direction) && record)
+        record->freqHigh = params.freqHigh;
 }
 
 void VamModel::PickPeakLinear(int x, const VamXMapping& map) {
-    const int half = fftSize / 2;
-    if (half < 2 || binWidth <= 0 || !map.pixelToWorld) return;
-    auto bin = [&](double f) { return std::clamp(RoundToInt(f / binWidth), 1, half - 1); };
-    const int b0 = bin(map.pixelToWorld(x)), lo = bin(map.pixelToWorld(x - 1)), hi = bin(map.pixelToWorld(x + 1));
-    cursorLin = b0;
-    if (lo < hi) cursorLin = int(std::max_element(levels.begin() + lo, levels.begin() + hi + 1) - levels.begin());
+    RtPickPeakLinear(cursorLin, x, map, levels.data(), fftSize, binWidth);
 }
 
 void VamModel::PickPeakLog(int x, const VamXMapping& map) {
-    const int half = fftSize / 2;
-    if (half < 2 || binWidth <= 0 || !map.pixelToWorld || !map.worldToPixel) return;
-    double f = std::pow(10.0, map.pixelToWorld(x));
-    f = std::clamp(f, double(binWidth), double(half - 1) * binWidth);
-    f = std::clamp(f, double(params.freqLow), std::max(double(params.freqLow), double(params.freqHigh)));
-    const int b = RoundToInt(f / binWidth);
-    if (b <= 1) {
-        cursorLog = 1;
-        return;
-    }
-    if (b >= half - 1) {
-        cursorLog = half - 1;
-        return;
-    }
-    const int p = map.worldToPixel(std::log10(double(b) * binWidth));
-    const double m = std::pow(10.0, map.pixelToWorld(p)), l = std::pow(10.0, map.pixelToWorld(p - 1)),
-                 h = std::pow(10.0, map.pixelToWorld(p + 1));
-    const int from = std::max(RoundToInt(std::sqrt(l * m) / binWidth), 1);
-    const int to = std::min(RoundToInt(std::sqrt(m * h) / binWidth), half - 1);
-    cursorLog = b;
-    if (from <= to) cursorLog = int(std::max_element(levels.begin() + from, levels.begin() + to + 1) - levels.begin());
+    RtPickPeakLog(cursorLog, x, map, levels.data(), fftSize, binWidth, params.freqLow, params.freqHigh);
 }
 
 void VamModel::BinRange(int n, float rate, int& i0, int& i1) const {
-    const float bw = n > 0 ? rate / float(n) : 0.0f;
-    if (bw <= 0) {
-        i0 = i1 = 0;
-        return;
-    }
-    i0 = std::max(1, int(std::clamp(params.freqLow / bw, 0.0f, 1e9f)));
-    if (params.freqHigh < rate / 2 - 2 * bw) i1 = int(std::clamp(params.freqHigh / bw, 0.0f, 1e9f));
-    else i1 = n / 2 - 2;
-    i1 = std::min(i1, n / 2);
+    RtBinRange(n, rate, params.freqLow, params.freqHigh, i0, i1);
 }
 
 bool VamModel::DifferenceShown(int differenceFlag) const {
-    return differenceFlag != 0 && overlay != nullptr && overlay->Exists() && (overlay->kind == 0 || overlay->kind == 1) &&
-           overlay->pointCount == fftSize && overlay->sampleRate == sampleRate;
+    return RtDifferenceShown(differenceFlag, overlay, fftSize, sampleRate);
 }
 
 std::string VamModel::AxisTitle() const {
@@ -541,7 +378,7 @@ std::string VamModel::ExportContent(bool csv) const {
             line("Frequency(Hz)   Magnitude(dB)");
         }
         for (int i = 1; i < half; ++i)
-            line(Padded(double(i) * binWidth, 9, 3) + sep + plat::FormatFixed(levels[std::size_t(i)], 6));
+            line(RtFixedWidth(double(i) * binWidth, 9, 3) + sep + plat::FormatFixed(levels[std::size_t(i)], 6));
         return out;
     }
     const bool smoothing = params.freqAxisType == kAxisSmoothing;
@@ -556,7 +393,7 @@ std::string VamModel::ExportContent(bool csv) const {
         line("Numpoints = " + std::to_string(bands.count));
         line("Frequency(Hz)   Magnitude(dB)");
     }
-    for (int i = 0; i < bands.count; ++i) line(Padded(bands.centres[i], 9, 3) + sep + plat::FormatFixed(bands.levels[i], 6));
+    for (int i = 0; i < bands.count; ++i) line(RtFixedWidth(bands.centres[i], 9, 3) + sep + plat::FormatFixed(bands.levels[i], 6));
     return out;
 }
 

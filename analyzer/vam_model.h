@@ -6,29 +6,16 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "analyzer/overlay_record.h"
+#include "analyzer/rt_graph_rules.h"
 #include "dsp/bands.h"
 #include "shell/sorv_records.h"
 
 // Largest FFT size of the real-time views: the arrays are made for it once.
 inline constexpr int kVamMaxFftSize = 131072;
-
-// Pixel columns of a plot and the world x they stand for (the frequency, or
-// its log10 on the logarithmic axis); the view builds one from its mapper.
-struct VamXMapping {
-    std::function<double(int)> pixelToWorld;
-    std::function<int(double)> worldToPixel;
-};
-
-// Grid step of the linear frequency axis: a tenth of the span rounded up to a
-// whole number of units of its decade.
-float VamLinearGridStep(float low, float high);
-// Level label of the level axis: "%6.2f" below a range of 2 dB, else "%6.1f".
-std::string VamLevelLabel(float level, float range);
 
 class VamModel {
 public:

@@ -98,15 +98,21 @@ void VamViewParDefault(VamViewParValues& v, const VamViewParams& d) {
     v.fractionIndex = OctaveFractionToIndex(d.frSmoothing);
 }
 
-void VamViewParViewAll(VamViewParValues& v, float binWidth, float sampleRate) {
-    v.low = std::max(binWidth, kGraphFreqMin);
-    v.high = std::min(sampleRate / 2 - binWidth, kGraphFreqMax);
+void GraphViewAllLimits(float& low, float& high, float binWidth, float sampleRate) {
+    low = std::max(binWidth, kGraphFreqMin);
+    high = std::min(sampleRate / 2 - binWidth, kGraphFreqMax);
 }
 
-int VamViewParFraction(const VamViewParValues& v) {
-    if (v.fractionIndex >= 0 && v.fractionIndex < kOctaveFractionCount) return IndexToOctaveFraction(v.fractionIndex);
-    return v.fraction;
+int GraphListFraction(int index, int inForce) {
+    if (index >= 0 && index < kOctaveFractionCount) return IndexToOctaveFraction(index);
+    return inForce;
 }
+
+void VamViewParViewAll(VamViewParValues& v, float binWidth, float sampleRate) {
+    GraphViewAllLimits(v.low, v.high, binWidth, sampleRate);
+}
+
+int VamViewParFraction(const VamViewParValues& v) { return GraphListFraction(v.fractionIndex, v.fraction); }
 
 void VamViewParStore(const VamViewParValues& v, VamViewParams& p) {
     if (v.low < v.high) {

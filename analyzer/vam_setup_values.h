@@ -47,6 +47,12 @@ struct VamViewParValues {
 };
 inline constexpr float kGraphTopMin = -300, kGraphTopMax = 300, kGraphRangeMin = 0.1f, kGraphRangeMax = 200;
 inline constexpr float kGraphFreqMin = 0.1f, kGraphFreqMax = 100000;
+// The graph setup dialogs' View all: low = one bin, high = half the rate less
+// one bin, within 0.1 … 100000 Hz.
+void GraphViewAllLimits(float& low, float& high, float binWidth, float sampleRate);
+// A fraction list's choice: the selected entry's fraction, or the one in force
+// when no entry is selected (1/2 and 1/9 from the menu).
+int GraphListFraction(int index, int inForce);
 // From the view's settings (not from the record).
 VamViewParValues VamViewParLoad(const VamViewParams& view);
 // Default: the record's defaults copy (the fraction as its list index).

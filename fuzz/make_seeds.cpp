@@ -1,7 +1,9 @@
 // Writes the seed corpora of the fuzz targets with the programs' own writers
 // (fuzz/make-seeds adds the files sox writes). Small good files, one for each
 // version a reader accepts. Usage: fuzz_make_seeds <corpus folder>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read", "hsw_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read", "hsw_read", "ovf_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -180,6 +182,38 @@ int main(int argc, char** argv) {
         const fs::path file = corpus / "ovs_read" / ("points" + std::to_string(n) + ".ovs");
         std::string message;
         Check(o.SaveOvs(file, message), file);
+    }
+
+    // .ovf overlays as the frequency-response views save them (version 257),
+    // and a version 256 file without the extra word, written byte by byte.
+    for (int n : {2, 32}) {
+        std::vector<float> power(static_cast<std::size_t>(n / 2));
+        for (std::size_t i = 0; i < power.size(); ++i) power[i] = 0.5f / static_cast<float>(i + 1);
+        CSpectrumOverlay o;
+        o.SetFromPower(power.data(), n, 44100.0f, 1.0f);
+        o.micUsed = n == 32;
+        o.micSensitivity = 0.05f;
+        o.levelFactor = 0.5f;
+        const fs::path file = corpus / "ovf_read" / ("points" + std::to_string(n) + ".ovf");
+        std::string message;
+        Check(o.SaveOvf(file, message), file);
+    }
+    {
+        std::string v256("OVF\0", 4);
+        auto word = [&](std::uint32_t w) {
+            for (int i = 0; i < 4; ++i) v256 += static_cast<char>((w >> (8 * i)) & 0xFF);
+        };
+        auto real = [&](float f) { word(std::bit_cast<std::uint32_t>(f)); };
+        word(256);
+        word(8);
+        real(6000.0f);
+        real(48000.0f);
+        word(0);
+        real(1.0f);
+        real(1.0f);
+        word(0);
+        for (float p : {0.0f, 0.25f, 1.0f, 4.0f}) real(p);
+        WriteText(corpus / "ovf_read" / "version256.ovf", v256);
     }
 
     // .sfo overlay sets as the smoothed response window saves them, for plot

@@ -34,6 +34,10 @@ bool IsSpectrumOctaveFraction(double v) { return IsOctaveFraction(v) || v == 2 |
 bool IsLineInFullScale(double v) { return kLineInRange.Contains(v); }
 bool IsExtGain(double v) { return kGainRange.Contains(v); }
 bool IsMicSensitivity(double v) { return kMicSensRange.Contains(v); }
+bool IsLineOutFullScale(double v) { return kLineOutRange.Contains(v); }
+bool IsLrDiff(double v) { return kLrDiffRange.Contains(v); }
+bool IsPowerAmpGain(double v) { return kPowerAmpRange.Contains(v); }
+bool IsPressureUnits(double v) { return v >= 0 && v <= 2; }
 bool IsSpectrumMode(double v) { return v >= 0 && v <= 2; }
 bool IsUnitChoice(double v) { return v == 0 || v == 1; }
 bool IsOnOff(double v) { return v == 0 || v == 1; }
@@ -78,13 +82,16 @@ void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
         v.Color(key("OverlayColor" + std::to_string(i + 1)), c.overlay[static_cast<std::size_t>(i)]);
 }
 
-void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix, bool (*isSmoothing)(double)) {
+// The real-time frequency-response views index their axis and unit lists
+// with the stored values, so those are checked too.
+void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix, bool (*isSmoothing)(double),
+                 bool realTime) {
     auto key = [&](const std::string& name) { return prefix + name; };
     v.Int(key("FilteredSmoothing").c_str(), p.filteredSmoothing);
-    v.Int(key("AxisType").c_str(), p.axisType);
+    v.Int(key("AxisType").c_str(), p.axisType, nullptr, realTime ? IsFreqAxisType : nullptr);
     v.Int(key("Smoothing").c_str(), p.smoothing, nullptr, isSmoothing);
     v.Int(key("LevelUnits").c_str(), p.levelUnits);
-    v.Int(key("APLunits").c_str(), p.apLevelUnits);
+    v.Int(key("APLunits").c_str(), p.apLevelUnits, nullptr, realTime ? IsPressureUnits : nullptr);
     v.Int(key("SPLref283V").c_str(), p.splRef283V);
 }
 
@@ -113,13 +120,13 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     };
     if (!load) micComp();
     v.Float("LineInFSmV", dev.lineInFullScaleMv, nullptr, IsLineInFullScale);
-    v.Float("LineOutFSmV", dev.lineOutFullScaleMv);
-    v.Float("LRdiffdB", dev.lrDiffDb);
+    v.Float("LineOutFSmV", dev.lineOutFullScaleMv, nullptr, IsLineOutFullScale);
+    v.Float("LRdiffdB", dev.lrDiffDb, nullptr, IsLrDiff);
     if (load) dev.lineIn2FullScaleMv = dev.lineInFullScaleMv / std::pow(10.0f, dev.lrDiffDb / 20.0f);
     v.Float("ExtLeftGain", dev.extLeftGain, nullptr, IsExtGain);
     v.Float("ExtRightGain", dev.extRightGain, nullptr, IsExtGain);
     v.Float("MicSens", dev.micSensMvPa, nullptr, IsMicSensitivity);
-    v.Float("PowerAmpGain", dev.powerAmpGain);
+    v.Float("PowerAmpGain", dev.powerAmpGain, nullptr, IsPowerAmpGain);
     if (load) micComp();
 
     v.Section("Settings");
@@ -260,9 +267,10 @@ void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {
     v.Int("TfPreaverage", tf.preAveraging);
     v.Int("TfInvertPhase", tf.invertPhase);
 
-    VisitFrView(v, *SorvFour2ViewParamsGet(), "Four2View", IsOctaveFraction);
-    VisitFrView(v, *SorvFour1ViewParamsGet(), "Four1View", IsOctaveFraction);
-    VisitFrView(v, *SorvFrViewParamsGet(), "FrView", IsSpectrumOctaveFraction);
+    // The real-time views' menus offer the seven fractions.
+    VisitFrView(v, *SorvFour2ViewParamsGet(), "Four2View", IsSpectrumOctaveFraction, true);
+    VisitFrView(v, *SorvFour1ViewParamsGet(), "Four1View", IsSpectrumOctaveFraction, true);
+    VisitFrView(v, *SorvFrViewParamsGet(), "FrView", IsSpectrumOctaveFraction, false);
     v.Int("FrThickLine", SorvFrViewParamsGet()->thickLine);
 
     std::int32_t use64 = s.isDoublePrecisionFft ? (s.isDoublePrecisionFft() ? 1 : 0) : app.use64bitFft;

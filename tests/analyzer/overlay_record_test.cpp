@@ -169,24 +169,40 @@ TEST_F(OverlayTest, FileLayoutAndRoundTrip) {
     EXPECT_EQ(msg, "Cant create file");
 }
 
-// Hostile files are refused with the overlay as it was.
-TEST_F(OverlayTest, HostileFilesLeaveTheOverlayAlone) {
+// Hostile files are refused with the overlay as it was, by both codecs.
+class OverlayHostileTest : public OverlayTest, public testing::WithParamInterface<bool> {
+protected:
+    // The .ovs and .ovf codecs of the overlay, by the test's parameter.
+    bool Save(CSpectrumOverlay& o, const fs::path& p, std::string& m) {
+        return GetParam() ? o.SaveOvf(p, m) : o.SaveOvs(p, m);
+    }
+    bool Load(CSpectrumOverlay& o, const fs::path& p, std::string& m) {
+        return GetParam() ? o.LoadOvf(p, m) : o.LoadOvs(p, m);
+    }
+    std::size_t Body() const { return GetParam() ? 40 : 36; }
+    std::int32_t Newer() const { return GetParam() ? 258 : 257; }
+};
+
+TEST_P(OverlayHostileTest, HostileFilesLeaveTheOverlayAlone) {
     CSpectrumOverlay o;
     Fill(o, 64);
     std::string msg;
-    const fs::path good = dir_ / "good.ovs";
-    ASSERT_TRUE(o.SaveOvs(good, msg));
+    const fs::path good = dir_ / (GetParam() ? "good.ovf" : "good.ovs");
+    ASSERT_TRUE(Save(o, good, msg));
     const auto b = Bytes(good);
     const float nan = NAN;
+    const std::size_t body = Body();
     const std::string notValid = "This is not valid spectrum overlay file!";
     struct Case {
-        const char* name;
+        std::string name;
         std::function<void(std::vector<unsigned char>&)> spoil;
         std::string message;
     };
     const Case cases[] = {
         {"signature", [](auto& v) { v[1] = 'X'; }, notValid},
-        {"version 257", [](auto& v) { Put(v, 4, std::int32_t{257}); }, "Can't load newer version overlay file!"},
+        {"the other file's signature", [&](auto& v) { v[2] = GetParam() ? 'S' : 'F'; }, notValid},
+        {"version " + std::to_string(Newer()), [&](auto& v) { Put(v, 4, Newer()); },
+         "Can't load newer version overlay file!"},
         {"count 0", [](auto& v) { Put(v, 8, std::int32_t{0}); }, notValid},
         {"count -1", [](auto& v) { Put(v, 8, std::int32_t{-1}); }, notValid},
         {"count 3", [](auto& v) { Put(v, 8, std::int32_t{3}); }, notValid},
@@ -199,8 +215,8 @@ TEST_F(OverlayTest, HostileFilesLeaveTheOverlayAlone) {
         {"bin width infinite", [](auto& v) { Put(v, 12, float(INFINITY)); }, notValid},
         {"level factor 0", [](auto& v) { Put(v, 28, 0.0f); }, notValid},
         {"sensitivity negative", [](auto& v) { Put(v, 24, -1.0f); }, notValid},
-        {"NaN power", [&](auto& v) { Put(v, 36 + 4 * 7, nan); }, notValid},
-        {"negative power", [](auto& v) { Put(v, 36 + 4 * 31, -1e-9f); }, notValid},
+        {"NaN power", [&](auto& v) { Put(v, body + 4 * 7, nan); }, notValid},
+        {"negative power", [&](auto& v) { Put(v, body + 4 * 31, -1e-9f); }, notValid},
         {"truncated body", [](auto& v) { v.pop_back(); }, notValid},
         {"truncated header", [](auto& v) { v.resize(20); }, notValid},
         {"three bytes", [](auto& v) { v.resize(3); }, notValid},
@@ -210,26 +226,121 @@ TEST_F(OverlayTest, HostileFilesLeaveTheOverlayAlone) {
     CSpectrumOverlay kept;
     Fill(kept, 256, 5.0f);
     kept.kind = 1;
+    kept.extraBinWidth = 9.0f;
     const std::vector<float> before(kept.buffer.get(), kept.buffer.get() + 256);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto v = b;
         c.spoil(v);
         msg.clear();
-        EXPECT_FALSE(kept.LoadOvs(WriteBytes("bad.ovs", v), msg));
+        EXPECT_FALSE(Load(kept, WriteBytes("bad.ovx", v), msg));
         EXPECT_EQ(msg, c.message);
         ASSERT_EQ(kept.pointCount, 256);
         EXPECT_EQ(kept.power, kept.buffer.get() + 128);
         EXPECT_EQ(std::vector<float>(kept.buffer.get(), kept.buffer.get() + 256), before);
         EXPECT_EQ(kept.levelFactor, 2.5f);
         EXPECT_EQ(kept.kind, 1);
+        EXPECT_EQ(kept.extraBinWidth, 9.0f);
     }
-    // The largest count loads (a file of 36 + 2·262,144 bytes).
-    std::vector<unsigned char> big(36 + 2 * 262144, 0);
-    std::memcpy(big.data(), b.data(), 36);
+    // The largest count loads (a file of the header and 2·262,144 bytes).
+    std::vector<unsigned char> big(body + 2 * 262144, 0);
+    std::memcpy(big.data(), b.data(), body);
     Put(big, 8, std::int32_t{262144});
-    ASSERT_TRUE(kept.LoadOvs(WriteBytes("big.ovs", big), msg)) << msg;
+    ASSERT_TRUE(Load(kept, WriteBytes("big.ovx", big), msg)) << msg;
     EXPECT_EQ(kept.pointCount, 262144);
+}
+
+INSTANTIATE_TEST_SUITE_P(OvsAndOvf, OverlayHostileTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "ovf" : "ovs"; });
+
+// The frequency-response overlay file: version 257 with the bin width again
+// before the powers (40 + 2N bytes), read back whole.
+TEST_F(OverlayTest, OvfLayoutAndRoundTrip) {
+    CSpectrumOverlay o;
+    Fill(o, 4096);
+    o.kind = 1;
+    o.extraBinWidth = 123.0f;
+    std::string msg;
+    const fs::path path = dir_ / "fr_ovl.ovf";
+    ASSERT_TRUE(o.SaveOvf(path, msg)) << msg;
+    EXPECT_EQ(o.extraBinWidth, o.binWidth);  // set by the save
+    const auto b = Bytes(path);
+    ASSERT_EQ(b.size(), 40u + 2 * 4096);
+    EXPECT_EQ(std::memcmp(b.data(), "OVF\0", 4), 0);
+    EXPECT_EQ(GetInt(b, 4), 257);
+    EXPECT_EQ(GetInt(b, 8), 4096);
+    EXPECT_EQ(GetFloat(b, 12), 48000.0f / 4096);
+    EXPECT_EQ(GetFloat(b, 16), 48000.0f);
+    EXPECT_EQ(GetInt(b, 20), 1);
+    EXPECT_EQ(GetFloat(b, 24), 0.0125f);
+    EXPECT_EQ(GetFloat(b, 28), 2.5f);
+    EXPECT_EQ(GetInt(b, 32), 1);
+    EXPECT_EQ(GetFloat(b, 36), 48000.0f / 4096);
+    EXPECT_EQ(GetFloat(b, 40), 0.0f);
+    EXPECT_EQ(GetFloat(b, 40 + 4 * 2047), o.power[2047]);
+
+    CSpectrumOverlay r;
+    ASSERT_TRUE(r.LoadOvf(path, msg)) << msg;
+    EXPECT_EQ(r.pointCount, 4096);
+    EXPECT_EQ(std::memcmp(r.power, o.power, 2048 * sizeof(float)), 0);
+    EXPECT_EQ(r.extraBinWidth, o.binWidth);
+    EXPECT_EQ(r.levelFactor, 2.5f);
+    EXPECT_EQ(r.micSensitivity, 0.0125f);
+    EXPECT_EQ(r.kind, 1);
+
+    // A .ovs file is no .ovf file, nor the reverse.
+    ASSERT_TRUE(o.SaveOvs(dir_ / "sp.ovs", msg));
+    EXPECT_FALSE(r.LoadOvf(dir_ / "sp.ovs", msg));
+    EXPECT_FALSE(r.LoadOvs(path, msg));
+    EXPECT_EQ(msg, "This is not valid spectrum overlay file!");
+
+    // Saving where no file can be made, loading what is not there.
+    EXPECT_FALSE(o.SaveOvf(dir_ / "no" / "such" / "dir.ovf", msg));
+    EXPECT_EQ(msg, "Can't create the file");
+    EXPECT_FALSE(r.LoadOvf(dir_ / "missing.ovf", msg));
+    EXPECT_EQ(msg, "Can't create the file");
+    CSpectrumOverlay empty;
+    EXPECT_FALSE(empty.SaveOvf(dir_ / "none.ovf", msg));
+    EXPECT_FALSE(fs::exists(dir_ / "none.ovf"));
+}
+
+// A version 256 file, written here byte by byte: the powers at offset 36 and
+// the extra word taken from the bin width; saved again it is version 257.
+// Older versions and a fourth signature byte other than 0 load too.
+TEST_F(OverlayTest, OvfOlderVersionsLoad) {
+    for (std::int32_t version : {256, 255, 1}) {
+        SCOPED_TRACE(version);
+        std::vector<unsigned char> v(36 + 2 * 8);
+        v[0] = 'O';
+        v[1] = 'V';
+        v[2] = 'F';
+        v[3] = version == 1 ? 'Z' : 0;
+        Put(v, 4, version);
+        Put(v, 8, std::int32_t{8});
+        Put(v, 12, 6000.0f);
+        Put(v, 16, 48000.0f);
+        Put(v, 20, std::int32_t{0});
+        Put(v, 24, 1.0f);
+        Put(v, 28, 0.5f);
+        Put(v, 32, std::int32_t{0});
+        const float p[4] = {0.0f, 0.25f, 1.0f, 4.0f};
+        for (int i = 0; i < 4; ++i) Put(v, 36 + 4 * std::size_t(i), p[i]);
+        CSpectrumOverlay r;
+        std::string msg;
+        ASSERT_TRUE(r.LoadOvf(WriteBytes("old.ovf", v), msg)) << msg;
+        EXPECT_EQ(r.pointCount, 8);
+        EXPECT_EQ(r.binWidth, 6000.0f);
+        EXPECT_EQ(r.extraBinWidth, 6000.0f);
+        EXPECT_EQ(r.levelFactor, 0.5f);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(r.power[i], p[i]);
+        ASSERT_TRUE(r.SaveOvf(dir_ / "again.ovf", msg));
+        const auto again = Bytes(dir_ / "again.ovf");
+        ASSERT_EQ(again.size(), 40u + 16);
+        EXPECT_EQ(GetInt(again, 4), 257);
+        EXPECT_EQ(again[3], 0);
+        EXPECT_EQ(GetFloat(again, 36), 6000.0f);
+        EXPECT_EQ(GetFloat(again, 40 + 12), 4.0f);
+    }
 }
 
 TEST(OverlayGlobals, FourInstancesStartEmpty) {

@@ -412,9 +412,9 @@ TEST_F(SettingsTest, HostileValuesStartWithSafeOnes) {
     EXPECT_EQ(SorvDeviceSetupGet()->extLeftGain, 1.0f);
 }
 
-// The spectrum views and the smoothed frequency-response window offer half
-// and ninth octaves, so the choice survives a restart; the real-time
-// frequency-response views keep their own list.
+// The spectrum views, the smoothed frequency-response window and the
+// real-time frequency-response views offer half and ninth octaves, so the
+// choice survives a restart.
 TEST_F(SettingsTest, SpectrumViewsKeepHalfAndNinthOctaves) {
     for (int fraction : {2, 9}) {
         plat::Profile p = Make();
@@ -422,16 +422,55 @@ TEST_F(SettingsTest, SpectrumViewsKeepHalfAndNinthOctaves) {
         p.SetInt("Settings", "TranFrSmoothing", fraction);
         p.SetInt("Settings", "FrViewSmoothing", fraction);
         p.SetInt("Settings", "Four2ViewSmoothing", fraction);
+        p.SetInt("Settings", "Four1ViewSmoothing", fraction);
         AppSettings app;
         LoadSettings(p, app, {});
         EXPECT_EQ(SorvVamViewParamsGet()->frSmoothing, fraction);
         EXPECT_EQ(SorvTranSpectrumViewParamsGet()->frSmoothing, fraction);
         EXPECT_EQ(SorvFrViewParamsGet()->smoothing, fraction);
-        EXPECT_NE(SorvFour2ViewParamsGet()->smoothing, fraction);
+        EXPECT_EQ(SorvFour2ViewParamsGet()->smoothing, fraction);
+        EXPECT_EQ(SorvFour1ViewParamsGet()->smoothing, fraction);
         plat::Profile q = Make();
         SaveSettings(q, app, {});
         EXPECT_EQ(q.GetInt("Settings", "VamFrSmoothing", 0), fraction);
         EXPECT_EQ(q.GetInt("Settings", "FrViewSmoothing", 0), fraction);
+        EXPECT_EQ(q.GetInt("Settings", "Four1ViewSmoothing", 0), fraction);
+    }
+}
+
+// The real-time frequency-response views take an axis type 0-3, pressure
+// units 0-2 and the seven fractions; other values keep the current ones.
+TEST_F(SettingsTest, FrequencyResponseViewsRefuseValuesOffTheirLists) {
+    for (FrViewParams* r : {SorvFour1ViewParamsGet(), SorvFour2ViewParamsGet()}) {
+        r->axisType = 2;
+        r->apLevelUnits = 1;
+        r->smoothing = 6;
+    }
+    struct Case {
+        const char* key;
+        int value;
+        bool loads;
+        std::int32_t FrViewParams::*field;
+    };
+    const Case cases[] = {
+        {"AxisType", 0, true, &FrViewParams::axisType},      {"AxisType", 3, true, &FrViewParams::axisType},
+        {"AxisType", 4, false, &FrViewParams::axisType},     {"AxisType", -1, false, &FrViewParams::axisType},
+        {"APLunits", 2, true, &FrViewParams::apLevelUnits},  {"APLunits", 3, false, &FrViewParams::apLevelUnits},
+        {"APLunits", -1, false, &FrViewParams::apLevelUnits}, {"Smoothing", 24, true, &FrViewParams::smoothing},
+        {"Smoothing", 4, false, &FrViewParams::smoothing},   {"Smoothing", 0, false, &FrViewParams::smoothing},
+    };
+    for (const char* view : {"Four1View", "Four2View"}) {
+        FrViewParams& r = std::string(view) == "Four1View" ? *SorvFour1ViewParamsGet() : *SorvFour2ViewParamsGet();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << view << c.key << " " << c.value);
+            const FrViewParams before = r;
+            plat::Profile p = Make();
+            p.SetInt("Settings", (std::string(view) + c.key).c_str(), c.value);
+            AppSettings app;
+            LoadSettings(p, app, {});
+            EXPECT_EQ(r.*c.field, c.loads ? c.value : before.*c.field);
+            r = before;
+        }
     }
 }
 
@@ -449,6 +488,9 @@ TEST_F(SettingsTest, DeviceValuesOutsideTheirRangesAreRefused) {
         {"ExtLeftGain", 1e-7f, 1e7f, 0, 2e7f, &SorvDeviceSetup::extLeftGain},
         {"ExtRightGain", 1e-7f, 1e7f, -1, 2e7f, &SorvDeviceSetup::extRightGain},
         {"MicSens", 0.0001f, 10000, 0, 10001, &SorvDeviceSetup::micSensMvPa},
+        {"LineOutFSmV", 0.1f, 100000, 0, 100001, &SorvDeviceSetup::lineOutFullScaleMv},
+        {"PowerAmpGain", 0.0001f, 10000, 0, 10001, &SorvDeviceSetup::powerAmpGain},
+        {"LRdiffdB", -50, 50, -51, 51, &SorvDeviceSetup::lrDiffDb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

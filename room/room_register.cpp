@@ -5,6 +5,7 @@
 #include "room/etc_dlg.h"
 #include "room/grid_report_dlg.h"
 #include "room/rev_est_setup_dlg.h"
+#include "room/step_dlg.h"
 #include "shell/analysis_windows.h"
 #include "shell/pir_iso.h"
 #include "shell/pir_view.h"
@@ -40,4 +41,5 @@ void RoomRegisterWindows() {
         SorvRegisterAnalysisWindow(command, RunIsoWindow);
     SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
     SorvRegisterAnalysisWindow(sorv_id::kEtc, RunEtcWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kStepResponse, RunStepWindow);
 }

@@ -4,8 +4,8 @@
 
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
+#include "room/room_register.h"
 #include "shell/acq_view.h"
-#include "shell/pir_analysis.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
@@ -77,13 +77,7 @@ bool CStepViewDlg::ExportText() { return Export(*this, false); }
 bool CStepViewDlg::ExportCsv() { return Export(*this, true); }
 
 bool RunStepWindow(CPirView& view, int) {
-    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
-    if (!doc) return false;
-    std::string message;
-    if (!PirNeedsImpulseResponse(doc->params, message)) {
-        plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, view.Canvas());
-        return false;
-    }
+    if (!ImpulseResponseDocument(view)) return false;
     CStepViewDlg dlg(view);
     dlg.ShowModal();
     return true;

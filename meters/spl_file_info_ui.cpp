@@ -1,8 +1,6 @@
 #include "meters/spl_file_info_ui.h"
 
 #include <wx/button.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -19,20 +17,6 @@ wxString ForDisplay(const std::string& text) {
 }
 
 }  // namespace
-
-void CopyInfoText(wxTextCtrl* text) {
-    if (!text) return;
-    text->SetSelection(-1, -1);
-    text->ShowPosition(0);
-    wxString value = text->GetValue();
-    value.Replace("\r\n", "\n");
-    value.Replace("\n", "\r\n");
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->Clear();
-        wxTheClipboard->SetData(new wxTextDataObject(value));  // the clipboard owns it
-        wxTheClipboard->Close();
-    }
-}
 
 CSplFileInfo::CSplFileInfo(wxWindow* parent, CSplHistory& history)
     : wxDialog(parent, kDialogId, "SPL statistics and user info", wxDefaultPosition, wxDefaultSize,

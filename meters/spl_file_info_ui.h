@@ -6,12 +6,9 @@
 
 #include <wx/dialog.h>
 
-class CSplHistory;
-class wxTextCtrl;
+#include "shell/ui/text_copy.h"
 
-// The Copy handler every info dialog of the meters shares: selects the whole
-// text, shows its start and puts it on the clipboard with CR LF line ends.
-void CopyInfoText(wxTextCtrl* text);
+class CSplHistory;
 
 class CSplFileInfo : public wxDialog {
 public:

@@ -22,15 +22,8 @@ std::string Padded(const std::string& s, std::size_t width) {
 }  // namespace
 
 CEtcView::CEtcView() : GraphWindow(kWindowClass) {
-    // Bound after the base's handlers, so these come first and end the event.
-    Bind(wxEVT_KEY_DOWN, &CEtcView::OnKey, this);
-    Bind(wxEVT_KEY_UP, &CEtcView::OnKey, this);
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
-                      wxEVT_LEFT_DCLICK, wxEVT_MOTION})
-        Bind(type, &CEtcView::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { pointer_.CaptureLost(); });
-    Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
-    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+    BindTraceEvents(*this, pointer_, model.nav, xInMs, false,
+                    [this](NavKey key, NavModifiers mods) { return model.Key(key, mods); });
 }
 
 void CEtcView::SetData(const PirParams& header, const float* samples, int windowType) {
@@ -140,30 +133,4 @@ void CEtcView::DrawCurve(wxDC& dc) {
         }
     }
     mapper_.ResetClip();
-}
-
-void CEtcView::OnKey(wxKeyEvent& event) {
-    NavKey key = NavKey::kOther;
-    NavModifiers mods;
-    if (!TraceKeyFromEvent(event, key, mods)) {
-        stepper.KeyUp();
-        return;
-    }
-    switch (model.Key(key, mods)) {
-        case NavResult::kDefault: event.Skip(); break;
-        case NavResult::kRedraw: Redraw(); break;
-        case NavResult::kInvalidate: Refresh(true); break;
-        default: break;
-    }
-}
-
-void CEtcView::OnMouse(wxMouseEvent& event) {
-    switch (pointer_.Handle(event, this, model.nav, layout_.plot, layout_.bottom, wxRect())) {
-        case TracePointer::Action::kRedraw: Redraw(); break;
-        case TracePointer::Action::kToggleX:
-            xInMs = !xInMs;
-            Redraw();
-            break;
-        default: break;
-    }
 }

@@ -25,8 +25,6 @@ public:
     bool xInMs = true;
 
 private:
-    void OnKey(wxKeyEvent& event);
-    void OnMouse(wxMouseEvent& event);
     void DrawAxes(wxDC& dc);
     void DrawCurve(wxDC& dc);
 

@@ -6,6 +6,7 @@
 #include "dsp/fft.h"
 #include "dsp/filters.h"
 #include "dsp/fourier_math.h"
+#include "room/decay.h"
 #include "shell/pir_params.h"
 
 void MtfFromImpulseClamped(float* buffer, int n, float low, float high) {
@@ -44,6 +45,24 @@ MtfLength PowerOfTwoLength(int used) {
 MtfLength MtfGraphLength(int count) { return PowerOfTwoLength(count % 2 ? (count + 1) / 2 : count); }
 
 MtfLength MtfStiLength(int count) { return PowerOfTwoLength(count); }
+
+MtfSource MtfSourceOf(const PirParams& header, const float* samples, bool sti) {
+    MtfSource s;
+    s.fs = float(header.sampleRate);
+    if (!samples || !PirHeaderUsable(header)) return s;
+    s.samples = samples;
+    s.length = sti ? MtfStiLength(header.sampleCount) : MtfGraphLength(header.sampleCount);
+    s.df = s.length.fft > 0 ? s.fs / float(s.length.fft) : 0.0f;
+    return s;
+}
+
+void MtfRecord::Attach(const PirParams& header, const float* samples, bool sti) {
+    source = MtfSourceOf(header, samples, sti);
+    N = source.length.fft;
+    fs = source.fs;
+    df = source.df;
+    work.assign(std::size_t(N), 0.0f);
+}
 
 void MtfBand(const float* samples, const MtfLength& length, float* work, float centre, float fs, bool sti) {
     std::copy(samples, samples + length.used, work);

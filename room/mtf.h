@@ -4,6 +4,8 @@
 // STI and RASTI reports.
 #pragma once
 
+#include <vector>
+
 // Clamp limits of the graph and of STI/RASTI.
 inline constexpr float kMtfGraphLow = 0.00001f, kMtfGraphHigh = 0.99999f;
 inline constexpr float kMtfStiLow = 0.0001f, kMtfStiHigh = 0.9999f;
@@ -29,6 +31,27 @@ struct MtfLength {
 MtfLength MtfGraphLength(int count);
 // The STI and RASTI rule: the whole record, zero-padded to a power of two.
 MtfLength MtfStiLength(int count);
+
+struct PirParams;
+// The record an analysis takes: its samples (none when the parameter block
+// is not usable), the length by the graph's or the STI rule, fs, and the
+// resolution df = fs/N (0 without samples).
+struct MtfSource {
+    const float* samples = nullptr;
+    MtfLength length;
+    float fs = 0, df = 0;
+};
+MtfSource MtfSourceOf(const PirParams& header, const float* samples, bool sti);
+
+// What an MTF analysis holds of its record: the source, N, fs, df and a work
+// buffer of N floats (allocated once per record, not per band).
+struct MtfRecord {
+    void Attach(const PirParams& header, const float* samples, bool sti);
+    int N = 0;
+    float fs = 0, df = 0;
+    MtfSource source;
+    std::vector<float> work;
+};
 
 // The band step: work (length.fft floats) = the first length.used samples
 // then zeros, filtered forwards with the octave band at centre, then the MTF

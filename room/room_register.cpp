@@ -1,14 +1,27 @@
 #include "room/room_register.h"
 
+#include "platform/message_box.h"
 #include "res/sorv/sorv_ids.h"
 #include "room/ac_par_dlg.h"
 #include "room/etc_dlg.h"
 #include "room/grid_report_dlg.h"
 #include "room/rev_est_setup_dlg.h"
+#include "room/step_dlg.h"
+#include "room/sti_dlg.h"
 #include "shell/analysis_windows.h"
+#include "shell/pir_analysis.h"
 #include "shell/pir_iso.h"
 #include "shell/pir_view.h"
 #include "shell/vam_doc.h"
+
+const CVamDoc* ImpulseResponseDocument(CPirView& view) {
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    if (!doc) return nullptr;
+    std::string message;
+    if (PirNeedsImpulseResponse(doc->params, message)) return doc;
+    plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, view.Canvas());
+    return nullptr;
+}
 
 bool RunIsoWindow(CPirView& view, int command) {
     const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
@@ -40,4 +53,7 @@ void RoomRegisterWindows() {
         SorvRegisterAnalysisWindow(command, RunIsoWindow);
     SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
     SorvRegisterAnalysisWindow(sorv_id::kEtc, RunEtcWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kStepResponse, RunStepWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kSti, RunStiReport);
+    SorvRegisterAnalysisWindow(sorv_id::kRasti, RunStiReport);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 class CPirView;
+class CVamDoc;
 
 void RoomRegisterWindows();
 
@@ -12,3 +13,7 @@ void RoomRegisterWindows();
 // estimation setup. True when a window ran.
 bool RunIsoWindow(CPirView& view, int command);
 bool RunIsoSetup(CPirView& view, int command);
+
+// The view's document when it holds an impulse response; otherwise the
+// view's message ("To use this analysis, ...") and nullptr.
+const CVamDoc* ImpulseResponseDocument(CPirView& view);

@@ -29,6 +29,9 @@ void StepModel::SetData(const PirParams& header, const float* samples) {
     msPerSample = sampleRate > 0 ? 1000.0f / float(sampleRate) : 0.0f;
     // The navigation's own rules give cursor 0, no marker, gain 512, offset 0.
     nav.Load(step.data(), n, true, kOnLoadCursorZero);
+    // The trace is drawn at volts per unit times the gain per pixel.
+    nav.peak = peak;
+    nav.peakNorm = voltsPerUnit;
     nav.first = peakIndex > 300 && peakIndex < n - 1000 ? peakIndex - 300 : 0;
     const PirAnalysisParams& a = *SorvPirAnalysisParamsGet();
     nav.samplesPerPixel = std::max(a.stepZoomOut, 1);

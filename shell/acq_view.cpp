@@ -19,17 +19,6 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
 
-namespace {
-
-// "%8.<decimals>f".
-std::string Fixed8(double v, int decimals = 2) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
-    return s;
-}
-
-}  // namespace
-
 CAcqView::CAcqView(AcqViewRules r) : GraphWindow("AcqCtrlClass"), rules(r) {
     // Bound after the base's handlers, so these come first and end the event.
     Bind(wxEVT_KEY_DOWN, &CAcqView::OnKey, this);
@@ -94,110 +83,16 @@ GraphWindow::PlotLayout CAcqView::LayoutFor(wxDC& dc, const wxRect& area) const 
 
 void CAcqView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
-    const int w = layout_.plot.GetWidth(), h = layout_.plot.GetHeight();
-    nav.SetPlotSize(w, h);
-    for (int i = 0; i < 5; ++i) xTicks_[i] = i * w / 5;
-    const int y0 = h / 2;
-    yTicks_[0] = y0;
-    for (int j = 1; j <= 2; ++j) {
-        yTicks_[2 * j - 1] = y0 + j * (h / 6);
-        yTicks_[2 * j] = y0 - j * (h / 6);
-    }
-    const bool drawable = h > 0 && nav.FitToPlot();
-    FillLayout(dc, layout_);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    DrawGridAndLabels(dc);
-    DrawCursorMarkerReadout(dc);
-    if (drawable)
-        DrawSampleTrace(dc, mapper_, layout_.plot, nav, samples, nav.Count(), Pens().Pen(GraphPenSet::kPlot1), nullptr,
-                        ColorRefToWx(Colors().plot1), true);
-    // The zoom.
-    dc.SetFont(layout_.small);
-    dc.SetTextForeground(WindowColor(2));
-    const std::string zoom = "Zoom " + std::to_string(nav.pixelsPerSample) + ":" + std::to_string(nav.samplesPerPixel);
-    wxCoord zw = 0, zh = 0;
-    dc.GetTextExtent(zoom, &zw, &zh);
-    dc.DrawText(zoom, layout_.plot.GetLeft() + w - zw, layout_.plot.GetTop() - zh / 5 - zh);
-    dc.SetFont(layout_.medium);
-    DrawProgramName(&dc, WxToColorRef(WindowColor(2)), layout_.medium, layout_.plot.GetLeft() + w + 5,
-                    layout_.plot.GetTop(), 1);
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
-    dc.SetFont(wxNullFont);
-}
-
-void CAcqView::DrawGridAndLabels(wxDC& dc) {
-    const wxRect& p = layout_.plot;
-    const int L = p.GetLeft(), T = p.GetTop(), R = L + p.GetWidth(), B = T + p.GetHeight();
-    const int h = p.GetHeight();
-    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
-    dc.DrawRectangle(p);
-    dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
-    for (int y : yTicks_) dc.DrawLine(L + 1, T + y, R, T + y);
-    for (int i = 1; i <= 4; ++i) dc.DrawLine(L + xTicks_[i], T + 1, L + xTicks_[i], B);
-
-    const int y0 = h / 2;
-    const double scale = static_cast<double>(nav.gain) * nav.peakNorm * voltsPerUnit;
-    const double u = std::max(std::fabs(scale * (y0 + nav.yOffset)), std::fabs(scale * (nav.yOffset - y0)));
-    const UnitPrefix prefix = UnitPrefixFor(u);
-    const std::string title = std::string("Time record (") + prefix.prefix + "V)";
-    dc.SetFont(layout_.medium);
-    dc.SetTextForeground(WindowColor(2));
-    wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, L + 3, T - th - 3);
-
-    dc.SetFont(layout_.small);
-    wxCoord lw = 0, lh = 0;
-    for (int y : yTicks_) {
-        const std::string text = Fixed8((nav.yOffset + y0 - y) * scale * prefix.factor, rules.yLabelDecimals);
-        dc.GetTextExtent(text, &lw, &lh);
-        dc.DrawText(text, L - 5 - lw, T + y - lh / 2);
-    }
-    dc.GetTextExtent("0", &lw, &lh);
-    const int labelY = B + lh / 2;
-    for (int i = 0; i < 5; ++i) {
-        const int s = xTicks_[i] * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
-        const std::string text = xInMs ? Fixed8(s * msPerSample) : std::to_string(s);
-        wxCoord w = 0;
-        dc.GetTextExtent(text, &w, &lh);
-        dc.DrawText(text, L + xTicks_[i] - w / 2, labelY);
-    }
-    const std::string unit = xInMs ? "ms" : "samples";
-    dc.GetTextExtent(unit, &lw, &lh);
-    dc.DrawText(unit, R - 4 - lw, labelY);
+    nav.SetPlotSize(layout_.plot.GetWidth(), layout_.plot.GetHeight());
+    const TraceAxisText axes{"Time record", "V", double(nav.gain) * nav.peakNorm * voltsPerUnit,
+                             rules.yLabelDecimals, xInMs, msPerSample};
+    DrawTraceGraph(dc, *this, layout_, nav, mapper_, samples, axes, ReadoutText(),
+                   nav.HasMarker() ? AcqGateText(nav.cursor, nav.marker, msPerSample) : std::string());
 }
 
 std::string CAcqView::ReadoutText() const {
     if (!samples || nav.Count() <= 0) return {};
     return AcqCursorText(samples[std::clamp(nav.cursor, 0, nav.Count() - 1)], voltsPerUnit, nav.cursor, msPerSample);
-}
-
-void CAcqView::DrawCursorMarkerReadout(wxDC& dc) {
-    const wxRect& p = layout_.plot;
-    const int L = p.GetLeft(), T = p.GetTop(), B = T + p.GetHeight(), w = p.GetWidth();
-    if (nav.Count() <= 0 || w <= 0) return;
-    const int xc = nav.ColumnOf(nav.cursor);
-    if (xc >= 0 && xc < w) {
-        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
-        dc.DrawLine(L + xc, T, L + xc, B);
-    }
-    dc.SetFont(layout_.small);
-    dc.SetTextForeground(WindowColor(2));
-    wxCoord tw = 0, th = 0;
-    const std::string cursorText = ReadoutText();
-    dc.GetTextExtent(cursorText, &tw, &th);
-    const int y = layout_.area.GetBottom() + 1 - th / 4 - th;
-    dc.DrawText(cursorText, layout_.bottom.GetLeft(), y);
-    if (nav.HasMarker()) {
-        const int xm = nav.ColumnOf(nav.marker);
-        if (xm >= 0 && xm < w) {
-            dc.SetPen(Pens().Pen(GraphPenSet::kMarker));
-            dc.DrawLine(L + xm, T, L + xm, B);
-        }
-        dc.DrawText(AcqGateText(nav.cursor, nav.marker, msPerSample),
-                    layout_.bottom.GetLeft() + layout_.bottom.GetWidth() / 2, y);
-    }
 }
 
 std::string CAcqView::InfoText() const {
@@ -302,58 +197,19 @@ CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
     auto* combo = new wxChoice(this, kChannelCombo, wxPoint(566, 24), wxSize(90, -1));
     combo->Append("Left");
     combo->Append("Right");
-    // The controls column: each spin whole at its own size (the toolkit's spin
-    // buttons are wide), its buttons in a row beneath it.
-    const int x = 566, column = 680 - x - 6;
-    int y = 70;
-    struct Group {
-        const char* label;
-        int spin;
-        std::vector<std::pair<int, const char*>> buttons;
-    };
-    const Group groups[] = {{"Offset", kOffsetSpin, {{kOffsetNull, "Null"}}},
-                            {"Gain", kGainSpin, {{kGainMax, "Max"}, {kGainMin, "Min"}}},
-                            {"Zoom", kZoomSpin, {{kZoomMax, "Max"}, {kZoomMin, "Min"}}},
-                            {"Scroll", kScrollSpin, {}}};
-    for (const Group& g : groups) {
-        new wxStaticText(this, wxID_ANY, g.label, wxPoint(x, y), wxSize(column, 18));
-        y += 20;
-        wxWindow* spin = AddSpin(g.spin, wxPoint(x, y), wxDefaultSize);
-        y += spin->GetSize().y + 2;
-        if (g.buttons.empty()) continue;
-        const int n = static_cast<int>(g.buttons.size()), gap = 4;
-        const int width = (column - gap * (n - 1)) / n;
-        int height = 0;
-        for (int k = 0; k < n; ++k) {
-            auto* b = new wxButton(this, g.buttons[std::size_t(k)].first, g.buttons[std::size_t(k)].second,
-                                   wxPoint(x + k * (width + gap), y), wxDefaultSize, wxBU_EXACTFIT);
-            height = std::max(height, b->GetBestSize().y);
-            b->SetSize(x + k * (width + gap), y, width, b->GetBestSize().y);
-        }
-        y += height + 6;
-    }
+    AddTraceControls(*this, 566, 70, 680 - 566 - 6, [this](int id, int delta) {
+        if (HasGraph()) view.OnControl(id, delta);
+    });
 
     AddControl(kPlaceholder, 12);
     AddControl(kChannelCombo, 1);
     AddControl(kChannelLabel, 1);
-    for (wxWindow* child : GetChildren()) {
-        const int id = child->GetId();
-        if (id != kPlaceholder && id != kChannelCombo && id != kChannelLabel && child->IsKindOf(CLASSINFO(wxControl)) &&
-            child->GetPosition().x >= 560)
-            AddControl(id, 3);
-    }
     SetGraph(&view, kPlaceholder);
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
         selectedChannel = e.GetSelection() == 1 ? 1 : 0;
         if (HasGraph()) view.SetData(selectedChannel, acq_, false);
     }, kChannelCombo);
-    for (int id : {kOffsetSpin, kGainSpin, kZoomSpin, kScrollSpin}) {
-        Bind(wxEVT_SPIN_UP, [this, id](wxSpinEvent&) { if (HasGraph()) view.OnControl(id, -1); }, id);
-        Bind(wxEVT_SPIN_DOWN, [this, id](wxSpinEvent&) { if (HasGraph()) view.OnControl(id, 1); }, id);
-    }
-    for (int id : {kOffsetNull, kGainMax, kGainMin, kZoomMax, kZoomMin})
-        Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { if (HasGraph()) view.OnControl(id, 0); }, id);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (HasGraph()) view.ExportAscii(); }, kExportAscii);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (HasGraph()) view.ShowInfo(); }, kInfo);
 }
@@ -368,6 +224,46 @@ bool CAcqViewDlg::OnInitDialog() {
         combo->SetSelection(selectedChannel == 1 ? 1 : 0);
     view.SetFocus();
     return true;
+}
+
+void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl) {
+    using namespace acqview;
+    // Each spin whole at its own size (the toolkit's spin buttons are wide),
+    // its buttons in a row beneath it.
+    struct Group {
+        const char* label;
+        int spin;
+        std::vector<std::pair<int, const char*>> buttons;
+    };
+    const Group groups[] = {{"Offset", kOffsetSpin, {{kOffsetNull, "Null"}}},
+                            {"Gain", kGainSpin, {{kGainMax, "Max"}, {kGainMin, "Min"}}},
+                            {"Zoom", kZoomSpin, {{kZoomMax, "Max"}, {kZoomMin, "Min"}}},
+                            {"Scroll", kScrollSpin, {}}};
+    for (const Group& g : groups) {
+        auto* label = new wxStaticText(&dlg, wxID_ANY, g.label, wxPoint(x, y), wxSize(column, 18));
+        dlg.AddControl(label->GetId(), 3);
+        y += 20;
+        wxWindow* spin = dlg.AddSpin(g.spin, wxPoint(x, y), wxDefaultSize);
+        dlg.AddControl(g.spin, 3);
+        y += spin->GetSize().y + 2;
+        const int spinId = g.spin;
+        dlg.Bind(wxEVT_SPIN_UP, [onControl, spinId](wxSpinEvent&) { onControl(spinId, -1); }, spinId);
+        dlg.Bind(wxEVT_SPIN_DOWN, [onControl, spinId](wxSpinEvent&) { onControl(spinId, 1); }, spinId);
+        if (g.buttons.empty()) continue;
+        const int n = static_cast<int>(g.buttons.size()), gap = 4;
+        const int width = (column - gap * (n - 1)) / n;
+        int height = 0;
+        for (int k = 0; k < n; ++k) {
+            const int id = g.buttons[std::size_t(k)].first;
+            auto* b = new wxButton(&dlg, id, g.buttons[std::size_t(k)].second, wxPoint(x + k * (width + gap), y),
+                                   wxDefaultSize, wxBU_EXACTFIT);
+            height = std::max(height, b->GetBestSize().y);
+            b->SetSize(x + k * (width + gap), y, width, b->GetBestSize().y);
+            dlg.AddControl(id, 3);
+            dlg.Bind(wxEVT_BUTTON, [onControl, id](wxCommandEvent&) { onControl(id, 0); }, id);
+        }
+        y += height + 6;
+    }
 }
 
 void ShowTimeRecord(wxWindow* parent, const AcqInfo& acq, int channel) {

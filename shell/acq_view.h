@@ -5,6 +5,7 @@
 // (PirNavigation, DrawSampleTrace).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/pir_nav.h"
@@ -79,13 +80,9 @@ public:
 private:
     void OnKey(wxKeyEvent& event);
     void OnMouse(wxMouseEvent& event);
-    void DrawGridAndLabels(wxDC& dc);
-    void DrawCursorMarkerReadout(wxDC& dc);
 
     TracePointer pointer_;
     CPlotMapper mapper_;
-    int xTicks_[5] = {};
-    int yTicks_[5] = {};
 };
 
 class CAcqViewDlg : public GraphDialog {
@@ -100,6 +97,12 @@ public:
 private:
     AcqInfo acq_;
 };
+
+// The trace controls' column of a dialog from (x, y), `column` pixels wide:
+// Offset spin and Null, Gain spin with Max and Min, Zoom spin with Max and
+// Min, and the Scroll spin, all moving with the lower-right corner. Each spin
+// arrow (delta −1 upper, 1 lower) and button (0) calls onControl(id, delta).
+void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl);
 
 // Shows the time-record dialog modally over `parent` for the document's
 // acquisition record.

@@ -1,8 +1,11 @@
 #include "shell/sample_trace.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/window.h>
+
+#include "platform/numbers.h"
 
 namespace {
 
@@ -78,6 +81,112 @@ void DrawSampleTrace(wxDC& dc, CPlotMapper& mapper, const wxRect& plot, const Pi
             mapper.MoveToPixel(w, y);
         }
     }
+}
+
+namespace {
+
+// "%8.<decimals>f".
+std::string Fixed8(double v, int decimals = 2) {
+    std::string s = plat::FormatFixed(v, decimals);
+    if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
+    return s;
+}
+
+}  // namespace
+
+void DrawTraceAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
+                   const TraceAxisText& text) {
+    const wxRect& p = l.plot;
+    const int L = p.GetLeft(), T = p.GetTop(), R = L + p.GetWidth(), B = T + p.GetHeight();
+    const int w = p.GetWidth(), h = p.GetHeight(), y0 = h / 2;
+    const int xTicks[5] = {0, w / 5, 2 * w / 5, 3 * w / 5, 4 * w / 5};
+    const int yTicks[5] = {y0, y0 + h / 6, y0 - h / 6, y0 + 2 * (h / 6), y0 - 2 * (h / 6)};
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(graph.Pens().Pen(GraphPenSet::kTick));
+    dc.DrawRectangle(p);
+    dc.SetPen(graph.Pens().Pen(GraphPenSet::kGrid));
+    for (int y : yTicks) dc.DrawLine(L + 1, T + y, R, T + y);
+    for (int i = 1; i <= 4; ++i) dc.DrawLine(L + xTicks[i], T + 1, L + xTicks[i], B);
+
+    const double scale = text.perPixel;
+    const double u = std::max(std::fabs(scale * (y0 + nav.yOffset)), std::fabs(scale * (nav.yOffset - y0)));
+    const UnitPrefix prefix = UnitPrefixFor(u);
+    const std::string title = text.title + " (" + prefix.prefix + text.unit + ")";
+    dc.SetFont(l.medium);
+    dc.SetTextForeground(graph.WindowColor(2));
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(title, &tw, &th);
+    dc.DrawText(title, L + 3, T - th - 3);
+
+    dc.SetFont(l.small);
+    wxCoord lw = 0, lh = 0;
+    for (int y : yTicks) {
+        const std::string label = Fixed8((nav.yOffset + y0 - y) * scale * prefix.factor, text.decimals);
+        dc.GetTextExtent(label, &lw, &lh);
+        dc.DrawText(label, L - 5 - lw, T + y - lh / 2);
+    }
+    dc.GetTextExtent("0", &lw, &lh);
+    const int labelY = B + lh / 2;
+    for (int x : xTicks) {
+        const int s = x * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
+        const std::string label = text.xInMs ? Fixed8(s * text.msPerSample) : std::to_string(s);
+        wxCoord lx = 0;
+        dc.GetTextExtent(label, &lx, &lh);
+        dc.DrawText(label, L + x - lx / 2, labelY);
+    }
+    const std::string unit = text.xInMs ? "ms" : "samples";
+    dc.GetTextExtent(unit, &lw, &lh);
+    dc.DrawText(unit, R - 4 - lw, labelY);
+}
+
+void DrawTraceReadout(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
+                      const std::string& cursorText, const std::string& gateText) {
+    const wxRect& p = l.plot;
+    const int L = p.GetLeft(), T = p.GetTop(), B = T + p.GetHeight(), w = p.GetWidth();
+    if (nav.Count() <= 0 || w <= 0) return;
+    const int xc = nav.ColumnOf(nav.cursor);
+    if (xc >= 0 && xc < w) {
+        dc.SetPen(graph.Pens().Pen(GraphPenSet::kCursor));
+        dc.DrawLine(L + xc, T, L + xc, B);
+    }
+    dc.SetFont(l.small);
+    dc.SetTextForeground(graph.WindowColor(2));
+    wxCoord tw = 0, th = 0;
+    dc.GetTextExtent(cursorText, &tw, &th);
+    const int y = l.area.GetBottom() + 1 - th / 4 - th;
+    dc.DrawText(cursorText, l.bottom.GetLeft(), y);
+    if (nav.HasMarker()) {
+        const int xm = nav.ColumnOf(nav.marker);
+        if (xm >= 0 && xm < w) {
+            dc.SetPen(graph.Pens().Pen(GraphPenSet::kMarker));
+            dc.DrawLine(L + xm, T, L + xm, B);
+        }
+        dc.DrawText(gateText, l.bottom.GetLeft() + l.bottom.GetWidth() / 2, y);
+    }
+}
+
+void DrawTraceGraph(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, PirNavigation& nav,
+                    CPlotMapper& mapper, const float* data, const TraceAxisText& text, const std::string& cursorText,
+                    const std::string& gateText) {
+    const int w = l.plot.GetWidth();
+    const bool drawable = l.plot.GetHeight() > 0 && nav.FitToPlot();
+    graph.FillLayout(dc, l);
+    DrawTraceAxes(dc, graph, l, nav, text);
+    DrawTraceReadout(dc, graph, l, nav, cursorText, gateText);
+    if (drawable)
+        DrawSampleTrace(dc, mapper, l.plot, nav, data, nav.Count(), graph.Pens().Pen(GraphPenSet::kPlot1), nullptr,
+                        ColorRefToWx(graph.Colors().plot1), true);
+    dc.SetFont(l.small);
+    dc.SetTextForeground(graph.WindowColor(2));
+    const std::string zoom = "Zoom " + std::to_string(nav.pixelsPerSample) + ":" + std::to_string(nav.samplesPerPixel);
+    wxCoord zw = 0, zh = 0;
+    dc.GetTextExtent(zoom, &zw, &zh);
+    dc.DrawText(zoom, l.plot.GetLeft() + w - zw, l.plot.GetTop() - zh / 5 - zh);
+    dc.SetFont(l.medium);
+    DrawProgramName(&dc, WxToColorRef(graph.WindowColor(2)), l.medium, l.plot.GetLeft() + w + 5, l.plot.GetTop(), 1);
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
 }
 
 bool TraceKeyFromEvent(const wxKeyEvent& event, NavKey& key, NavModifiers& mods) {
@@ -209,4 +318,41 @@ TracePointer::Action TracePointer::Handle(const wxMouseEvent& event, wxWindow* w
         return Action::kRedraw;
     }
     return Action::kNone;
+}
+
+void BindTraceEvents(GraphWindow& graph, TracePointer& pointer, PirNavigation& nav, bool& xInMs, bool leftBandShifts,
+                     std::function<NavResult(NavKey, NavModifiers)> key) {
+    auto onKey = [&graph, key = std::move(key)](wxKeyEvent& event) {
+        NavKey k = NavKey::kOther;
+        NavModifiers mods;
+        if (!TraceKeyFromEvent(event, k, mods)) {
+            graph.stepper.KeyUp();
+            return;
+        }
+        switch (key(k, mods)) {
+            case NavResult::kDefault: event.Skip(); break;
+            case NavResult::kRedraw: graph.Redraw(); break;
+            case NavResult::kInvalidate: graph.Refresh(true); break;
+            default: break;
+        }
+    };
+    graph.Bind(wxEVT_KEY_DOWN, onKey);
+    graph.Bind(wxEVT_KEY_UP, onKey);
+    auto onMouse = [&graph, &pointer, &nav, &xInMs, leftBandShifts](wxMouseEvent& event) {
+        const GraphWindow::PlotLayout& l = graph.LastLayout();
+        switch (pointer.Handle(event, &graph, nav, l.plot, l.bottom, leftBandShifts ? l.left : wxRect())) {
+            case TracePointer::Action::kRedraw: graph.Redraw(); break;
+            case TracePointer::Action::kToggleX:
+                xInMs = !xInMs;
+                graph.Redraw();
+                break;
+            default: break;
+        }
+    };
+    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
+                      wxEVT_LEFT_DCLICK, wxEVT_MOTION})
+        graph.Bind(type, onMouse);
+    graph.Bind(wxEVT_MOUSE_CAPTURE_LOST, [&pointer](wxMouseCaptureLostEvent&) { pointer.CaptureLost(); });
+    graph.Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+    graph.Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }

@@ -10,7 +10,11 @@
 #include <wx/gdicmn.h>
 #include <wx/pen.h>
 
+#include <functional>
+#include <string>
+
 #include "shell/pir_nav.h"
+#include "shell/ui/graph_window.h"
 #include "shell/ui/plot_mapper.h"
 
 class wxWindow;
@@ -23,9 +27,38 @@ void DrawSampleTrace(wxDC& dc, CPlotMapper& mapper, const wxRect& plot, const Pi
                      int count, const wxPen& pen, const wxPen* outsideGate, const wxColour& markColour,
                      bool withOffset);
 
+// The axes of a trace in volts: the frame, five vertical grid lines at fifths
+// of the width and five horizontal ones (the centre and ±1/6, ±2/6 of the
+// height), the title "<title> (<prefix><unit>)" above the plot, each
+// horizontal line labelled "%8.<decimals>f" of (offset + pixels above the
+// centre)·perPixel in the prefix's unit, and the vertical lines labelled with
+// their sample's time ("%8.2f" ms) or index.
+struct TraceAxisText {
+    std::string title;       // "Time record"
+    std::string unit;        // "V"
+    double perPixel = 1.0;   // the value of one pixel (gain·volts per unit)
+    int decimals = 2;
+    bool xInMs = true;
+    double msPerSample = 0.0;
+};
+void DrawTraceAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
+                   const TraceAxisText& text);
+// The cursor and marker lines inside the plot and the read-out line below
+// it: the cursor's text at its left, the gate's (when there is a marker) from its middle.
+void DrawTraceReadout(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
+                      const std::string& cursorText, const std::string& gateText);
+
+// A whole trace window after its layout: the bands filled, the axes, the
+// read-out, the trace of `data` (the navigation's count; offset applied),
+// "Zoom p:s" above the plot's right end and the program name beside it.
+void DrawTraceGraph(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, PirNavigation& nav,
+                    CPlotMapper& mapper, const float* data, const TraceAxisText& text, const std::string& cursorText,
+                    const std::string& gateText);
+
 // Key events to the navigation's key table; left and right Shift are told
 // apart by their raw codes. False for a key release (after noting the Shift state).
 bool TraceKeyFromEvent(const wxKeyEvent& event, NavKey& key, NavModifiers& mods);
+
 
 // The bar and dialog controls: offset spin 1309 and Null 1089, gain spin 1312
 // and Max/Min 1083/1084, zoom spin 1085 and Max/Min 1087/1088, scroll spin
@@ -48,3 +81,11 @@ public:
 private:
     int dragX_ = 0, dragY_ = 0, leftOut_ = 0, rightOut_ = 0;
 };
+
+// Binds a trace window's keys and mouse ahead of the graph base's handlers:
+// a key goes to `key` and its answer is applied (the toolkit's own handling,
+// a redraw, a repaint with erase); the pointer works on `nav` over the last
+// layout (the left band drags the offset when `leftBandShifts`), and a right
+// click on the time band switches `xInMs`.
+void BindTraceEvents(GraphWindow& graph, TracePointer& pointer, PirNavigation& nav, bool& xInMs, bool leftBandShifts,
+                     std::function<NavResult(NavKey, NavModifiers)> key);

@@ -14,8 +14,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/grid.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
@@ -30,6 +28,7 @@
 #include "shell/pir_file.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
+#include "tests/room/room_gui_support.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -39,16 +38,6 @@ using testgui::Press;
 
 constexpr int kRate = 48000, kCount = 32768;
 constexpr double kT60 = 0.4;
-
-std::string ClipboardText() {
-    std::string text;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data)) text = data.GetText().utf8_string();
-        wxTheClipboard->Close();
-    }
-    return text;
-}
 
 void Spin(wxWindow& d, int id, bool up) {
     wxSpinEvent ev(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
@@ -210,7 +199,7 @@ TEST_F(IsoWindows, OctaveTableShowsCopiesAndSaves) {
         testgui::SavePng(testgui::CaptureClient(&d), "grid_report_octave");
 
         Press(d, CDlgGridReport::kCopy);
-        const std::string clip = ClipboardText();
+        const std::string clip = roomtest::ClipboardText();
         EXPECT_EQ(clip.rfind("ROOM ACOUSTICAL PARAMETERS", 0), 0u);
         EXPECT_NE(clip.find("F (Hz)    T30 (s)"), std::string::npos);
 

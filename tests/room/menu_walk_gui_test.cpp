@@ -1,0 +1,31 @@
+// The room-acoustics windows registered with the impulse-response view, each
+// opened from its menu item on a loaded response: every enabled item of their
+// menus and every accelerator reaches a handler.
+#include <gmock/gmock.h>
+
+#include "room/room_register.h"
+#include "tests/shell/menu_walk_fixture.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+struct RoomMenuWalk : FrameFixture {
+    void SetUp() override {
+        RoomRegisterWindows();
+        *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
+        FrameFixture::SetUp();
+        menuwalk::LoadResponse(*this);
+    }
+    void TearDown() override {
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+    }
+};
+
+TEST_F(RoomMenuWalk, EveryRegisteredWindowOpensAndEachEnabledCommandReachesAHandler) {
+    ASSERT_FALSE(SorvAnalysisWindows().empty());
+    EXPECT_THAT(menuwalk::DeadCommandsOfAnalysisWindows(*this), IsEmpty());
+}
+
+}  // namespace

@@ -323,13 +323,16 @@ struct DiffrEqParams {
     bool operator==(const DiffrEqParams&) const = default;
 };
 
+// The integrating level meter's settings and its history graph's.
 struct SplMeterParams {
-    std::int32_t word0 = 0, word1 = 0, word2 = 0;
-    double meterValue = 60.0;
+    std::int32_t displayMode = 0;  // graph: 0 history, 1-5 a level in large figures
+    double timeStart = 0.0;        // s, the graph's time window
+    double timeSpan = 60.0;
     float magnTop = 120.0f;
     float magnRange = 100.0f;
     std::int32_t showThickLine = 0;
-    std::int32_t showCurves[5] = {1, 1, 1, 1, 1};
+    std::int32_t showLeq = 1, showLS = 1, showLF = 1, showLI = 1, showLCpk = 1;
+    std::int32_t recordHistory = 1;
     std::int32_t showLocalTime = 0;
     std::int32_t stopOnLogged = 0;
     std::int32_t weightingChar = 'A';

@@ -1,0 +1,71 @@
+// What the four level meters share: the rate and letter choices, the
+// calibration offsets, and the two-channel input stream they read in blocks of
+// 100 ms. GUI thread only; the engine's input callback writes the rings.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "audio/sample_ring.h"
+#include "platform/post.h"
+
+struct SorvDeviceSetup;
+
+// 44100 → 0, 48000 → 1, any other → 2.
+int MeterRateIndex(int rate);
+// 0, 1, 2 → 44100, 48000, 96000; any other → 48000.
+int MeterRateOfIndex(int index);
+// The index of `letter` in a three-letter table ("ACZ", "SFI"): first → 0,
+// second → 1, any other → 2.
+int MeterLetterIndex(const char* table, int letter);
+
+// dB to add to 10·lg of a mean square (full scale 1.0) for a sound pressure
+// level re 20 µPa: 20·lg(FS / G) in single precision minus 20·lg(S · 0.00002)
+// in double, rounded to float. FS in mV peak, G the external gain, S in mV/Pa.
+float MeterSplOffsetDb(float fullScaleMv, float gain, float micSensMvPa);
+// dB to add for a level re 1 V: 20·lg(FS / G / 1000), single precision.
+float MeterVoltOffsetDb(float fullScaleMv, float gain);
+
+// The device setup as the meters read it: [0] left input, [1] right input.
+struct MeterInput {
+    float fullScaleMv[2] = {1000.0f, 1000.0f};
+    float gain[2] = {1.0f, 1.0f};
+    float micSensMvPa = 5.0f;
+    int micChannel = 0;  // 0 left, otherwise right
+    int sampleFormat = 2;
+};
+MeterInput MeterInputFrom(const SorvDeviceSetup& d);
+
+// The meters' two-channel stream into two rings, read in whole blocks of
+// fs / 10 samples.
+class MeterStream {
+public:
+    // Blocks up to 96 kHz / 10; the scratch of a dropped block.
+    static constexpr int kMaxBlock = 9600;
+
+    MeterStream();
+    MeterStream(const MeterStream&) = delete;
+    MeterStream& operator=(const MeterStream&) = delete;
+
+    // Closes a running input first (then waits 50 ms), then starts the stream
+    // of both channels at fs in the sample format, posting to `window`. On
+    // failure the engine has shown its message; false, idle.
+    bool Start(int fs, int sampleFormat, plat::WindowHandle window);
+    // Closes the input; idle. The rings keep what they hold.
+    void Stop();
+    bool Running() const { return running_.load(); }
+    int BlockLength() const { return blockLength_; }
+
+    // A block of `channel` (0 left, otherwise right) into block and one of the
+    // other ring into other (nullptr: dropped). Both rings are read every time,
+    // so the stream never stops on a ring left full. False, nothing read, while
+    // either ring holds less than a block.
+    bool ReadBlock(int channel, float* block, float* other);
+
+    SampleRing left, right;
+
+private:
+    std::atomic<bool> running_{false};
+    int blockLength_ = 4800;
+    std::unique_ptr<float[]> scratch_;
+};

@@ -12,6 +12,9 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "audio/wave_device.h"
+#include "korvo/core/korvo_messages.h"
+#include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
@@ -24,6 +27,7 @@
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_doc.h"
+#include "tumo/tumo_generator.h"
 #include "tumo/tumo_info_dlg.h"
 #include "tumo/tumo_records.h"
 
@@ -34,9 +38,10 @@ namespace {
 constexpr const char* kSettings = "Settings";
 
 const std::vector<int> kPending = {
-    kRecordStart,      kRecordStop,     kCalibrate,     kAudioDevices, kMeasurementSetup,
-    kGeneratorSetup,   kTspAddedMass,   kTspClosedBox,
+    kCalibrate, kAudioDevices, kMeasurementSetup, kGeneratorSetup, kTspAddedMass, kTspClosedBox,
 };
+
+bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
 
 // A status pane's level: "L:%.1f" of the peak in dB (-99.9 below 0.00001).
 std::string LevelText(char channel, float peak) {
@@ -84,7 +89,19 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_HELP, [](wxHelpEvent&) {});
     Bind(wxEVT_CHOICE, &CMainFrame::OnGenerator, this, kGenCombo);
     Bind(wxEVT_CHOICE, &CMainFrame::OnAveraging, this, kAvgCombo);
+    // Reset restarts the view's average, not the frame's count.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { averageResetRequested = true; }, kResetButton);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { StartMeasurement(); }, CommandId(kRecordStart));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(!audio::WaveIsInputOpen()); }, CommandId(kRecordStart));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { StopMeasurement(); }, CommandId(kRecordStop));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(audio::WaveIsInputOpen() || (measurement_ && measurement_->SteppedRunning()));
+    }, CommandId(kRecordStop));
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnRecordComplete(); }, int(UM_RECORD_COMPLETE));
+    stepTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (measurement_) measurement_->NextStep();
+    }, stepTimer_.GetId());
     for (int id : {kStartSpin, kStopSpin}) {
         Bind(wxEVT_SPIN_UP, &CMainFrame::OnFrequencySpin, this, id);
         Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnFrequencySpin, this, id);
@@ -108,7 +125,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     if (profile_) plat::LoadFramePlacement(*this, *profile_, kSettings);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    stepTimer_.Stop();
+    if (measurement_) measurement_->Stop();
+}
 
 void CMainFrame::LoadToolbar() {
     wxToolBar* tb = GetToolBar();
@@ -243,8 +263,7 @@ void CMainFrame::OnCsvFormat(wxCommandEvent&) {
 // ---- Bar notifications ---------------------------------------------------------------
 
 void CMainFrame::OnGenerator(wxCommandEvent& e) {
-    TumoPlayStop();
-    TumoRecStop();
+    StopMeasurement();
     TumoTopBarChooseGenerator(e.GetSelection(), *TumoMeasureSetupGet(), *TumoGenSetupGet());
     const bool fftMode = TumoMeasureSetupGet()->SteppedSineMode == 0;
     avg_->Enable(fftMode);
@@ -254,10 +273,13 @@ void CMainFrame::OnGenerator(wxCommandEvent& e) {
 void CMainFrame::OnAveraging(wxCommandEvent& e) {
     TumoMeasureSetup& setup = *TumoMeasureSetupGet();
     if (setup.SteppedSineMode != 0) return;
+    const bool outputOpen = audio::WaveIsOutputOpen(), inputOpen = audio::WaveIsInputOpen();
     TumoPlayStop();
     TumoRecStop();
     setup.AvgType = e.GetSelection();
-    if (setup.AvgType != 0) averageResetRequested = true;
+    ResetAverages();
+    if (outputOpen) RestartExcitation();
+    if (inputOpen) StartMeasurement();
 }
 
 void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
@@ -279,8 +301,7 @@ void CMainFrame::OnRangeSpin(wxSpinEvent& e) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& e) {
-    TumoPlayStop();
-    TumoRecStop();
+    StopMeasurement();
     if (profile_) plat::SaveFramePlacement(*this, *profile_, kSettings);
     e.Skip();  // the document manager asks about unsaved changes and ends the program
 }
@@ -291,6 +312,72 @@ void CMainFrame::OnSysColourChanged(wxSysColourChangedEvent& e) {
     if (CTumoDoc* doc = Doc())
         if (wxView* view = doc->GetFirstView())
             if (wxWindow* w = view->GetFrame()) w->Refresh();
+}
+
+}  // namespace tumo
+
+namespace tumo {
+
+// ---- Measurement ---------------------------------------------------------------------
+
+TumoMeasurement* CMainFrame::Measurement() {
+    CTumoDoc* doc = Doc();
+    if (!doc) return nullptr;
+    if (measurement_ && measuredModel_ == &doc->model) return measurement_.get();
+    if (measurement_) measurement_->Stop();
+    TumoMeasurement::Hooks hooks;
+    hooks.newDocument = [this] {
+        if (CTumoDoc* d = Doc()) d->NewForMeasurement();
+        UpdateTitle();
+    };
+    hooks.frameReady = [this] { UpdateViews(); };
+    hooks.pointAdded = [this] { UpdateViews(); };
+    hooks.showLevels = [this](float l, float r) { ShowInputLevels(l, r); };
+    hooks.pause = [this](int ms) { stepTimer_.StartOnce(ms); };
+    hooks.warn = [](const std::string& text) { plat::MessageBox(text, plat::kBoxOk | plat::kBoxIconWarning); };
+    hooks.resetAverages = [this] { averageResetRequested = true; };
+    measurement_ = std::make_unique<TumoMeasurement>(doc->model, std::move(hooks));
+    measuredModel_ = &doc->model;
+    return measurement_.get();
+}
+
+void CMainFrame::UpdateViews() {
+    if (CTumoDoc* doc = Doc()) {
+        doc->Modify(true);
+        doc->UpdateAllViews();
+    }
+}
+
+bool CMainFrame::StartMeasurement() {
+    stepTimer_.Stop();
+    TumoMeasurement* m = Measurement();
+    return m && m->Start(target_.Handle());
+}
+
+void CMainFrame::StopMeasurement() {
+    stepTimer_.Stop();
+    if (measurement_) measurement_->Stop();
+    TumoRecStop();
+    TumoPlayStop();
+}
+
+void CMainFrame::OnRecordComplete() {
+    if (measurement_) measurement_->OnRecordComplete();
+}
+
+void CMainFrame::ResetAverages() {
+    if (TumoMeasurement* m = Measurement()) m->ResetAverages();
+}
+
+void CMainFrame::RestartExcitation() {
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    gen.channels = 2;
+    gen.sampleRate = s.SampleRate;
+    gen.bits = s.genBits;
+    gen.format = s.genFormat;
+    gen.sequenceLength = s.FFTLength;
+    TumoGenStart(gen);
 }
 
 }  // namespace tumo

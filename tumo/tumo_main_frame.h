@@ -7,13 +7,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/timer.h>
+
+#include "platform/messages.h"
 
 #include "shell/ui/doc_frame.h"
 #include "tumo/tumo_frame_bars.h"
+#include "tumo/tumo_measurement.h"
 
 class wxChoice;
 class wxPanel;
@@ -53,6 +58,17 @@ public:
     // Set by Reset: the view restarts its average at the next frame.
     bool averageResetRequested = false;
 
+    // Record > Start by the stepped-sine flag; false when nothing runs.
+    bool StartMeasurement();
+    // Record > Stop: both devices closed, the run and its step timer ended.
+    void StopMeasurement();
+    // The measurement of the document (made with it).
+    TumoMeasurement* Measurement();
+    // FFT mode with averaging: the frame's count back to 0 and the view's average restarted.
+    void ResetAverages();
+    // The excitation of the generator record again, with the current rate and FFT length.
+    void RestartExcitation();
+
 private:
     void CreateBars();
     void LoadToolbar();
@@ -66,6 +82,11 @@ private:
     void OnClose(wxCloseEvent& e);
     void OnSysColourChanged(wxSysColourChangedEvent& e);
     void OnIdle(wxIdleEvent& e);
+    void OnRecordComplete();
+    void OnMeasurementSetup(wxCommandEvent&);
+    void OnGeneratorSetup(wxCommandEvent&);
+    void OnAudioDevices(wxCommandEvent&);
+    void UpdateViews();
 
     plat::Profile* profile_;
     wxPanel* viewArea_ = nullptr;
@@ -77,6 +98,10 @@ private:
     wxTextCtrl* start_ = nullptr;
     wxTextCtrl* stop_ = nullptr;
     std::string title_;
+    plat::PostTarget target_{this};
+    std::unique_ptr<TumoMeasurement> measurement_;
+    const TumoDocModel* measuredModel_ = nullptr;
+    wxTimer stepTimer_;
 };
 
 }  // namespace tumo

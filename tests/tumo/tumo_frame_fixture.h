@@ -28,20 +28,20 @@ namespace tumotest {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
+inline std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteAll(const fs::path& p, const std::string& bytes) {
+inline void WriteAll(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);
     out << bytes;
 }
 
 // A stepped-sine curve of n points from 20 Hz.
-TumoCurve Curve(int n, float ohms) {
+inline TumoCurve Curve(int n, float ohms) {
     TumoCurve c;
     c.count = 0;
     for (int i = 0; i < n; ++i) c.Append(20.0f * std::pow(1.5f, float(i)), ohms + float(i % 3), float(i * 10 - 40));

@@ -22,6 +22,7 @@
 #include "res/tumo/tumo_resources.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/csv_format_dlg.h"
+#include "shell/ui/device_setup_dlg.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/print_setup.h"
 #include "tumo/tumo_app.h"
@@ -30,6 +31,7 @@
 #include "tumo/tumo_generator.h"
 #include "tumo/tumo_info_dlg.h"
 #include "tumo/tumo_records.h"
+#include "tumo/tumo_setup_dlg.h"
 
 using namespace tumo_id;
 
@@ -37,9 +39,7 @@ namespace {
 
 constexpr const char* kSettings = "Settings";
 
-const std::vector<int> kPending = {
-    kCalibrate, kAudioDevices, kMeasurementSetup, kGeneratorSetup, kTspAddedMass, kTspClosedBox,
-};
+const std::vector<int> kPending = {kCalibrate, kTspAddedMass, kTspClosedBox};
 
 bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
 
@@ -98,6 +98,11 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         e.Enable(audio::WaveIsInputOpen() || (measurement_ && measurement_->SteppedRunning()));
     }, CommandId(kRecordStop));
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnRecordComplete(); }, int(UM_RECORD_COMPLETE));
+    Bind(wxEVT_MENU, &CMainFrame::OnMeasurementSetup, this, CommandId(kMeasurementSetup));
+    Bind(wxEVT_MENU, &CMainFrame::OnGeneratorSetup, this, CommandId(kGeneratorSetup));
+    Bind(wxEVT_MENU, &CMainFrame::OnAudioDevices, this, CommandId(kAudioDevices));
+    for (int command : {kMeasurementSetup, kAudioDevices})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(DevicesClosed()); }, CommandId(command));
     stepTimer_.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (measurement_) measurement_->NextStep();
@@ -378,6 +383,61 @@ void CMainFrame::RestartExcitation() {
     gen.format = s.genFormat;
     gen.sequenceLength = s.FFTLength;
     TumoGenStart(gen);
+}
+
+}  // namespace tumo
+
+namespace tumo {
+
+// ---- Setup dialogs ---------------------------------------------------------------------
+
+void CMainFrame::OnMeasurementSetup(wxCommandEvent&) {
+    CAnalysisSetup dlg(this, TumoAnalysisSetupFrom(*TumoMeasureSetupGet()));
+    if (dlg.ShowModal() != wxID_OK) return;
+    TumoAnalysisSetupApply(dlg.result, *TumoMeasureSetupGet());
+    InitTopBar();
+}
+
+void CMainFrame::OnGeneratorSetup(wxCommandEvent&) {
+    // The dialog plays its own test output: the run's devices are closed first
+    // and stay closed when it is cancelled.
+    const bool outputOpen = audio::WaveIsOutputOpen(), inputOpen = audio::WaveIsInputOpen();
+    StopMeasurement();
+    TumoMeasureSetup& measure = *TumoMeasureSetupGet();
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    CGenDlg dlg(this, TumoGenDlgFrom(gen), measure.SampleRate, measure.FFTLength);
+    if (dlg.ShowModal() != wxID_OK) return;
+    gen.sineFrequency = dlg.result.sineFrequency;
+    TumoGenDlgApply(dlg.result, gen, measure);
+    InitTopBar();
+    if (outputOpen) {
+        RestartExcitation();
+        ResetAverages();
+    }
+    if (inputOpen) StartMeasurement();
+}
+
+void CMainFrame::OnAudioDevices(wxCommandEvent&) {
+    DeviceSetupLayout layout;
+    layout.templateId = 130;
+    layout.title = "Soundcard Setup";
+    layout.inDevice = 1020;
+    layout.outDevice = 1021;
+    layout.devicesOnly = true;
+    layout.inLabel = "Wave Input Device";
+    layout.outLabel = "Wave Output Device";
+    TumoDeviceSetup& d = *TumoDeviceSetupGet();
+    DeviceSetupValues values;
+    values.inDevice = d.InpDeviceNum;
+    values.outDevice = d.OutDeviceNum;
+    values.pcmFormat = d.format;
+    values.extensible = 0;  // plain formats, as at start-up
+    mmdevice dlg(this, layout, values, [](const DeviceSetupValues& v) {
+        TumoDeviceSetup& setup = *TumoDeviceSetupGet();
+        setup.InpDeviceNum = v.inDevice;
+        setup.OutDeviceNum = v.outDevice;
+    });
+    dlg.ShowModal();
 }
 
 }  // namespace tumo

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
@@ -20,6 +24,7 @@
 #include "tests/support/loopback_step.h"
 #include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_capture.h"
+#include "tumo/tumo_setup_dlg.h"
 #include "tumo/tumo_view.h"
 
 using namespace tumo_id;
@@ -122,6 +127,129 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     testgui::Pump(50);  // a step timer that was pending stays quiet
     EXPECT_EQ(c.count, points);
     EXPECT_LT(points, int(frame->Measurement()->Frequencies().size()));
+}
+
+}  // namespace
+
+namespace {
+
+wxTextCtrl* EditIn(wxWindow& w, int id) { return dynamic_cast<wxTextCtrl*>(w.FindWindow(id)); }
+wxChoice* ChoiceIn(wxWindow& w, int id) { return dynamic_cast<wxChoice*>(w.FindWindow(id)); }
+
+TEST_F(TumoMeasureFrame, MeasurementSetupOkCopiesItsValuesAndRefusesOutOfRange) {
+    bool refusedKeptOpen = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CAnalysisSetup&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "Measurement Setup");
+        EXPECT_EQ(EditIn(dlg, CAnalysisSetup::kRref)->GetValue(), "100");
+        EditIn(dlg, CAnalysisSetup::kRref)->SetValue("47");
+        ChoiceIn(dlg, CAnalysisSetup::kAveraging)->SetSelection(1);
+        ChoiceIn(dlg, CAnalysisSetup::kResolution)->SetSelection(1);
+        EditIn(dlg, CAnalysisSetup::kIntg)->SetValue("350");
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("20000");
+        testgui::Press(dlg, wxID_OK);
+        refusedKeptOpen = dlg.IsModal() && LastBox().find("10000") != std::string::npos;
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("12");
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kMeasurementSetup));
+    EXPECT_TRUE(refusedKeptOpen) << LastBox();
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    EXPECT_EQ(s.ReferenceResistor, 47.0f);
+    EXPECT_EQ(s.AvgType, 1);
+    EXPECT_EQ(s.SwResolution, 48);
+    EXPECT_FLOAT_EQ(s.IntgTime, 0.35f);
+    EXPECT_EQ(s.NumAverages, 12);
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kAvgCombo)->GetStringSelection(), "Linear");
+
+    // Default shows the built-in values; Cancel keeps the record.
+    testgui::OnNextModal([&](wxDialog& d) {
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "47");
+        testgui::Press(d, CAnalysisSetup::kDefault);
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "100");
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kMaxAverages)->GetValue(), "100");
+        testgui::Press(d, wxID_CANCEL);
+    });
+    Menu(CommandId(kMeasurementSetup));
+    EXPECT_EQ(s.ReferenceResistor, 47.0f);
+
+    // Not while the devices are open.
+    Menu(CommandId(kRecordStart));
+    EXPECT_FALSE(Enabled(CommandId(kMeasurementSetup)));
+    EXPECT_FALSE(Enabled(CommandId(kAudioDevices)));
+    Menu(CommandId(kRecordStop));
+    EXPECT_TRUE(Enabled(CommandId(kMeasurementSetup)));
+}
+
+TEST_F(TumoMeasureFrame, GeneratorDialogPlaysItsTestSineAndOkSwitchesToSteppedSine) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SampleRate = 48000;
+    s.FFTLength = 32768;
+    std::string shown;
+    float held = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CGenDlg&>(d);
+        ChoiceIn(dlg, CGenDlg::kType)->SetSelection(1);
+        EditIn(dlg, CGenDlg::kSineFreq)->SetValue("1000");
+        auto* test = dynamic_cast<wxToggleButton*>(dlg.FindWindow(CGenDlg::kTest));
+        test->SetValue(true);
+        wxCommandEvent e(wxEVT_TOGGLEBUTTON, CGenDlg::kTest);
+        e.SetEventObject(test);
+        e.SetInt(1);
+        test->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        shown = EditIn(dlg, CGenDlg::kSineFreq)->GetValue().utf8_string();
+        testloop::StepRules rules;
+        rules.idle = [] { testgui::Pump(); };
+        for (int i = 0; i < 6; ++i) testloop::LoopbackStep(lb, 4096, rules);
+        testgui::PumpUntil([&] { return dlg.HeldRight() > 0.5f; }, 2000);
+        held = dlg.HeldRight();
+        ChoiceIn(dlg, CGenDlg::kLevel)->SetSelection(20);
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kGeneratorSetup));
+    EXPECT_EQ(shown, "1000.488");
+    // 0.95 of full scale on the reference input.
+    EXPECT_NEAR(held, 0.95f, 0.01f);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    const TumoGenSetup& gen = *TumoGenSetupGet();
+    EXPECT_EQ(gen.GeneratorType, kTumoGenSine);
+    EXPECT_EQ(s.SteppedSineMode, 1);
+    EXPECT_EQ(gen.GenLevel, -20.0f);
+    EXPECT_FLOAT_EQ(s.GeneratorLevel, -19.0f);
+    EXPECT_NEAR(gen.sineFrequency, 1000.488f, 0.001f);
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kGenCombo)->GetStringSelection(), "Stepped Sine");
+    EXPECT_FALSE(frame->Bar(kBarTop)->FindWindow(kAvgCombo)->IsEnabled());
+}
+
+TEST_F(TumoMeasureFrame, SoundcardSetupListsTheDevicesAndKeepsTheChoice) {
+    TumoDeviceSetupGet()->InpDeviceNum = 7;  // not listed: the first entry is shown
+    testgui::OnNextModal([&](wxDialog& d) {
+        EXPECT_EQ(d.GetTitle(), "Soundcard Setup");
+        auto* in = ChoiceIn(d, 1020);
+        auto* out = ChoiceIn(d, 1021);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(in->GetStringSelection(), audio::LoopbackDriver::kDeviceName);
+        // Only the two lists: no measuring chain, format or file buttons.
+        int edits = 0, buttons = 0;
+        std::function<void(wxWindow*)> count = [&](wxWindow* w) {
+            for (wxWindow* c : w->GetChildren()) {
+                edits += dynamic_cast<wxTextCtrl*>(c) != nullptr;
+                buttons += dynamic_cast<wxButton*>(c) != nullptr;
+                count(c);
+            }
+        };
+        count(&d);
+        EXPECT_EQ(edits, 0);
+        EXPECT_EQ(buttons, 2);
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kAudioDevices));
+    EXPECT_EQ(TumoDeviceSetupGet()->InpDeviceNum, 0);
+    EXPECT_EQ(TumoDeviceSetupGet()->OutDeviceNum, 0);
 }
 
 }  // namespace

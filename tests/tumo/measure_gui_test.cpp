@@ -253,3 +253,34 @@ TEST_F(TumoMeasureFrame, SoundcardSetupListsTheDevicesAndKeepsTheChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TumoMeasureFrame, ChangingTheAveragingRestartsARunningMeasurement) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 0;
+    s.NumAverages = 2;
+    frame->InitTopBar();
+    Menu(CommandId(kRecordStart));
+    RunUntil([&] { return Doc().model.curve.magnitude[100] > 1.0f; });
+    auto* view = dynamic_cast<CTumoView*>(Doc().GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->averageCount, 0);  // no averaging: nothing counted
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+
+    auto* avg = dynamic_cast<wxChoice*>(frame->Bar(kBarTop)->FindWindow(kAvgCombo));
+    avg->SetSelection(1);
+    wxCommandEvent e(wxEVT_CHOICE, kAvgCombo);
+    e.SetEventObject(avg);
+    e.SetInt(1);
+    avg->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(s.AvgType, 1);
+    EXPECT_TRUE(audio::WaveIsInputOpen());   // started again
+    EXPECT_TRUE(audio::WaveIsOutputOpen());  // the excitation too
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 0);
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 2);
+    EXPECT_EQ(view->averageCount, 2);
+}
+
+}  // namespace

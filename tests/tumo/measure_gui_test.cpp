@@ -284,3 +284,35 @@ TEST_F(TumoMeasureFrame, ChangingTheAveragingRestartsARunningMeasurement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TumoMeasureFrame, ResetRestartsTheViewsAverageButNotTheFramesCount) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 1;
+    s.NumAverages = 4;
+    Menu(CommandId(kRecordStart));
+    TumoMeasurement* m = frame->Measurement();
+    auto* view = dynamic_cast<CTumoView*>(Doc().GetFirstView());
+    ASSERT_NE(view, nullptr);
+    RunUntil([&] { return m->FrameCount() >= 2; });
+    ASSERT_EQ(m->FrameCount(), 2);
+    EXPECT_EQ(view->averageCount, 2);
+    testgui::Press(*frame->Bar(kBarTop), kResetButton);
+    RunUntil([&] { return m->FrameCount() >= 3; });
+    EXPECT_EQ(view->averageCount, 1);
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_EQ(m->FrameCount(), 4);  // the run still ends after the set frames
+    EXPECT_EQ(view->averageCount, 2);
+}
+
+TEST_F(TumoMeasureFrame, ClosingTheWindowDuringARunClosesBothDevices) {
+    Menu(CommandId(kRecordStart));
+    RunUntil([&] { return Doc().model.curve.magnitude[100] > 1.0f; });
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+    Stop();  // closes and destroys the frame
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+}  // namespace

@@ -54,6 +54,7 @@ struct LoopbackSettings {
 };
 
 inline constexpr int kLoopbackMaxLatency = 10 * 192000;
+using ::kLoopbackMaxFirTaps;
 
 // Reads the first channel of a WAV file (16/24/32-bit PCM or 32-bit float) as
 // doubles in [-1, 1]. False with a reason on any malformed or unsupported file.

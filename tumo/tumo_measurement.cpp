@@ -65,7 +65,7 @@ bool TumoMeasurement::BeginRecord() {
 bool TumoMeasurement::StartFft() {
     const TumoMeasureSetup& s = *TumoMeasureSetupGet();
     const TumoDeviceSetup& dev = *TumoDeviceSetupGet();
-    if (s.FFTLength < 4096 || s.FFTLength > kTumoChannelLength || s.FFTLength % 4096 != 0) {
+    if (std::find(kTumoFftLengths.begin(), kTumoFftLengths.end(), s.FFTLength) == kTumoFftLengths.end()) {
         Warn("The FFT length must be 32768, 65536 or 131072.");
         return false;
     }

@@ -111,8 +111,14 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     s.IntgTime = 0.001f;
     s.TransitTime = 0.0f;
     s.IntraDelay = 0.0f;
+    // A document from a file: the measurement clears it and its path, without asking.
+    Doc().SetFilename("/tmp/woofer.tum", true);
+    Doc().Modify(true);
     Menu(CommandId(kRecordStart));
     ASSERT_TRUE(frame->Measurement()->SteppedRunning());
+    EXPECT_TRUE(Doc().GetFilename().empty());
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
     const TumoCurve& c = Doc().model.curve;
     RunUntil([&] { return c.count >= 5; });
     ASSERT_GE(c.count, 5);

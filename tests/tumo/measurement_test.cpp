@@ -262,3 +262,32 @@ TEST_F(TumoMeasure, AStepThatDoesNotFitRefusesTheRunWithItsMessage) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], kTumoStartAboveStopText);
 }
+
+TEST_F(TumoMeasure, AStepThatCannotStartEndsTheRunWithThePointsSoFar) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SteppedSineMode = 1;
+    s.SampleRate = 8000;
+    s.LowCutOffHz = 200;
+    s.HighCutOffHz = 400;
+    s.IntgTime = 0.001f;
+    s.TransitTime = 0.0f;
+    UseNetwork(Net("R 8"), 8000);
+    // The owner's pause: the output refuses to open from the third step on.
+    TumoMeasurement::Hooks hooks;
+    hooks.newDocument = [this] { doc.New(); };
+    hooks.pause = [this](int ms) {
+        EXPECT_EQ(ms, 10);
+        if (doc.curve.count == 2) lb.FailOpen(audio::WaveDir::Out, audio::kWaveErrAllocated);
+        measurement->NextStep();
+    };
+    measurement = std::make_unique<TumoMeasurement>(doc, hooks);
+    rx.measurement = measurement.get();
+    ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+    RunToEnd(200000);
+    EXPECT_FALSE(measurement->Running());
+    EXPECT_EQ(doc.curve.count, 2);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_EQ(boxes.size(), 1u);  // the device's error text
+    lb.FailOpen(audio::WaveDir::Out, 0);
+}

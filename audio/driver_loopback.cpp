@@ -104,6 +104,20 @@ LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p,
     }
     ReadChannel(p, "Left", s.left, problems);
     ReadChannel(p, "Right", s.right, problems);
+    if (p.Has(kSection, "NetworkRref")) {
+        double r = 0;
+        if (!plat::ParseDouble(p.GetString(kSection, "NetworkRref"), r) || !(r >= 0.001 && r <= 1e6)) {
+            if (problems) problems->push_back("NetworkRref: not a number from 0.001 to 1e+06");
+        } else {
+            s.networkRref = r;
+        }
+    }
+    const std::string network = p.GetString(kSection, "LeftNetwork");
+    if (!network.empty()) {
+        std::string error;
+        if (LoopbackParseNetwork(network, s.left.network, error)) s.left.hasNetwork = true;
+        else if (problems) problems->push_back("LeftNetwork: " + error);
+    }
     return s;
 }
 
@@ -111,6 +125,8 @@ void LoopbackSettings::ToProfile(plat::Profile& p) const {
     p.SetInt(kSection, "Latency", latency);
     WriteChannel(p, "Left", left);
     WriteChannel(p, "Right", right);
+    p.SetString(kSection, "NetworkRref", plat::FormatShortest(networkRref));
+    p.SetString(kSection, "LeftNetwork", left.hasNetwork ? LoopbackFormatNetwork(left.network) : std::string());
 }
 
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out,
@@ -254,6 +270,7 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
     s.done = done;
     s.context = context;
     rate_ = rate;
+    UpdateNetworksLocked();
     out = std::make_unique<Stream>(*this, dir);
     if (clock_ == Clock::Paced) StartPacerLocked();
     return kWaveOk;
@@ -269,7 +286,25 @@ void LoopbackDriver::SetSettings(LoopbackSettings settings) {
             ch->fir.resize(kLoopbackMaxFirTaps);
     }
     settings_ = std::move(settings);
+    networkRate_ = 0;
+    if (rate_ > 0) UpdateNetworksLocked();
     ResizeHistoryLocked();
+}
+
+void LoopbackDriver::UpdateNetworksLocked() {
+    if (rate_ == networkRate_) return;
+    networkRate_ = rate_;
+    const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
+    for (int c = 0; c < 2; ++c)
+        networkFir_[c] = chans[c]->hasNetwork ? LoopbackDividerFir(chans[c]->network, settings_.networkRref, rate_,
+                                                                    kLoopbackMaxFirTaps)
+                                              : std::vector<double>();
+    ResizeHistoryLocked();
+}
+
+const std::vector<double>& LoopbackDriver::FirOf(int channel) const {
+    const LoopbackChannel& ch = channel == 0 ? settings_.left : settings_.right;
+    return ch.hasNetwork ? networkFir_[channel] : ch.fir;
 }
 
 LoopbackSettings LoopbackDriver::Settings() const {
@@ -284,9 +319,13 @@ void LoopbackDriver::SetClock(Clock clock) {
 
 void LoopbackDriver::ResizeHistoryLocked() {
     std::size_t need = 1;
-    for (const LoopbackChannel* ch : {&settings_.left, &settings_.right})
-        need = std::max(need, static_cast<std::size_t>(settings_.latency) + ch->delay +
-                                  std::max<std::size_t>(ch->fir.size(), 1) + 1);
+    const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
+    for (int c = 0; c < 2; ++c) {
+        // A network's FIR has its length only once a rate is known: room for the longest.
+        const std::size_t taps = chans[c]->hasNetwork ? std::size_t(kLoopbackMaxFirTaps)
+                                                      : std::max<std::size_t>(FirOf(c).size(), 1);
+        need = std::max(need, static_cast<std::size_t>(settings_.latency) + chans[c]->delay + taps + 1);
+    }
     std::size_t size = 1;
     while (size < need) size <<= 1;
     history_.assign(2, std::vector<double>(size, 0.0));
@@ -377,13 +416,14 @@ void LoopbackDriver::ProcessLocked(std::int64_t frames, std::vector<Pending>& pe
             const LoopbackChannel& ch = *chans[c];
             const std::int64_t base = t - settings_.latency - ch.delay;
             const std::vector<double>& hist = history_[c];
+            const std::vector<double>& fir = FirOf(c);
             double u;
-            if (ch.fir.empty()) {
+            if (fir.empty()) {
                 u = base >= 0 ? hist[base & historyMask_] : 0.0;
             } else {
                 u = 0.0;
-                const std::int64_t taps = std::min<std::int64_t>(static_cast<std::int64_t>(ch.fir.size()), base + 1);
-                for (std::int64_t k = 0; k < taps; ++k) u += ch.fir[k] * hist[(base - k) & historyMask_];
+                const std::int64_t taps = std::min<std::int64_t>(static_cast<std::int64_t>(fir.size()), base + 1);
+                for (std::int64_t k = 0; k < taps; ++k) u += fir[k] * hist[(base - k) & historyMask_];
             }
             if (!ch.polynomial.empty()) {
                 double y = 0.0, power = u;

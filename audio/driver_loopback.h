@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/loopback_network.h"
 #include "audio/wave_driver.h"
 #include "platform/sync.h"
 
@@ -34,10 +35,15 @@ struct LoopbackChannel {
     std::vector<double> fir;          // loaded from impulseFile (or set directly)
     double noiseDb = -200.0;          // RMS of the added noise, dB re full scale; <= -200 = none
     std::vector<double> polynomial;   // a1, a2, ...; empty = linear
+    // A reference resistor and load in place of the FIR: the divider's
+    // impulse response at the open stream's rate (LoopbackDividerFir).
+    bool hasNetwork = false;
+    LoopbackNetwork network;
 };
 
 struct LoopbackSettings {
     int latency = 1000;  // frames from output to input
+    double networkRref = 100.0;  // ohms, the reference resistor of a channel's network
     LoopbackChannel left;   // the device under test
     LoopbackChannel right;  // the reference loop
     // Reads the "Loopback" section; missing or bad keys keep their defaults,
@@ -48,7 +54,7 @@ struct LoopbackSettings {
 };
 
 inline constexpr int kLoopbackMaxLatency = 10 * 192000;
-inline constexpr int kLoopbackMaxFirTaps = 8192;
+using ::kLoopbackMaxFirTaps;
 
 // Reads the first channel of a WAV file (16/24/32-bit PCM or 32-bit float) as
 // doubles in [-1, 1]. False with a reason on any malformed or unsupported file.
@@ -135,6 +141,9 @@ private:
     void ProcessLocked(std::int64_t frames, std::vector<Pending>& pending);
     void ResetSideLocked(Side& s, std::vector<Pending>& pending);
     void ResizeHistoryLocked();
+    // The networks' FIRs for the current rate (the delay line restarts when they change).
+    void UpdateNetworksLocked();
+    const std::vector<double>& FirOf(int channel) const;
     // Frames until the head header of a running side is done; -1 when none is.
     std::int64_t FramesToNextDoneLocked() const;
     void StartPacerLocked();
@@ -156,6 +165,8 @@ private:
     int rate_ = 0;  // shared by both directions while one is open
     std::int64_t now_ = 0;
     std::vector<std::vector<double>> history_;  // per output channel (2), ring
+    std::vector<double> networkFir_[2];  // the channels' networks at networkRate_
+    int networkRate_ = 0;
     std::size_t historyMask_ = 0;
     std::vector<Injection> injections_;
     std::mt19937_64 noiseRng_[2];

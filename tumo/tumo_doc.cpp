@@ -48,6 +48,15 @@ bool CTumoDoc::OnNewDocument() {
     return true;
 }
 
+void CTumoDoc::NewForMeasurement() {
+    SetDocumentSaved(false);
+    SetTitle("Untitled");
+    SetFilename(wxEmptyString, true);
+    model.New();
+    Modify(true);
+    UpdateAllViews();
+}
+
 bool CTumoDoc::OnOpenDocument(const wxString& file) {
     std::string bytes;
     if (!TumoReadFile(fs::path(Utf8(file)), bytes)) {

@@ -20,6 +20,9 @@ public:
 
     // A new document: the model's New, no path ("Untitled"), not modified.
     bool OnNewDocument() override;
+    // At the start of a measurement: cleared without asking, no path
+    // ("Untitled"), modified.
+    void NewForMeasurement();
     bool OnOpenDocument(const wxString& file) override;
     bool SaveAs() override;
     // Writes the file and, only when that worked, takes the path as the

@@ -12,27 +12,32 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "audio/wave_device.h"
+#include "korvo/core/korvo_messages.h"
+#include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "res/tumo/tumo_ids.h"
 #include "res/tumo/tumo_resources.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/csv_format_dlg.h"
+#include "shell/ui/device_setup_dlg.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/print_setup.h"
 #include "tumo/tumo_app.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_doc.h"
+#include "tumo/tumo_generator.h"
 #include "tumo/tumo_info_dlg.h"
 #include "tumo/tumo_records.h"
+#include "tumo/tumo_setup_dlg.h"
 
 using namespace tumo_id;
 
 namespace {
 
-const std::vector<int> kPending = {
-    kRecordStart,      kRecordStop,     kCalibrate,     kAudioDevices, kMeasurementSetup,
-    kGeneratorSetup,   kTspAddedMass,   kTspClosedBox,
-};
+const std::vector<int> kPending = {kCalibrate, kTspAddedMass, kTspClosedBox};
+
+bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
 
 // A status pane's level: "L:%.1f" of the peak in dB (-99.9 below 0.00001).
 std::string LevelText(char channel, float peak) {
@@ -48,10 +53,7 @@ namespace tumo {
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     : SingleDocFrame(manager, Setup{"Tumo", wxSize(820, 600), wxSize(470, 350), profile,
-                                    [] {
-                                        TumoPlayStop();
-                                        TumoRecStop();
-                                    },
+                                    [this] { StopMeasurement(); },
                                     TumoColorsRefreshSystem}) {
     SetIcon(TumoProgramIcon());
     InstallMenus(TumoMakeMenuBar(), TumoAcceleratorTable());
@@ -79,7 +81,24 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_HELP, [](wxHelpEvent&) {});
     Bind(wxEVT_CHOICE, &CMainFrame::OnGenerator, this, kGenCombo);
     Bind(wxEVT_CHOICE, &CMainFrame::OnAveraging, this, kAvgCombo);
+    // Reset restarts the view's average, not the frame's count.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { averageResetRequested = true; }, kResetButton);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { StartMeasurement(); }, CommandId(kRecordStart));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(!audio::WaveIsInputOpen()); }, CommandId(kRecordStart));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { StopMeasurement(); }, CommandId(kRecordStop));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(audio::WaveIsInputOpen() || (measurement_ && measurement_->SteppedRunning()));
+    }, CommandId(kRecordStop));
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnRecordComplete(); }, int(UM_RECORD_COMPLETE));
+    Bind(wxEVT_MENU, &CMainFrame::OnMeasurementSetup, this, CommandId(kMeasurementSetup));
+    Bind(wxEVT_MENU, &CMainFrame::OnGeneratorSetup, this, CommandId(kGeneratorSetup));
+    Bind(wxEVT_MENU, &CMainFrame::OnAudioDevices, this, CommandId(kAudioDevices));
+    for (int command : {kMeasurementSetup, kAudioDevices})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(DevicesClosed()); }, CommandId(command));
+    stepTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (measurement_) measurement_->NextStep();
+    }, stepTimer_.GetId());
     for (int id : {kStartSpin, kStopSpin}) {
         Bind(wxEVT_SPIN_UP, &CMainFrame::OnFrequencySpin, this, id);
         Bind(wxEVT_SPIN_DOWN, &CMainFrame::OnFrequencySpin, this, id);
@@ -94,7 +113,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     RestorePlacement();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    stepTimer_.Stop();
+    if (measurement_) measurement_->Stop();
+}
 
 void CMainFrame::CreateBars() {
     auto* root = new wxPanel(this);
@@ -185,8 +207,7 @@ void CMainFrame::OnCsvFormat(wxCommandEvent&) {
 // ---- Bar notifications ---------------------------------------------------------------
 
 void CMainFrame::OnGenerator(wxCommandEvent& e) {
-    TumoPlayStop();
-    TumoRecStop();
+    StopMeasurement();
     TumoTopBarChooseGenerator(e.GetSelection(), *TumoMeasureSetupGet(), *TumoGenSetupGet());
     const bool fftMode = TumoMeasureSetupGet()->SteppedSineMode == 0;
     avg_->Enable(fftMode);
@@ -196,10 +217,13 @@ void CMainFrame::OnGenerator(wxCommandEvent& e) {
 void CMainFrame::OnAveraging(wxCommandEvent& e) {
     TumoMeasureSetup& setup = *TumoMeasureSetupGet();
     if (setup.SteppedSineMode != 0) return;
+    const bool outputOpen = audio::WaveIsOutputOpen(), inputOpen = audio::WaveIsInputOpen();
     TumoPlayStop();
     TumoRecStop();
     setup.AvgType = e.GetSelection();
-    if (setup.AvgType != 0) averageResetRequested = true;
+    ResetAverages();
+    if (outputOpen) RestartExcitation();
+    if (inputOpen) StartMeasurement();
 }
 
 void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
@@ -218,6 +242,127 @@ void CMainFrame::OnRangeSpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
     if (onRangeSpin) onRangeSpin(e.GetId(), delta);
     e.Veto();
+}
+
+}  // namespace tumo
+
+namespace tumo {
+
+// ---- Measurement ---------------------------------------------------------------------
+
+TumoMeasurement* CMainFrame::Measurement() {
+    CTumoDoc* doc = Doc();
+    if (!doc) return nullptr;
+    if (measurement_ && measuredModel_ == &doc->model) return measurement_.get();
+    if (measurement_) measurement_->Stop();
+    TumoMeasurement::Hooks hooks;
+    hooks.newDocument = [this] {
+        if (CTumoDoc* d = Doc()) d->NewForMeasurement();
+        UpdateTitle();
+    };
+    hooks.frameReady = [this] { UpdateViews(); };
+    hooks.pointAdded = [this] { UpdateViews(); };
+    hooks.showLevels = [this](float l, float r) { ShowInputLevels(l, r); };
+    hooks.pause = [this](int ms) { stepTimer_.StartOnce(ms); };
+    hooks.warn = [](const std::string& text) { plat::MessageBox(text, plat::kBoxOk | plat::kBoxIconWarning); };
+    hooks.resetAverages = [this] { averageResetRequested = true; };
+    measurement_ = std::make_unique<TumoMeasurement>(doc->model, std::move(hooks));
+    measuredModel_ = &doc->model;
+    return measurement_.get();
+}
+
+void CMainFrame::UpdateViews() {
+    if (CTumoDoc* doc = Doc()) {
+        doc->Modify(true);
+        doc->UpdateAllViews();
+    }
+}
+
+bool CMainFrame::StartMeasurement() {
+    stepTimer_.Stop();
+    TumoMeasurement* m = Measurement();
+    return m && m->Start(target_.Handle());
+}
+
+void CMainFrame::StopMeasurement() {
+    stepTimer_.Stop();
+    if (measurement_) measurement_->Stop();
+    TumoRecStop();
+    TumoPlayStop();
+}
+
+void CMainFrame::OnRecordComplete() {
+    if (measurement_) measurement_->OnRecordComplete();
+}
+
+void CMainFrame::ResetAverages() {
+    if (TumoMeasurement* m = Measurement()) m->ResetAverages();
+}
+
+void CMainFrame::RestartExcitation() {
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    gen.channels = 2;
+    gen.sampleRate = s.SampleRate;
+    gen.bits = s.genBits;
+    gen.format = s.genFormat;
+    gen.sequenceLength = s.FFTLength;
+    TumoGenStart(gen);
+}
+
+}  // namespace tumo
+
+namespace tumo {
+
+// ---- Setup dialogs ---------------------------------------------------------------------
+
+void CMainFrame::OnMeasurementSetup(wxCommandEvent&) {
+    CAnalysisSetup dlg(this, TumoAnalysisSetupFrom(*TumoMeasureSetupGet()));
+    if (dlg.ShowModal() != wxID_OK) return;
+    TumoAnalysisSetupApply(dlg.result, *TumoMeasureSetupGet());
+    InitTopBar();
+}
+
+void CMainFrame::OnGeneratorSetup(wxCommandEvent&) {
+    // The dialog plays its own test output: the run's devices are closed first
+    // and stay closed when it is cancelled.
+    const bool outputOpen = audio::WaveIsOutputOpen(), inputOpen = audio::WaveIsInputOpen();
+    StopMeasurement();
+    TumoMeasureSetup& measure = *TumoMeasureSetupGet();
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    CGenDlg dlg(this, TumoGenDlgFrom(gen), measure.SampleRate, measure.FFTLength);
+    if (dlg.ShowModal() != wxID_OK) return;
+    gen.sineFrequency = dlg.result.sineFrequency;
+    TumoGenDlgApply(dlg.result, gen, measure);
+    InitTopBar();
+    if (outputOpen) {
+        RestartExcitation();
+        ResetAverages();
+    }
+    if (inputOpen) StartMeasurement();
+}
+
+void CMainFrame::OnAudioDevices(wxCommandEvent&) {
+    DeviceSetupLayout layout;
+    layout.templateId = 130;
+    layout.title = "Soundcard Setup";
+    layout.inDevice = 1020;
+    layout.outDevice = 1021;
+    layout.devicesOnly = true;
+    layout.inLabel = "Wave Input Device";
+    layout.outLabel = "Wave Output Device";
+    TumoDeviceSetup& d = *TumoDeviceSetupGet();
+    DeviceSetupValues values;
+    values.inDevice = d.InpDeviceNum;
+    values.outDevice = d.OutDeviceNum;
+    values.pcmFormat = d.format;
+    values.extensible = 0;  // plain formats, as at start-up
+    mmdevice dlg(this, layout, values, [](const DeviceSetupValues& v) {
+        TumoDeviceSetup& setup = *TumoDeviceSetupGet();
+        setup.InpDeviceNum = v.inDevice;
+        setup.OutDeviceNum = v.outDevice;
+    });
+    dlg.ShowModal();
 }
 
 }  // namespace tumo

@@ -7,12 +7,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/docview.h>
+#include <wx/timer.h>
+
+#include "platform/messages.h"
 
 #include "shell/ui/doc_frame.h"
 #include "tumo/tumo_frame_bars.h"
+#include "tumo/tumo_measurement.h"
 
 class wxChoice;
 class wxPanel;
@@ -45,6 +51,17 @@ public:
     // Set by Reset: the view restarts its average at the next frame.
     bool averageResetRequested = false;
 
+    // Record > Start by the stepped-sine flag; false when nothing runs.
+    bool StartMeasurement();
+    // Record > Stop: both devices closed, the run and its step timer ended.
+    void StopMeasurement();
+    // The measurement of the document (made with it).
+    TumoMeasurement* Measurement();
+    // FFT mode with averaging: the frame's count back to 0 and the view's average restarted.
+    void ResetAverages();
+    // The excitation of the generator record again, with the current rate and FFT length.
+    void RestartExcitation();
+
 private:
     void CreateBars();
     void OnFileInfo(wxCommandEvent&);
@@ -54,6 +71,11 @@ private:
     void OnAveraging(wxCommandEvent& e);
     void OnFrequencySpin(wxSpinEvent& e);
     void OnRangeSpin(wxSpinEvent& e);
+    void OnRecordComplete();
+    void OnMeasurementSetup(wxCommandEvent&);
+    void OnGeneratorSetup(wxCommandEvent&);
+    void OnAudioDevices(wxCommandEvent&);
+    void UpdateViews();
 
     wxPanel* topBar_ = nullptr;
     wxPanel* rightBar_ = nullptr;
@@ -61,6 +83,10 @@ private:
     wxChoice* avg_ = nullptr;
     wxTextCtrl* start_ = nullptr;
     wxTextCtrl* stop_ = nullptr;
+    plat::PostTarget target_{this};
+    std::unique_ptr<TumoMeasurement> measurement_;
+    const TumoDocModel* measuredModel_ = nullptr;
+    wxTimer stepTimer_;
 };
 
 }  // namespace tumo

@@ -153,7 +153,24 @@ bool CTumoView::OnClose(bool deleteWindow) {
     return true;
 }
 
-void CTumoView::OnUpdate(wxView*, wxObject*) { Repaint(); }
+void CTumoView::OnUpdate(wxView*, wxObject*) {
+    CTumoDoc* doc = Doc();
+    if (frame_ && frame_->averageResetRequested) {
+        frame_->averageResetRequested = false;
+        estimator.RequestReset();
+    }
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    if (doc && doc->model.newData && s.SteppedSineMode == 0) {
+        TumoDocModel& m = doc->model;
+        m.newData = false;
+        const int n = std::min(m.sampleCount, kTumoChannelLength);
+        estimator.Process({m.left.data(), m.right.data(), n, m.acq.sampleRate, s.AvgType, s.ReferenceResistor,
+                           s.RefChannel, s.LowCutOffHz, s.HighCutOffHz},
+                          *TumoCalibrationGet(), m.curve);
+        averageCount = estimator.Averages();
+    }
+    Repaint();
+}
 
 void CTumoView::OnDraw(wxDC* dc) {
     if (dc && canvas_) Draw(*dc, canvas_->GetClientSize());

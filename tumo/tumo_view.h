@@ -13,6 +13,7 @@
 #include <wx/window.h>
 
 #include "shell/ui/plot_mapper.h"
+#include "tumo/tumo_impedance.h"
 #include "tumo/tumo_view_model.h"
 
 class CTumoDoc;
@@ -37,6 +38,8 @@ public:
     TumoViewRanges ranges;
     bool blackWhite = false;
     int averageCount = 1;
+    // FFT mode: run on each new frame of the document.
+    TumoImpedanceEstimator estimator;
     TumoCursorKeys keys;
 
     wxWindow* Canvas() const { return canvas_; }

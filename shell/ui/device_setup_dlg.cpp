@@ -50,10 +50,12 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     auto* devices = new wxStaticBoxSizer(wxVERTICAL, this, "Devices");
     auto* grid = new wxFlexGridSizer(2, 5, 8);
     grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY, "Input Device"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY, wxString::FromUTF8(layout.inLabel)), 0,
+              wxALIGN_CENTER_VERTICAL);
     inDevice_ = new wxChoice(devices->GetStaticBox(), layout.inDevice, wxDefaultPosition, wxSize(300, -1));
     grid->Add(inDevice_, 1, wxEXPAND);
-    grid->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY, "Output Device"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY, wxString::FromUTF8(layout.outLabel)), 0,
+              wxALIGN_CENTER_VERTICAL);
     outDevice_ = new wxChoice(devices->GetStaticBox(), layout.outDevice, wxDefaultPosition, wxSize(300, -1));
     grid->Add(outDevice_, 1, wxEXPAND);
     devices->Add(grid, 0, wxEXPAND | wxALL, 5);
@@ -62,6 +64,19 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
         devices->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY,
                                       wxString::FromUTF8(settings::DeviceNotice())),
                      0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    if (layout.devicesOnly) {
+        top->Add(devices, 0, wxEXPAND | wxALL, 8);
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        buttons->AddStretchSpacer();
+        buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
+        buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+        top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+        Bind(wxEVT_BUTTON, &mmdevice::OnOk, this, wxID_OK);
+        SetSizerAndFit(top);
+        FillDeviceLists();
+        CentreOnParent();
+        return;
+    }
     auto* formats = new wxBoxSizer(wxHORIZONTAL);
     const int formatIds[3] = {layout.format16, layout.format24, layout.format32};
     const char* formatLabels[3] = {"16 bit", "24 bit", "32 bit"};
@@ -123,16 +138,20 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     Bind(wxEVT_BUTTON, &mmdevice::OnOk, this, wxID_OK);
     SetSizerAndFit(top);
 
-    // The device lists: every device of the layer under its number.
+    FillDeviceLists();
+    format_[FormatIndex(values_.pcmFormat)]->SetValue(true);
+    extensible_->SetValue(values_.extensible != 0);
+    ShowValues();
+    CentreOnParent();
+}
+
+void mmdevice::FillDeviceLists() {
+    // Every device of the layer under its number.
     for (int i = 0; i < audio::WaveInGetNumDevs(); ++i) inDevice_->Append(wxString::FromUTF8(audio::WaveInDeviceName(i)));
     for (int i = 0; i < audio::WaveOutGetNumDevs(); ++i)
         outDevice_->Append(wxString::FromUTF8(audio::WaveOutDeviceName(i)));
     inDevice_->SetSelection(DeviceListSelection(values_.inDevice, static_cast<int>(inDevice_->GetCount())));
     outDevice_->SetSelection(DeviceListSelection(values_.outDevice, static_cast<int>(outDevice_->GetCount())));
-    format_[FormatIndex(values_.pcmFormat)]->SetValue(true);
-    extensible_->SetValue(values_.extensible != 0);
-    ShowValues();
-    CentreOnParent();
 }
 
 void mmdevice::ShowValues() {
@@ -202,12 +221,14 @@ void mmdevice::OnSave(wxCommandEvent&) {
 }
 
 void mmdevice::OnOk(wxCommandEvent&) {
-    if (!ReadChain()) return;  // the range message was shown; the dialog stays open
+    if (!layout_.devicesOnly && !ReadChain()) return;  // the range message was shown; the dialog stays open
     values_.inDevice = inDevice_->GetSelection();  // wxNOT_FOUND (-1): the default device
     values_.outDevice = outDevice_->GetSelection();
-    for (int i = 0; i < 3; ++i)
-        if (format_[i]->GetValue()) values_.pcmFormat = i + 2;
-    values_.extensible = extensible_->GetValue() ? 1 : 0;
+    if (!layout_.devicesOnly) {
+        for (int i = 0; i < 3; ++i)
+            if (format_[i]->GetValue()) values_.pcmFormat = i + 2;
+        values_.extensible = extensible_->GetValue() ? 1 : 0;
+    }
     values_.lineIn2FullScaleMv = DeviceSetupRightFullScale(values_.chain.lineInFullScaleMv, values_.chain.lrDiffDb);
     DeviceSetupToLayer(values_);
     if (apply_) apply_(values_);

@@ -30,6 +30,9 @@ struct DeviceSetupLayout {
     int load = 0, save = 0;
     // Texts of the .cal file messages and the file dialogs' filter.
     std::string cantOpen, notCalFile, newerVersion, filter;
+    // Only the two device lists (with these labels), OK and Cancel.
+    bool devicesOnly = false;
+    std::string inLabel = "Input Device", outLabel = "Output Device";
 };
 
 class mmdevice : public wxDialog {
@@ -48,6 +51,7 @@ public:
     static void SetFileChooser(FileChooser chooser);
 
 private:
+    void FillDeviceLists();
     void ShowValues();
     bool ReadChain();  // edits and microphone into values_; false after a range message
     void EnableMicChannel();

@@ -33,7 +33,7 @@ using testgui::ReadAll;
 using testgui::WriteAll;
 
 // A stepped-sine curve of n points from 20 Hz.
-TumoCurve Curve(int n, float ohms) {
+inline TumoCurve Curve(int n, float ohms) {
     TumoCurve c;
     c.count = 0;
     for (int i = 0; i < n; ++i) c.Append(20.0f * std::pow(1.5f, float(i)), ohms + float(i % 3), float(i * 10 - 40));

@@ -1,0 +1,324 @@
+// Tumo measuring from its menus under Xvfb on a pumped virtual loopback with
+// an 8-ohm load behind the 100-ohm reference resistor: Record > Start in FFT
+// mode draws the curve and the panes show the levels, the run ends after the
+// set averages; in stepped-sine mode the points grow step by step and
+// Record > Stop ends the run.
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "audio/driver_loopback.h"
+#include "audio/wave_device.h"
+#include "platform/numbers.h"
+#include "res/tumo/tumo_ids.h"
+#include "shell/ui/command_ids.h"
+#include "tests/support/gui_harness.h"
+#include "tests/support/loopback_step.h"
+#include "tests/tumo/tumo_frame_fixture.h"
+#include "tumo/tumo_capture.h"
+#include "tumo/tumo_setup_dlg.h"
+#include "tumo/tumo_view.h"
+
+using namespace tumo_id;
+
+namespace {
+
+struct TumoMeasureFrame : tumotest::TumoFrame {
+    void SetUp() override {
+        TumoFrame::SetUp();
+        audio::WaveDeviceList::SetDrivers({&lb});
+        audio::LoopbackSettings s;
+        s.latency = 0;
+        s.left.hasNetwork = true;
+        s.left.network.kind = LoopbackNetwork::Resistor;
+        s.left.network.r = 8;
+        s.networkRref = 100;
+        lb.SetSettings(s);
+        ASSERT_TRUE(Start());
+        audio::WaveSetOutDevice(0);
+        audio::WaveSetInDevice(0);
+    }
+    void TearDown() override {
+        Stop();
+        audio::WaveDeviceList::SetDrivers({});
+        TumoFrame::TearDown();
+    }
+    // Pumps the loopback until done (bounded), letting the toolkit run between steps.
+    void RunUntil(const std::function<bool()>& done, std::int64_t limit = 4000000) {
+        testloop::StepRules rules;
+        rules.idle = [] { testgui::Pump(); };
+        for (std::int64_t t = 0; t < limit && !done(); t += 4096) {
+            if (audio::WaveIsInputOpen() || audio::WaveIsOutputOpen()) {
+                if (!testloop::LoopbackStep(lb, 4096, rules)) return;
+            }
+            testgui::Pump(1);
+        }
+    }
+    std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+};
+
+TEST_F(TumoMeasureFrame, RecordStartInFftModeDrawsTheImpedanceUntilTheAverages) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    ASSERT_EQ(s.SteppedSineMode, 0);
+    s.AvgType = 1;
+    s.NumAverages = 2;
+    EXPECT_TRUE(Enabled(CommandId(kRecordStart)));
+    EXPECT_FALSE(Enabled(CommandId(kRecordStop)));
+    Menu(CommandId(kRecordStart));
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(Enabled(CommandId(kRecordStart)));
+    EXPECT_TRUE(Enabled(CommandId(kRecordStop)));
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 2);
+    const TumoCurve& c = Doc().model.curve;
+    ASSERT_GT(c.count, 100);
+    EXPECT_NEAR(c.magnitude[c.count / 2], 8.0, 0.05);
+    auto* view = dynamic_cast<CTumoView*>(Doc().GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->averageCount, 2);
+    // The reference (right) input hears the generator, the left one 8/108 of it.
+    EXPECT_EQ(Pane(1).rfind("L:-", 0), 0u) << Pane(1);
+    EXPECT_EQ(Pane(2).rfind("R:-", 0), 0u) << Pane(2);
+    double left = 0, right = 0;
+    ASSERT_TRUE(plat::ParseDouble(Pane(1).substr(2), left));
+    ASSERT_TRUE(plat::ParseDouble(Pane(2).substr(2), right));
+    EXPECT_NEAR(right - left, 20 * std::log10(108.0 / 8.0), 1.0);
+    EXPECT_TRUE(Doc().IsModified());
+    testgui::Pump(50);
+    testgui::SavePng(testgui::CaptureClient(frame), "tumo_fft_measurement");
+}
+
+TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
+    TumoGenSetupGet()->GeneratorType = kTumoGenSine;
+    frame->InitTopBar();
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    ASSERT_EQ(s.SteppedSineMode, 1);
+    s.SampleRate = 8000;
+    s.LowCutOffHz = 100;
+    s.HighCutOffHz = 400;
+    s.IntgTime = 0.001f;
+    s.TransitTime = 0.0f;
+    s.IntraDelay = 0.0f;
+    // A document from a file: the measurement clears it and its path, without asking.
+    Doc().SetFilename("/tmp/woofer.tum", true);
+    Doc().Modify(true);
+    Menu(CommandId(kRecordStart));
+    ASSERT_TRUE(frame->Measurement()->SteppedRunning());
+    EXPECT_TRUE(Doc().GetFilename().empty());
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    const TumoCurve& c = Doc().model.curve;
+    RunUntil([&] { return c.count >= 5; });
+    ASSERT_GE(c.count, 5);
+    for (int i = 0; i < c.count; ++i) EXPECT_NEAR(c.magnitude[i], 8.0, 0.05);
+    EXPECT_EQ(c.cursor, c.count - 1);
+    EXPECT_TRUE(Enabled(CommandId(kRecordStop)));
+    Menu(CommandId(kRecordStop));
+    EXPECT_FALSE(frame->Measurement()->Running());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    const int points = c.count;
+    testgui::Pump(50);  // a step timer that was pending stays quiet
+    EXPECT_EQ(c.count, points);
+    EXPECT_LT(points, int(frame->Measurement()->Frequencies().size()));
+}
+
+}  // namespace
+
+namespace {
+
+wxTextCtrl* EditIn(wxWindow& w, int id) { return dynamic_cast<wxTextCtrl*>(w.FindWindow(id)); }
+wxChoice* ChoiceIn(wxWindow& w, int id) { return dynamic_cast<wxChoice*>(w.FindWindow(id)); }
+
+TEST_F(TumoMeasureFrame, MeasurementSetupOkCopiesItsValuesAndRefusesOutOfRange) {
+    bool refusedKeptOpen = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CAnalysisSetup&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "Measurement Setup");
+        EXPECT_EQ(EditIn(dlg, CAnalysisSetup::kRref)->GetValue(), "100");
+        EditIn(dlg, CAnalysisSetup::kRref)->SetValue("47");
+        ChoiceIn(dlg, CAnalysisSetup::kAveraging)->SetSelection(1);
+        ChoiceIn(dlg, CAnalysisSetup::kResolution)->SetSelection(1);
+        EditIn(dlg, CAnalysisSetup::kIntg)->SetValue("350");
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("20000");
+        testgui::Press(dlg, wxID_OK);
+        refusedKeptOpen = dlg.IsModal() && LastBox().find("10000") != std::string::npos;
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("12");
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kMeasurementSetup));
+    EXPECT_TRUE(refusedKeptOpen) << LastBox();
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    EXPECT_EQ(s.ReferenceResistor, 47.0f);
+    EXPECT_EQ(s.AvgType, 1);
+    EXPECT_EQ(s.SwResolution, 48);
+    EXPECT_FLOAT_EQ(s.IntgTime, 0.35f);
+    EXPECT_EQ(s.NumAverages, 12);
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kAvgCombo)->GetStringSelection(), "Linear");
+
+    // Default shows the built-in values; Cancel keeps the record.
+    testgui::OnNextModal([&](wxDialog& d) {
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "47");
+        testgui::Press(d, CAnalysisSetup::kDefault);
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "100");
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kMaxAverages)->GetValue(), "100");
+        testgui::Press(d, wxID_CANCEL);
+    });
+    Menu(CommandId(kMeasurementSetup));
+    EXPECT_EQ(s.ReferenceResistor, 47.0f);
+
+    // Not while the devices are open.
+    Menu(CommandId(kRecordStart));
+    EXPECT_FALSE(Enabled(CommandId(kMeasurementSetup)));
+    EXPECT_FALSE(Enabled(CommandId(kAudioDevices)));
+    Menu(CommandId(kRecordStop));
+    EXPECT_TRUE(Enabled(CommandId(kMeasurementSetup)));
+}
+
+TEST_F(TumoMeasureFrame, GeneratorDialogPlaysItsTestSineAndOkSwitchesToSteppedSine) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SampleRate = 48000;
+    s.FFTLength = 32768;
+    std::string shown;
+    float held = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CGenDlg&>(d);
+        ChoiceIn(dlg, CGenDlg::kType)->SetSelection(1);
+        EditIn(dlg, CGenDlg::kSineFreq)->SetValue("1000");
+        auto* test = dynamic_cast<wxToggleButton*>(dlg.FindWindow(CGenDlg::kTest));
+        test->SetValue(true);
+        wxCommandEvent e(wxEVT_TOGGLEBUTTON, CGenDlg::kTest);
+        e.SetEventObject(test);
+        e.SetInt(1);
+        test->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        shown = EditIn(dlg, CGenDlg::kSineFreq)->GetValue().utf8_string();
+        testloop::StepRules rules;
+        rules.idle = [] { testgui::Pump(); };
+        for (int i = 0; i < 6; ++i) testloop::LoopbackStep(lb, 4096, rules);
+        testgui::PumpUntil([&] { return dlg.HeldRight() > 0.5f; }, 2000);
+        held = dlg.HeldRight();
+        ChoiceIn(dlg, CGenDlg::kLevel)->SetSelection(20);
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kGeneratorSetup));
+    EXPECT_EQ(shown, "1000.488");
+    // 0.95 of full scale on the reference input.
+    EXPECT_NEAR(held, 0.95f, 0.01f);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    const TumoGenSetup& gen = *TumoGenSetupGet();
+    EXPECT_EQ(gen.GeneratorType, kTumoGenSine);
+    EXPECT_EQ(s.SteppedSineMode, 1);
+    EXPECT_EQ(gen.GenLevel, -20.0f);
+    EXPECT_FLOAT_EQ(s.GeneratorLevel, -19.0f);
+    EXPECT_NEAR(gen.sineFrequency, 1000.488f, 0.001f);
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kGenCombo)->GetStringSelection(), "Stepped Sine");
+    EXPECT_FALSE(frame->Bar(kBarTop)->FindWindow(kAvgCombo)->IsEnabled());
+}
+
+TEST_F(TumoMeasureFrame, SoundcardSetupListsTheDevicesAndKeepsTheChoice) {
+    TumoDeviceSetupGet()->InpDeviceNum = 7;  // not listed: the first entry is shown
+    testgui::OnNextModal([&](wxDialog& d) {
+        EXPECT_EQ(d.GetTitle(), "Soundcard Setup");
+        auto* in = ChoiceIn(d, 1020);
+        auto* out = ChoiceIn(d, 1021);
+        ASSERT_NE(in, nullptr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(in->GetStringSelection(), audio::LoopbackDriver::kDeviceName);
+        // Only the two lists: no measuring chain, format or file buttons.
+        int edits = 0, buttons = 0;
+        std::function<void(wxWindow*)> count = [&](wxWindow* w) {
+            for (wxWindow* c : w->GetChildren()) {
+                edits += dynamic_cast<wxTextCtrl*>(c) != nullptr;
+                buttons += dynamic_cast<wxButton*>(c) != nullptr;
+                count(c);
+            }
+        };
+        count(&d);
+        EXPECT_EQ(edits, 0);
+        EXPECT_EQ(buttons, 2);
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kAudioDevices));
+    EXPECT_EQ(TumoDeviceSetupGet()->InpDeviceNum, 0);
+    EXPECT_EQ(TumoDeviceSetupGet()->OutDeviceNum, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TumoMeasureFrame, ChangingTheAveragingRestartsARunningMeasurement) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 0;
+    s.NumAverages = 2;
+    frame->InitTopBar();
+    Menu(CommandId(kRecordStart));
+    RunUntil([&] { return Doc().model.curve.magnitude[100] > 1.0f; });
+    auto* view = dynamic_cast<CTumoView*>(Doc().GetFirstView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->averageCount, 0);  // no averaging: nothing counted
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+
+    auto* avg = dynamic_cast<wxChoice*>(frame->Bar(kBarTop)->FindWindow(kAvgCombo));
+    avg->SetSelection(1);
+    wxCommandEvent e(wxEVT_CHOICE, kAvgCombo);
+    e.SetEventObject(avg);
+    e.SetInt(1);
+    avg->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(s.AvgType, 1);
+    EXPECT_TRUE(audio::WaveIsInputOpen());   // started again
+    EXPECT_TRUE(audio::WaveIsOutputOpen());  // the excitation too
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 0);
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 2);
+    EXPECT_EQ(view->averageCount, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TumoMeasureFrame, ResetRestartsTheViewsAverageButNotTheFramesCount) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 1;
+    s.NumAverages = 4;
+    Menu(CommandId(kRecordStart));
+    TumoMeasurement* m = frame->Measurement();
+    auto* view = dynamic_cast<CTumoView*>(Doc().GetFirstView());
+    ASSERT_NE(view, nullptr);
+    RunUntil([&] { return m->FrameCount() >= 2; });
+    ASSERT_EQ(m->FrameCount(), 2);
+    EXPECT_EQ(view->averageCount, 2);
+    testgui::Press(*frame->Bar(kBarTop), kResetButton);
+    RunUntil([&] { return m->FrameCount() >= 3; });
+    EXPECT_EQ(view->averageCount, 1);
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_EQ(m->FrameCount(), 4);  // the run still ends after the set frames
+    EXPECT_EQ(view->averageCount, 2);
+}
+
+TEST_F(TumoMeasureFrame, ClosingTheWindowDuringARunClosesBothDevices) {
+    Menu(CommandId(kRecordStart));
+    RunUntil([&] { return Doc().model.curve.magnitude[100] > 1.0f; });
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+    Stop();  // closes and destroys the frame
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// Tumo's measurement end to end on the pumped virtual loopback: the left
+// input hears a reference resistor and a load (the loopback's divider FIR),
+// the right one the generator. Both modes must read the load's impedance as
+// Rref H / (1 - H) of the FIR's own DFT; averaging ends the FFT run; Stop
+// keeps a late record out of the curve; swapped inputs warn once.
+#include "tumo/tumo_measurement.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/event.h>
+
+#include "audio/loopback_network.h"
+#include "audio/wave_device.h"
+#include "tests/support/loopback_fixture.h"
+#include "tumo/tumo_capture.h"
+#include "tumo/tumo_generator.h"
+#include "tumo/tumo_records.h"
+
+namespace {
+
+using cd = std::complex<double>;
+
+LoopbackNetwork Net(const char* text) {
+    LoopbackNetwork n;
+    std::string error;
+    EXPECT_TRUE(LoopbackParseNetwork(text, n, error)) << error;
+    return n;
+}
+
+// Forwards the engine's message to it, as the main frame does.
+struct Forwarder : wxEvtHandler {
+    Forwarder() : target(this) {
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+                if (measurement) measurement->OnRecordComplete();
+            }, int(UM_RECORD_COMPLETE));
+    }
+    TumoMeasurement* measurement = nullptr;
+    plat::PostTarget target;
+};
+
+class TumoMeasure : public testaudio::LoopbackTest {
+protected:
+    static constexpr double kRref = 100.0;
+
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        ASSERT_EQ(TumoBuffersAlloc(), 1);
+        TumoSetRecordDefaults();
+        TumoGeneratorReset();
+        // Exact samples both ways, so only the network shapes the signal.
+        TumoDeviceSetupGet()->format = 5;
+        TumoMeasureSetupGet()->genFormat = 5;
+        TumoMeasureSetupGet()->ReferenceResistor = float(kRref);
+        TumoMeasureSetupGet()->IntraDelay = 0.0f;
+        TumoMeasurement::Hooks hooks;
+        hooks.newDocument = [this] { doc.New(); };
+        hooks.frameReady = [this] {
+            ++frames;
+            const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+            estimator.Process({doc.left.data(), doc.right.data(), s.FFTLength, s.SampleRate, s.AvgType,
+                               s.ReferenceResistor, s.RefChannel, s.LowCutOffHz, s.HighCutOffHz},
+                              *TumoCalibrationGet(), doc.curve);
+        };
+        hooks.showLevels = [this](float l, float r) { levels.emplace_back(l, r); };
+        hooks.warn = [this](const std::string& text) { warnings.push_back(text); };
+        hooks.resetAverages = [this] { estimator.RequestReset(); };
+        measurement = std::make_unique<TumoMeasurement>(doc, hooks);
+        rx.measurement = measurement.get();
+    }
+    void TearDown() override {
+        rx.measurement = nullptr;
+        measurement.reset();
+        TumoPlayStop();
+        TumoRecStop();
+        TumoRecordsReset();
+        LoopbackTest::TearDown();
+    }
+    void UseNetwork(const LoopbackNetwork& net, int rate) {
+        audio::LoopbackSettings s = lb.Settings();
+        s.right.invert = false;
+        s.left.hasNetwork = true;
+        s.left.network = net;
+        s.networkRref = kRref;
+        lb.SetSettings(s);
+        fir = LoopbackDividerFir(net, kRref, rate, kLoopbackMaxFirTaps);
+    }
+    // The load as the loopback presents it: Rref H / (1 - H) of the FIR at f.
+    cd Expected(double f, int rate) const {
+        cd h = 0;
+        for (std::size_t k = 0; k < fir.size(); ++k)
+            h += fir[k] * std::polar(1.0, -2 * std::numbers::pi * f / rate * double(k));
+        return kRref * h / (1.0 - h);
+    }
+    // Pumps until the run ends (bounded).
+    void RunToEnd(std::int64_t limit) {
+        for (std::int64_t done = 0; measurement->Running() && done < limit; done += 4096) Run(4096);
+    }
+    static double PhaseDeg(cd z) { return std::atan(z.imag() / z.real()) * 180 / std::numbers::pi; }
+
+    TumoDocModel doc;
+    TumoImpedanceEstimator estimator;
+    std::unique_ptr<TumoMeasurement> measurement;
+    Forwarder rx;
+    std::vector<double> fir;
+    std::vector<std::pair<float, float>> levels;
+    std::vector<std::string> warnings;
+    int frames = 0;
+};
+
+}  // namespace
+
+TEST_F(TumoMeasure, FftModeReadsTheLoadAndLinearAveragingStopsAtMaxAverages) {
+    struct Case {
+        const char* net;
+        int rate;
+        double magTol, phaseTol;
+    };
+    for (const Case& c : {Case{"R 8", 48000, 0.002, 0.1}, Case{"RL 6 0.001", 48000, 0.002, 0.1},
+                          Case{"TS 6 50 4 0.5 0.0003", 8000, 0.002, 0.1}}) {
+        SCOPED_TRACE(c.net);
+        TumoMeasureSetup& s = *TumoMeasureSetupGet();
+        s.SampleRate = c.rate;
+        s.FFTLength = 32768;
+        s.AvgType = 1;
+        s.NumAverages = 3;
+        s.LowCutOffHz = 20;
+        s.HighCutOffHz = float(c.rate) / 2.5f;
+        UseNetwork(Net(c.net), c.rate);
+        frames = 0;
+        ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        RunToEnd(20 * 32768);
+        EXPECT_FALSE(measurement->Running());
+        EXPECT_EQ(frames, 3);
+        EXPECT_EQ(measurement->FrameCount(), 3);
+        EXPECT_EQ(estimator.Averages(), 3);
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        ASSERT_FALSE(levels.empty());
+        EXPECT_GT(levels.back().second, levels.back().first);  // the reference side is the larger
+        const int n = s.FFTLength;
+        for (int k = 2; k < int(double(s.HighCutOffHz) * n / c.rate); k += 37) {
+            const double f = double(k) * c.rate / n;
+            const cd z = Expected(f, c.rate);
+            ASSERT_NEAR(estimator.BinMagnitude()[std::size_t(k)], std::abs(z), c.magTol * std::abs(z)) << f;
+            ASSERT_NEAR(estimator.BinPhase()[std::size_t(k)], PhaseDeg(z), c.phaseTol) << f;
+        }
+        if (std::string(c.net) == "R 8") {
+            ASSERT_GT(doc.curve.count, 100);
+            for (int i = 0; i < doc.curve.count; ++i) {
+                ASSERT_NEAR(doc.curve.magnitude[i], 8.0, 0.016) << doc.curve.frequency[i];
+                ASSERT_NEAR(doc.curve.phase[i], 0.0, 0.2) << doc.curve.frequency[i];
+            }
+        }
+        EXPECT_EQ(doc.acq.fftLength, 32768);
+        EXPECT_EQ(doc.acq.sampleRate, c.rate);
+    }
+}
+
+TEST_F(TumoMeasure, FftModeWithoutAveragingRunsUntilStop) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 0;
+    s.NumAverages = 1;
+    UseNetwork(Net("R 8"), 48000);
+    ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+    for (int i = 0; i < 100 && frames < 5; ++i) Run(32768);
+    EXPECT_GE(frames, 5);
+    EXPECT_TRUE(measurement->Running());
+    measurement->Stop();
+    EXPECT_FALSE(measurement->Running());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    const int before = frames;
+    measurement->OnRecordComplete();  // a record already on its way
+    EXPECT_EQ(frames, before);
+}
+
+TEST_F(TumoMeasure, SteppedSineReadsTheLoadAtEveryGeneratedFrequency) {
+    struct Case {
+        const char* net;
+        float low, high;
+        double magTol, phaseTol;
+    };
+    const int rate = 8000;
+    for (const Case& c : {Case{"R 8", 100, 141, 0.002, 0.2}, Case{"RL 6 0.001", 1000, 2000, 0.005, 0.5},
+                          Case{"TS 6 50 4 0.5 0.0003", 40, 80, 0.005, 0.5}}) {
+        SCOPED_TRACE(c.net);
+        TumoMeasureSetup& s = *TumoMeasureSetupGet();
+        s.SteppedSineMode = 1;
+        s.SampleRate = rate;
+        s.LowCutOffHz = c.low;
+        s.HighCutOffHz = c.high;
+        s.IntgTime = 0.001f;
+        s.TransitTime = 0.0f;
+        UseNetwork(Net(c.net), rate);
+        warnings.clear();
+        ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+        const int steps = int(measurement->Frequencies().size());
+        RunToEnd(std::int64_t(steps) * 20000);
+        EXPECT_FALSE(measurement->Running());
+        EXPECT_TRUE(warnings.empty());
+        ASSERT_EQ(doc.curve.count, steps);
+        EXPECT_EQ(doc.curve.cursor, steps - 1);
+        for (int i = 0; i < doc.curve.count; ++i) {
+            const double f = doc.curve.frequency[i];
+            const cd z = Expected(f, rate);
+            ASSERT_NEAR(doc.curve.magnitude[i], std::abs(z), c.magTol * std::abs(z)) << f;
+            ASSERT_NEAR(doc.curve.phase[i], PhaseDeg(z), c.phaseTol) << f;
+        }
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+    }
+}
+
+TEST_F(TumoMeasure, StopMidStepStoresNothingAndSwappedInputsWarnOnce) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SteppedSineMode = 1;
+    s.SampleRate = 8000;
+    s.LowCutOffHz = 200;
+    s.HighCutOffHz = 300;
+    s.IntgTime = 0.001f;
+    s.TransitTime = 0.0f;
+    UseNetwork(Net("R 8"), 8000);
+    ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+    Run(2048);  // part of the first record
+    measurement->Stop();
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    measurement->OnRecordComplete();
+    Run(8192);
+    EXPECT_EQ(doc.curve.count, 0);
+
+    // The left input (the loudspeaker side here) named the reference.
+    s.RefChannel = 0;
+    ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+    RunToEnd(200000);
+    EXPECT_GT(doc.curve.count, 3);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], kTumoExchangeChannelsText);
+}
+
+TEST_F(TumoMeasure, AStepThatDoesNotFitRefusesTheRunWithItsMessage) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SteppedSineMode = 1;
+    s.IntgTime = 4.0f;
+    s.TransitTime = 2.0f;
+    EXPECT_FALSE(measurement->Start(rx.target.Handle()));
+    EXPECT_FALSE(measurement->Running());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], kTumoStepTooLongText);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+
+    warnings.clear();
+    s.IntgTime = 0.2f;
+    s.LowCutOffHz = 1000;
+    s.HighCutOffHz = 500;
+    EXPECT_FALSE(measurement->Start(rx.target.Handle()));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], kTumoStartAboveStopText);
+}
+
+TEST_F(TumoMeasure, AStepThatCannotStartEndsTheRunWithThePointsSoFar) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SteppedSineMode = 1;
+    s.SampleRate = 8000;
+    s.LowCutOffHz = 200;
+    s.HighCutOffHz = 400;
+    s.IntgTime = 0.001f;
+    s.TransitTime = 0.0f;
+    UseNetwork(Net("R 8"), 8000);
+    // The owner's pause: the output refuses to open from the third step on.
+    TumoMeasurement::Hooks hooks;
+    hooks.newDocument = [this] { doc.New(); };
+    hooks.pause = [this](int ms) {
+        EXPECT_EQ(ms, 10);
+        if (doc.curve.count == 2) lb.FailOpen(audio::WaveDir::Out, audio::kWaveErrAllocated);
+        measurement->NextStep();
+    };
+    measurement = std::make_unique<TumoMeasurement>(doc, hooks);
+    rx.measurement = measurement.get();
+    ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+    RunToEnd(200000);
+    EXPECT_FALSE(measurement->Running());
+    EXPECT_EQ(doc.curve.count, 2);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_EQ(boxes.size(), 1u);  // the device's error text
+    lb.FailOpen(audio::WaveDir::Out, 0);
+}

@@ -148,6 +148,8 @@ TEST_F(TumoMeasureFrame, MeasurementSetupOkCopiesItsValuesAndRefusesOutOfRange) 
         auto& dlg = dynamic_cast<CAnalysisSetup&>(d);
         EXPECT_EQ(dlg.GetTitle(), "Measurement Setup");
         EXPECT_EQ(EditIn(dlg, CAnalysisSetup::kRref)->GetValue(), "100");
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_measurement_setup");
         EditIn(dlg, CAnalysisSetup::kRref)->SetValue("47");
         ChoiceIn(dlg, CAnalysisSetup::kAveraging)->SetSelection(1);
         ChoiceIn(dlg, CAnalysisSetup::kResolution)->SetSelection(1);
@@ -211,6 +213,7 @@ TEST_F(TumoMeasureFrame, GeneratorDialogPlaysItsTestSineAndOkSwitchesToSteppedSi
         for (int i = 0; i < 6; ++i) testloop::LoopbackStep(lb, 4096, rules);
         testgui::PumpUntil([&] { return dlg.HeldRight() > 0.5f; }, 2000);
         held = dlg.HeldRight();
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_generator_setup");
         ChoiceIn(dlg, CGenDlg::kLevel)->SetSelection(20);
         testgui::Press(dlg, wxID_OK);
     });

@@ -244,6 +244,26 @@ TEST_F(CsdWindow, DisplayControlsWriteTheRecordAndSurviveTheSettings) {
     EXPECT_EQ(back.showSonogramGrid, 1);
 }
 
+TEST_F(CsdWindow, StoredValuesOutsideTheirListsShowTheFirstEntryAndStay) {
+    Load();
+    CsdParams& rec = *SorvCsdParamsGet();
+    rec.drawMode = 7;
+    rec.paletteType = 9;
+    Open([](CCSDsetup& s) { s.TransferDataToWindow(); }, [&](CsdDlg& d) {
+        EXPECT_EQ(dynamic_cast<wxChoice*>(d.FindWindow(DecayDlg::kMode))->GetSelection(), 0);
+        EXPECT_EQ(dynamic_cast<wxChoice*>(d.FindWindow(DecayDlg::kPalette))->GetSelection(), 0);
+        EXPECT_EQ(d.graph.drawMode, 0);
+        EXPECT_EQ(d.graph.PaletteType(), 0);
+        ColorMapTable jet;
+        ColorMapFill(jet, 0, true);
+        EXPECT_EQ(d.graph.Palette(), jet);
+        // Drawn as the waterfall without fault.
+        d.graph.RenderCopy("", 0, false, wxDateTime::Now());
+    });
+    EXPECT_EQ(rec.drawMode, 7) << "kept until the user picks another";
+    EXPECT_EQ(rec.paletteType, 9);
+}
+
 TEST_F(CsdWindow, CopyIsTheClientSizeOrTwoLinesTaller) {
     Load();
     Open(StfLinear, [&](CsdDlg& d) {

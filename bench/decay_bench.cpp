@@ -4,27 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "decay/burst_decay.h"
+#include "bench/decay_response.h"
 #include "decay/csd_slices.h"
 #include "shell/sorv_records.h"
 
 namespace {
 
-// A decaying noise burst with its peak near the start, like a measured response.
-std::vector<float> Response(int n) {
-    std::mt19937 gen(77);
-    std::normal_distribution<float> dist(0.0f, 1.0f);
-    std::vector<float> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[i] = dist(gen) * std::exp(-static_cast<float>(i) / 2400.0f);
-    v[40] = 8.0f;
-    return v;
-}
 
 void BurstDecayDefaults(benchmark::State& state) {
-    const std::vector<float> x = Response(65536);
+    const std::vector<float> x = DecayBenchResponse(65536);
     const BurstDecayParams p;  // the program's defaults
     BurstDecayData data;
     for (auto _ : state) {
@@ -38,7 +29,7 @@ void BurstDecayDefaults(benchmark::State& state) {
 BENCHMARK(BurstDecayDefaults)->Unit(benchmark::kMillisecond);
 
 void CsdSlices200x2048(benchmark::State& state) {
-    const std::vector<float> x = Response(2048 + 200 * 16);
+    const std::vector<float> x = DecayBenchResponse(2048 + 200 * 16);
     CsdParams p;
     p.sampleRate = 48000.0f;
     p.firstSample = x.data();

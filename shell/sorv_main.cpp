@@ -1,3 +1,4 @@
+#include "decay/decay_register.h"
 #include "frwin/frwin_register.h"
 #include "room/room_register.h"
 #include "shell/vam_app.h"
@@ -11,6 +12,7 @@ namespace {
 const bool windowsRegistered = [] {
     FrwinRegisterWindows();
     RoomRegisterWindows();
+    DecayRegisterWindows();
     return true;
 }();
 

@@ -1,0 +1,5 @@
+// Registers the decay analyses' windows with the impulse-response view
+// (shell/analysis_windows.h). Call once at start-up, before the main frame is made.
+#pragma once
+
+void DecayRegisterWindows();

@@ -1,6 +1,7 @@
 // One ISO 3382 evaluation of a 262,144-sample response (5.5 s at 48 kHz) in
 // the 23 extended third-octave bands: band filtering, noise-tail estimates,
-// Schroeder curves and fits, the time-reversed pass where it applies.
+// Schroeder curves and fits, the time-reversed pass where it applies. And the
+// STI report of the same response (seven octave bands), the wait a user sees.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "room/rev_est.h"
+#include "room/sti.h"
 
 namespace {
 
@@ -31,5 +33,19 @@ void Estimate23Bands(benchmark::State& state) {
     }
 }
 BENCHMARK(Estimate23Bands)->Arg(kDecayTruncation)->Arg(kDecaySubtraction)->Unit(benchmark::kMillisecond);
+
+void StiReport7Bands(benchmark::State& state) {
+    const int fs = 48000, n = 262144;
+    std::mt19937 gen(1);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) x[i] = float(g(gen) * std::pow(10.0, -3.0 * i / fs / 1.2));
+    PirParams header;
+    header.sampleRate = fs;
+    header.sampleRateKhz = 48.0f;
+    header.sampleCount = n;
+    for (auto _ : state) benchmark::DoNotOptimize(StiReportText(header, x.data()));
+}
+BENCHMARK(StiReport7Bands)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "shell/ui/text_copy.h"
+#include "platform/text_copy.h"
 
 class CSplHistory;
 

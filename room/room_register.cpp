@@ -5,6 +5,7 @@
 #include "room/ac_par_dlg.h"
 #include "room/etc_dlg.h"
 #include "room/grid_report_dlg.h"
+#include "room/mtf_dlg.h"
 #include "room/rev_est_setup_dlg.h"
 #include "room/step_dlg.h"
 #include "room/sti_dlg.h"
@@ -54,6 +55,7 @@ void RoomRegisterWindows() {
     SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
     SorvRegisterAnalysisWindow(sorv_id::kEtc, RunEtcWindow);
     SorvRegisterAnalysisWindow(sorv_id::kStepResponse, RunStepWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kMtf, RunMtfWindow);
     SorvRegisterAnalysisWindow(sorv_id::kSti, RunStiReport);
     SorvRegisterAnalysisWindow(sorv_id::kRasti, RunStiReport);
 }

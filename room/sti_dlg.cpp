@@ -10,7 +10,7 @@
 #include "room/room_register.h"
 #include "room/sti.h"
 #include "shell/pir_view.h"
-#include "shell/ui/text_copy.h"
+#include "platform/text_copy.h"
 #include "shell/vam_doc.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/ui/text_copy.h"
+#include "platform/text_copy.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

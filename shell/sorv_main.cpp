@@ -1,4 +1,5 @@
 #include "frwin/frwin_register.h"
+#include "meters/meters_register.h"
 #include "room/room_register.h"
 #include "shell/vam_app.h"
 
@@ -11,6 +12,7 @@ namespace {
 const bool windowsRegistered = [] {
     FrwinRegisterWindows();
     RoomRegisterWindows();
+    MetersRegisterWindows();
     return true;
 }();
 

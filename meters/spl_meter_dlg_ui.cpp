@@ -10,6 +10,7 @@
 #include "audio/bridge.h"
 #include "meters/spl_history.h"
 #include "meters/spl_readouts.h"
+#include "meters/spl_view_params_ui.h"
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/sorv_records.h"
@@ -258,7 +259,10 @@ void CDlgSPL::ApplyGraphSettings() {
     graph.Refresh(false);
 }
 
-void CDlgSPL::OnSetup() {}
+void CDlgSPL::OnSetup() {
+    CSplViewParams dlg(this, *SorvSplMeterParamsGet(), [this] { ApplyGraphSettings(); });
+    if (dlg.ShowModal() == wxID_OK) ApplyGraphSettings();
+}
 
 void CDlgSPL::OnLoggingSpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? 1 : -1;  // the up arrow adds

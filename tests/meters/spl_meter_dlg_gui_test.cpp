@@ -4,11 +4,16 @@
 
 #include <cmath>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/image.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
 
 #include "meters/meters_register.h"
 #include "meters/spl_history.h"
 #include "meters/spl_meter_dlg_ui.h"
+#include "meters/spl_view_params_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/frame_modes.h"
@@ -104,6 +109,71 @@ TEST_F(SplMeterWindow, GraphDrawsTheHistoryCurvesInTheOverlayColours) {
         if (!drawn) testgui::SavePng(testgui::CaptureClient(&g), "spl_meter_graph.png");
         EXPECT_TRUE(drawn) << "LF row " << lf << " (expected " << expected(80) << "), Leq row " << leq
                            << " (expected " << expected(60) << ")";
+    });
+}
+
+TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
+    Record();
+    Open([](CDlgSPL& d) {
+        bool setupRan = false;
+        testgui::OnNextModal([&](wxDialog& sd) {
+            auto* s = dynamic_cast<CSplViewParams*>(&sd);
+            setupRan = s != nullptr;
+            if (!s) return;
+            auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s->FindWindow(id)); };
+            auto check = [&](int id) { return dynamic_cast<wxCheckBox*>(s->FindWindow(id)); };
+            // The fields open from the settings: 0:01:00 to 0:00:00.
+            EXPECT_EQ(text(CSplViewParams::kMaxMinutes)->GetValue(), "1");
+            // An end not after the start: the message, a span of 60 s stored, the dialog stays.
+            text(CSplViewParams::kMaxMinutes)->ChangeValue("0");
+            text(CSplViewParams::kTop)->ChangeValue("110");
+            testgui::Press(*s, wxID_OK);
+            ASSERT_FALSE(testgui::RecordedBoxes().empty());
+            EXPECT_EQ(testgui::RecordedBoxes().back().text, "Please increase Max Time");
+            EXPECT_TRUE(s->IsModal());
+            EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 60.0);
+            EXPECT_EQ(SorvSplMeterParamsGet()->magnTop, 110.0f);  // stored before the message
+            // No curve: the other message.
+            text(CSplViewParams::kMaxMinutes)->ChangeValue("2");
+            for (int id : {CSplViewParams::kLeq, CSplViewParams::kLf, CSplViewParams::kLs, CSplViewParams::kLi,
+                           CSplViewParams::kLcpk})
+                check(id)->SetValue(false);
+            testgui::Press(*s, wxID_OK);
+            EXPECT_EQ(testgui::RecordedBoxes().back().text, "Please choose at least one SPL curve!");
+            EXPECT_TRUE(s->IsModal());
+            // The spins step their field and stop at its ends.
+            wxSpinEvent up(wxEVT_SPIN_UP, CSplViewParams::kMinSecondsSpin), down(wxEVT_SPIN_DOWN, CSplViewParams::kMinHoursSpin);
+            s->GetEventHandler()->ProcessEvent(up);
+            s->GetEventHandler()->ProcessEvent(down);
+            EXPECT_EQ(text(CSplViewParams::kMinSeconds)->GetValue(), "1");
+            EXPECT_EQ(text(CSplViewParams::kMinHours)->GetValue(), "0");
+            text(CSplViewParams::kMinSeconds)->ChangeValue("0");
+            // Leq in large figures: OK closes and the meter applies it.
+            check(CSplViewParams::kLeq)->SetValue(true);
+            dynamic_cast<wxChoice*>(s->FindWindow(CSplViewParams::kShow))->SetSelection(1);
+            testgui::Press(*s, wxID_OK);
+        });
+        testgui::Press(d, graphcmd::kSetButton);
+        ASSERT_TRUE(setupRan);
+        EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 120.0);
+        EXPECT_EQ(d.graph.model.mode, 1);
+        EXPECT_FALSE(d.FindWindow(graphcmd::kTopSpin)->IsEnabled());
+        EXPECT_FALSE(d.FindWindow(CDlgSPL::kAllButton)->IsEnabled());
+        // The large figures in the marker colour.
+        d.graph.model.SetLevels(93.4f, 0, 0, 0);
+        d.graph.Refresh(false);
+        const wxColour marker = ColorRefToWx(d.graph.Colors().marker);
+        const bool drawn = testgui::PumpUntil([&] {
+            const wxImage img = testgui::CaptureClient(&d.graph).ConvertToImage();
+            int count = 0;
+            for (int y = 0; y < img.GetHeight(); y += 2)
+                for (int x = 0; x < img.GetWidth(); x += 2)
+                    if (img.GetRed(x, y) == marker.Red() && img.GetGreen(x, y) == marker.Green() &&
+                        img.GetBlue(x, y) == marker.Blue())
+                        ++count;
+            return count > 200;
+        }, 5000);
+        EXPECT_TRUE(drawn) << "no large figures in the marker colour";
     });
 }
 

@@ -8,11 +8,13 @@
 #include <wx/textctrl.h>
 
 #include "audio/bridge.h"
+#include "meters/spl_file_info_ui.h"
 #include "meters/spl_history.h"
 #include "meters/spl_readouts.h"
 #include "meters/spl_view_params_ui.h"
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
+#include "shell/device_setup_cmd.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/peak_meter.h"
@@ -42,6 +44,15 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     file_ = new wxMenu;
     file_->Append(CommandId(kOpen), "&Open SPL history file");
     file_->Append(CommandId(kSave), "&Save SPL history file");
+    auto* exportMenu = new wxMenu;
+    exportMenu->Append(CommandId(kExportFastText), "&ASCII (100ms logged)");
+    exportMenu->Append(CommandId(kExportSecondsText), "A&SCII (1s  logged)");
+    exportMenu->Append(CommandId(kExportTenText), "ASC&II (10s logged max)");
+    exportMenu->Append(CommandId(kExportFastCsv), "&CSV file (100ms logged)");
+    exportMenu->Append(CommandId(kExportSecondsCsv), "C&SV file (1s logged)");
+    exportMenu->Append(CommandId(kExportTenCsv), "CS&V file (10s logged max)");
+    file_->AppendSubMenu(exportMenu, "Export..");
+    file_->Append(CommandId(kStatistics), "&File statistics and user info");
     edit_ = new wxMenu;
     edit_->Append(kCopy, "&Copy\tCtrl+C");
     edit_->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
@@ -125,6 +136,22 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { graph.model.ZoomCursorMarker(); graph.Refresh(false); }, kMaxButton);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpen(); }, CommandId(kOpen));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSave(); }, CommandId(kSave));
+    for (int c : std::initializer_list<int>{kExportFastText, kExportSecondsText, kExportTenText, kExportFastCsv,
+                                            kExportSecondsCsv, kExportTenCsv})
+        Bind(wxEVT_MENU, [this, c](wxCommandEvent&) { OnExport(c); }, CommandId(c));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStatistics(); }, CommandId(kStatistics));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        StopMeter();
+        SorvAudioDevicesDialog(this);
+        input = MeterInputFrom(*SorvDeviceSetupGet());
+    }, CommandId(kAudioDevices));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        StopMeter();
+        SorvCalibrateDialog(this);
+        input = MeterInputFrom(*SorvDeviceSetupGet());
+    }, CommandId(kCalibrate));
+    // B/W has no check mark here.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, kBlackWhite);
     Bind(wxEVT_BUTTON, &CDlgSPL::OnCancel, this, wxID_CANCEL);
     Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);  // Enter does nothing
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSPL::OnClose, this);
@@ -313,6 +340,54 @@ void CDlgSPL::OnOpen() {
     if (!path || !theSplHistory || !theSplHistory->ReadFile(*path)) return;
     SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(path->filename().string())));
     graph.Refresh(false);
+}
+
+void CDlgSPL::OnExport(int command) {
+    CSplHistory* h = theSplHistory;
+    const bool tens = command == kExportTenText || command == kExportTenCsv;
+    if (!tens && (!h || h->IsEmpty())) {
+        plat::MessageBox("Load or record some data, first!", 0, this);
+        return;
+    }
+    // The 100 ms condition holds only where that log is stored.
+    if (tens && (!h || !h->valid || h->secondCount < 10 || (h->storeLF && h->fastCount < 100))) {
+        plat::MessageBox("File must contain at least 10 second of data!", 0, this);
+        return;
+    }
+    struct Kind {
+        int command;
+        const char* name;
+        const char* ext;
+        const char* filter;
+        int (CSplHistory::*write)(const std::filesystem::path&) const;
+    };
+    static const Kind kinds[] = {
+        {kExportFastText, "spl-100ms-log.txt", "txt", "SPL record data (*.txt)", &CSplHistory::ExportFastText},
+        {kExportSecondsText, "spl-1s-log.txt", "txt", "SPL record data (*.txt)", &CSplHistory::ExportSecondsText},
+        {kExportTenText, "spl-10sec-log-max.txt", "txt", "SPL record data (*.txt)", &CSplHistory::ExportTenSecondsText},
+        {kExportFastCsv, "spl-100ms-log.csv", "csv", "SPL record data (*.csv)", &CSplHistory::ExportFastCsv},
+        {kExportSecondsCsv, "spl-1s-log.csv", "csv", "SPL record (*.csv)", &CSplHistory::ExportSecondsCsv},
+        {kExportTenCsv, "spl-10sec-log-max.csv", "csv", "SPL record (*.csv)", &CSplHistory::ExportTenSecondsCsv},
+    };
+    for (const Kind& k : kinds) {
+        if (k.command != command) continue;
+        FileChoice c;
+        c.save = true;
+        c.defaultExt = k.ext;
+        c.filterName = k.filter;
+        c.filterPattern = std::string("*.") + k.ext;
+        c.proposedName = k.name;
+        if (const auto path = ChooseFile(c, this)) (h->*k.write)(*path);
+    }
+}
+
+void CDlgSPL::OnStatistics() {
+    if (!theSplHistory || theSplHistory->IsEmpty()) {
+        plat::MessageBox("Load or record some data, first!", 0, this);
+        return;
+    }
+    CSplFileInfo info(this, *theSplHistory);
+    info.ShowModal();
 }
 
 void CDlgSPL::OnSave() {

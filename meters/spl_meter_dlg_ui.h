@@ -27,7 +27,9 @@ public:
         kMaxReadout = 1428, kMinReadout = 1429, kPeakMaxReadout = 1436, kTimeReadout = 1426, kGraph = 1437,
         kTimeZoomSpin = 1450, kAllButton = 1452, kMaxButton = 1451, kScrollSpin = 1441,
         // Menu 253.
-        kOpen = 37789, kSave = 37788, kAudioDevices = 37792, kCalibrate = 37791,
+        kOpen = 37789, kSave = 37788, kAudioDevices = 37792, kCalibrate = 37791, kStatistics = 37796,
+        kExportFastText = 37798, kExportSecondsText = 37790, kExportTenText = 37807, kExportFastCsv = 37800,
+        kExportSecondsCsv = 37801, kExportTenCsv = 37805,
     };
 
     explicit CDlgSPL(wxWindow* parent);
@@ -64,6 +66,8 @@ private:
     void OnOpen();
     void OnSave();
     void OnLoggingSpin(wxSpinEvent& e);
+    void OnExport(int command);
+    void OnStatistics();
     void EnableForRun(bool running);
     void StoreChoices();
 

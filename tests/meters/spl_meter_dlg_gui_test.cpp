@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -17,6 +20,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/frame_modes.h"
+#include "shell/ui/file_chooser.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -174,6 +178,96 @@ TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
             return count > 200;
         }, 5000);
         EXPECT_TRUE(drawn) << "no large figures in the marker colour";
+    });
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Command(wxWindow& w, int command) {
+    wxCommandEvent e(wxEVT_MENU, CommandId(command));
+    w.GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(SplMeterWindow, FileMenuSavesOpensAndExportsTheHistory) {
+    Open([&](CDlgSPL& d) {
+        // An empty history: File statistics and the logs refuse, no dialog opens.
+        Command(d, CDlgSPL::kStatistics);
+        ASSERT_FALSE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "Load or record some data, first!");
+        Command(d, CDlgSPL::kExportTenCsv);
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "File must contain at least 10 second of data!");
+    });
+    Record();
+    const auto spl = dir.Path() / "walk.spl";
+    std::filesystem::path next = spl;
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<std::filesystem::path>(next); });
+    const std::string saved = theSplHistory->FileBytes();
+    Open([&](CDlgSPL& d) {
+        Command(d, CDlgSPL::kSave);
+        EXPECT_EQ(d.GetTitle(), "Integrating SPL meter (walk.spl)");
+        EXPECT_EQ(FileBytes(spl), saved);
+        theSplHistory->Clear();
+        Command(d, CDlgSPL::kOpen);
+        EXPECT_EQ(d.GetTitle(), "SPL meter (walk.spl)");
+        EXPECT_EQ(theSplHistory->FileBytes(), saved);
+        const std::pair<int, const char*> exports[] = {
+            {CDlgSPL::kExportFastText, "f.txt"},    {CDlgSPL::kExportSecondsText, "s.txt"},
+            {CDlgSPL::kExportTenText, "t.txt"},     {CDlgSPL::kExportFastCsv, "f.csv"},
+            {CDlgSPL::kExportSecondsCsv, "s.csv"}, {CDlgSPL::kExportTenCsv, "t.csv"}};
+        for (const auto& [command, name] : exports) {
+            next = dir.Path() / name;
+            Command(d, command);
+            EXPECT_GT(std::filesystem::file_size(next), 100u) << name;
+        }
+        EXPECT_EQ(FileBytes(dir.Path() / "s.csv"), theSplHistory->SecondsLog(true));
+    });
+    // A history without its 100 ms log still gives the 10 s logs.
+    theSplHistory->storeLF = 0;
+    theSplHistory->lf.clear();
+    theSplHistory->fastCount = 0;
+    Open([&](CDlgSPL& d) {
+        next = dir.Path() / "t2.txt";
+        testgui::RecordedBoxes().clear();
+        Command(d, CDlgSPL::kExportTenText);
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        EXPECT_TRUE(std::filesystem::exists(next));
+    });
+    SetFileChooser({});
+}
+
+TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
+    SorvSplMeterParamsGet()->intgTimeChar = 'S';
+    SorvSplMeterParamsGet()->weightingChar = 'C';
+    Open([](CDlgSPL& d) {
+        auto* time = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting));
+        auto* level = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kLevelWeighting));
+        EXPECT_EQ(time->GetSelection(), 0);
+        EXPECT_EQ(level->GetSelection(), 1);
+        // The toolkit turns Enter and Escape into these button commands of the dialog.
+        wxCommandEvent enter(wxEVT_BUTTON, wxID_OK), escape(wxEVT_BUTTON, wxID_CANCEL);
+        d.GetEventHandler()->ProcessEvent(enter);
+        EXPECT_TRUE(d.IsModal());
+        time->SetSelection(2);
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->SetSelection(2);
+        d.GetEventHandler()->ProcessEvent(escape);  // closes without storing
+        EXPECT_FALSE(d.IsModal());
+    });
+    EXPECT_EQ(SorvSplMeterParamsGet()->intgTimeChar, 'S');
+    Open([](CDlgSPL& d) {
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting))->SetSelection(2);
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->SetSelection(0);
+        d.Close();
+        EXPECT_FALSE(d.IsModal());
+    });
+    EXPECT_EQ(SorvSplMeterParamsGet()->intgTimeChar, 'I');
+    EXPECT_EQ(SorvSplMeterParamsGet()->weightingChar, 'C');
+    EXPECT_EQ(SorvSplMeterParamsGet()->sampleRate, 44100);
+    Open([](CDlgSPL& d) {
+        EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting))->GetSelection(), 2);
+        EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->GetSelection(), 0);
     });
 }
 

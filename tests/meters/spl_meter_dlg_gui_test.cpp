@@ -13,6 +13,8 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
+#include "audio/bridge.h"
+#include "audio/wave_device.h"
 #include "meters/meters_register.h"
 #include "meters/spl_history.h"
 #include "meters/spl_meter_dlg_ui.h"
@@ -22,8 +24,11 @@
 #include "shell/frame_modes.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/loopback_pump.h"
 
 namespace {
+
+using testgui::Press;
 
 struct SplMeterWindow : FrameFixture {
     void SetUp() override {
@@ -268,6 +273,69 @@ TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
     Open([](CDlgSPL& d) {
         EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting))->GetSelection(), 2);
         EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->GetSelection(), 0);
+    });
+}
+
+// The meter on the pumped virtual loopback, a 1 kHz sine of amplitude 0.5 on
+// the left input, the default device setup (140 dB at full scale).
+struct SplMeterRun : SplMeterWindow {
+    void SetUp() override {
+        ASSERT_EQ(SorvBuffersAlloc(), 1);
+        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
+        testgui::UseLoopback(lb);
+        SplMeterWindow::SetUp();
+        *SorvDeviceSetupGet() = SorvDeviceSetup{};
+        lb.InjectSine(0, 1000, 0.5);
+    }
+    void TearDown() override {
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        SplMeterWindow::TearDown();
+        audio::WaveDeviceList::SetDrivers({});
+    }
+    void RunFor(std::int64_t frames) {
+        for (std::int64_t t = 0; t < frames; t += 1024) testgui::PumpLoopback(lb, 1024);
+    }
+    static double Level(const CDlgSPL& d) {
+        const std::string t = d.ReadoutText(CDlgSPL::kLevelReadout).utf8_string();  // "LAF 130.97 dB"
+        return t.size() > 4 ? std::atof(t.c_str() + 4) : -999.0;
+    }
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+};
+
+TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running());
+        for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
+            EXPECT_FALSE(d.FindWindow(id)->IsEnabled()) << id;
+        EXPECT_TRUE(d.FindWindow(CDlgSPL::kTimeWeighting)->IsEnabled());
+        RunFor(12 * 48000);
+        EXPECT_NEAR(Level(d), 130.97, 0.1) << d.ReadoutText(CDlgSPL::kLevelReadout);
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:11");
+        EXPECT_EQ(theSplHistory->secondCount, 11u);
+        Press(d, CDlgSPL::kStop);
+        EXPECT_FALSE(d.Running());
+        for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
+            EXPECT_TRUE(d.FindWindow(id)->IsEnabled()) << id;
+    });
+}
+
+TEST_F(SplMeterRun, RightMicrophoneChannelReadsSilenceAndAnOverflowStopsTheRun) {
+    SorvDeviceSetupGet()->micChannel = 1;
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        RunFor(3 * 48000);
+        EXPECT_NEAR(Level(d), -200.0, 0.01) << d.ReadoutText(CDlgSPL::kLevelReadout);
+        const std::uint32_t seconds = theSplHistory->secondCount;
+        EXPECT_GE(seconds, 1u);
+        testgui::RecordedBoxes().clear();
+        lb.InjectStatus(audio::WaveDir::In);
+        RunFor(48000);
+        EXPECT_FALSE(d.Running());
+        ASSERT_FALSE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "This computer is slow for realtime SPL metering");
+        EXPECT_GE(theSplHistory->secondCount, seconds);  // the history is kept
+        EXPECT_FALSE(theSplHistory->IsEmpty());
     });
 }
 

@@ -276,6 +276,57 @@ TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
     });
 }
 
+void Mouse(wxWindow* w, wxEventType type, wxPoint at) {
+    wxMouseEvent e(type);
+    e.SetPosition(at);
+    e.m_x = at.x;
+    e.m_y = at.y;
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(SplMeterWindow, MouseSetsCursorAndMarkerAndTogglesLocalTime) {
+    Record();
+    Open([](CDlgSPL& d) {
+        CSplView& g = d.graph;
+        ASSERT_TRUE(testgui::PumpUntil([&] { return g.LastLayout().plot.width > 0; }, 5000));
+        const wxRect plot = g.LastLayout().plot;
+        const auto xAt = [&](double t) { return plot.x + int(t / 60.0 * plot.width); };
+        const wxPoint at30(xAt(30), plot.y + plot.height / 2), at45(xAt(45), plot.y + plot.height / 2);
+        // A left click while logging does nothing.
+        const double before = theSplHistory->CursorTime();
+        g.logging = true;
+        Mouse(&g, wxEVT_LEFT_DOWN, at30);
+        Mouse(&g, wxEVT_LEFT_UP, at30);
+        EXPECT_EQ(theSplHistory->CursorTime(), before);
+        g.logging = false;
+        Mouse(&g, wxEVT_LEFT_DOWN, at30);
+        Mouse(&g, wxEVT_LEFT_UP, at30);
+        EXPECT_NEAR(theSplHistory->CursorTime(), 30.0, 0.3);
+        Mouse(&g, wxEVT_RIGHT_DOWN, at45);
+        Mouse(&g, wxEVT_RIGHT_UP, at45);
+        ASSERT_TRUE(theSplHistory->HasMarker());
+        EXPECT_NEAR(theSplHistory->MarkerTime(), 45.0, 0.3);
+        Mouse(&g, wxEVT_RIGHT_DCLICK, at45);
+        EXPECT_FALSE(theSplHistory->HasMarker());
+        // A right click on the time labels switches to local time and stores it.
+        const wxPoint labels(plot.x + plot.width / 2, plot.GetBottom() + 4);
+        Mouse(&g, wxEVT_RIGHT_DOWN, labels);
+        Mouse(&g, wxEVT_RIGHT_UP, labels);
+        EXPECT_TRUE(g.model.localTime);
+        EXPECT_EQ(SorvSplMeterParamsGet()->showLocalTime, 1);
+        // The copy's footer: the copy time, then the caption, a line each (no file name).
+        const wxDateTime now = wxDateTime::Now();
+        const int plain = g.RenderCopy("", 0, false, now).GetHeight();
+        const int caption = g.RenderCopy("hall", 0, false, now).GetHeight();
+        const int both = g.RenderCopy("hall", 0, true, now).GetHeight();
+        EXPECT_GT(caption, plain);
+        EXPECT_GT(both, caption);
+    });
+    // The next opening starts with local time.
+    Open([](CDlgSPL& d) { EXPECT_TRUE(d.graph.model.localTime); });
+}
+
 // The meter on the pumped virtual loopback, a 1 kHz sine of amplitude 0.5 on
 // the left input, the default device setup (140 dB at full scale).
 struct SplMeterRun : SplMeterWindow {

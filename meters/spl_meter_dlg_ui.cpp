@@ -239,13 +239,17 @@ void CDlgSPL::EnableForRun(bool running) {
 
 void CDlgSPL::OnBlock(plat::PostedMessageEvent&) {
     bool repaint = false, stopped = false;
-    while (engine.OnBlockMessage(stream, input, peakLeft_, peakRight_, theSplHistory, &graph.model, &repaint,
-                                 &stopped)) {
-        ShowReadouts();
+    // Every whole block the rings hold; the logging time's end stops the run
+    // (its block, when there is one, is still shown).
+    for (;;) {
+        const bool processed = engine.OnBlockMessage(stream, input, peakLeft_, peakRight_, theSplHistory,
+                                                     &graph.model, &repaint, &stopped);
+        if (processed) ShowReadouts();
         if (stopped) {
             StopMeter();
             break;
         }
+        if (!processed) break;
     }
     if (repaint || stopped) graph.Refresh(false);
 }

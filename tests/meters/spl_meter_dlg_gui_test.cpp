@@ -251,6 +251,23 @@ TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
         auto* level = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kLevelWeighting));
         EXPECT_EQ(time->GetSelection(), 0);
         EXPECT_EQ(level->GetSelection(), 1);
+        // The logging time opens at 0:10:30; hours stop at 24, minutes and seconds wrap.
+        auto field = [&](int id) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(id)); };
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "10");
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "30");
+        auto spin = [&](int id, bool up) {
+            wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+            d.GetEventHandler()->ProcessEvent(e);
+        };
+        field(CDlgSPL::kHours)->ChangeValue("24");
+        spin(CDlgSPL::kHoursSpin, true);
+        EXPECT_EQ(field(CDlgSPL::kHours)->GetValue(), "24");
+        field(CDlgSPL::kMinutes)->ChangeValue("59");
+        spin(CDlgSPL::kMinutesSpin, true);
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "0");
+        field(CDlgSPL::kSeconds)->ChangeValue("0");
+        spin(CDlgSPL::kSecondsSpin, false);
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "59");
         // The toolkit turns Enter and Escape into these button commands of the dialog.
         wxCommandEvent enter(wxEVT_BUTTON, wxID_OK), escape(wxEVT_BUTTON, wxID_CANCEL);
         d.GetEventHandler()->ProcessEvent(enter);
@@ -364,11 +381,35 @@ TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
         EXPECT_NEAR(Level(d), 130.97, 0.1) << d.ReadoutText(CDlgSPL::kLevelReadout);
         EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:11");
         EXPECT_EQ(theSplHistory->secondCount, 11u);
+        // Impulse chosen while running: the next block's read-outs show it.
+        auto* time = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting));
+        time->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, CDlgSPL::kTimeWeighting);
+        chosen.SetEventObject(time);
+        time->GetEventHandler()->ProcessEvent(chosen);
+        RunFor(4800);
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLevelReadout).substr(0, 4), "LAI ");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kMaxReadout).substr(0, 6), "LAmax ");
         Press(d, CDlgSPL::kStop);
         EXPECT_FALSE(d.Running());
         for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
             EXPECT_TRUE(d.FindWindow(id)->IsEnabled()) << id;
     });
+}
+
+TEST_F(SplMeterRun, StopsOnReachingTheLoggingTime) {
+    Open([&](CDlgSPL& d) {
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kMinutes))->ChangeValue("0");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kSeconds))->ChangeValue("2");
+        dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kStopOnLogged))->SetValue(true);
+        Press(d, CDlgSPL::kRecReset);
+        RunFor(5 * 48000);
+        EXPECT_FALSE(d.Running());
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:02");
+        EXPECT_TRUE(d.FindWindow(CDlgSPL::kRate)->IsEnabled());
+    });
+    // The flag is never written back.
+    EXPECT_EQ(SorvSplMeterParamsGet()->stopOnLogged, 0);
 }
 
 TEST_F(SplMeterRun, RightMicrophoneChannelReadsSilenceAndAnOverflowStopsTheRun) {

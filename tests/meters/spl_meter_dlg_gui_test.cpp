@@ -332,6 +332,15 @@ TEST_F(SplMeterWindow, MouseSetsCursorAndMarkerAndTogglesLocalTime) {
         Mouse(&g, wxEVT_RIGHT_UP, labels);
         EXPECT_TRUE(g.model.localTime);
         EXPECT_EQ(SorvSplMeterParamsGet()->showLocalTime, 1);
+        // Keys: PgUp zooms out (stored), Down lowers the top, Ctrl+Left moves the cursor one entry earlier.
+        testgui::KeyDown(&g, WXK_PAGEUP);
+        EXPECT_EQ(g.model.span, 90.0);
+        EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 90.0);
+        testgui::KeyDown(&g, WXK_DOWN);
+        EXPECT_LT(g.model.top, 120.0f);
+        const double cursorBefore = theSplHistory->CursorTime();
+        testgui::KeyDown(&g, WXK_LEFT, wxMOD_CONTROL);
+        EXPECT_NEAR(theSplHistory->CursorTime(), cursorBefore - 0.1, 1e-6);
         // The copy's footer: the copy time, then the caption, a line each (no file name).
         const wxDateTime now = wxDateTime::Now();
         const int plain = g.RenderCopy("", 0, false, now).GetHeight();

@@ -25,10 +25,12 @@ constexpr char kLetters[] = "ACZ";
 constexpr char kTimeLetters[] = "SFI";
 constexpr int kRates[] = {44100, 48000, 96000};
 
-wxStaticText* Readout(wxWindow* parent, int id, const char* text, const wxPoint& pos, bool bold) {
-    auto* t = new wxStaticText(parent, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18),
-                               wxST_NO_AUTORESIZE | (id == CDlgSPL::kTimeReadout ? wxALIGN_LEFT : wxALIGN_RIGHT));
-    t->SetFont(bold ? wxFont(wxFontInfo(16).FaceName("Arial").Bold()) : wxFont(wxFontInfo(10).FaceName("Arial")));
+CStaticFontColor* Readout(wxWindow* parent, int id, const char* text, const wxPoint& pos, const wxFont* font,
+                          unsigned flags) {
+    const bool bold = font->GetWeight() == wxFONTWEIGHT_BOLD;
+    auto* t = new CStaticFontColor(parent, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
+    t->SetTextFont(font, flags);
+    t->SetText(text);
     return t;
 }
 
@@ -82,13 +84,18 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     leq_ = new wxComboBox(this, kLeqWeighting, "", wxPoint(290, 98), wxSize(90, -1), 3, letters, wxCB_READONLY);
     rate_ = new wxComboBox(this, kRate, "", wxPoint(290, 132), wxSize(90, -1), 3, rates, wxCB_READONLY);
     peak_ = new CPeakMeter(this, kPeakMeter, wxPoint(388, 30), wxSize(24, 126));
-    Readout(this, kLeqReadout, "Leq", wxPoint(420, 28), true);
-    Readout(this, kPeakReadout, "Lpeak,1s", wxPoint(420, 56), true);
-    Readout(this, kLevelReadout, "SPL", wxPoint(420, 84), true);
-    Readout(this, kMaxReadout, "Lmax", wxPoint(610, 30), false);
-    Readout(this, kMinReadout, "Lmin", wxPoint(610, 50), false);
-    Readout(this, kPeakMaxReadout, "Lpeak,max", wxPoint(610, 70), false);
-    Readout(this, kTimeReadout, "Time:00:00:00", wxPoint(610, 94), false);
+    // "Arial Bold" 16 pt for the three main values, "Arial" 10 pt for the rest; right-aligned
+    // but the time, which is left-aligned.
+    bold_ = wxFont(wxFontInfo(16).FaceName("Arial").Bold());
+    plain_ = wxFont(wxFontInfo(10).FaceName("Arial"));
+    constexpr unsigned kRightAligned = 0x680, kLeftAligned = 0x640;
+    Readout(this, kLeqReadout, "Leq", wxPoint(420, 28), &bold_, kRightAligned);
+    Readout(this, kPeakReadout, "Lpeak,1s", wxPoint(420, 56), &bold_, kRightAligned);
+    Readout(this, kLevelReadout, "SPL", wxPoint(420, 84), &bold_, kRightAligned);
+    Readout(this, kMaxReadout, "Lmax", wxPoint(610, 30), &plain_, kRightAligned);
+    Readout(this, kMinReadout, "Lmin", wxPoint(610, 50), &plain_, kRightAligned);
+    Readout(this, kPeakMaxReadout, "Lpeak,max", wxPoint(610, 70), &plain_, kRightAligned);
+    Readout(this, kTimeReadout, "Time:00:00:00", wxPoint(610, 94), &plain_, kLeftAligned);
 
     new wxWindow(this, kGraph, wxPoint(0, 162), wxSize(660, 354));
     new wxStaticText(this, wxID_ANY, "Top", wxPoint(668, 166));
@@ -272,12 +279,12 @@ void CDlgSPL::ShowReadouts() {
         {kLeqReadout, &r.leq},     {kPeakReadout, &r.peakSecond}, {kLevelReadout, &r.level}, {kMaxReadout, &r.levelMax},
         {kMinReadout, &r.levelMin}, {kPeakMaxReadout, &r.peakMax}, {kTimeReadout, &r.time}};
     for (const auto& [id, text] : texts)
-        if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(id))) t->SetLabel(wxString::FromUTF8(*text));
+        if (auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id))) t->SetText(wxString::FromUTF8(*text));
 }
 
 wxString CDlgSPL::ReadoutText(int id) const {
-    auto* t = dynamic_cast<wxStaticText*>(FindWindow(id));
-    return t ? t->GetLabel() : wxString();
+    auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id));
+    return t ? t->GetText() : wxString();
 }
 
 void CDlgSPL::ApplyGraphSettings() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/combobox.h>
+#include <wx/font.h>
 
 #include "meters/spl_meter.h"
 #include "meters/spl_view_ui.h"
@@ -78,6 +79,7 @@ private:
     wxTextCtrl *hours_ = nullptr, *minutes_ = nullptr, *seconds_ = nullptr;
     wxMenu *file_ = nullptr, *edit_ = nullptr, *setup_ = nullptr;
     float peakLeft_ = 0, peakRight_ = 0;
+    wxFont bold_, plain_;  // the read-outs' fonts, kept while they draw
 };
 
 // Tools > Integrating SPL meter: the meter modally with the frame as parent.

@@ -7,6 +7,11 @@ std::vector<AnalysisWindowEntry>& Entries() {
     return entries;
 }
 
+std::vector<std::pair<int, FrameOpener>>& FrameEntries() {
+    static std::vector<std::pair<int, FrameOpener>> entries;
+    return entries;
+}
+
 }  // namespace
 
 void SorvRegisterAnalysisWindow(int command, AnalysisOpener open, AnalysisEnabled enabled) {
@@ -28,4 +33,25 @@ const AnalysisWindowEntry* SorvAnalysisWindow(int command) {
 
 const std::vector<AnalysisWindowEntry>& SorvAnalysisWindows() { return Entries(); }
 
-void SorvClearAnalysisWindows() { Entries().clear(); }
+void SorvRegisterFrameWindow(int command, FrameOpener open) {
+    for (auto& e : FrameEntries()) {
+        if (e.first == command) {
+            e.second = std::move(open);
+            return;
+        }
+    }
+    FrameEntries().emplace_back(command, std::move(open));
+}
+
+const FrameOpener* SorvFrameWindow(int command) {
+    for (const auto& e : FrameEntries())
+        if (e.first == command) return &e.second;
+    return nullptr;
+}
+
+const std::vector<std::pair<int, FrameOpener>>& SorvFrameWindows() { return FrameEntries(); }
+
+void SorvClearAnalysisWindows() {
+    Entries().clear();
+    FrameEntries().clear();
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class CPirView;
@@ -27,5 +28,14 @@ struct AnalysisWindowEntry {
 void SorvRegisterAnalysisWindow(int command, AnalysisOpener open, AnalysisEnabled enabled = {});
 const AnalysisWindowEntry* SorvAnalysisWindow(int command);
 const std::vector<AnalysisWindowEntry>& SorvAnalysisWindows();
-// Forgets every registration (tests).
+// Windows the main frame opens from any mode (Tools): the opener runs the
+// window modally with the frame as parent. A registered command leaves the
+// pending commands; the frame binds it.
+class wxWindow;
+using FrameOpener = std::function<void(wxWindow* frame)>;
+void SorvRegisterFrameWindow(int command, FrameOpener open);
+const FrameOpener* SorvFrameWindow(int command);
+const std::vector<std::pair<int, FrameOpener>>& SorvFrameWindows();
+
+// Forgets every registration of both kinds (tests).
 void SorvClearAnalysisWindows();

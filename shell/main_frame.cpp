@@ -111,7 +111,7 @@ void SetChoice(wxPanel* bar, int id, int selection) {
 std::vector<int> SorvPendingCommands() {
     std::vector<int> pending;
     for (int c : kPending)
-        if (!SorvAnalysisWindow(c)) pending.push_back(c);
+        if (!SorvAnalysisWindow(c) && !SorvFrameWindow(c)) pending.push_back(c);
     return pending;
 }
 
@@ -161,6 +161,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateMode, this, CommandId(m));
     }
     for (int c : SorvPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
+    for (const auto& [command, open] : SorvFrameWindows())
+        Bind(wxEVT_MENU, [this, open = open](wxCommandEvent&) { open(this); }, CommandId(command));
     BindRealTimeViewCommands();
     SorvBindAudioDevices(*this);
     SorvBindCalibrate(*this);

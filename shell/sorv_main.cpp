@@ -1,5 +1,6 @@
 #include "decay/decay_register.h"
 #include "frwin/frwin_register.h"
+#include "meters/meters_register.h"
 #include "room/room_register.h"
 #include "shell/vam_app.h"
 
@@ -13,6 +14,7 @@ const bool windowsRegistered = [] {
     FrwinRegisterWindows();
     RoomRegisterWindows();
     DecayRegisterWindows();
+    MetersRegisterWindows();
     return true;
 }();
 

@@ -1,0 +1,10 @@
+#include "meters/meters_register.h"
+
+#include "meters/spl_meter_dlg_ui.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/analysis_windows.h"
+
+void MetersRegisterWindows() {
+    // Each meter adds its Tools command here.
+    SorvRegisterFrameWindow(sorv_id::kSplMeter, RunSplMeter);
+}

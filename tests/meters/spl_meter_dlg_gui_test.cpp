@@ -1,0 +1,443 @@
+// Tools > Integrating SPL meter from the main frame: the meter opens over the
+// process's level history and its graph draws the history's curves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include "audio/bridge.h"
+#include "audio/wave_device.h"
+#include "meters/meters_register.h"
+#include "meters/spl_history.h"
+#include "meters/spl_meter_dlg_ui.h"
+#include "meters/spl_view_params_ui.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/analysis_windows.h"
+#include "shell/frame_modes.h"
+#include "shell/ui/file_chooser.h"
+#include "tests/shell/frame_fixture.h"
+#include "tests/support/loopback_pump.h"
+
+namespace {
+
+using testgui::Press;
+
+struct SplMeterWindow : FrameFixture {
+    void SetUp() override {
+        MetersRegisterWindows();
+        SplHistoryCreate();
+        *SorvSplMeterParamsGet() = SplMeterParams{};
+        FrameFixture::SetUp();
+    }
+    void TearDown() override {
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+        SplHistoryFree();
+    }
+
+    // 60 s of history: LF 80 dB, Leq 60, LS 50, LI 40, LCpk 100 (dB).
+    void Record() {
+        CSplHistory& h = *theSplHistory;
+        ASSERT_EQ(h.Begin('A', 'A', 60, 1.0, 0.1), 1);
+        for (int b = 0; b < 600; ++b) {
+            h.AppendFast(80.0f);
+            if (b % 10 == 9) h.AppendSecond(60, 50, 40, 100, 0);
+        }
+        h.Finish();
+        h.SetStatistics(50, 50, 80, 80, 40, 40, 100);
+    }
+
+    void Open(const std::function<void(CDlgSPL&)>& action) {
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            auto* dlg = dynamic_cast<CDlgSPL*>(&d);
+            ran = dlg != nullptr;
+            if (dlg) action(*dlg);
+            if (d.IsModal()) d.EndModal(wxID_CANCEL);
+        });
+        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kSplMeter));
+        frame->GetEventHandler()->ProcessEvent(e);
+        ASSERT_TRUE(ran) << "the meter did not open";
+    }
+};
+
+// The row of the plot's middle column that has about the colour, or -1.
+int RowOfColour(const wxImage& img, const wxRect& plot, const wxColour& c) {
+    const int x = plot.x + plot.width / 2;
+    for (int y = plot.y + 1; y < plot.GetBottom(); ++y)
+        if (testgui::ColourNear(img, x, y, c, 0)) return y;
+    return -1;
+}
+
+TEST_F(SplMeterWindow, ToolsMenuOpensTheMeterFromEveryMode) {
+    EXPECT_TRUE(ItemEnabled(sorv_id::kSplMeter));
+    const auto pending = SorvPendingCommands();
+    EXPECT_EQ(std::count(pending.begin(), pending.end(), int(sorv_id::kSplMeter)), 0);
+    Open([](CDlgSPL& d) {
+        EXPECT_TRUE(d.HasGraph());
+        // The history's path is "noname.spl" until a file is read or written.
+        EXPECT_EQ(d.GetTitle(), "SPL meter (noname.spl)");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLeqReadout), "Leq");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time:00:00:00");
+    });
+    // Tools is on every mode's menu.
+    for (int mode : kModes) {
+        wxCommandEvent m(wxEVT_MENU, CommandId(mode));
+        frame->GetEventHandler()->ProcessEvent(m);
+        testgui::Pump(20);
+        EXPECT_TRUE(ItemEnabled(sorv_id::kSplMeter)) << "mode " << mode;
+    }
+    Open([](CDlgSPL& d) { EXPECT_TRUE(d.HasGraph()); });
+}
+
+TEST_F(SplMeterWindow, GraphDrawsTheHistoryCurvesInTheOverlayColours) {
+    Record();
+    Open([](CDlgSPL& d) {
+        CSplView& g = d.graph;
+        // Top 120 dB over 100 dB: 80 dB lies 40 % down the plot, 60 dB 60 %.
+        const auto expected = [&](float db) {
+            const wxRect& p = g.LastLayout().plot;
+            return p.y + int(std::lround((120.0 - db) / 100.0 * p.height));
+        };
+        int lf = -1, leq = -1;
+        const bool drawn = testgui::PumpUntil([&] {
+            if (g.LastLayout().plot.width <= 0) return false;
+            const wxImage img = testgui::CaptureClient(&g).ConvertToImage();
+            lf = RowOfColour(img, g.LastLayout().plot, ColorRefToWx(g.Colors().OverlayColor(0)));
+            leq = RowOfColour(img, g.LastLayout().plot, ColorRefToWx(g.Colors().OverlayColor(1)));
+            return std::abs(lf - expected(80)) <= 2 && std::abs(leq - expected(60)) <= 2;
+        }, 5000);
+        if (!drawn) testgui::SavePng(testgui::CaptureClient(&g), "spl_meter_graph.png");
+        EXPECT_TRUE(drawn) << "LF row " << lf << " (expected " << expected(80) << "), Leq row " << leq
+                           << " (expected " << expected(60) << ")";
+    });
+}
+
+TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
+    Record();
+    Open([](CDlgSPL& d) {
+        bool setupRan = false;
+        testgui::OnNextModal([&](wxDialog& sd) {
+            auto* s = dynamic_cast<CSplViewParams*>(&sd);
+            setupRan = s != nullptr;
+            if (!s) return;
+            auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s->FindWindow(id)); };
+            auto check = [&](int id) { return dynamic_cast<wxCheckBox*>(s->FindWindow(id)); };
+            // The fields open from the settings: 0:01:00 to 0:00:00.
+            EXPECT_EQ(text(CSplViewParams::kMaxMinutes)->GetValue(), "1");
+            // An end not after the start: the message, a span of 60 s stored, the dialog stays.
+            text(CSplViewParams::kMaxMinutes)->ChangeValue("0");
+            text(CSplViewParams::kTop)->ChangeValue("110");
+            testgui::Press(*s, wxID_OK);
+            ASSERT_FALSE(testgui::RecordedBoxes().empty());
+            EXPECT_EQ(testgui::RecordedBoxes().back().text, "Please increase Max Time");
+            EXPECT_TRUE(s->IsModal());
+            EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 60.0);
+            EXPECT_EQ(SorvSplMeterParamsGet()->magnTop, 110.0f);  // stored before the message
+            // No curve: the other message.
+            text(CSplViewParams::kMaxMinutes)->ChangeValue("2");
+            for (int id : {CSplViewParams::kLeq, CSplViewParams::kLf, CSplViewParams::kLs, CSplViewParams::kLi,
+                           CSplViewParams::kLcpk})
+                check(id)->SetValue(false);
+            testgui::Press(*s, wxID_OK);
+            EXPECT_EQ(testgui::RecordedBoxes().back().text, "Please choose at least one SPL curve!");
+            EXPECT_TRUE(s->IsModal());
+            // The spins step their field and stop at its ends.
+            wxSpinEvent up(wxEVT_SPIN_UP, CSplViewParams::kMinSecondsSpin), down(wxEVT_SPIN_DOWN, CSplViewParams::kMinHoursSpin);
+            s->GetEventHandler()->ProcessEvent(up);
+            s->GetEventHandler()->ProcessEvent(down);
+            EXPECT_EQ(text(CSplViewParams::kMinSeconds)->GetValue(), "1");
+            EXPECT_EQ(text(CSplViewParams::kMinHours)->GetValue(), "0");
+            text(CSplViewParams::kMinSeconds)->ChangeValue("0");
+            // Leq in large figures: OK closes and the meter applies it.
+            check(CSplViewParams::kLeq)->SetValue(true);
+            dynamic_cast<wxChoice*>(s->FindWindow(CSplViewParams::kShow))->SetSelection(1);
+            testgui::Press(*s, wxID_OK);
+        });
+        testgui::Press(d, graphcmd::kSetButton);
+        ASSERT_TRUE(setupRan);
+        EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 120.0);
+        EXPECT_EQ(d.graph.model.mode, 1);
+        EXPECT_FALSE(d.FindWindow(graphcmd::kTopSpin)->IsEnabled());
+        EXPECT_FALSE(d.FindWindow(CDlgSPL::kAllButton)->IsEnabled());
+        // The large figures in the marker colour.
+        d.graph.model.SetLevels(93.4f, 0, 0, 0);
+        d.graph.Refresh(false);
+        const wxColour marker = ColorRefToWx(d.graph.Colors().marker);
+        const bool drawn = testgui::PumpUntil([&] {
+            const wxImage img = testgui::CaptureClient(&d.graph).ConvertToImage();
+            int count = 0;
+            for (int y = 0; y < img.GetHeight(); y += 2)
+                for (int x = 0; x < img.GetWidth(); x += 2)
+                    if (img.GetRed(x, y) == marker.Red() && img.GetGreen(x, y) == marker.Green() &&
+                        img.GetBlue(x, y) == marker.Blue())
+                        ++count;
+            return count > 200;
+        }, 5000);
+        EXPECT_TRUE(drawn) << "no large figures in the marker colour";
+    });
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Command(wxWindow& w, int command) {
+    wxCommandEvent e(wxEVT_MENU, CommandId(command));
+    w.GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(SplMeterWindow, FileMenuSavesOpensAndExportsTheHistory) {
+    Open([&](CDlgSPL& d) {
+        // An empty history: File statistics and the logs refuse, no dialog opens.
+        Command(d, CDlgSPL::kStatistics);
+        ASSERT_FALSE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "Load or record some data, first!");
+        Command(d, CDlgSPL::kExportTenCsv);
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "File must contain at least 10 second of data!");
+    });
+    Record();
+    const auto spl = dir.Path() / "walk.spl";
+    std::filesystem::path next = spl;
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<std::filesystem::path>(next); });
+    const std::string saved = theSplHistory->FileBytes();
+    Open([&](CDlgSPL& d) {
+        Command(d, CDlgSPL::kSave);
+        EXPECT_EQ(d.GetTitle(), "Integrating SPL meter (walk.spl)");
+        EXPECT_EQ(FileBytes(spl), saved);
+        theSplHistory->Clear();
+        Command(d, CDlgSPL::kOpen);
+        EXPECT_EQ(d.GetTitle(), "SPL meter (walk.spl)");
+        EXPECT_EQ(theSplHistory->FileBytes(), saved);
+        const std::pair<int, const char*> exports[] = {
+            {CDlgSPL::kExportFastText, "f.txt"},    {CDlgSPL::kExportSecondsText, "s.txt"},
+            {CDlgSPL::kExportTenText, "t.txt"},     {CDlgSPL::kExportFastCsv, "f.csv"},
+            {CDlgSPL::kExportSecondsCsv, "s.csv"}, {CDlgSPL::kExportTenCsv, "t.csv"}};
+        for (const auto& [command, name] : exports) {
+            next = dir.Path() / name;
+            Command(d, command);
+            EXPECT_GT(std::filesystem::file_size(next), 100u) << name;
+        }
+        EXPECT_EQ(FileBytes(dir.Path() / "s.csv"), theSplHistory->SecondsLog(true));
+    });
+    // A history without its 100 ms log still gives the 10 s logs.
+    theSplHistory->storeLF = 0;
+    theSplHistory->lf.clear();
+    theSplHistory->fastCount = 0;
+    Open([&](CDlgSPL& d) {
+        next = dir.Path() / "t2.txt";
+        testgui::RecordedBoxes().clear();
+        Command(d, CDlgSPL::kExportTenText);
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        EXPECT_TRUE(std::filesystem::exists(next));
+    });
+    SetFileChooser({});
+}
+
+TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
+    SorvSplMeterParamsGet()->intgTimeChar = 'S';
+    SorvSplMeterParamsGet()->weightingChar = 'C';
+    Open([](CDlgSPL& d) {
+        auto* time = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting));
+        auto* level = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kLevelWeighting));
+        EXPECT_EQ(time->GetSelection(), 0);
+        EXPECT_EQ(level->GetSelection(), 1);
+        // The logging time opens at 0:10:30; hours stop at 24, minutes and seconds wrap.
+        auto field = [&](int id) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(id)); };
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "10");
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "30");
+        auto spin = [&](int id, bool up) {
+            wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
+            d.GetEventHandler()->ProcessEvent(e);
+        };
+        field(CDlgSPL::kHours)->ChangeValue("24");
+        spin(CDlgSPL::kHoursSpin, true);
+        EXPECT_EQ(field(CDlgSPL::kHours)->GetValue(), "24");
+        field(CDlgSPL::kMinutes)->ChangeValue("59");
+        spin(CDlgSPL::kMinutesSpin, true);
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "0");
+        field(CDlgSPL::kSeconds)->ChangeValue("0");
+        spin(CDlgSPL::kSecondsSpin, false);
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "59");
+        // The toolkit turns Enter and Escape into these button commands of the dialog.
+        wxCommandEvent enter(wxEVT_BUTTON, wxID_OK), escape(wxEVT_BUTTON, wxID_CANCEL);
+        d.GetEventHandler()->ProcessEvent(enter);
+        EXPECT_TRUE(d.IsModal());
+        time->SetSelection(2);
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->SetSelection(2);
+        d.GetEventHandler()->ProcessEvent(escape);  // closes without storing
+        EXPECT_FALSE(d.IsModal());
+    });
+    EXPECT_EQ(SorvSplMeterParamsGet()->intgTimeChar, 'S');
+    Open([](CDlgSPL& d) {
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting))->SetSelection(2);
+        dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->SetSelection(0);
+        d.Close();
+        EXPECT_FALSE(d.IsModal());
+    });
+    EXPECT_EQ(SorvSplMeterParamsGet()->intgTimeChar, 'I');
+    EXPECT_EQ(SorvSplMeterParamsGet()->weightingChar, 'C');
+    EXPECT_EQ(SorvSplMeterParamsGet()->sampleRate, 44100);
+    Open([](CDlgSPL& d) {
+        EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting))->GetSelection(), 2);
+        EXPECT_EQ(dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kRate))->GetSelection(), 0);
+    });
+}
+
+void Mouse(wxWindow* w, wxEventType type, wxPoint at) {
+    wxMouseEvent e(type);
+    e.SetPosition(at);
+    e.m_x = at.x;
+    e.m_y = at.y;
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(SplMeterWindow, MouseSetsCursorAndMarkerAndTogglesLocalTime) {
+    Record();
+    Open([](CDlgSPL& d) {
+        CSplView& g = d.graph;
+        ASSERT_TRUE(testgui::PumpUntil([&] { return g.LastLayout().plot.width > 0; }, 5000));
+        const wxRect plot = g.LastLayout().plot;
+        const auto xAt = [&](double t) { return plot.x + int(t / 60.0 * plot.width); };
+        const wxPoint at30(xAt(30), plot.y + plot.height / 2), at45(xAt(45), plot.y + plot.height / 2);
+        // A left click while logging does nothing.
+        const double before = theSplHistory->CursorTime();
+        g.logging = true;
+        Mouse(&g, wxEVT_LEFT_DOWN, at30);
+        Mouse(&g, wxEVT_LEFT_UP, at30);
+        EXPECT_EQ(theSplHistory->CursorTime(), before);
+        g.logging = false;
+        Mouse(&g, wxEVT_LEFT_DOWN, at30);
+        Mouse(&g, wxEVT_LEFT_UP, at30);
+        EXPECT_NEAR(theSplHistory->CursorTime(), 30.0, 0.3);
+        Mouse(&g, wxEVT_RIGHT_DOWN, at45);
+        Mouse(&g, wxEVT_RIGHT_UP, at45);
+        ASSERT_TRUE(theSplHistory->HasMarker());
+        EXPECT_NEAR(theSplHistory->MarkerTime(), 45.0, 0.3);
+        Mouse(&g, wxEVT_RIGHT_DCLICK, at45);
+        EXPECT_FALSE(theSplHistory->HasMarker());
+        // A right click on the time labels switches to local time and stores it.
+        const wxPoint labels(plot.x + plot.width / 2, plot.GetBottom() + 4);
+        Mouse(&g, wxEVT_RIGHT_DOWN, labels);
+        Mouse(&g, wxEVT_RIGHT_UP, labels);
+        EXPECT_TRUE(g.model.localTime);
+        EXPECT_EQ(SorvSplMeterParamsGet()->showLocalTime, 1);
+        // Keys: PgUp zooms out (stored), Down lowers the top, Ctrl+Left moves the cursor one entry earlier.
+        testgui::KeyDown(&g, WXK_PAGEUP);
+        EXPECT_EQ(g.model.span, 90.0);
+        EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 90.0);
+        testgui::KeyDown(&g, WXK_DOWN);
+        EXPECT_LT(g.model.top, 120.0f);
+        const double cursorBefore = theSplHistory->CursorTime();
+        testgui::KeyDown(&g, WXK_LEFT, wxMOD_CONTROL);
+        EXPECT_NEAR(theSplHistory->CursorTime(), cursorBefore - 0.1, 1e-6);
+        // The copy's footer: the copy time, then the caption, a line each (no file name).
+        const wxDateTime now = wxDateTime::Now();
+        const int plain = g.RenderCopy("", 0, false, now).GetHeight();
+        const int caption = g.RenderCopy("hall", 0, false, now).GetHeight();
+        const int both = g.RenderCopy("hall", 0, true, now).GetHeight();
+        EXPECT_GT(caption, plain);
+        EXPECT_GT(both, caption);
+    });
+    // The next opening starts with local time.
+    Open([](CDlgSPL& d) { EXPECT_TRUE(d.graph.model.localTime); });
+}
+
+// The meter on the pumped virtual loopback, a 1 kHz sine of amplitude 0.5 on
+// the left input, the default device setup (140 dB at full scale).
+struct SplMeterRun : SplMeterWindow {
+    void SetUp() override {
+        ASSERT_EQ(SorvBuffersAlloc(), 1);
+        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
+        testgui::UseLoopback(lb);
+        SplMeterWindow::SetUp();
+        *SorvDeviceSetupGet() = SorvDeviceSetup{};
+        lb.InjectSine(0, 1000, 0.5);
+    }
+    void TearDown() override {
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        SplMeterWindow::TearDown();
+        audio::WaveDeviceList::SetDrivers({});
+    }
+    void RunFor(std::int64_t frames) {
+        for (std::int64_t t = 0; t < frames; t += 1024) testgui::PumpLoopback(lb, 1024);
+    }
+    static double Level(const CDlgSPL& d) {
+        const std::string t = d.ReadoutText(CDlgSPL::kLevelReadout).utf8_string();  // "LAF 130.97 dB"
+        return t.size() > 4 ? std::atof(t.c_str() + 4) : -999.0;
+    }
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+};
+
+TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running());
+        for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
+            EXPECT_FALSE(d.FindWindow(id)->IsEnabled()) << id;
+        EXPECT_TRUE(d.FindWindow(CDlgSPL::kTimeWeighting)->IsEnabled());
+        RunFor(12 * 48000);
+        EXPECT_NEAR(Level(d), 130.97, 0.1) << d.ReadoutText(CDlgSPL::kLevelReadout);
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:11");
+        EXPECT_EQ(theSplHistory->secondCount, 11u);
+        // Impulse chosen while running: the next block's read-outs show it.
+        auto* time = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting));
+        time->SetSelection(2);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, CDlgSPL::kTimeWeighting);
+        chosen.SetEventObject(time);
+        time->GetEventHandler()->ProcessEvent(chosen);
+        RunFor(4800);
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLevelReadout).substr(0, 4), "LAI ");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kMaxReadout).substr(0, 6), "LAmax ");
+        Press(d, CDlgSPL::kStop);
+        EXPECT_FALSE(d.Running());
+        for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
+            EXPECT_TRUE(d.FindWindow(id)->IsEnabled()) << id;
+    });
+}
+
+TEST_F(SplMeterRun, StopsOnReachingTheLoggingTime) {
+    Open([&](CDlgSPL& d) {
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kMinutes))->ChangeValue("0");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kSeconds))->ChangeValue("2");
+        dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kStopOnLogged))->SetValue(true);
+        Press(d, CDlgSPL::kRecReset);
+        RunFor(5 * 48000);
+        EXPECT_FALSE(d.Running());
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:02");
+        EXPECT_TRUE(d.FindWindow(CDlgSPL::kRate)->IsEnabled());
+    });
+    // The flag is never written back.
+    EXPECT_EQ(SorvSplMeterParamsGet()->stopOnLogged, 0);
+}
+
+TEST_F(SplMeterRun, RightMicrophoneChannelReadsSilenceAndAnOverflowStopsTheRun) {
+    SorvDeviceSetupGet()->micChannel = 1;
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        RunFor(3 * 48000);
+        EXPECT_NEAR(Level(d), -200.0, 0.01) << d.ReadoutText(CDlgSPL::kLevelReadout);
+        const std::uint32_t seconds = theSplHistory->secondCount;
+        EXPECT_GE(seconds, 1u);
+        testgui::RecordedBoxes().clear();
+        lb.InjectStatus(audio::WaveDir::In);
+        RunFor(48000);
+        EXPECT_FALSE(d.Running());
+        ASSERT_FALSE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(testgui::RecordedBoxes().back().text, "This computer is slow for realtime SPL metering");
+        EXPECT_GE(theSplHistory->secondCount, seconds);  // the history is kept
+        EXPECT_FALSE(theSplHistory->IsEmpty());
+    });
+}
+
+}  // namespace

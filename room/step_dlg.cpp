@@ -58,7 +58,7 @@ bool Export(CStepViewDlg& dlg, bool csv) {
     FileChoice choice;
     choice.save = true;
     choice.defaultExt = csv ? "csv" : "txt";
-    choice.filterName = csv ? "CSV Excel Files (*.csv)" : "Txt Files (*.txt)";
+    choice.filterName = csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)";
     choice.filterPattern = csv ? "*.csv" : "*.txt";
     choice.proposedName = csv ? "stepresp.csv" : "stepresp.txt";
     const auto path = ChooseFile(choice, &dlg);

@@ -16,6 +16,7 @@
 #include "res/sorv/sorv_resources.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/dialog_range.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/peak_meter.h"
 
@@ -215,6 +216,11 @@ void CDlgSPL::RecReset() {
         graph.Refresh(false);
         return;
     }
+    // The logging time's fields are checked before a run starts; a bad one
+    // gets the range message and the meter stays idle.
+    int h = 0, m = 0, sec = 0;
+    if (!DlgReadInt(hours_, 0, 1000, h) || !DlgReadInt(minutes_, 0, 59, m) || !DlgReadInt(seconds_, 0, 59, sec))
+        return;
     ReadControls();
     input = MeterInputFrom(*SorvDeviceSetupGet());
     graph.logging = true;

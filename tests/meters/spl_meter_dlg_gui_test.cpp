@@ -406,6 +406,38 @@ TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
     });
 }
 
+TEST_F(SplMeterRun, ALoggingTimeOutOfRangeGetsTheMessageAndNoRun) {
+    struct Case {
+        int field;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {CDlgSPL::kHours, "1001", "Please enter an integer between 0 and 1000."},
+        {CDlgSPL::kMinutes, "60", "Please enter an integer between 0 and 59."},
+        {CDlgSPL::kSeconds, "x", "Please enter an integer between 0 and 59."},
+    };
+    Open([&](CDlgSPL& d) {
+        for (const Case& c : cases) {
+            testgui::RecordedBoxes().clear();
+            auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(c.field));
+            const wxString kept = edit->GetValue();
+            edit->ChangeValue(c.text);
+            Press(d, CDlgSPL::kRecReset);
+            EXPECT_FALSE(d.Running()) << c.text;
+            ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << c.text;
+            EXPECT_EQ(testgui::RecordedBoxes()[0].text, c.message);
+            edit->ChangeValue(kept);
+        }
+        // Back in range, the run starts.
+        testgui::RecordedBoxes().clear();
+        Press(d, CDlgSPL::kRecReset);
+        EXPECT_TRUE(d.Running());
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        Press(d, CDlgSPL::kStop);
+    });
+}
+
 TEST_F(SplMeterRun, StopsOnReachingTheLoggingTime) {
     Open([&](CDlgSPL& d) {
         dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kMinutes))->ChangeValue("0");

@@ -1,7 +1,8 @@
 # cmake -DCTEST=<ctest> -DBUILD_DIR=<dir> -DPROGRAMS=a,b -DSERIAL=a -DGUI=b -P check_test_properties.cmake
 # Reads the tests CTest would run and checks that every test of our test
 # programs carries its properties: TIMEOUT 300 everywhere, RUN_SERIAL on the
-# real-time programs, leak detection off for the GUI programs.
+# real-time programs, leak detection off and a display of their own for the
+# GUI programs.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" programs "${PROGRAMS}")
 string(REPLACE "," ";" serial "${SERIAL}")
@@ -23,6 +24,13 @@ foreach(i RANGE ${last})
     continue()
   endif()
   get_filename_component(program "${command}" NAME)
+  # A GUI program runs through own-display, which gives it a display of its own.
+  set(own_display OFF)
+  if(program STREQUAL "own-display")
+    set(own_display ON)
+    string(JSON command GET "${json}" tests ${i} command 1)
+    get_filename_component(program "${command}" NAME)
+  endif()
   if(NOT program IN_LIST programs)
     continue()
   endif()
@@ -56,6 +64,9 @@ foreach(i RANGE ${last})
   endif()
   if(program IN_LIST gui AND NOT environment MATCHES "ASAN_OPTIONS=detect_leaks=0")
     list(APPEND failures "${name}: a GUI test without ASAN_OPTIONS=detect_leaks=0 (ENVIRONMENT ${environment})")
+  endif()
+  if(program IN_LIST gui AND NOT own_display)
+    list(APPEND failures "${name}: a GUI test without a display of its own")
   endif()
   if(NOT program IN_LIST gui AND environment MATCHES "ASAN_OPTIONS")
     list(APPEND failures "${name}: a headless test with leak detection changed")

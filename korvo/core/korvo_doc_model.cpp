@@ -43,6 +43,16 @@ void KorvoDocModel::DeleteLastOverlay() {
     if (!overlays.empty()) overlays.pop_back();
 }
 
+void KorvoDocModel::DeleteOverlays(const std::vector<int>& rows) {
+    KorvoOverlayList list(overlays);
+    OverlayManagerModel(list).DeleteSelection(rows);
+}
+
+void KorvoDocModel::CheckAllOverlays() {
+    KorvoOverlayList list(overlays);
+    OverlayManagerModel(list).CheckAll();
+}
+
 int KorvoDocModel::CountShownOverlays() const {
     return static_cast<int>(std::count_if(overlays.begin(), overlays.end(), [](const KorvoData& o) { return o.IsShown(); }));
 }
@@ -105,4 +115,14 @@ bool KorvoDocModel::Undo() {
     current = std::move(undoList.front());
     undoList.pop_front();
     return true;
+}
+
+OverlayManagerTexts KorvoOverlayManagerTexts() {
+    OverlayManagerTexts t;
+    t.singleColor = "Color change not allowed in single color mode!";
+    t.colorNoSelection = "To change the color, first make selection of one item!";
+    t.colorMany = "Please select only one item!";
+    t.replaceNoSelection = "Please, first make selection of one item!";
+    t.replaceMany = "Please, select only one item!";
+    return t;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korvo/core/korvo_data.h"
+#include "shell/ui/overlay_manager.h"
 
 inline constexpr int kKorvoOverlayColorCount = 15;
 inline constexpr float kKorvoScaleLevelLimitDb = 100.0f;
@@ -34,6 +35,11 @@ public:
     bool ReplaceOverlay(int i);
     void DeleteAllOverlays();
     void DeleteLastOverlay();
+    // The overlay manager's deletions: exactly these rows (indices into
+    // overlays), from the last up; rows outside the array are ignored.
+    void DeleteOverlays(const std::vector<int>& rows);
+    // Every overlay shown.
+    void CheckAllOverlays();
     int CountShownOverlays() const;
     int FirstShownOverlay() const;  // -1 when none is shown
     // The file read into overlayWork (no note), named fileName and shown, and
@@ -55,3 +61,26 @@ private:
     template <class Edit>
     bool EditWithUndo(Edit edit);
 };
+
+// The overlay managers' view of a list of curves: shown flag, colour index and
+// name of each KorvoData.
+class KorvoOverlayList final : public OverlayList {
+public:
+    explicit KorvoOverlayList(std::vector<KorvoData>& curves) : curves_(curves) {}
+    int Count() const override { return static_cast<int>(curves_.size()); }
+    std::string Name(int i) const override { return At(i).GetFileName(); }
+    void SetName(int i, const std::string& name) override { At(i).SetFileName(name); }
+    bool Visible(int i) const override { return At(i).IsShown(); }
+    void SetVisible(int i, bool on) override { At(i).SetShown(on ? 1 : 0); }
+    int ColorIndex(int i) const override { return At(i).colorIndex; }
+    void SetColorIndex(int i, int index) override { At(i).colorIndex = index; }
+    void Erase(int i) override { curves_.erase(curves_.begin() + i); }
+    void Clear() override { curves_.clear(); }
+
+private:
+    KorvoData& At(int i) const { return curves_.at(static_cast<std::size_t>(i)); }
+    std::vector<KorvoData>& curves_;
+};
+
+// The messages of Korvo's overlay manager.
+OverlayManagerTexts KorvoOverlayManagerTexts();

@@ -42,6 +42,8 @@ public:
     bool Right(int& cursor, int count, bool clampToLast = false);
     void KeyUp() { step_ = 1; }
     int Step() const { return step_; }
+    // The step of this press, the next press one more (for a cursor that clamps itself).
+    int Take() { return step_++; }
 
 private:
     int step_ = 1;

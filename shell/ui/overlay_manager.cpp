@@ -33,9 +33,10 @@ void OverlayManagerModel::Ok(const std::vector<std::string>& rowTexts) {
             list_.SetName(i, rowTexts[static_cast<std::size_t>(i)]);
 }
 
-std::string OverlayManagerModel::ColorRefusal(bool individualColors, int selectedCount) const {
-    if (!individualColors) return "Color change not allowed in sigle color mode!";
-    if (selectedCount < 1) return "Please, first make selection of one item!";
-    if (selectedCount > 1) return "Please, select only one item!";
+std::string OverlayManagerModel::ColorRefusal(bool individualColors, int selectedCount,
+                                              const OverlayManagerTexts& texts) const {
+    if (!individualColors) return texts.singleColor;
+    if (selectedCount < 1) return texts.colorNoSelection;
+    if (selectedCount > 1) return texts.colorMany;
     return {};
 }

@@ -44,6 +44,15 @@ private:
     std::vector<std::unique_ptr<Record>>& records_;
 };
 
+// A manager's messages; the defaults are Sorv's.
+struct OverlayManagerTexts {
+    std::string singleColor = "Color change not allowed in sigle color mode!";
+    std::string colorNoSelection = "Please, first make selection of one item!";
+    std::string colorMany = "Please, select only one item!";
+    std::string replaceNoSelection = "Please, first make selection of one item!";
+    std::string replaceMany = "Please select only one item!";
+};
+
 // The rules of the managers, without the list control.
 class OverlayManagerModel {
 public:
@@ -62,7 +71,8 @@ public:
     // Renames the records whose row text differs, only after an edit.
     void Ok(const std::vector<std::string>& rowTexts);
     // Why Color may not open ("" = it may).
-    std::string ColorRefusal(bool individualColors, int selectedCount) const;
+    std::string ColorRefusal(bool individualColors, int selectedCount,
+                             const OverlayManagerTexts& texts = {}) const;
 
     OverlayList& List() const { return list_; }
 

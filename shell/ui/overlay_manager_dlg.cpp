@@ -30,13 +30,13 @@ COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& lay
         if (id == 0) return;
         buttons->Add(new wxButton(this, id, text, wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM, 3);
     };
-    button(layout_.add, "&Add");
+    button(layout_.add, layout_.addButton.c_str());
     button(layout_.addAbove, "Add abo&ve crs");
     button(layout_.addBelow, "Add &below crs");
     button(layout_.replace, "&Replace sel");
     button(layout_.deleteSelection, "D&elete sel");
     button(layout_.deleteAll, "&Delete all");
-    button(layout_.color, "&Color");
+    button(layout_.color, layout_.colorButton.c_str());
     button(layout_.checkAll, "Check All");
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_OK, "OK", wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM, 3);
@@ -115,19 +115,24 @@ void COverlayMngDlg::DeleteAll() {
 void COverlayMngDlg::Color() {
     const std::vector<int> rows = SelectedRows();
     const std::string refusal =
-        model_.ColorRefusal(Palette().distinctOverlayColors != 0, static_cast<int>(rows.size()));
+        model_.ColorRefusal(Palette().distinctOverlayColors != 0, static_cast<int>(rows.size()), layout_.texts);
     if (!refusal.empty()) {
         plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconInformation, this);
         return;
     }
     const int row = rows[0];
     if (row >= overlays_.Count()) return;
-    COvrClrDlg dlg(overlays_.ColorIndex(row), Palette(), this);
-    if (dlg.ShowModal() != wxID_OK) return;
-    overlays_.SetColorIndex(row, dlg.GetIndex());
+    const int index = ChooseOverlayColor(overlays_.ColorIndex(row));
+    if (index < 0) return;
+    overlays_.SetColorIndex(row, index);
     PaintColor(row);
     list_->Refresh();
     RepaintGraph();
+}
+
+int COverlayMngDlg::ChooseOverlayColor(int index) {
+    COvrClrDlg dlg(index, Palette(), this);
+    return dlg.ShowModal() == wxID_OK ? dlg.GetIndex() : -1;
 }
 
 void COverlayMngDlg::CheckAll() {
@@ -148,11 +153,11 @@ void COverlayMngDlg::Add(int command) {
 void COverlayMngDlg::Replace() {
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
-        plat::MessageBox("Please, first make selection of one item!", plat::kBoxOk | plat::kBoxIconInformation, this);
+        plat::MessageBox(layout_.texts.replaceNoSelection, plat::kBoxOk | plat::kBoxIconInformation, this);
         return;
     }
     if (rows.size() > 1) {
-        plat::MessageBox("Please select only one item!", plat::kBoxOk | plat::kBoxIconInformation, this);
+        plat::MessageBox(layout_.texts.replaceMany, plat::kBoxOk | plat::kBoxIconInformation, this);
         return;
     }
     const int row = rows[0];
@@ -178,14 +183,16 @@ void COverlayMngDlg::OnCheckBox(plat::PostedMessageEvent& e) {
 
 wxMenu* COverlayMngDlg::BuildPopupMenu() const {
     auto* menu = new wxMenu;
-    // The cursor adds stay in every manager's menu; they do nothing where the
-    // manager has none.
+    // The cursor adds stay in the menu of a manager that keeps them there; they
+    // do nothing where the manager has none.
     menu->Append(layout_.add, "Add overlay");
-    menu->Append(layout_.addAbove ? layout_.addAbove : 1249, "Add above cursor");
-    menu->Append(layout_.addBelow ? layout_.addBelow : 1251, "Add below cursor");
-    menu->Append(layout_.replace, "Replace selected");
+    if (layout_.cursorAddsInMenu) {
+        menu->Append(layout_.addAbove ? layout_.addAbove : 1249, "Add above cursor");
+        menu->Append(layout_.addBelow ? layout_.addBelow : 1251, "Add below cursor");
+    }
+    menu->Append(layout_.replace, wxString::FromUTF8(layout_.menuReplace));
     menu->AppendSeparator();
-    menu->Append(layout_.deleteSelection, "Delete Selection");
+    menu->Append(layout_.deleteSelection, wxString::FromUTF8(layout_.menuDeleteSelection));
     menu->Append(layout_.deleteAll, "Delete All");
     menu->AppendSeparator();
     menu->Append(layout_.checkAll, "Check All");

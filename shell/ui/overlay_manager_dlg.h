@@ -29,6 +29,11 @@ struct OverlayManagerLayout {
         checkAll = 1253;
     // The cursor adds; 0 where a manager has none.
     int addAbove = 0, addBelow = 0;
+    OverlayManagerTexts texts;
+    std::string addButton = "&Add", colorButton = "&Color";
+    // The right-click menu's items; the cursor adds stay in it unless cursorAddsInMenu is off.
+    std::string menuReplace = "Replace selected", menuDeleteSelection = "Delete Selection";
+    bool cursorAddsInMenu = true;
 };
 
 class COverlayMngDlg : public wxDialog {
@@ -61,6 +66,9 @@ protected:
     virtual const GraphColors& Palette() const = 0;
     // A new overlay at the array's end from the current curve; false when none was added.
     virtual bool AddOverlay(int command) = 0;
+    // The overlay colour dialog on a colour index; -1 when cancelled. By
+    // default the shared dialog over Palette().
+    virtual int ChooseOverlayColor(int index);
     // The overlay at index by the current curve.
     virtual bool ReplaceOverlay(int index) = 0;
 

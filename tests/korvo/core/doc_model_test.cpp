@@ -167,3 +167,64 @@ TEST(KorvoDocModel, LoadOverlayAppendsANamedShownCopyAndARefusalKeepsTheWorkReco
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay manager's commands on the document's overlays.
+TEST(KorvoDocModel, ManagerDeletesExactlyTheSelectedRows) {
+    auto d = Doc();
+    for (int k = 0; k < 5; ++k) {
+        d->current.magnDb[0] = float(k);
+        ASSERT_TRUE(d->SetAsOverlay());
+    }
+    d->DeleteOverlays({3, 1});  // rows 2 and 4
+    ASSERT_EQ(d->overlays.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d->overlays[std::size_t(i)].magnDb[0], float(2 * i)) << i;
+    EXPECT_EQ(d->overlays[1].colorIndex, 2) << "the survivors keep their colours";
+    d->DeleteOverlays({7, -1});  // rows beyond the list
+    EXPECT_EQ(d->overlays.size(), 3u);
+
+    // An empty curve adds nothing; Replace keeps the colour and takes the name.
+    d->current.SetFileName("new.hsw");
+    d->overlays[1].colorIndex = 11;
+    EXPECT_TRUE(d->ReplaceOverlay(1));
+    EXPECT_EQ(d->overlays[1].GetFileName(), "new.hsw");
+    EXPECT_EQ(d->overlays[1].colorIndex, 11);
+    d->New();
+    EXPECT_FALSE(d->SetAsOverlay());
+    EXPECT_EQ(d->overlays.size(), 3u);
+}
+
+TEST(KorvoDocModel, CheckAllShowsEveryOverlayAndOnlyOkTakesNames) {
+    auto d = Doc();
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(d->SetAsOverlay());
+    d->overlays[0].SetShown(0);
+    d->overlays[2].SetShown(0);
+    // Check All acts at once; a Cancel afterwards takes nothing back.
+    d->CheckAllOverlays();
+    EXPECT_EQ(d->CountShownOverlays(), 3);
+
+    KorvoOverlayList list(d->overlays);
+    OverlayManagerModel m(list);
+    m.Ok({"a", "b", "c"});
+    EXPECT_EQ(d->overlays[0].GetFileName(), "") << "no edit: the names stay";
+    m.NameEdited();
+    m.Ok({"a", "b", "c"});
+    EXPECT_EQ(d->overlays[2].GetFileName(), "c");
+    EXPECT_TRUE(m.ToggleVisible(1));
+    EXPECT_FALSE(d->overlays[1].IsShown());
+}
+
+TEST(KorvoDocModel, ManagerColourRefusalsInKorvosWords) {
+    auto d = Doc();
+    KorvoOverlayList list(d->overlays);
+    const OverlayManagerModel m(list);
+    const OverlayManagerTexts t = KorvoOverlayManagerTexts();
+    EXPECT_EQ(m.ColorRefusal(false, 1, t), "Color change not allowed in single color mode!");
+    EXPECT_EQ(m.ColorRefusal(true, 0, t), "To change the color, first make selection of one item!");
+    EXPECT_EQ(m.ColorRefusal(true, 2, t), "Please select only one item!");
+    EXPECT_EQ(m.ColorRefusal(true, 1, t), "");
+    EXPECT_EQ(t.replaceMany, "Please, select only one item!");
+}
+
+}  // namespace

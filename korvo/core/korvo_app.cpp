@@ -12,6 +12,7 @@
 #include "korvo/core/korvo_pens.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_records.h"
+#include "korvo/core/korvo_view.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
@@ -123,7 +124,7 @@ FrCompDlgLayout KorvoFrCompLayout() {
 
 korvo::CMainFrame* KorvoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
     new wxDocTemplate(&manager, "Korvo Files (*.hsw)", "*.hsw", "", "hsw", "Korvo.Document", "Korvo.Document",
-                      CLASSINFO(CKorvoDoc), CLASSINFO(CKorvoPendingView));
+                      CLASSINFO(CKorvoDoc), CLASSINFO(CKorvoView));
     auto* frame = new korvo::CMainFrame(&manager, profile);
     // Help and About belong to the window, so every frame made here has them.
     frame->Bind(

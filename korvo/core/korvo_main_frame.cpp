@@ -25,17 +25,12 @@
 
 using namespace korvo_id;
 
-wxIMPLEMENT_DYNAMIC_CLASS(CKorvoPendingView, CPendingView);
-
 namespace {
 
-// The frequency-response view's commands and the graph bar's buttons, the
-// setup dialogs of the devices, the measurement and the compensation, the run
-// and the measurement windows.
+// The setup dialogs of the devices, the measurement and the compensation, the
+// run and the measurement windows.
 const std::vector<int> kPending = {
-    kColorsAndGrid,     kBwBackground,        kThickPen,        kGraphSetup,           kEditCopy,
-    kFitGraphTop,       kViewMagnitude,       kViewPhase,       kViewMagnitudePhase,   kViewMagnitudeDistortion,
-    kSplRe20uPaPerV,    kSplRe20uPaPer283V,   kSplRe1PaPerV,    kManageOverlays,       kAudioDevices,
+    kAudioDevices,
     kCalibrate,         kMeasurementSetup,    kFrCompensation,  kRecordRun,            kRecordStop,
     kTimeRecord,        kPercentageDistortion, kDistortionVsAmplitude, kLinearity,     kDisplacement,
 };

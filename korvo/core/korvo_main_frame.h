@@ -26,13 +26,6 @@ class Profile;
 // Command numbers of menu 128 whose features are not built yet (always disabled).
 std::vector<int> KorvoPendingCommands();
 
-// The view of the frequency response until it is built: a plain window.
-class CKorvoPendingView : public CPendingView {
-public:
-    CKorvoPendingView() : CPendingView("Frequency response") {}
-    wxDECLARE_DYNAMIC_CLASS(CKorvoPendingView);
-};
-
 namespace korvo {
 
 class CMainFrame : public SingleDocFrame {

@@ -387,10 +387,10 @@ TEST_F(KorvoFrame, PendingItemsAreDisabled) {
     for (int c : KorvoPendingCommands()) EXPECT_FALSE(Enabled(CommandId(c))) << c;
     for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVEAS, wxID_EXIT, wxID_HELP, wxID_ABOUT})
         EXPECT_NE(frame->GetMenuBar()->FindItem(id), nullptr) << id;
-    // The graph bar waits for the view.
+    // The graph bar's spins work the view; Fit waits for a curve.
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_FALSE(frame->Bar(kGraphBar)->FindWindow(kTopSpin)->IsEnabled());
-    EXPECT_FALSE(frame->Bar(kGraphBar)->FindWindow(CommandId(kFitGraphTop))->IsEnabled());
+    EXPECT_TRUE(frame->Bar(kGraphBar)->FindWindow(kTopSpin)->IsEnabled());
+    EXPECT_FALSE(Enabled(CommandId(kFitGraphTop)));
 }
 
 TEST_F(KorvoFrame, PlacementIsKeptAcrossARestart) {

@@ -317,3 +317,49 @@ TEST(KorvoViewModel, LevelLabelsLegendAndTheRightPhaseAxis) {
 }
 
 }  // namespace
+
+#include "korvo/core/korvo_view_par.h"
+
+namespace {
+
+TEST(KorvoViewParValues, OpenDefaultAndStore) {
+    KorvoViewSetup record = ViewSetup(2, 50, 100);
+    record.showD4 = 1;
+    KorvoViewModel view(&record);
+    view.top = 95;
+    view.fMin = 20.7f;
+    view.fMax = 15000.9f;
+    view.splUnits = 2;
+    KorvoViewParValues v = KorvoViewParOpen(view, record);
+    EXPECT_FLOAT_EQ(v.top, 95.0f);
+    EXPECT_EQ(v.low, 20);
+    EXPECT_EQ(v.high, 15000);
+    EXPECT_EQ(v.units, 2);
+    EXPECT_EQ(v.plotType, 2);
+    EXPECT_EQ(v.showD4, 1);
+
+    // Crossed limits are not taken; the rest is.
+    v.low = 5000;
+    v.high = 5000;
+    v.plotType = 3;
+    KorvoViewParStore(v, record);
+    EXPECT_FLOAT_EQ(record.frLow, 20.0f);
+    EXPECT_FLOAT_EQ(record.frHigh, 20000.0f);
+    EXPECT_EQ(record.plotViewType, 3);
+    EXPECT_FLOAT_EQ(record.magTop, 95.0f);
+    v.low = 100;
+    v.range = 0.01f;
+    KorvoViewParStore(v, record);
+    EXPECT_FLOAT_EQ(record.frLow, 100.0f);
+    EXPECT_FLOAT_EQ(record.frHigh, 5000.0f);
+    EXPECT_FLOAT_EQ(record.magRange, 0.1f);
+
+    KorvoViewSetup defaults = ViewSetup(1, 35, 87);
+    v = KorvoViewParDefault(defaults);
+    EXPECT_EQ(v.plotType, 1);
+    EXPECT_FLOAT_EQ(v.range, 35.0f);
+    EXPECT_FLOAT_EQ(v.top, 87.0f);
+    EXPECT_EQ(v.showD3, 1);
+}
+
+}  // namespace

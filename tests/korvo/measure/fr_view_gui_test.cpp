@@ -15,6 +15,7 @@
 #include "korvo/core/korvo_view_par_dlg.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_view_fixture.h"
+#include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
 
@@ -275,9 +276,19 @@ TEST_F(KorvoViewTest, OverlayManagerFromCtrlMDeletesAndRedrawsTheView) {
     });
     Menu(CommandId(kManageOverlays));
     EXPECT_EQ(Doc().model.CountShownOverlays(), 2) << "Cancel keeps what was done";
-    // Not on the phase plot.
+    // Not while a measurement runs, nor on the phase plot.
+    KorvoSetMeasuring(1);
+    EXPECT_FALSE(Enabled(CommandId(kManageOverlays)));
+    KorvoSetMeasuring(0);
     Menu(CommandId(kViewPhase));
     EXPECT_FALSE(Enabled(CommandId(kManageOverlays)));
+}
+
+// With the view's windows registered, every enabled item, toolbar button and
+// accelerator of the frame reaches a handler.
+TEST_F(KorvoViewTest, EveryEnabledCommandReachesAHandler) {
+    Load(1);
+    EXPECT_EQ(testgui::DeadCommands(*frame, "Korvo"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -123,11 +123,7 @@ CTumoDoc* CTumoView::Doc() const { return dynamic_cast<CTumoDoc*>(GetDocument())
 
 bool CTumoView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
-        canvas_ = new TumoCanvas(host->ViewParent(), this);
-        SetFrame(canvas_);
-        host->AttachViewWindow(canvas_);
-    }
+    canvas_ = AttachViewWindow(*this, [this](wxWindow* parent) { return new TumoCanvas(parent, this); });
     frame_ = dynamic_cast<tumo::CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     if (frame_) {
         // Max = Top with the spin's delta, Min = Bottom with minus it, FrHigh and FrLow with it.
@@ -145,11 +141,7 @@ bool CTumoView::OnClose(bool deleteWindow) {
     if (!wxView::OnClose(deleteWindow)) return false;
     if (frame_) frame_->onRangeSpin = nullptr;
     frame_ = nullptr;
-    if (canvas_) {
-        canvas_->Destroy();
-        canvas_ = nullptr;
-        SetFrame(nullptr);
-    }
+    DetachViewWindow(*this, canvas_);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "korvo/core/korvo_records.h"
+#include "korvo/core/korvo_ui_util.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 
@@ -12,12 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "%<width>.<decimals>f" in the C locale.
-std::string Num(double v, int width, int decimals) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (s.size() < std::size_t(width)) s.insert(0, std::size_t(width) - s.size(), ' ');
-    return s;
-}
+std::string Num(double v, int width, int decimals) { return KorvoFormatFixed(v, width, decimals); }
 std::string Int(int v) { return std::to_string(v); }
 
 int Points(const KorvoData& c) { return std::clamp(c.count, 0, KorvoData::kMaxPoints); }

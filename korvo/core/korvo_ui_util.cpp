@@ -57,6 +57,12 @@ float KorvoNiceValue(float x) {
     return 1e12f;  // also NaN
 }
 
+std::string KorvoFormatFixed(double x, int width, int decimals) {
+    std::string s = plat::FormatFixed(x, decimals);
+    if (s.size() < static_cast<std::size_t>(width)) s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+    return s;
+}
+
 void KorvoFormatNumber(std::string& out, float x) {
     if (x == 0) {
         out = "0.0";

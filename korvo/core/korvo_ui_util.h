@@ -43,6 +43,9 @@ float KorvoNiceValue(float x);
 // below that; always of the signed value.
 void KorvoFormatNumber(std::string& out, float x);
 
+// "%<width>.<decimals>f" in the C locale (right-aligned, never cut).
+std::string KorvoFormatFixed(double x, int width, int decimals);
+
 // n values from a to b evenly spaced on a logarithmic scale (out[n-1] = b);
 // n, or 1 (out[0] = a) when n is 1 or less.
 int KorvoLogSpace(int n, float out[], float a, float b);

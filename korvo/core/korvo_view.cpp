@@ -14,6 +14,7 @@
 #include "korvo/core/korvo_exports.h"
 #include "korvo/core/korvo_graph_ui.h"
 #include "korvo/core/korvo_main_frame.h"
+#include "korvo/core/korvo_ui_util.h"
 #include "korvo/core/korvo_view_par_dlg.h"
 #include "platform/numbers.h"
 #include "res/korvo/korvo_ids.h"
@@ -47,13 +48,6 @@ const ViewWindowEntry* ViewWindow(int command) {
 }
 
 wxColour Wx(ColorRef c) { return ColorRefToWx(c); }
-
-// "%<width>.<decimals>f" in the C locale.
-wxString Fixed(double v, int width, int decimals) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (s.size() < std::size_t(width)) s.insert(0, std::size_t(width) - s.size(), ' ');
-    return wxString::FromUTF8(s);
-}
 
 int Points(const KorvoData& c) { return std::clamp(c.count, 0, KorvoData::kMaxPoints); }
 
@@ -157,13 +151,8 @@ CKorvoDoc* CKorvoView::Doc() const { return dynamic_cast<CKorvoDoc*>(GetDocument
 
 bool CKorvoView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (auto* host = dynamic_cast<ViewHost*>(top)) {
-        canvas_ = new KorvoCanvas(host->ViewParent(), this);
-        SetFrame(canvas_);
-        host->AttachViewWindow(canvas_);
-    }
-    frame_ = dynamic_cast<korvo::CMainFrame*>(top);
+    canvas_ = AttachViewWindow(*this, [this](wxWindow* parent) { return new KorvoCanvas(parent, this); });
+    frame_ = dynamic_cast<korvo::CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
     if (frame_) {
         // Up on a spin is a delta of -1: Top and the frequencies go up, the range grows.
         frame_->onGraphSpin = [this](int id, int delta) {
@@ -180,11 +169,7 @@ bool CKorvoView::OnClose(bool deleteWindow) {
     if (!wxView::OnClose(deleteWindow)) return false;
     if (frame_) frame_->onGraphSpin = nullptr;
     frame_ = nullptr;
-    if (canvas_) {
-        canvas_->Destroy();
-        canvas_ = nullptr;
-        SetFrame(nullptr);
-    }
+    DetachViewWindow(*this, canvas_);
     return true;
 }
 
@@ -606,7 +591,7 @@ void CKorvoView::DrawMagnitude(wxDC& dc, const KorvoData* curve) {
     auto phaseY = [&](double deg) { return bottom + (deg + 180.0) / (phaseTop + 180.0) * model.range; };
     if (model.plotType == 2) {
         for (double deg = -180; deg <= 180; deg += 90) {
-            const wxString label = Fixed(deg, 6, 1);
+            const wxString label = wxString::FromUTF8(KorvoFormatFixed(deg, 6, 1));
             dc.DrawText(label, plot_.GetRight() + 4, mapper_.WorldToPixelY(phaseY(deg)) - th / 2);
         }
     }

@@ -14,13 +14,6 @@ constexpr float kLevelLimit = 200.0f;
 constexpr float kMinRange = 0.1f;
 constexpr float kPhaseLimit = 720.0f;
 
-// "%<width>.<decimals>f" in the C locale.
-std::string Fixed(double v, int width, int decimals) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (s.size() < std::size_t(width)) s.insert(0, std::size_t(width) - s.size(), ' ');
-    return s;
-}
-
 int Points(const KorvoData& c) { return std::clamp(c.count, 0, KorvoData::kMaxPoints); }
 
 float MaxMagnitude(const KorvoData& c) {
@@ -151,7 +144,7 @@ std::vector<std::string> KorvoViewModel::ReadOut(const KorvoData& c) const {
     const int n = Points(c);
     if (n == 0) return {};
     const int i = std::clamp(c.cursor, 0, n - 1);
-    const std::string f = "f:" + Fixed(c.freq[i], 7, 1) + " Hz";
+    const std::string f = "f:" + KorvoFormatFixed(c.freq[i], 7, 1) + " Hz";
     const double magn = double(c.magnDb[i]) + KorvoSplOffset(c, splUnits);
     const std::string ph = plat::FormatFixed(c.phaseDeg[i], 1);
     switch (plotType) {
@@ -202,7 +195,7 @@ std::vector<KorvoViewModel::FreqLine> KorvoViewModel::FrequencyLines(int plotWid
     return lines;
 }
 
-std::string KorvoViewModel::LevelLabel(float value) const { return Fixed(value, 6, range < 1.0f ? 2 : 1); }
+std::string KorvoViewModel::LevelLabel(float value) const { return KorvoFormatFixed(value, 6, range < 1.0f ? 2 : 1); }
 
 float KorvoViewModel::RightPhaseTop() const {
     switch (Divisions()) {

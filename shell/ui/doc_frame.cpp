@@ -200,28 +200,39 @@ CPendingView::~CPendingView() {
 
 std::string CPendingView::TextFor(const std::string& modeName) { return modeName + ": this view is not built yet"; }
 
+wxWindow* AttachViewWindow(wxView& view, const std::function<wxWindow*(wxWindow* parent)>& make) {
+    auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    if (!host) return nullptr;
+    wxWindow* window = make(host->ViewParent());
+    view.SetFrame(window);
+    host->AttachViewWindow(window);
+    return window;
+}
+
+void DetachViewWindow(wxView& view, wxWindow*& window) {
+    if (!window) return;
+    window->Destroy();
+    window = nullptr;
+    view.SetFrame(nullptr);
+}
+
 bool CPendingView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
-        auto* panel = new wxPanel(host->ViewParent());
+    window_ = AttachViewWindow(*this, [this](wxWindow* parent) {
+        auto* panel = new wxPanel(parent);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->AddStretchSpacer();
         sizer->Add(new wxStaticText(panel, wxID_ANY, TextFor(modeName_)), 0, wxALIGN_CENTER);
         sizer->AddStretchSpacer();
         panel->SetSizer(sizer);
-        window_ = panel;
-        SetFrame(panel);
-        host->AttachViewWindow(panel);
-    }
+        return panel;
+    });
     return true;
 }
 
 bool CPendingView::OnClose(bool deleteWindow) {
     if (!wxView::OnClose(deleteWindow)) return false;
-    if (window_) {
-        window_->Destroy();
-        window_ = nullptr;
-    }
+    DetachViewWindow(*this, window_);
     return true;
 }
 

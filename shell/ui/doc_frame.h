@@ -35,6 +35,13 @@ public:
     virtual void AttachViewWindow(wxWindow* window) = 0;
 };
 
+// A view's window in the top window's view area: made by `make` on the area,
+// taken as the view's frame and laid out by the host; null (nothing made)
+// when the top window is no ViewHost.
+wxWindow* AttachViewWindow(wxView& view, const std::function<wxWindow*(wxWindow* parent)>& make);
+// Destroys the view's window (when there is one) and clears the view's frame.
+void DetachViewWindow(wxView& view, wxWindow*& window);
+
 // A view whose window is not built yet: a plain window "<name>: this view is
 // not built yet" in the top window's view area.
 class CPendingView : public wxView {

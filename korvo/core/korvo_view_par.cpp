@@ -2,29 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-void FlagsFrom(const KorvoViewSetup& s, KorvoViewParValues& v) {
-    v.showThd = s.showThd;
-    v.showD2 = s.showD2;
-    v.showD3 = s.showD3;
-    v.showD4 = s.showD4;
-    v.showD5 = s.showD5;
-    v.showD6 = s.showD6;
-}
-}  // namespace
-
-KorvoViewParValues KorvoViewParOpen(const KorvoViewModel& view, const KorvoViewSetup& record) {
-    KorvoViewParValues v;
-    v.top = view.top;
-    v.range = view.range;
-    v.high = static_cast<int>(view.fMax);
-    v.low = static_cast<int>(view.fMin);
-    v.units = view.splUnits;
-    v.plotType = view.plotType;
-    FlagsFrom(record, v);
-    return v;
-}
-
 KorvoViewParValues KorvoViewParDefault(const KorvoViewSetup& d) {
     KorvoViewParValues v;
     v.top = d.magTop;
@@ -33,7 +10,24 @@ KorvoViewParValues KorvoViewParDefault(const KorvoViewSetup& d) {
     v.low = static_cast<int>(d.frLow);
     v.units = d.plotSPLunits;
     v.plotType = d.plotViewType;
-    FlagsFrom(d, v);
+    v.showThd = d.showThd;
+    v.showD2 = d.showD2;
+    v.showD3 = d.showD3;
+    v.showD4 = d.showD4;
+    v.showD5 = d.showD5;
+    v.showD6 = d.showD6;
+    return v;
+}
+
+KorvoViewParValues KorvoViewParOpen(const KorvoViewModel& view, const KorvoViewSetup& record) {
+    // The flags from the record, the rest as the view has it.
+    KorvoViewParValues v = KorvoViewParDefault(record);
+    v.top = view.top;
+    v.range = view.range;
+    v.high = static_cast<int>(view.fMax);
+    v.low = static_cast<int>(view.fMin);
+    v.units = view.splUnits;
+    v.plotType = view.plotType;
     return v;
 }
 

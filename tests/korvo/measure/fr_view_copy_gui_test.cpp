@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "korvo/core/korvo_graph_ui.h"
+#include "shell/ui/color_dlg.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_window.h"
 #include "tests/korvo/measure/korvo_view_fixture.h"
@@ -79,6 +80,37 @@ TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     window.SetFont(KorvoFontSmall(wxRect(view->Canvas()->GetClientSize())));
     EXPECT_EQ(file.GetHeight(), bare.GetHeight() + FooterExtraHeight(1, window.GetTextExtent("Overlay files: ").y));
     EXPECT_FALSE(view->Busy());
+}
+
+// Edit > Colors and grid style and Use thick pen redraw the view in the new
+// pens (read off the view's own painter, which no closing dialog can cover).
+TEST_F(KorvoViewCopy, ColoursAndThickPenFromTheEditMenu) {
+    Load();
+    SetColorChooser([](wxWindow*, ColorRef& c) {
+        c = 0x0000FF;  // red, 0x00BBGGRR
+        return true;
+    });
+    testgui::OnNextModal([](wxDialog& d) {
+        auto& dlg = dynamic_cast<CColorDlg&>(d);
+        testgui::Click(dlg.SingleSwatch(2), wxPoint(3, 3));  // "Plot pen1"
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kColorsAndGrid));
+    SetColorChooser({});
+    EXPECT_EQ(KorvoColorsNormal()->words[KorvoColors::kPlot1], 0x0000FFu);
+    auto rows = [&](const wxImage& img) {
+        int n = 0;
+        for (int y = Y(72) - 6; y <= Y(72) + 6; ++y)
+            if (testgui::ColourNear(img, X(1000), y, *wxRED, 0)) ++n;
+        return n;
+    };
+    const wxImage thin = view->RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+    EXPECT_EQ(rows(thin), 1);
+    Menu(CommandId(kThickPen));
+    EXPECT_EQ(KorvoThickPen(), 1);
+    const wxBitmap thick = view->RenderCopy("", 0, false, wxDateTime::Now());
+    testgui::SavePng(thick, "korvo_view_colors_thick");
+    EXPECT_EQ(rows(thick.ConvertToImage()), 2);
 }
 
 }  // namespace

@@ -226,6 +226,17 @@ TEST_F(KorvoViewTest, GraphSetupDefaultUpdateAndOk) {
     });
     testgui::Press(*frame->Bar(kGraphBar), CommandId(kGraphSetup));
     EXPECT_FLOAT_EQ(view->model.range, 40.0f);
+
+    // The right click opens it too.
+    bool opened = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        opened = dynamic_cast<CKorvoViewPar*>(&d) != nullptr;
+        testgui::Press(d, wxID_CANCEL);
+    });
+    wxContextMenuEvent right(wxEVT_CONTEXT_MENU, view->Canvas()->GetId());
+    right.SetEventObject(view->Canvas());
+    view->Canvas()->ProcessWindowEvent(right);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(KorvoViewTest, OverlayManagerFromCtrlMDeletesAndRedrawsTheView) {

@@ -142,7 +142,8 @@ bool TspVoiceCoilFit(const TumoCurve& a, TspMethod m, TspResults& r) {
     }
     if (!(gg > 0.0)) return false;
     const double r2 = xg / gg, l2 = r2 / wc;
-    if (!std::isfinite(r2) || !std::isfinite(l2)) return false;
+    // A resistance that comes out negative means the coil does not follow the model.
+    if (!Positive(r2) || !Positive(l2)) return false;
     r.Le = float(le);
     r.R2 = float(r2);
     r.L2 = float(l2);

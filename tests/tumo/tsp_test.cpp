@@ -1,6 +1,5 @@
-// Thiele-Small estimation on curves built here from the lumped driver model
-// Z = Re + j w Le + (R2 || j w L2) + Res / (1 + j Qms (f/Fs - Fs/f)),
-// Res = Re Qms / Qes, with the resonance on a grid point: the estimator must
+// Thiele-Small estimation on curves of the lumped driver model
+// (driver_model.h) with the resonance on a grid point: the estimator must
 // give back the parameters the curve was made from, and the mechanical ones
 // from their closed forms (a closed box of Vb raises Fs and Qes by
 // sqrt(1 + Vas/Vb); a mass on the cone lowers Fs by sqrt(Mms / (Mms + Madd))).
@@ -14,59 +13,24 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tumo/driver_model.h"
+
 namespace {
 
 using cd = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 
-struct Driver {
-    double re = 6, fs = 50, qms = 4, qes = 0.5, le = 0, r2 = 0, l2 = 0;
-};
+using namespace tumotest;
 
-cd ModelZ(const Driver& d, double f) {
-    const double w = 2 * kPi * f;
-    cd z = d.re + cd(0, w * d.le);
-    if (d.r2 > 0 && d.l2 > 0) z += d.r2 * cd(0, w * d.l2) / (d.r2 + cd(0, w * d.l2));
-    const double res = d.re * d.qms / d.qes;
-    return z + res / cd(1, d.qms * (f / d.fs - d.fs / f));
-}
-
-// 48 points per octave through d.fs, from about fs/5 up to about 400 fs.
-TumoCurve ModelCurve(const Driver& d, int below = 111, int above = 415) {
-    TumoCurve c;
-    c.count = below + above + 1;
-    for (int i = 0; i < c.count; ++i) {
-        const double f = d.fs * std::pow(2.0, double(i - below) / 48.0);
-        const cd z = ModelZ(d, f);
-        c.frequency[i] = float(f);
-        c.magnitude[i] = float(std::abs(z));
-        c.phase[i] = float(std::arg(z) * 180 / kPi);
-    }
-    return c;
-}
-
-// The closed box and the added mass of the reference driver: D 15 cm, Vas 40 L.
-constexpr double kRhoC2 = 140449.5;
-const double kSd = kPi * 0.075 * 0.075;
-const double kCms = 0.040 / (kRhoC2 * kSd * kSd);
-const double kMms = 1 / (std::pow(2 * kPi * 50, 2) * kCms);
-
-Driver InBox(double vb) {
-    Driver d;
-    const double k = std::sqrt(1 + 0.040 / vb);
-    d.fs *= k;
-    d.qes *= k;
-    d.qms *= k;
-    return d;
-}
-
-Driver WithMass(double madd) {
-    Driver d;
-    const double k = std::sqrt((kMms + madd) / kMms);
-    d.fs /= k;
-    d.qes *= k;
-    d.qms *= k;
-    return d;
+// The reference driver's motional part (Fs 50, Qms 4, Qes 0.5) over an Re.
+TspResults Motional(float re) {
+    TspResults r{};
+    r.Re = re;
+    r.Fs = 50;
+    r.Qms = 4;
+    r.Qes = 0.5f;
+    r.Qt = 4 * 0.5f / 4.5f;
+    return r;
 }
 
 bool AllFinite(const TspResults& r) {
@@ -80,12 +44,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 TEST(TspImpedanceAt, IsReAndTheMotionalImpedanceOfTheModel) {
-    TspResults r{};
-    r.Re = 6;
-    r.Fs = 50;
-    r.Qms = 4;
-    r.Qes = 0.5f;
-    r.Qt = r.Qms * r.Qes / (r.Qms + r.Qes);
+    const TspResults r = Motional(6);
     for (double f : {10.0, 35.0, 49.0, 50.0, 51.0, 80.0, 1000.0}) {
         const cd z = ModelZ(Driver{}, f);
         float zr = 0, zi = 0;
@@ -240,11 +199,7 @@ TEST(TspVoiceCoilFit, RecoversLeR2AndL2WithTheExactMotionalPart) {
     d.r2 = 3;
     d.l2 = 0.5e-3;
     // The motional part without the voice coil, so the residual is the voice coil alone.
-    TspResults r{};
-    r.Re = 6;
-    r.Fs = 50;
-    r.Qms = 4;
-    r.Qt = 4 * 0.5f / 4.5f;
+    const TspResults r = Motional(6);
     for (TspMethod m : {TspMethod::ClosedBox, TspMethod::AddedMass}) {
         TspResults fit = r;
         ASSERT_TRUE(TspVoiceCoilFit(ModelCurve(d), m, fit));
@@ -252,6 +207,18 @@ TEST(TspVoiceCoilFit, RecoversLeR2AndL2WithTheExactMotionalPart) {
         EXPECT_NEAR(fit.R2, 3, 3e-3);
         EXPECT_NEAR(fit.L2, 0.5e-3, 0.5e-6);
     }
+}
+
+TEST(TspVoiceCoilFit, ANegativeResistanceIsNoFit) {
+    // An inductance alone, and an Re set 0.05 ohm above the curve's: the
+    // residual's real part is negative throughout.
+    Driver d;
+    d.le = 0.3e-3;
+    TspResults r = Motional(6.05f);
+    const TspResults before = r;
+    EXPECT_FALSE(TspVoiceCoilFit(ModelCurve(d), TspMethod::ClosedBox, r));
+    EXPECT_EQ(r.Le, before.Le);
+    EXPECT_EQ(r.R2, before.R2);
 }
 
 TEST(TspVoiceCoilFit, ThroughCalculateItEqualsAnIndependentLeastSquaresSolve) {

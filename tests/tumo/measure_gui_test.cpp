@@ -493,3 +493,49 @@ TEST_F(TumoMeasureFrame, ClosedBoxDialogFromTheAnalyzeMenuGivesTheMeasuredDriver
 }
 
 }  // namespace
+
+namespace {
+
+// Generate plays the excitation with the level monitor; 3.5 dB between the
+// inputs warns and is refused (the status stays), 2.5 dB warns and is held;
+// Cancel stores nothing.
+TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStoresNothing) {
+    audio::LoopbackSettings ls = lb.Settings();
+    ls.left = {};
+    lb.SetSettings(ls);
+    std::vector<std::string> statuses;
+    std::vector<std::size_t> boxes;
+    float heldRight = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<tumo::CCalibrateDlg&>(d);
+        Toggle(dlg, tumo::CCalibrateDlg::kGenerate, true);
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        RunUntil([&] { return dlg.PeakRightHeld() > 0.1f; }, 100000);
+        heldRight = dlg.PeakRightHeld();
+        Toggle(dlg, tumo::CCalibrateDlg::kGenerate, false);
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        for (double db : {-3.5, -2.5}) {
+            ls.right.gainDb = db;
+            lb.SetSettings(ls);
+            Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, true);
+            RunUntil([&] { return !audio::WaveIsInputOpen(); }, 200000);
+            testgui::PumpUntil([&] { return testgui::RecordedBoxes().size() > boxes.size(); }, 2000);
+            boxes.push_back(testgui::RecordedBoxes().size());
+            statuses.push_back(EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string());
+        }
+        testgui::Press(dlg, wxID_CANCEL);
+    });
+    Menu(CommandId(kCalibrate));
+    EXPECT_GT(heldRight, 0.1f);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(boxes, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(LastBox().rfind("Something is wrong: channel difference larger than 2dB!", 0), 0u) << LastBox();
+    EXPECT_EQ(statuses[0], "Not calibrated!");
+    EXPECT_NE(statuses[1].find("Channel diff: 2.50dB"), std::string::npos) << statuses[1];
+    EXPECT_EQ(TumoCalibrationGet()->fftLength, 0);
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+}  // namespace

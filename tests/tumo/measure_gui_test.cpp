@@ -13,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -515,11 +516,27 @@ TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStores
         heldRight = dlg.PeakRightHeld();
         Toggle(dlg, tumo::CCalibrateDlg::kGenerate, false);
         EXPECT_FALSE(audio::WaveIsOutputOpen());
+        // The spin steps the averages within 1 ... 1000.
+        auto spin = [&](wxEventType type) {
+            wxWindow* button = dlg.FindWindow(tumo::CCalibrateDlg::kAveragesSpin);
+            wxSpinEvent e(type, tumo::CCalibrateDlg::kAveragesSpin);
+            e.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(e);
+            return EditIn(dlg, tumo::CCalibrateDlg::kAverages)->GetValue();
+        };
+        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue("999");
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
+        EXPECT_EQ(spin(wxEVT_SPIN_DOWN), "999");
         for (double db : {-3.5, -2.5}) {
             ls.right.gainDb = db;
             lb.SetSettings(ls);
             Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, true);
+            // Calibrate released: the capture ends once two periods are summed.
+            RunUntil([&] { return dlg.Periods() >= 2; }, 200000);
+            Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, false);
             RunUntil([&] { return !audio::WaveIsInputOpen(); }, 200000);
+            EXPECT_LE(dlg.Periods(), 4);
             testgui::PumpUntil([&] { return testgui::RecordedBoxes().size() > boxes.size(); }, 2000);
             boxes.push_back(testgui::RecordedBoxes().size());
             statuses.push_back(EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string());

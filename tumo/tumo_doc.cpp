@@ -8,6 +8,7 @@
 #include "shell/ui/file_chooser.h"
 #include "tumo/tumo_exports.h"
 #include "tumo/tumo_records.h"
+#include "tumo/tumo_tsp_dlg.h"
 
 namespace fs = std::filesystem;
 using namespace tumo_id;
@@ -23,6 +24,10 @@ wxBEGIN_EVENT_TABLE(CTumoDoc, wxDocument)
     EVT_MENU(CommandId(kExportCsv), CTumoDoc::OnExportCsv)
     EVT_MENU(CommandId(kRlcAtCursor), CTumoDoc::OnRlc)
     EVT_UPDATE_UI(CommandId(kRlcAtCursor), CTumoDoc::OnUpdateNoDeviceOpen)
+    EVT_MENU(CommandId(kTspAddedMass), CTumoDoc::OnTspAddedMass)
+    EVT_MENU(CommandId(kTspClosedBox), CTumoDoc::OnTspClosedBox)
+    EVT_UPDATE_UI(CommandId(kTspAddedMass), CTumoDoc::OnUpdateNoDeviceOpen)
+    EVT_UPDATE_UI(CommandId(kTspClosedBox), CTumoDoc::OnUpdateNoDeviceOpen)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -144,6 +149,18 @@ void CTumoDoc::OnExportCsv(wxCommandEvent&) {
 }
 
 void CTumoDoc::OnRlc(wxCommandEvent&) { plat::MessageBox(TumoRlcText(model.curve), 0, Parent()); }
+
+// ---- Thiele-Small parameters ----------------------------------------------------------
+
+void CTumoDoc::OnTspAddedMass(wxCommandEvent&) {
+    CDlgEstTspMass dlg(Parent(), model.curve, &model.overlay);
+    dlg.ShowModal();
+}
+
+void CTumoDoc::OnTspClosedBox(wxCommandEvent&) {
+    CDlgEstTspBox dlg(Parent(), model.curve, &model.overlay);
+    dlg.ShowModal();
+}
 
 void CTumoDoc::OnUpdateNoDeviceOpen(wxUpdateUIEvent& e) {
     e.Enable(!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen());

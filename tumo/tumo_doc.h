@@ -41,6 +41,8 @@ public:
     void OnExportZma(wxCommandEvent&);
     void OnExportCsv(wxCommandEvent&);
     void OnRlc(wxCommandEvent&);
+    void OnTspAddedMass(wxCommandEvent&);
+    void OnTspClosedBox(wxCommandEvent&);
     void OnUpdateNoDeviceOpen(wxUpdateUIEvent& e);
 
 protected:

@@ -24,6 +24,7 @@
 #include "shell/ui/graph_style.h"
 #include "shell/ui/print_setup.h"
 #include "tumo/tumo_app.h"
+#include "tumo/tumo_calibrate_dlg.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_doc.h"
 #include "tumo/tumo_generator.h"
@@ -35,7 +36,7 @@ using namespace tumo_id;
 
 namespace {
 
-const std::vector<int> kPending = {kCalibrate, kTspAddedMass, kTspClosedBox};
+const std::vector<int> kPending = {};
 
 bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
 
@@ -93,6 +94,11 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, &CMainFrame::OnMeasurementSetup, this, CommandId(kMeasurementSetup));
     Bind(wxEVT_MENU, &CMainFrame::OnGeneratorSetup, this, CommandId(kGeneratorSetup));
     Bind(wxEVT_MENU, &CMainFrame::OnAudioDevices, this, CommandId(kAudioDevices));
+    Bind(wxEVT_MENU, &CMainFrame::OnCalibrate, this, CommandId(kCalibrate));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
+        e.Enable(DevicesClosed());
+        e.Check(TumoCalibrationGet()->fftLength == TumoMeasureSetupGet()->FFTLength);
+    }, CommandId(kCalibrate));
     for (int command : {kMeasurementSetup, kAudioDevices})
         Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(DevicesClosed()); }, CommandId(command));
     stepTimer_.SetOwner(this);
@@ -340,6 +346,13 @@ void CMainFrame::OnGeneratorSetup(wxCommandEvent&) {
         ResetAverages();
     }
     if (inputOpen) StartMeasurement();
+}
+
+void CMainFrame::OnCalibrate(wxCommandEvent&) {
+    StopMeasurement();
+    const TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    CCalibrateDlg dlg(this, s.SampleRate, s.FFTLength);
+    dlg.ShowModal();
 }
 
 void CMainFrame::OnAudioDevices(wxCommandEvent&) {

@@ -75,6 +75,7 @@ private:
     void OnMeasurementSetup(wxCommandEvent&);
     void OnGeneratorSetup(wxCommandEvent&);
     void OnAudioDevices(wxCommandEvent&);
+    void OnCalibrate(wxCommandEvent&);
     void UpdateViews();
 
     wxPanel* topBar_ = nullptr;

@@ -232,12 +232,14 @@ void CGenDlg::OnType(wxCommandEvent&) {
     test_->SetValue(false);
 }
 
-void CGenDlg::OnLevels() {
+void TumoShowInputLevels(CPeakMeter* meter, float& heldLeft, float& heldRight) {
     const float left = std::max(TumoPeakLeft(), 0.00001f), right = std::max(TumoPeakRight(), 0.00001f);
-    heldLeft_ = std::max(heldLeft_, left);
-    heldRight_ = std::max(heldRight_, right);
-    meter_->SetLevels(left, right);
+    heldLeft = std::max(heldLeft, left);
+    heldRight = std::max(heldRight, right);
+    meter->SetLevels(left, right);
 }
+
+void CGenDlg::OnLevels() { TumoShowInputLevels(meter_, heldLeft_, heldRight_); }
 
 void CGenDlg::OnOk(wxCommandEvent&) {
     TumoGenDlgValues v = result;

@@ -14,6 +14,10 @@ class wxTextCtrl;
 class wxToggleButton;
 class CPeakMeter;
 
+// UM_LEVELS_UPDATE of the dialogs with a level monitor: the input peaks (at
+// least 0.00001) on the meter, the largest seen kept in heldLeft and heldRight.
+void TumoShowInputLevels(CPeakMeter* meter, float& heldLeft, float& heldRight);
+
 class CAnalysisSetup : public wxDialog {
 public:
     enum {

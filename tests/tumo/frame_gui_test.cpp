@@ -252,7 +252,7 @@ TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
     }
     for (int c : {kFileInfo, kExportTxt, kExportZma, kExportCsv, kOverlaySet, kOverlayDelete, kOverlayLoad,
                   kRlcAtCursor, kCsvFormat, kPrintSetup, kGraphSetup, kFitGraph, kViewMagnitude,
-                  kViewMagnitudePhase, kBwBackground, kThickPen})
+                  kViewMagnitudePhase, kBwBackground, kThickPen, kCalibrate, kTspAddedMass, kTspClosedBox})
         EXPECT_TRUE(Enabled(CommandId(c))) << c;
     for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVEAS, wxID_EXIT, wxID_HELP, wxID_ABOUT})
         EXPECT_NE(frame->GetMenuBar()->FindItem(id), nullptr) << id;

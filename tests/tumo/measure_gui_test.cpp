@@ -3,14 +3,17 @@
 // mode draws the curve and the panes show the levels, the run ends after the
 // set averages; in stepped-sine mode the points grow step by step and
 // Record > Stop ends the run.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -22,9 +25,13 @@
 #include "shell/ui/command_ids.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/loopback_step.h"
+#include "tests/tumo/driver_model.h"
 #include "tests/tumo/tumo_frame_fixture.h"
+#include "tumo/tumo_calibrate_dlg.h"
+#include "tumo/tumo_calibration.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_setup_dlg.h"
+#include "tumo/tumo_tsp_dlg.h"
 #include "tumo/tumo_view.h"
 
 using namespace tumo_id;
@@ -320,6 +327,230 @@ TEST_F(TumoMeasureFrame, ClosingTheWindowDuringARunClosesBothDevices) {
     RunUntil([&] { return Doc().model.curve.magnitude[100] > 1.0f; });
     ASSERT_TRUE(audio::WaveIsInputOpen());
     Stop();  // closes and destroys the frame
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+}  // namespace
+
+namespace {
+
+void Toggle(wxWindow& dlg, int id, bool on) {
+    auto* button = dynamic_cast<wxToggleButton*>(dlg.FindWindow(id));
+    ASSERT_NE(button, nullptr);
+    button->SetValue(on);
+    wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
+    e.SetEventObject(button);
+    e.SetInt(on);
+    button->GetEventHandler()->ProcessEvent(e);
+}
+
+bool Checked(wxFrame* frame, int id) {
+    frame->GetMenuBar()->UpdateMenus();
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+    return item && item->IsChecked();
+}
+
+// Record > Calibrate with both inputs on the generator, the right one 1 dB
+// low and 3 frames late: the dialog measures and holds the difference, OK
+// stores it (the item is checked), the impedance then reads right; over a
+// stored calibration OK keeps it, Uncalibrate and OK remove it.
+TEST_F(TumoMeasureFrame, CalibrateMeasuresTheChannelDifferenceAndTheImpedanceReadsRightAfterwards) {
+    audio::LoopbackSettings ls = lb.Settings();
+    ls.left = {};
+    ls.right.gainDb = -1.0;
+    ls.right.delay = 3;
+    lb.SetSettings(ls);
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    ASSERT_EQ(s.FFTLength, 32768);
+    ASSERT_EQ(s.SampleRate, 48000);
+    EXPECT_TRUE(Enabled(CommandId(kCalibrate)));
+    EXPECT_FALSE(Checked(frame, CommandId(kCalibrate)));
+    std::string before, after;
+    int periods = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<tumo::CCalibrateDlg&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "Calibrate Input Channels");
+        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kLength)->GetValue(), "32768");
+        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kRate)->GetValue(), "48000");
+        EXPECT_EQ(ChoiceIn(dlg, tumo::CCalibrateDlg::kVolume)->GetStringSelection(), "0dB");
+        before = EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string();
+        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue("4");
+        Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, true);
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        EXPECT_FALSE(ChoiceIn(dlg, tumo::CCalibrateDlg::kVolume)->IsEnabled());
+        RunUntil([&] { return !audio::WaveIsInputOpen(); }, 400000);
+        testgui::PumpUntil([&] { return dlg.HeldLength() != 0; }, 2000);
+        periods = dlg.Periods();
+        after = EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string();
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(ChoiceIn(dlg, tumo::CCalibrateDlg::kVolume)->IsEnabled());
+        EXPECT_FALSE(dynamic_cast<wxToggleButton*>(dlg.FindWindow(tumo::CCalibrateDlg::kCalibrate))->GetValue());
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_calibrate");
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kCalibrate));
+    EXPECT_EQ(before, "Not calibrated!");
+    EXPECT_EQ(periods, 4);
+    EXPECT_EQ(after, "Calibrated for:\r\n\r\nSeq.length: 32768\r\n\r\nFs: 48000 Hz\r\n\r\nChannel diff: 1.00dB");
+    EXPECT_TRUE(testgui::RecordedBoxes().empty()) << LastBox();
+    EXPECT_EQ(TumoCalibrationGet()->fftLength, 32768);
+    EXPECT_EQ(TumoCalibrationGet()->sampleRate, 48000);
+    EXPECT_TRUE(Checked(frame, CommandId(kCalibrate)));
+
+    // The 8-ohm load on the left input: it reads right through the calibration.
+    ls.left.hasNetwork = true;
+    ls.left.network.kind = LoopbackNetwork::Resistor;
+    ls.left.network.r = 8;
+    lb.SetSettings(ls);
+    s.AvgType = 1;
+    s.NumAverages = 2;
+    Menu(CommandId(kRecordStart));
+    EXPECT_FALSE(Enabled(CommandId(kCalibrate)));  // not while the devices are open
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    const TumoCurve& c = Doc().model.curve;
+    ASSERT_GT(c.count, 100);
+    for (int i = 0; i < c.count; ++i) {
+        ASSERT_NEAR(c.magnitude[i], 8.0, 0.016) << c.frequency[i];
+        ASSERT_NEAR(c.phase[i], 0.0, 0.2) << c.frequency[i];
+    }
+
+    // Over the stored calibration OK keeps it; Uncalibrate and OK remove it.
+    const std::vector<float> stored(TumoCalSpectrum(), TumoCalSpectrum() + 32768);
+    testgui::OnNextModal([&](wxDialog& d) {
+        EXPECT_EQ(EditIn(d, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string(), after);
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kCalibrate));
+    EXPECT_EQ(TumoCalibrationGet()->fftLength, 32768);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), TumoCalSpectrum()));
+    testgui::OnNextModal([&](wxDialog& d) {
+        testgui::Press(d, tumo::CCalibrateDlg::kUncalibrate);
+        EXPECT_EQ(EditIn(d, tumo::CCalibrateDlg::kStatus)->GetValue(), "Not calibrated!");
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kCalibrate));
+    EXPECT_EQ(TumoCalibrationGet()->fftLength, 0);
+    EXPECT_EQ(TumoCalibrationGet()->ratio, 1.0f);
+    EXPECT_FALSE(Checked(frame, CommandId(kCalibrate)));
+}
+
+// A driver measured in free air through the loopback in FFT mode and kept as
+// the overlay, then in a closed box: Analyze > Closed box method gives the
+// driver's Fs, Qts and Vas.
+TEST_F(TumoMeasureFrame, ClosedBoxDialogFromTheAnalyzeMenuGivesTheMeasuredDriversParameters) {
+    const int rate = 8000;
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SampleRate = rate;
+    s.AvgType = 1;
+    s.NumAverages = 2;
+    s.LowCutOffHz = 10;
+    s.HighCutOffHz = 3000;
+    tumotest::Driver freeAir, box = tumotest::InBox(0.020);
+    freeAir.le = box.le = 0.0003;
+    auto measure = [&](const tumotest::Driver& d) {
+        audio::LoopbackSettings ls = lb.Settings();
+        ls.left.network.kind = LoopbackNetwork::Driver;
+        ls.left.network.re = d.re;
+        ls.left.network.fs = d.fs;
+        ls.left.network.qms = d.qms;
+        ls.left.network.qes = d.qes;
+        ls.left.network.le = d.le;
+        lb.SetSettings(ls);
+        Menu(CommandId(kRecordStart));
+        RunUntil([] { return !audio::WaveIsInputOpen(); });
+    };
+    measure(freeAir);
+    Menu(CommandId(kOverlaySet));
+    ASSERT_GT(Doc().model.overlay.count, 100);
+    measure(box);
+    EXPECT_TRUE(Enabled(CommandId(kTspClosedBox)));
+    TspEstimate e;
+    std::string text;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<CDlgEstTspBox&>(d);
+        EXPECT_EQ(dlg.GetTitle(), "Loudspeaker Parameters - Closed Box Method");
+        EditIn(dlg, CDlgEstTsp::kRe)->SetValue("6");
+        EditIn(dlg, CDlgEstTsp::kDiameter)->SetValue("15");
+        EditIn(dlg, CDlgEstTsp::kVolume)->SetValue("20");
+        testgui::Press(dlg, CDlgEstTsp::kCalculate);
+        e = dlg.Estimate();
+        text = EditIn(dlg, CDlgEstTsp::kText)->GetValue().utf8_string();
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_tsp_closed_box");
+        testgui::Press(dlg, wxID_OK);
+    });
+    Menu(CommandId(kTspClosedBox));
+    EXPECT_TRUE(testgui::RecordedBoxes().empty()) << LastBox();
+    ASSERT_TRUE(e.state & kTspMechanical) << text;
+    EXPECT_NEAR(e.r.Fs, 50, 1.5);
+    EXPECT_NEAR(e.r.Qt, 0.4444, 0.4444 * 0.03);
+    EXPECT_NEAR(e.r.Vas, 0.040, 0.040 * 0.03);
+    EXPECT_NE(text.find("Closed Box Method:"), std::string::npos) << text;
+    EXPECT_EQ(TumoTspSetupGet()->boxVolume, 20.0f);
+    EXPECT_EQ(TumoTspSetupGet()->TspResistor, 6.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Generate plays the excitation with the level monitor; 3.5 dB between the
+// inputs warns and is refused (the status stays), 2.5 dB warns and is held;
+// Cancel stores nothing.
+TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStoresNothing) {
+    audio::LoopbackSettings ls = lb.Settings();
+    ls.left = {};
+    lb.SetSettings(ls);
+    std::vector<std::string> statuses;
+    std::vector<std::size_t> boxes;
+    float heldRight = 0;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto& dlg = dynamic_cast<tumo::CCalibrateDlg&>(d);
+        Toggle(dlg, tumo::CCalibrateDlg::kGenerate, true);
+        EXPECT_TRUE(audio::WaveIsOutputOpen());
+        EXPECT_TRUE(audio::WaveIsInputOpen());
+        RunUntil([&] { return dlg.PeakRightHeld() > 0.1f; }, 100000);
+        heldRight = dlg.PeakRightHeld();
+        Toggle(dlg, tumo::CCalibrateDlg::kGenerate, false);
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        // The spin steps the averages within 1 ... 1000.
+        auto spin = [&](wxEventType type) {
+            wxWindow* button = dlg.FindWindow(tumo::CCalibrateDlg::kAveragesSpin);
+            wxSpinEvent e(type, tumo::CCalibrateDlg::kAveragesSpin);
+            e.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(e);
+            return EditIn(dlg, tumo::CCalibrateDlg::kAverages)->GetValue();
+        };
+        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue("999");
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
+        EXPECT_EQ(spin(wxEVT_SPIN_DOWN), "999");
+        for (double db : {-3.5, -2.5}) {
+            ls.right.gainDb = db;
+            lb.SetSettings(ls);
+            Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, true);
+            // Calibrate released: the capture ends once two periods are summed.
+            RunUntil([&] { return dlg.Periods() >= 2; }, 200000);
+            Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, false);
+            RunUntil([&] { return !audio::WaveIsInputOpen(); }, 200000);
+            EXPECT_LE(dlg.Periods(), 4);
+            testgui::PumpUntil([&] { return testgui::RecordedBoxes().size() > boxes.size(); }, 2000);
+            boxes.push_back(testgui::RecordedBoxes().size());
+            statuses.push_back(EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string());
+        }
+        testgui::Press(dlg, wxID_CANCEL);
+    });
+    Menu(CommandId(kCalibrate));
+    EXPECT_GT(heldRight, 0.1f);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(boxes, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(LastBox().rfind("Something is wrong: channel difference larger than 2dB!", 0), 0u) << LastBox();
+    EXPECT_EQ(statuses[0], "Not calibrated!");
+    EXPECT_NE(statuses[1].find("Channel diff: 2.50dB"), std::string::npos) << statuses[1];
+    EXPECT_EQ(TumoCalibrationGet()->fftLength, 0);
     EXPECT_FALSE(audio::WaveIsInputOpen());
     EXPECT_FALSE(audio::WaveIsOutputOpen());
 }

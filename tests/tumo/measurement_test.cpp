@@ -5,6 +5,7 @@
 // keeps a late record out of the curve; swapped inputs warn once.
 #include "tumo/tumo_measurement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -18,6 +19,7 @@
 #include "audio/loopback_network.h"
 #include "audio/wave_device.h"
 #include "tests/support/loopback_fixture.h"
+#include "tumo/tumo_calibration.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_generator.h"
 #include "tumo/tumo_records.h"
@@ -291,3 +293,111 @@ TEST_F(TumoMeasure, AStepThatCannotStartEndsTheRunWithThePointsSoFar) {
     EXPECT_EQ(boxes.size(), 1u);  // the device's error text
     lb.FailOpen(audio::WaveDir::Out, 0);
 }
+
+namespace {
+
+// Receives the calibration capture's messages as the calibration dialog does.
+struct CaptureReceiver : wxEvtHandler {
+    CaptureReceiver() : target(this) {
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { ++periods; }, int(UM_RECORD_COMPLETE));
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+                ended = true;
+                TumoRecStop();
+                TumoPlayStop();
+            }, int(UM_CAPTURE_END));
+    }
+    int periods = 0;
+    bool ended = false;
+    plat::PostTarget target;
+};
+
+// The right input 1 dB low and 3 frames late: calibrated from the summed
+// capture of four pink periods, both modes then read an 8-ohm resistor right
+// with either input as the reference, where the uncalibrated readings are off.
+TEST_F(TumoMeasure, CalibrationCorrectsTheRightInputsGainAndDelayInBothModes) {
+    const int rate = 48000, n = 32768;
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SampleRate = rate;
+    s.FFTLength = n;
+    s.LowCutOffHz = 20;
+    s.HighCutOffHz = 20000;
+    for (int ref : {1, 0}) {
+        SCOPED_TRACE(ref);
+        audio::LoopbackSettings ls = lb.Settings();
+        ls.left = {};
+        ls.right = {};
+        ls.right.gainDb = -1.0;
+        ls.right.delay = 3;
+        lb.SetSettings(ls);
+
+        // Both inputs on the generator.
+        TumoCalibrationClear(*TumoCalibrationGet());
+        CaptureReceiver rx2;
+        TumoSetNoiseLevel(0.0f);
+        TumoSetPinkCorner(100.0f);
+        ASSERT_EQ(TumoPinkNoisePeriodic(n, TumoGenBuffer(), rate), 1);
+        ASSERT_EQ(TumoPlayLoop(2, 2, TumoGenBuffer(), n, rate), 1);
+        ASSERT_EQ(TumoFftCaptureStart(2, rate, n, 4, rx2.target.Handle()), 1);
+        for (int i = 0; i < 40 && !rx2.ended; ++i) Run(n / 4);
+        ASSERT_TRUE(rx2.ended);
+        EXPECT_EQ(rx2.periods, 4);
+        float* held = TumoGenBuffer() + n;
+        const TumoCalResult r = TumoCalibrationCompute(TumoCaptureLeft(), TumoCaptureRight(), n, rx2.periods, held);
+        ASSERT_TRUE(r.taken);
+        EXPECT_FALSE(r.warn);
+        EXPECT_NEAR(20 * std::log10(r.ratio), 1.0, 0.005);
+        TumoCalibrationStore(held, n, rate, r.ratio, *TumoCalibrationGet());
+
+        // The resistor behind the reference resistor, on the input that is not the reference.
+        audio::LoopbackChannel& load = ref == 1 ? ls.left : ls.right;
+        load.hasNetwork = true;
+        load.network = Net("R 8");
+        ls.networkRref = kRref;
+        lb.SetSettings(ls);
+        s.RefChannel = ref;
+
+        for (bool calibrated : {true, false}) {
+            SCOPED_TRACE(calibrated);
+            if (!calibrated) TumoCalibrationClear(*TumoCalibrationGet());
+            s.SteppedSineMode = 0;
+            s.AvgType = 1;
+            s.NumAverages = 2;
+            s.LowCutOffHz = 20;
+            s.HighCutOffHz = 20000;
+            estimator.RequestReset();
+            ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+            RunToEnd(20 * n);
+            ASSERT_GT(doc.curve.count, 100);
+            double worstMag = 0, worstPhase = 0;
+            for (int i = 0; i < doc.curve.count; ++i) {
+                worstMag = std::max(worstMag, std::fabs(doc.curve.magnitude[i] - 8.0));
+                worstPhase = std::max(worstPhase, std::fabs(double(doc.curve.phase[i])));
+            }
+            if (calibrated) {
+                EXPECT_LE(worstMag, 0.016);
+                EXPECT_LE(worstPhase, 0.2);
+            } else {
+                EXPECT_GT(worstMag, 0.5);
+            }
+
+            // Stepped sine up to 15 kHz, where three frames turn the channels by far more than 90 degrees.
+            s.SteppedSineMode = 1;
+            s.LowCutOffHz = 10000;
+            s.HighCutOffHz = 15000;
+            warnings.clear();
+            ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+            const int steps = int(measurement->Frequencies().size());
+            RunToEnd(std::int64_t(steps) * 40000);
+            EXPECT_TRUE(warnings.empty());
+            ASSERT_EQ(doc.curve.count, steps);
+            EXPECT_GE(doc.curve.frequency[steps - 1], 14000.0f);
+            for (int i = 0; i < doc.curve.count && calibrated; ++i) {
+                EXPECT_NEAR(doc.curve.magnitude[i], 8.0, 0.016) << doc.curve.frequency[i];
+                EXPECT_NEAR(doc.curve.phase[i], 0.0, 0.2) << doc.curve.frequency[i];
+            }
+            if (!calibrated) EXPECT_GT(std::fabs(doc.curve.phase[0]), 5.0);
+        }
+    }
+}
+
+}  // namespace

@@ -594,7 +594,7 @@ int CDirectivityData::ReadFile(const std::filesystem::path& path) {
     if (in && bytes.size() == kHeadBytes) {
         std::int32_t h[9];
         std::memcpy(h, bytes.data(), sizeof h);
-        const std::int32_t f = h[2], b3 = h[3], b1 = h[4], r = h[5], l = h[8];
+        const std::int32_t f = h[2], b3 = h[3], b1 = h[4], r = h[5], l = h[7];
         if (f >= 1 && f <= kMaxFrequencies && b3 >= 0 && b3 < kMaxThirdOctaves && b1 >= 0 && b1 <= kMaxOctaves &&
             r >= 0 && r <= kMaxResponses && l >= 0)
             want = kHeadBytes + 4ull * (std::uint64_t(r) + f + b3 + b1 + std::uint64_t(r) * f) + std::uint64_t(l);

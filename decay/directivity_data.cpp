@@ -162,6 +162,7 @@ void CDirectivityData::SetFrequencyCount(int n) {
 void CDirectivityData::FreeResponses() {
     responses.clear();
     responseCount = 0;
+    ClearBands();  // band results describe the responses held
 }
 
 void CDirectivityData::BuildFrequencyTable(float low, float high) {
@@ -201,6 +202,7 @@ int CDirectivityData::LoadResponse(const std::filesystem::path& pir) {
     if (responseCount == 0 && frequencyCount == 0) BuildFrequencyTable(50.0f, 20000.0f);
     ComputeResponse(content.samples.data(), content.params);
     ++responseCount;
+    ClearBands();  // until ComputeBands, no band curve of another response count
     return 1;
 }
 

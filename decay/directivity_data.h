@@ -47,13 +47,13 @@ public:
 
     // Frequency table storage of n entries (contents undefined when the count changes).
     void SetFrequencyCount(int n);
-    // Drops every response; the count becomes 0.
+    // Drops every response and the band results; the count becomes 0.
     void FreeResponses();
     // The table entries from low to high and both band index tables.
     void BuildFrequencyTable(float low, float high);
     // Reads a .pir file and appends its response (the angle slot keeps its
     // value; the caller sets it). 1 added; 0 refused, its message shown, the
-    // set unchanged (a full set refuses too).
+    // set unchanged (a full set refuses too). The band results are cleared.
     int LoadResponse(const std::filesystem::path& pir);
     // The response of `samples` (block.sampleCount values at block.sampleRate)
     // into slot responseCount, which must be below kMaxResponses; the count is

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decay/compensation.h"
 #include "decay/directivity_build.h"
 #include "decay/directivity_data.h"
 #include "tests/decay/directivity_support.h"
@@ -199,6 +200,29 @@ TEST_F(DirectivitySeries, TransformSizesFollowTheModeAndStayInsideTheSamples) {
         }
         EXPECT_LT(ref, 0.0f);
     }
+}
+
+TEST_F(DirectivitySet, CompensationIsSubtractedAndHugeSamplesKeepTheirLevel) {
+    // A curve of f/1000 dB behind the seam, as the program installs it.
+    DecayCompensation seam;
+    bool on = true;
+    seam.active = [&on] { return on; };
+    seam.subtractFromCurve = [](const float* f, float* v, int n) {
+        for (int i = 0; i < n; ++i) v[i] -= f[i] / 1000.0f;
+    };
+    DecaySetCompensation(seam);
+    CDirectivityData d;
+    ASSERT_EQ(d.LoadResponse(Impulse("a.pir", 1.0f)), 1);
+    on = false;
+    ASSERT_EQ(d.LoadResponse(Impulse("b.pir", 1.0f)), 1);
+    DecaySetCompensation({});
+    for (int i = 0; i < d.frequencyCount; i += 20)
+        EXPECT_NEAR(d.responses[0][i], d.responses[1][i] - d.frequencies[i] / 1000.0f, 1e-3) << d.frequencies[i];
+
+    // 1e20 overflows a float's power: the level is 400 dB above a unit impulse's.
+    ASSERT_EQ(d.LoadResponse(Impulse("c.pir", 1e20f)), 1);
+    for (int i = 0; i < d.frequencyCount; i += 20)
+        EXPECT_NEAR(d.responses[2][i], d.responses[1][i] + 400.0f, 0.01) << d.frequencies[i];
 }
 
 TEST_F(DirectivitySet, MirroringBeyond360AnglesKeepsTheMeasuredOnes) {

@@ -17,6 +17,7 @@
 #include "analyzer/overlay_record.h"
 #include "audio/cal_file.h"
 #include "audio/wavfile.h"
+#include "decay/directivity_data.h"
 #include "frwin/fr_overlays.h"
 #include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_hsw.h"
@@ -27,6 +28,7 @@
 #include "meters/third_oct_2ch_data.h"
 #include "meters/third_oct_spl_data.h"
 #include "platform/profile.h"
+#include "shell/pir_file.h"
 #include "shell/settings.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path corpus = argv[1];
-    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read", "hsw_read", "ovf_read"})
+    for (const char* target : {"wav_read", "loopback_impulse", "profile", "settings", "mic_read", "ovs_read", "korvo_settings", "korvo_files", "tumo_settings", "cal_read", "sfo_read", "tum_read", "hsw_read", "ovf_read", "dpf_read"})
         fs::create_directories(corpus / target);
     const fs::path scratch = fs::temp_directory_path() / ("sorv-seeds-" + std::to_string(::getpid()));
 
@@ -361,6 +363,33 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    // Directivity: the first byte picks the reader (even .dpf, odd .pir and
+    // the gate mode). A .dpf as the data set writes it, and short .pir
+    // responses of each gate mode.
+    {
+        const fs::path dir = corpus / "dpf_read";
+        CDirectivityData d;
+        d.BuildFrequencyTable(1000, 2000);
+        d.smoothing = 6;
+        for (float a : {-30.0f, 0.0f, 30.0f}) {
+            d.angles[d.responseCount++] = a;
+            d.responses.push_back(std::vector<float>(std::size_t(d.frequencyCount), -std::fabs(a) / 10.0f));
+        }
+        d.note = "turntable";
+        WriteText(dir / "three_angles.dpf", std::string(1, '\0') + d.EncodeFile());
+        PirParams p;
+        p.sampleRate = 8000;
+        p.sampleRateKhz = 8.0f;
+        p.sampleCount = 64;
+        p.contentKind = 1;
+        std::vector<float> x(64, 0.0f);
+        x[3] = 0.5f;
+        x[4] = -0.25f;
+        const auto pir = PirEncode(p, x, "");
+        for (int mode = 0; mode < 3; ++mode)
+            WriteText(dir / ("impulse_mode" + std::to_string(mode) + ".pir"),
+                      std::string(1, char(1 + 2 * mode)) + std::string(pir.begin(), pir.end()));
+    }
     // .tum curves as Tumo saves them (a stepped-sine curve with a note, an
     // empty one) and one in the older "TUMO" layout, made by hand.
     {

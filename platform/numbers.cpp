@@ -1,8 +1,12 @@
 #include "platform/numbers.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
+
+#include <locale.h>
 
 namespace plat {
 
@@ -88,6 +92,53 @@ std::string WithDecimalSeparator(std::string number, char separator) {
         for (char& c : number)
             if (c == '.') c = separator;
     return number;
+}
+
+namespace {
+// The C locale for this thread while a text is formatted.
+class CNumbers {
+public:
+    CNumbers() : old_(c_ ? uselocale(c_) : nullptr) {}
+    ~CNumbers() {
+        if (old_) uselocale(old_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    static inline const locale_t c_ = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    locale_t old_;
+};
+}  // namespace
+
+std::string FormatPrintfV(const char* format, va_list args) {
+    const CNumbers cNumbers;
+    char small[256];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    std::string out;
+    if (n < 0) {
+        va_end(again);
+        return out;
+    }
+    if (n < int(sizeof small)) {
+        out.assign(small, n);
+    } else {
+        out.resize(n + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(n);
+    }
+    va_end(again);
+    return out;
+}
+
+std::string FormatPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatPrintfV(format, args);
+    va_end(args);
+    return out;
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 // chose is applied explicitly, after formatting.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ std::string FormatExp(double value, int decimals);
 bool ParseDouble(std::string_view text, double& value, bool acceptComma = false);
 bool ParseFloat(std::string_view text, float& value, bool acceptComma = false);
 bool ParseInt(std::string_view text, int& value);
+
+// printf-style formatting into a string, numbers in the C locale whatever the
+// process's locale (the locale is switched for the calling thread only).
+std::string FormatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatPrintfV(const char* format, va_list args);
 
 // Replaces the '.' decimal point of a formatted number by `separator`.
 std::string WithDecimalSeparator(std::string number, char separator);

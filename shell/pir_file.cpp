@@ -50,10 +50,21 @@ constexpr PirMessages kOverlayMessages{
     "Error: This is not valid .pir file!",
     "Error: Bad data read from .pir file",
 };
+constexpr PirMessages kDirectivityMessages{
+    "Can't open the .PIR file",
+    "Error:This is not valid .pir file",
+    "Error: this .pir file was made with newer version of SORV!",
+    "Error: old .pir format\n save file in new format",
+    nullptr,
+    nullptr,
+    "Error: This is not valid .pir file",
+    "Error: This is not valid .pir file",
+};
 
 const PirMessages& MessagesFor(PirReadPurpose purpose) {
     switch (purpose) {
         case PirReadPurpose::kSum: return kSumMessages;
+        case PirReadPurpose::kDirectivity: return kDirectivityMessages;
         case PirReadPurpose::kOverlay: return kOverlayMessages;
         case PirReadPurpose::kOpen: break;
     }
@@ -116,7 +127,8 @@ std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpos
         std::memcpy(&params, rawBlock, kPirBlockBytes);
     }
     if (!BlockValid(params)) return blockMessage;
-    if (!old && noteLength < 0) return blockMessage;
+    const bool noteUsed = purpose != PirReadPurpose::kDirectivity;
+    if (!old && noteUsed && noteLength < 0) return blockMessage;
     if (purpose == PirReadPurpose::kSum) {
         // A response is added only to one measured the same way.
         if (params.micUsed != base.micUsed) return "Error: Loaded PIR measured with different input device!";
@@ -131,7 +143,7 @@ std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpos
     if (bytes.size() - sampleOffset < sampleBytes) return dataMessage;
     const std::size_t noteOffset = sampleOffset + sampleBytes;
     const bool readNote = !old && purpose == PirReadPurpose::kOpen;
-    if (!old && bytes.size() - noteOffset < std::size_t(noteLength)) return dataMessage;
+    if (!old && noteUsed && bytes.size() - noteOffset < std::size_t(noteLength)) return dataMessage;
 
     out.version = version;
     out.params = params;

@@ -25,6 +25,9 @@ enum class PirReadPurpose {
     kOpen,     // the document's own file: both layouts, the note read
     kSum,      // Load and sum: the current layout only, no note
     kOverlay,  // Load as overlay: both layouts, no note
+    // A response of a directivity series: the current layout only, no note
+    // (its length is not checked), no comparison with `base`.
+    kDirectivity,
 };
 
 struct PirFileContent {

@@ -18,6 +18,9 @@ TEST(Numbers, FormattingIgnoresTheDesktopLocale) {
     EXPECT_EQ(plat::FormatFixed(1.5, 2), "1.50");
     EXPECT_EQ(plat::FormatGeneral(0.000123456, 3), "0.000123");
     EXPECT_EQ(plat::FormatExp(12345.0, 2), "1.23e+04");
+    // printf formats too, longer than any small buffer included.
+    EXPECT_EQ(plat::FormatPrintf("%5.1f, %8.2f", -60.0, 1000.0), "-60.0,  1000.00");
+    EXPECT_EQ(plat::FormatPrintf("%300.1f", 0.5), std::string(297, ' ') + "0.5");
     double d = 0;
     EXPECT_TRUE(plat::ParseDouble(" 2.25 ", d));
     EXPECT_EQ(d, 2.25);

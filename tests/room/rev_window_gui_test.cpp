@@ -143,6 +143,20 @@ TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
         ASSERT_EQ(d.Log().computed[5], 1);
         EXPECT_NEAR(d.Log().tUser[5], kT60, 0.1 * kT60);
 
+        // Keys of the graph: Shift+Right moves the cursor, Page Down zooms out,
+        // F11 shows the tail level from the cursor on.
+        const int cursor = d.graph.model.cursor, spp = d.graph.model.samplesPerPixel;
+        testgui::KeyDown(&d.graph, WXK_RIGHT, wxMOD_SHIFT);
+        testgui::KeyUp(&d.graph, WXK_RIGHT, wxMOD_SHIFT);
+        EXPECT_EQ(d.graph.model.cursor, cursor + 1);
+        testgui::KeyDown(&d.graph, WXK_PAGEUP);
+        EXPECT_EQ(d.graph.model.samplesPerPixel, spp / 2);
+        testgui::RecordedBoxes().clear();
+        testgui::KeyDown(&d.graph, WXK_F11);
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, d.graph.model.TailLevelText());
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text.rfind("Tail rms level = ", 0), 0u);
+
         // Log: the table with the wideband column and the cursor-marker row.
         bool wideColumn = false, userRow = false;
         testgui::OnNextModal([&](wxDialog& g) {

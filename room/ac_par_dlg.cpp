@@ -6,15 +6,11 @@
 #include <wx/stattext.h>
 
 #include "res/sorv/sorv_resources.h"
+#include "room/ac_par_ovr_mng_dlg.h"
 #include "room/ac_par_setup_dlg.h"
 #include "room/grid_report_dlg.h"
 #include "room/room_param_table.h"
 #include "shell/sorv_records.h"
-
-const std::vector<int>& CAcParmsViewDlg::PendingCommands() {
-    static const std::vector<int> pending = {kManageOverlays, kSetAsOverlay, kDeleteAllOverlays, kDeleteLastOverlay};
-    return pending;
-}
 
 CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
     : GraphDialog(kTemplateId, parent, "Room Acoustical Parameters", wxSize(640, 430), wxSize(520, 330)),
@@ -56,10 +52,19 @@ CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
     for (int id : std::initializer_list<int>{kCopyButton, kBlackWhiteButton, wxID_OK})
         AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
     SetGraph(&graph, kGraph);
-    // The overlays come with their own window.
-    FindWindow(kOverlays)->Disable();
-    for (int c : PendingCommands())
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& u) { u.Enable(false); }, CommandId(c));
+    const auto overlayCommand = [this](int (AcParGraphModel::*op)()) {
+        (graph.model.*op)();
+        if (HasGraph()) graph.Redraw();
+    };
+    Bind(wxEVT_MENU, [=](wxCommandEvent&) { overlayCommand(&AcParGraphModel::AddOverlay); }, CommandId(kSetAsOverlay));
+    Bind(wxEVT_MENU, [=](wxCommandEvent&) { overlayCommand(&AcParGraphModel::DeleteLastOverlay); },
+         CommandId(kDeleteLastOverlay));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        graph.model.DeleteAllOverlays();
+        if (HasGraph()) graph.Redraw();
+    }, CommandId(kDeleteAllOverlays));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ManageOverlays(); }, CommandId(kManageOverlays));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ManageOverlays(); }, kOverlays);
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetType(parameter_->GetSelection()); }, kParameter);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowTable(); }, kTable);
@@ -97,6 +102,12 @@ void CAcParmsViewDlg::ShowTable() {
     if (!set_) return;
     CDlgGridReport dlg(set_, this);
     dlg.ShowModal();
+}
+
+void CAcParmsViewDlg::ManageOverlays() {
+    CAcParOvrMngDlg dlg(this, graph);
+    dlg.ShowModal();
+    if (HasGraph()) graph.Redraw();
 }
 
 void CAcParmsViewDlg::OnSetup() {

@@ -1,8 +1,8 @@
 // "Room Acoustical Parameters": the window over CAcParamsView that shows one
 // parameter of an estimate set (the view's ISO 3382 commands). It routes the
 // parameter combo, Table (the grid report of the same set), the Top and
-// Range spins, Fit, Set (the graph setup), Copy and B/W; the overlay items
-// wait for their own window and stay disabled.
+// Range spins, Fit, Set (the graph setup), Copy, B/W and the overlay items
+// (the set as an overlay, deleting overlays, the overlay manager).
 #pragma once
 
 #include <vector>
@@ -28,12 +28,11 @@ public:
 
     bool OnInitDialog() override;
 
-    // The overlay items, disabled until their window is built.
-    static const std::vector<int>& PendingCommands();
-
     // The parameter combo's choice: shown, stored in the settings.
     void SetType(int type);
     void ShowTable();
+    // Overlay > Manage overlays and the "Overlays" button.
+    void ManageOverlays();
 
     CAcParamsView graph;
     wxMenu* EditMenu() const { return edit_; }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <new>
 
 #include "platform/numbers.h"
+#include "room/ac_par_overlays.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
@@ -261,4 +264,51 @@ void AcParSetupApply(const AcParSetupValues& v, AcParGraphModel& model) {
     }
     model.bottom = bottom;
     model.top = bottom + range;
+}
+
+int AcParGraphModel::AddOverlay() {
+    if (!set) return 0;
+    auto& store = AcParOverlays();
+    std::unique_ptr<CRevEstData> copy;
+    try {
+        copy = std::make_unique<CRevEstData>(*set);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    copy->colorIndex = store.empty() ? 0 : (store.back()->colorIndex + 1) % kAcParOverlayColors;
+    copy->visible = 1;
+    store.push_back(std::move(copy));
+    return 1;
+}
+
+int AcParGraphModel::ReplaceOverlay(int index) {
+    auto& store = AcParOverlays();
+    if (!set || index < 0 || index >= int(store.size())) return 0;
+    std::unique_ptr<CRevEstData> copy;
+    try {
+        copy = std::make_unique<CRevEstData>(*set);
+    } catch (const std::bad_alloc&) {
+        return 0;  // the old record stays
+    }
+    copy->colorIndex = store[std::size_t(index)]->colorIndex;
+    store[std::size_t(index)] = std::move(copy);
+    return 1;
+}
+
+int AcParGraphModel::DeleteLastOverlay() {
+    auto& store = AcParOverlays();
+    if (store.empty()) return 0;
+    store.pop_back();
+    return 1;
+}
+
+void AcParGraphModel::DeleteAllOverlays() {
+    auto& store = AcParOverlays();
+    store.clear();
+    store.shrink_to_fit();
+}
+
+int AcParGraphModel::CountVisibleOverlays() const {
+    const auto& store = AcParOverlays();
+    return int(std::count_if(store.begin(), store.end(), [](const auto& r) { return r && r->visible; }));
 }

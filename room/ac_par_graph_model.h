@@ -9,6 +9,8 @@
 
 #include "room/rev_est.h"
 
+inline constexpr int kAcParOverlayColors = 15;  // overlay colours of the palette
+
 struct AcParPoint {
     double frequency, value;
 };
@@ -47,6 +49,17 @@ public:
     // D50 measured.
     static bool Available(const CRevEstData& set, int type, int band);
     static const char* TypeName(int type);  // "T30" … "Ts", the combo's texts
+
+    // The overlay store (ac_par_overlays.h), worked on with the current set.
+    // AddOverlay: a copy of the set at the end, colour after the last one's
+    // (mod 15), visible; 1, or 0 when no record could be made (no set).
+    int AddOverlay();
+    // Element index by a copy of the set, keeping its colour; 0 for an index
+    // beyond the store or without a set.
+    int ReplaceOverlay(int index);
+    int DeleteLastOverlay();  // 0 on an empty store
+    void DeleteAllOverlays();
+    int CountVisibleOverlays() const;
 
     std::string Title() const;
     std::string Unit() const;

@@ -1,10 +1,12 @@
 #include "room/ac_par_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include <wx/dc.h>
 
+#include "room/ac_par_overlays.h"
 #include "room/graph_view.h"
 
 #include "platform/numbers.h"
@@ -66,13 +68,14 @@ void CAcParamsView::Draw(wxDC& dc, const wxRect& area) {
     DrawGrid(dc);
 
     mapper_.SetClip();
+    // The overlays first, each with its own bands, so the set itself stays on top.
+    for (const auto& o : AcParOverlays()) {
+        if (!o->visible) continue;
+        dc.SetPen(Pens().Overlay(std::clamp(o->colorIndex, 0, kOverlayColorCount - 1)));
+        DrawSet(*o);
+    }
     dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
-    if (model.set)
-        for (const auto& part : AcParGraphModel::Curve(*model.set, model.type, model.stepped)) {
-            mapper_.MoveTo(std::log10(part.front().frequency), part.front().value);
-            for (std::size_t i = 1; i < part.size(); ++i)
-                mapper_.LineTo(std::log10(part[i].frequency), part[i].value);
-        }
+    if (model.set) DrawSet(*model.set);
     mapper_.ResetClip();
 
     model.cursor = cursor;
@@ -91,6 +94,21 @@ void CAcParamsView::Draw(wxDC& dc, const wxRect& area) {
     }
 
     FinishRoomGraph(*this, dc, l);
+}
+
+void CAcParamsView::DrawSet(const CRevEstData& set) {
+    for (const auto& part : AcParGraphModel::Curve(set, model.type, model.stepped)) {
+        mapper_.MoveTo(std::log10(part.front().frequency), part.front().value);
+        for (std::size_t i = 1; i < part.size(); ++i) mapper_.LineTo(std::log10(part[i].frequency), part[i].value);
+    }
+}
+
+std::vector<GraphWindow::FooterOverlay> CAcParamsView::FooterOverlays() const {
+    std::vector<FooterOverlay> list;
+    for (const auto& o : AcParOverlays())
+        if (o->visible)
+            list.push_back({o->name, Pens().Overlay(std::clamp(o->colorIndex, 0, kOverlayColorCount - 1)).GetColour()});
+    return list;
 }
 
 void CAcParamsView::DrawGrid(wxDC& dc) {

@@ -19,6 +19,8 @@ public:
 
     bool ThickLines() const override { return true; }
     bool UsesOverlayFooter() const override { return true; }
+    // The visible overlays of the store, each in its colour.
+    std::vector<FooterOverlay> FooterOverlays() const override;
     PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
     void Draw(wxDC& dc, const wxRect& area) override;
 
@@ -34,6 +36,7 @@ public:
 
 private:
     void DrawGrid(wxDC& dc);
+    void DrawSet(const CRevEstData& set);
 
     CPlotMapper mapper_;
 };

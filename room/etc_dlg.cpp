@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "res/sorv/sorv_resources.h"
+#include "room/graph_view.h"
 #include "shell/pir_view.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/dialog_range.h"
@@ -48,19 +49,7 @@ CEtcDlg::CEtcDlg(CPirView& view)
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetRange(10 * (range_->GetSelection() + 1)); }, kRange);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetWindow(window_->GetSelection()); }, kWindow);
-    // The spins' upper (left) arrow zooms in and scrolls back.
-    Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) { Step(&EtcModel::ZoomIn); }, kZoomSpin);
-    Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) { Step(&EtcModel::ZoomOut); }, kZoomSpin);
-    Bind(wxEVT_SPIN_UP, [this](wxSpinEvent&) {
-        graph.model.Scroll(-40);
-        if (HasGraph()) graph.Redraw();
-    }, kScrollSpin);
-    Bind(wxEVT_SPIN_DOWN, [this](wxSpinEvent&) {
-        graph.model.Scroll(40);
-        if (HasGraph()) graph.Redraw();
-    }, kScrollSpin);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Step(&EtcModel::ZoomToSpan); }, kZoomMax);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Step(&EtcModel::ShowAll); }, kZoomMin);
+    BindSpanControls(*this, graph, graph.model, kZoomSpin, kScrollSpin, kZoomMax, kZoomMin);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         graph.model.nav.marker = graph.model.nav.cursor;
         if (HasGraph()) graph.Redraw();
@@ -72,11 +61,6 @@ CEtcDlg::CEtcDlg(CPirView& view)
 }
 
 CEtcDlg::~CEtcDlg() { graph.model.StoreZoom(); }
-
-void CEtcDlg::Step(void (EtcModel::*op)()) {
-    (graph.model.*op)();
-    if (HasGraph()) graph.Redraw();
-}
 
 bool CEtcDlg::OnInitDialog() {
     GraphDialog::OnInitDialog();

@@ -37,8 +37,6 @@ public:
     wxMenu* EditMenu() const { return edit_; }
 
 private:
-    void Step(void (EtcModel::*op)());
-
     CPirView& pirView_;
     wxChoice* range_ = nullptr;
     wxChoice* window_ = nullptr;

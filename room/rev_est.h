@@ -111,8 +111,10 @@ public:
     int colorIndex = 0;
     std::string name;
 
-private:
+    // The band's values and availability from a band result (computed flag untouched).
     void SetBandResult(int band, const DecayBandResult& res);
+
+private:
     // The band's T20 sum of two centres, false when one is not computed.
     bool T20Pair(double f1, double f2, double& sum) const;
 };

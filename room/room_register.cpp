@@ -6,6 +6,7 @@
 #include "room/etc_dlg.h"
 #include "room/grid_report_dlg.h"
 #include "room/mtf_dlg.h"
+#include "room/rev_dlg.h"
 #include "room/rev_est_setup_dlg.h"
 #include "room/step_dlg.h"
 #include "room/sti_dlg.h"
@@ -24,22 +25,27 @@ const CVamDoc* ImpulseResponseDocument(CPirView& view) {
     return nullptr;
 }
 
-bool RunIsoWindow(CPirView& view, int command) {
-    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
-    if (!doc) return false;
+void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const PirParams& header,
+                      const std::string& name, wxWindow* parent) {
     const bool octave = command == sorv_id::kOctGraph || command == sorv_id::kOctTable;
     const bool graphical = command == sorv_id::kOctGraph || command == sorv_id::kThirdGraph;
     // An estimate that cannot run (no samples) shows an empty set, never the last record's.
-    view.acoustics.ClearResults();
-    PirIsoEstimate(view.acoustics, octave ? 1 : 3, *SorvAcEstParamsGet(), doc->impulseResponse.data(), doc->params,
-                   doc->GetTitle().utf8_string());
+    set.ClearResults();
+    PirIsoEstimate(set, octave ? 1 : 3, *SorvAcEstParamsGet(), samples, header, name);
     if (graphical) {
-        CAcParmsViewDlg dlg(&view.acoustics, view.Canvas());
+        CAcParmsViewDlg dlg(&set, parent);
         dlg.ShowModal();
     } else {
-        CDlgGridReport dlg(&view.acoustics, view.Canvas());
+        CDlgGridReport dlg(&set, parent);
         dlg.ShowModal();
     }
+}
+
+bool RunIsoWindow(CPirView& view, int command) {
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    if (!doc) return false;
+    RunIsoEvaluation(view.acoustics, command, doc->impulseResponse.data(), doc->params,
+                     doc->GetTitle().utf8_string(), view.Canvas());
     return true;
 }
 
@@ -54,6 +60,7 @@ void RoomRegisterWindows() {
         SorvRegisterAnalysisWindow(command, RunIsoWindow);
     SorvRegisterAnalysisWindow(sorv_id::kIsoSetup, RunIsoSetup);
     SorvRegisterAnalysisWindow(sorv_id::kEtc, RunEtcWindow);
+    SorvRegisterAnalysisWindow(sorv_id::kEnergyDecay, RunRevWindow);
     SorvRegisterAnalysisWindow(sorv_id::kStepResponse, RunStepWindow);
     SorvRegisterAnalysisWindow(sorv_id::kMtf, RunMtfWindow);
     SorvRegisterAnalysisWindow(sorv_id::kSti, RunStiReport);

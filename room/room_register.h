@@ -3,8 +3,13 @@
 // frame is made.
 #pragma once
 
+#include <string>
+
 class CPirView;
+class CRevEstData;
 class CVamDoc;
+class wxWindow;
+struct PirParams;
 
 void RoomRegisterWindows();
 
@@ -13,6 +18,11 @@ void RoomRegisterWindows();
 // estimation setup. True when a window ran.
 bool RunIsoWindow(CPirView& view, int command);
 bool RunIsoSetup(CPirView& view, int command);
+// One ISO 3382 presentation: the set cleared, estimated with the settings'
+// bands and method over the samples and named, then shown by the parameter
+// graph or the table, modally over parent.
+void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const PirParams& header,
+                      const std::string& name, wxWindow* parent);
 
 // The view's document when it holds an impulse response; otherwise the
 // view's message ("To use this analysis, ...") and nullptr.

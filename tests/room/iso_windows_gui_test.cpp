@@ -64,21 +64,8 @@ struct IsoWindows : FrameFixture {
 
     // Exponentially decaying noise after 200 samples of silence, as hall.pir.
     void Load() {
-        PirParams p;
-        p.sampleRateKhz = kRate / 1000.0f;
-        p.sampleRate = kRate;
-        p.sampleCount = kCount;
-        p.micSensVPa = 1.0f;
-        p.contentKind = 1;
-        std::vector<float> s(kCount, 0.0f);
-        std::mt19937 rng(3);
-        std::normal_distribution<float> g(0.0f, 0.3f);
-        for (int i = 200; i < kCount; ++i)
-            s[std::size_t(i)] = g(rng) * float(std::pow(10.0, -3.0 * (i - 200) / kRate / kT60));
-        const auto bytes = PirEncode(p, s, "");
         const fs::path file = dir.Path() / "hall.pir";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        roomtest::WriteDecayingPir(file, kRate, kCount, kT60);
         ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
     }
 
@@ -110,7 +97,7 @@ TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
         const CRevEstData& set = *d.graph.model.set;
         EXPECT_EQ(set.bandCount, 9);
         EXPECT_NEAR(set.t30[0], kT60, 0.05 * kT60) << "wideband";
-        EXPECT_FALSE(d.FindWindow(CAcParmsViewDlg::kOverlays)->IsEnabled());
+        EXPECT_TRUE(d.FindWindow(CAcParmsViewDlg::kOverlays)->IsEnabled());
 
         const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
         testgui::SavePng(wxBitmap(img), "ac_par_t30");

@@ -1,10 +1,17 @@
 // What the room windows' GUI tests share beside the frame fixture.
 #pragma once
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+
+#include "shell/pir_file.h"
 
 namespace roomtest {
 
@@ -17,6 +24,25 @@ inline std::string ClipboardText() {
         wxTheClipboard->Close();
     }
     return text;
+}
+
+// An impulse response file: exponentially decaying noise (60 dB in t60
+// seconds) after 200 samples of silence.
+inline void WriteDecayingPir(const std::filesystem::path& file, int rate, int count, double t60) {
+    PirParams p;
+    p.sampleRateKhz = rate / 1000.0f;
+    p.sampleRate = rate;
+    p.sampleCount = count;
+    p.micSensVPa = 1.0f;
+    p.contentKind = 1;
+    std::vector<float> s(std::size_t(count), 0.0f);
+    std::mt19937 rng(3);
+    std::normal_distribution<float> g(0.0f, 0.3f);
+    for (int i = 200; i < count; ++i)
+        s[std::size_t(i)] = g(rng) * float(std::pow(10.0, -3.0 * (i - 200) / rate / t60));
+    const auto bytes = PirEncode(p, s, "");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace roomtest

@@ -1,0 +1,106 @@
+// The energy decay graph without a window: the band's Schroeder decay curve
+// and energy envelope over the document's samples, the band's decay
+// parameters (with the decay time between cursor and marker), the zoom,
+// scroll, cursor and marker of the time axis, the columns as drawn and the
+// read-outs. Beside it the energy decay window's own rules: the noise tail of
+// a combo entry, the result line and the band's entry of the log.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "room/rev_est.h"
+#include "shell/pir_nav.h"
+#include "shell/pir_params.h"
+
+// The keys of the decay graph (arrow keys, page keys and F11).
+enum class RevKey { kLeft, kRight, kPageUp, kPageDown, kF11, kOther };
+
+class RevViewModel {
+public:
+    static constexpr int kMaxSamplesPerPixel = 512;
+
+    // Energy, envelope and the decay curve of the whole record (no tail,
+    // truncation); top 0, range 70, first 0, cursor 0, no marker. The next
+    // SetPlotWidth sets the zoom to the whole record. Flat -100 dB curves for a
+    // record without energy above 1e-20.
+    void SetData(const PirParams& header, const float* samples);
+    // The plot's width in pixels, at every layout; at SetData's layout also
+    // samplesPerPixel = n / width, 1 … 512.
+    void SetPlotWidth(int width);
+    // The band's curves and parameters for bandCentre, tail and method; the
+    // decay times only with a marker. A record without energy sets the
+    // results to 0 and keeps the curves.
+    void Compute(const float* samples);
+
+    float bandCentre = 0;  // 0 = wideband
+    int tail = 0;          // samples; 0 = estimate it
+    int method = kDecayTruncation;
+    DecayBandResult result;  // tUser/rUser: the fit between cursor and marker
+    std::vector<float> curve, envelope;  // dB
+    double top = 0, range = 70;
+    int samplesPerPixel = 64, first = 0, cursor = 0, marker = -1;
+    bool timeInMs = true;
+
+    int Count() const { return int(curve.size()); }
+    int Width() const { return width_; }
+    double MsPerSample() const { return msPerSample_; }
+    const PirParams& Header() const { return header_; }
+    bool HasMarker() const;
+
+    void ZoomIn();
+    void ZoomOut();
+    void ShowAll();
+    void ZoomToSpan();
+    // By `columns` pixel columns (negative: back); refused at 0 going back and
+    // at the end going forward, first kept in [0, max(0, n − 1 − width·spp)].
+    void Scroll(int columns);
+    void SetMarker() { marker = cursor; }
+    void DeleteMarker() { marker = -1; }
+
+    // What is drawn: samples per pixel limited to n / width (at least 1) and
+    // the first sample moved back so the span ends within the record.
+    int DrawnSamplesPerPixel() const;
+    int DrawnFirst() const;
+    // The sample at a plot column (0 = the plot's left edge); -1 left of the
+    // plot; the last sample for a column past the record's end.
+    int SampleAtColumn(int column) const;
+    // The plot column of a sample (may lie outside the plot).
+    int ColumnOf(int sample) const;
+    // The last sample of the drawn span.
+    int LastShown() const;
+
+    // One value per drawn pixel column: the largest of its samples, clipped to [top − range, top].
+    std::vector<float> ColumnMax(const std::vector<float>& values) const;
+
+    // Dragging past a plot edge by `distance` pixels with the kept distance
+    // `lastOut`: further out scrolls one column outwards, back in one column
+    // the other way. Returns the first (left edge) or last shown sample.
+    int DragOutside(bool leftEdge, int distance, int& lastOut);
+
+    // The key table; true when the graph must be redrawn. F11 is the
+    // window's (TailLevelText) and gives false.
+    bool Key(RevKey key, NavModifiers mods);
+
+    std::string CursorReadOut() const;  // "Cursor: %7.3f dB, " + "%8.3f ms  "
+    std::string DiffReadOut() const;    // "      Diff: %8.3f dB,  %8.3f ms "
+    std::string TailLevelText() const;  // F11, from the cursor to the end of the envelope
+    std::string TimeLabel(int sample) const;  // "%8.2f" ms or the sample index
+
+private:
+    PirParams header_{};
+    double msPerSample_ = 0;
+    int width_ = 0;
+    bool layoutPending_ = false;
+};
+
+// Noise-tail entry k of the window's combo: trunc(k·0.05·n); "Auto" (0) gives 0.
+int RevTailLength(int entry, int n);
+// The result line of a band (centre > 0) or of the wideband entry; a C80, C50
+// or D50 that is not measured shows "-".
+std::string RevResultLine(double centre, const DecayBandResult& r);
+// The band's entry of the log: marked computed and filled from the result.
+void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r);
+// The window's log: octave bands with the extended range, truncation,
+// wideband column, T user between cursor and marker, nothing computed.
+void RevLogInit(CRevEstData& log);

@@ -1,0 +1,241 @@
+// Analysis > Acoustical energy decay on a loaded response, driven as a user
+// would: the decay curve and envelope drawn, a band chosen, T60 without and
+// with cursor and marker set by the mouse, the log as a table, and the
+// window's ISO 3382 graph with the set as an overlay in the manager.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/grid.h>
+
+#include "res/sorv/sorv_ids.h"
+#include "room/ac_par_dlg.h"
+#include "room/ac_par_overlays.h"
+#include "room/ac_par_ovr_mng_dlg.h"
+#include "room/grid_report_dlg.h"
+#include "room/rev_dlg.h"
+#include "room/room_register.h"
+#include "shell/analysis_windows.h"
+#include "shell/pir_file.h"
+#include "shell/pir_view.h"
+#include "shell/ui/report_ctrl.h"
+#include "tests/room/room_gui_support.h"
+#include "tests/shell/frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testgui::Press;
+
+constexpr int kRate = 48000, kCount = 32768;
+constexpr double kT60 = 0.4;
+
+struct RevWindow : FrameFixture {
+    void SetUp() override {
+        RoomRegisterWindows();
+        *SorvAcEstParamsGet() = AcEstParams{};
+        *SorvAcParGraphParamsGet() = AcParGraphParams{};
+        AcParOverlays().clear();
+        FrameFixture::SetUp();
+    }
+    void TearDown() override {
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+        AcParOverlays().clear();
+    }
+
+    // Exponentially decaying noise after 200 samples of silence.
+    void Load() {
+        const fs::path file = dir.Path() / "hall.pir";
+        roomtest::WriteDecayingPir(file, kRate, kCount, kT60);
+        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+    }
+
+    void Open(const std::function<void(CRevDlg&)>& action) {
+        EXPECT_TRUE(ItemEnabled(sorv_id::kEnergyDecay));
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            auto* dlg = dynamic_cast<CRevDlg*>(&d);
+            ran = dlg != nullptr;
+            if (dlg) action(*dlg);
+            if (d.IsModal()) d.EndModal(wxID_CANCEL);
+        });
+        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kEnergyDecay));
+        frame->GetEventHandler()->ProcessEvent(e);
+        ASSERT_TRUE(ran) << "the window did not open";
+    }
+};
+
+void Mouse(wxWindow* w, wxEventType type, wxPoint at) {
+    wxMouseEvent e(type);
+    e.SetPosition(at);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+// Both curves where they lie apart: each column's largest value, in its pen.
+void ExpectCurves(CRevView& graph, const std::string& png) {
+    const wxImage img = graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+    testgui::SavePng(wxBitmap(img), png);
+    const RevViewModel& m = graph.model;
+    const CPlotMapper& map = graph.Mapper();
+    const auto curve = m.ColumnMax(m.curve), envelope = m.ColumnMax(m.envelope);
+    const wxColour curvePen = ColorRefToWx(SorvGraphColorsGet()->plot1);
+    const wxColour envelopePen = ColorRefToWx(SorvGraphColorsGet()->plot2);
+    int checked = 0;
+    for (int x : {30, 80, 150, 250}) {
+        ASSERT_LT(std::size_t(x), curve.size());
+        const int yc = map.WorldToPixelY(curve[std::size_t(x)]), ye = map.WorldToPixelY(envelope[std::size_t(x)]);
+        EXPECT_TRUE(testgui::ColourNear(img, map.WorldToPixelX(x), yc, curvePen, 1)) << png << " curve " << x;
+        if (std::abs(yc - ye) < 4) continue;
+        EXPECT_TRUE(testgui::ColourNear(img, map.WorldToPixelX(x), ye, envelopePen, 1)) << png << " envelope " << x;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no column where the envelope lies apart from the curve";
+}
+
+TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
+    Load();
+    Open([&](CRevDlg& d) {
+        EXPECT_EQ(d.GetTitle(), "Acoustical Energy Decay (hall.pir)");
+        ASSERT_TRUE(d.HasGraph());
+        EXPECT_TRUE(GraphWindow::IsRegistered("GraphCtrlClass"));
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        const int width = d.graph.LastLayout().plot.width;
+        EXPECT_EQ(d.graph.model.samplesPerPixel, std::clamp(kCount / width, 1, 512));
+        ExpectCurves(d.graph, "rev_wideband");
+
+        // The band "1 kHz": the curves of that band.
+        const std::vector<float> wide = d.graph.model.curve;
+        auto* band = static_cast<wxChoice*>(d.FindWindow(CRevDlg::kBand));
+        band->SetSelection(5);
+        wxCommandEvent pick(wxEVT_CHOICE, CRevDlg::kBand);
+        pick.SetInt(5);
+        band->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_EQ(d.graph.model.bandCentre, 1000.0f);
+        EXPECT_NE(d.graph.model.curve, wide);
+        ExpectCurves(d.graph, "rev_1khz");
+
+        // T60 without a marker only asks for cursor and marker.
+        testgui::RecordedBoxes().clear();
+        Press(d, CRevDlg::kT60);
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+                  "To calculate T60:\nSet Cursor with left mouse click!\nSet Marker with right mouse click!");
+        EXPECT_EQ(d.ResultText(), "");
+
+        // Cursor by a left click, marker by a right click, then T60.
+        const wxRect plot = d.graph.LastLayout().plot;
+        testgui::Click(&d.graph, wxPoint(plot.x + 30, plot.y + plot.height / 2));
+        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+        EXPECT_EQ(d.graph.model.cursor, d.graph.model.SampleAtColumn(30));
+        EXPECT_EQ(d.graph.model.marker, d.graph.model.SampleAtColumn(200));
+        Press(d, CRevDlg::kT60);
+        EXPECT_EQ(d.ResultText().rfind(" f=1000Hz, T60=", 0), 0u) << d.ResultText();
+        EXPECT_EQ(d.FindWindow(CRevDlg::kResult)->GetLabel().utf8_string(), d.ResultText());
+        ASSERT_EQ(d.Log().computed[5], 1);
+        EXPECT_NEAR(d.Log().tUser[5], kT60, 0.1 * kT60);
+
+        // Keys of the graph: Shift+Right moves the cursor, Page Down zooms out,
+        // F11 shows the tail level from the cursor on.
+        const int cursor = d.graph.model.cursor, spp = d.graph.model.samplesPerPixel;
+        testgui::KeyDown(&d.graph, WXK_RIGHT, wxMOD_SHIFT);
+        testgui::KeyUp(&d.graph, WXK_RIGHT, wxMOD_SHIFT);
+        EXPECT_EQ(d.graph.model.cursor, cursor + 1);
+        testgui::KeyDown(&d.graph, WXK_PAGEUP);
+        EXPECT_EQ(d.graph.model.samplesPerPixel, spp / 2);
+        testgui::RecordedBoxes().clear();
+        testgui::KeyDown(&d.graph, WXK_F11);
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, d.graph.model.TailLevelText());
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text.rfind("Tail rms level = ", 0), 0u);
+
+        // Log: the table with the wideband column and the cursor-marker row.
+        bool wideColumn = false, userRow = false;
+        testgui::OnNextModal([&](wxDialog& g) {
+            auto* report = dynamic_cast<CDlgGridReport*>(&g);
+            ASSERT_NE(report, nullptr);
+            const wxGrid& grid = *report->Grid();
+            for (int r = 0; r < grid.GetNumberRows(); ++r)
+                for (int c = 0; c < grid.GetNumberCols(); ++c) {
+                    wideColumn |= grid.GetCellValue(r, c) == "Wide";
+                    userRow |= grid.GetCellValue(r, c) == "T60user(s)";
+                }
+            g.EndModal(wxID_OK);
+        });
+        Press(d, CRevDlg::kLog);
+        EXPECT_TRUE(wideColumn);
+        EXPECT_TRUE(userRow);
+
+        // The window's ISO graph item: the parameter graph of its own set, the
+        // set as an overlay, and the manager listing it.
+        bool graphRan = false;
+        testgui::OnNextModal([&](wxDialog& g) {
+            auto* pg = dynamic_cast<CAcParmsViewDlg*>(&g);
+            ASSERT_NE(pg, nullptr);
+            graphRan = true;
+            EXPECT_EQ(pg->graph.model.set, &d.IsoSet());
+            EXPECT_EQ(d.IsoSet().name, "hall.pir");
+            EXPECT_EQ(d.IsoSet().bandCount, 9);
+            wxCommandEvent add(wxEVT_MENU, CommandId(CAcParmsViewDlg::kSetAsOverlay));
+            pg->GetEventHandler()->ProcessEvent(add);
+            ASSERT_EQ(AcParOverlays().size(), 1u);
+            EXPECT_EQ(pg->graph.FooterOverlays().size(), 1u);
+            bool managed = false;
+            testgui::OnNextModal([&](wxDialog& m) {
+                auto* mng = dynamic_cast<CAcParOvrMngDlg*>(&m);
+                ASSERT_NE(mng, nullptr);
+                managed = true;
+                EXPECT_EQ(m.GetTitle(), "Acoustic parameters overlays manager");
+                ASSERT_EQ(mng->List()->GetItemCount(), 1);
+                EXPECT_EQ(mng->List()->GetItemText(0, 0), "hall.pir");
+                Press(m, 1241);  // Add
+                EXPECT_EQ(mng->List()->GetItemCount(), 2);
+                m.EndModal(wxID_OK);
+            });
+            Press(*pg, CAcParmsViewDlg::kOverlays);
+            EXPECT_TRUE(managed);
+            EXPECT_EQ(AcParOverlays().size(), 2u);
+            EXPECT_EQ(AcParOverlays()[1]->colorIndex, 1);
+            g.EndModal(wxID_OK);
+        });
+        wxCommandEvent iso(wxEVT_MENU, CommandId(sorv_id::kOctGraph));
+        d.GetEventHandler()->ProcessEvent(iso);
+        EXPECT_TRUE(graphRan);
+    });
+}
+
+// Bands above 0.707 of the Nyquist frequency are refused: the combo goes back to "Wide".
+TEST_F(RevWindow, BandAboveTheFilterLimitIsRefused) {
+    PirParams p;
+    p.sampleRateKhz = 16.0f;
+    p.sampleRate = 16000;
+    p.sampleCount = 4096;
+    p.micSensVPa = 1.0f;
+    p.contentKind = 1;
+    std::vector<float> s(4096, 0.0f);
+    for (int i = 10; i < 4096; ++i) s[std::size_t(i)] = float(std::pow(0.999, i) * ((i % 7) - 3));
+    const auto bytes = PirEncode(p, s, "");
+    const fs::path file = dir.Path() / "small.pir";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+    Open([&](CRevDlg& d) {
+        auto* band = static_cast<wxChoice*>(d.FindWindow(CRevDlg::kBand));
+        band->SetSelection(8);  // 8 kHz
+        wxCommandEvent pick(wxEVT_CHOICE, CRevDlg::kBand);
+        pick.SetInt(8);
+        band->GetEventHandler()->ProcessEvent(pick);
+        EXPECT_EQ(band->GetSelection(), 0);
+        EXPECT_EQ(d.graph.model.bandCentre, 0.0f);
+    });
+}
+
+}  // namespace

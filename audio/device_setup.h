@@ -9,7 +9,7 @@
 struct DeviceSetupValues {
     int inDevice = 0;   // -1: nothing selected, the system default device
     int outDevice = 0;
-    int pcmFormat = 2;  // 2 16-bit, 3 24-bit, 4 32-bit integer
+    int pcmFormat = 2;  // 2 16-bit, 3 24-bit, 4 32-bit integer, 5 32-bit float
     int extensible = 0;
     CalRecord chain;    // the values a .cal file holds
     float lineIn2FullScaleMv = 1000.0f;  // the right input's full scale, made on OK

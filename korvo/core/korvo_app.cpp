@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
+#include "shell/ui/graph_colors.h"
 #include "shell/ui/app_helpers.h"
 
 namespace {
@@ -30,6 +31,9 @@ bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, cons
         return false;
     }
     KorvoSetRecordDefaults();
+    // The shared graphs drawn in the factory scheme (the compensation curve's).
+    const KorvoDesktopColors desktop = KorvoDesktopColorsRead();
+    SorvGraphColorsSetDefaults(desktop.buttonFace, desktop.buttonText);
     // Every tone Korvo makes carries dither of this amount; no command changes it.
     GenSetDither(1);
     GenSetDitherAmount(1.0f / 65534.0f);

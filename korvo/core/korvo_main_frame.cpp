@@ -17,6 +17,7 @@
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_run_bar.h"
+#include "korvo/core/korvo_setup_cmds.h"
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
@@ -27,11 +28,9 @@ using namespace korvo_id;
 
 namespace {
 
-// The setup dialogs of the devices, the measurement and the compensation, the
-// run and the measurement windows.
+// The run and the measurement windows.
 const std::vector<int> kPending = {
-    kAudioDevices,
-    kCalibrate,         kMeasurementSetup,    kFrCompensation,  kRecordRun,            kRecordStop,
+    kRecordRun,         kRecordStop,
     kTimeRecord,        kPercentageDistortion, kDistortionVsAmplitude, kLinearity,     kDisplacement,
 };
 
@@ -70,6 +69,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
 
     for (int c : KorvoPendingCommands()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnNotBuilt, this, CommandId(c));
     Bind(wxEVT_MENU, &CMainFrame::OnCsvFormat, this, CommandId(kCsvFormat));
+    KorvoBindSetupCommands(*this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { KorvoCopyWindowBitmap(this); }, CommandId(kCopyWindow));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);

@@ -34,7 +34,9 @@ std::filesystem::path ChooseFile(wxWindow* parent, bool save, const std::string&
     return p;
 }
 
-int FormatIndex(int code) { return code >= 2 && code <= 4 ? code - 2 : 0; }
+// The radio of a format code; 32-bit float (5), which no radio names, shows
+// as "32 bit".
+int FormatIndex(int code) { return code >= 2 && code <= 4 ? code - 2 : code == 5 ? 2 : 0; }
 
 }  // namespace
 
@@ -194,6 +196,7 @@ void mmdevice::EnableMicChannel() { micChannel_->Enable(useMic_->GetValue()); }
 void mmdevice::OnUseMic(wxCommandEvent&) { EnableMicChannel(); }
 
 void mmdevice::OnFormat(wxCommandEvent& ev) {
+    formatChosen_ = true;
     // This platform is the newer system: the wider formats are built extensible.
     if (ev.GetId() == layout_.format24 || ev.GetId() == layout_.format32) extensible_->SetValue(true);
 }
@@ -225,8 +228,10 @@ void mmdevice::OnOk(wxCommandEvent&) {
     values_.inDevice = inDevice_->GetSelection();  // wxNOT_FOUND (-1): the default device
     values_.outDevice = outDevice_->GetSelection();
     if (!layout_.devicesOnly) {
-        for (int i = 0; i < 3; ++i)
-            if (format_[i]->GetValue()) values_.pcmFormat = i + 2;
+        // A format no radio names (32-bit float) is kept until the user picks one.
+        if (formatChosen_ || (values_.pcmFormat >= 2 && values_.pcmFormat <= 4))
+            for (int i = 0; i < 3; ++i)
+                if (format_[i]->GetValue()) values_.pcmFormat = i + 2;
         values_.extensible = extensible_->GetValue() ? 1 : 0;
     }
     values_.lineIn2FullScaleMv = DeviceSetupRightFullScale(values_.chain.lineInFullScaleMv, values_.chain.lrDiffDb);

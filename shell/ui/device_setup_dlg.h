@@ -19,15 +19,17 @@ class wxChoice;
 class wxRadioButton;
 class wxTextCtrl;
 
+// The control ids default to Sorv's, which Korvo's layout keeps too.
 struct DeviceSetupLayout {
     int templateId = 0;
     std::string title;
-    int inDevice = 0, outDevice = 0;              // combos
-    int format16 = 0, format24 = 0, format32 = 0;  // radios
-    int extensible = 0;                            // check box
-    int lineIn = 0, extLeftGain = 0, extRightGain = 0, lineOut = 0, lrDiff = 0, powerAmpGain = 0;  // edits
-    int useMic = 0, micChannel = 0, micSens = 0;
-    int load = 0, save = 0;
+    int inDevice = 1022, outDevice = 1024;                    // combos
+    int format16 = 1006, format24 = 1008, format32 = 1009;    // radios
+    int extensible = 1278;                                    // check box
+    int lineIn = 1026, extLeftGain = 1031, extRightGain = 1037, lineOut = 1033, lrDiff = 1304,
+        powerAmpGain = 1034;                                  // edits
+    int useMic = 1029, micChannel = 1325, micSens = 1027;
+    int load = 1192, save = 1193;
     // Texts of the .cal file messages and the file dialogs' filter.
     std::string cantOpen, notCalFile, newerVersion, filter;
     // Only the two device lists (with these labels), OK and Cancel.
@@ -64,6 +66,7 @@ private:
     DeviceSetupLayout layout_;
     DeviceSetupValues values_;
     std::function<void(const DeviceSetupValues&)> apply_;
+    bool formatChosen_ = false;  // a format radio was clicked
 
     wxChoice* inDevice_ = nullptr;
     wxChoice* outDevice_ = nullptr;

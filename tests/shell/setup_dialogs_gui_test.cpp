@@ -263,14 +263,7 @@ TEST_F(Dialogs, CompensationDialogLoadsDrawsAndSteps) {
         dlg.Graph()->Refresh();
         dlg.Graph()->Update();
         shot = testgui::CaptureClient(dlg.Graph());
-        const wxImage img = shot.ConvertToImage();
-        hits = 0;
-        for (int y = 0; y < img.GetHeight(); ++y)
-            for (int x = 0; x < img.GetWidth(); ++x)
-                if (std::abs(img.GetRed(x, y) - curve.Red()) < 60 &&
-                    std::abs(img.GetGreen(x, y) - curve.Green()) < 60 &&
-                    std::abs(img.GetBlue(x, y) - curve.Blue()) < 60)
-                    ++hits;
+        hits = testgui::CountColourNear(shot.ConvertToImage(), curve, 60);
         return hits > 50;
     });
     testgui::SavePng(shot, "fr_comp_graph");

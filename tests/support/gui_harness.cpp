@@ -121,6 +121,16 @@ bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius)
     return false;
 }
 
+int CountColourNear(const wxImage& img, const wxColour& c, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (std::abs(img.GetRed(x, y) - c.Red()) < tolerance && std::abs(img.GetGreen(x, y) - c.Green()) < tolerance &&
+                std::abs(img.GetBlue(x, y) - c.Blue()) < tolerance)
+                ++n;
+    return n;
+}
+
 wxBitmap CaptureClient(wxWindow* w) {
     w->Update();
     Pump(20);

@@ -55,6 +55,8 @@ wxBitmap CaptureClient(wxWindow* w);
 // True when a pixel within `radius` of (x, y) has about the colour (each
 // component within 40).
 bool ColourNear(const wxImage& img, int x, int y, const wxColour& c, int radius = 1);
+// How many pixels of the image have about the colour (each component within `tolerance`).
+int CountColourNear(const wxImage& img, const wxColour& c, int tolerance);
 // Saves a bitmap as PNG under the test output folder ($TEST_OUTPUT_DIR or the
 // temporary folder); returns the path written.
 std::filesystem::path SavePng(const wxBitmap& bmp, const std::string& name);

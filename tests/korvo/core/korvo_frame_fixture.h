@@ -58,7 +58,7 @@ struct KorvoFrame : ::testing::Test {
     // Start-up as the program does it, with the command line's path.
     bool Start(const std::string& path = {}) {
         KorvoAppSettings app;
-        if (!KorvoStartUpState(*profile, app, {})) return false;
+        if (!KorvoStartUpState(*profile, app, services)) return false;
         manager = new CKorvoDocManager;
         manager->Initialize();
         previousTop = wxTheApp->GetTopWindow();
@@ -97,6 +97,7 @@ struct KorvoFrame : ::testing::Test {
     }
 
     testgui::TempDir dir;
+    SettingsServices services;  // what start-up's settings load reaches (none by default)
     std::unique_ptr<plat::Profile> profile;
     CKorvoDocManager* manager = nullptr;
     korvo::CMainFrame* frame = nullptr;

@@ -12,31 +12,12 @@
 #include <wx/textctrl.h>
 
 #include "shell/sorv_records.h"
+#include "shell/setup_dlg_layout.h"
 #include "shell/ui/dialog_range.h"
 
+using namespace setupdlg;
+
 namespace {
-
-wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
-    auto* c = new wxChoice(parent, id, wxDefaultPosition, wxSize(130, -1));
-    for (const char* t : items) c->Append(t);
-    return c;
-}
-
-void Row(wxWindow* parent, wxSizer* s, const char* label, wxWindow* control) {
-    auto* r = new wxBoxSizer(wxHORIZONTAL);
-    r->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    r->Add(control, 0);
-    s->Add(r, 0, wxEXPAND | wxALL, 3);
-}
-
-wxBoxSizer* Buttons(wxDialog* d, std::initializer_list<std::pair<int, const char*>> extra) {
-    auto* b = new wxBoxSizer(wxHORIZONTAL);
-    for (auto [id, text] : extra) b->Add(new wxButton(d, id, text), 0, wxRIGHT, 5);
-    b->AddStretchSpacer();
-    b->Add(new wxButton(d, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    b->Add(new wxButton(d, wxID_CANCEL, "Cancel"));
-    return b;
-}
 
 int Selection(wxChoice* c) { return c->GetSelection(); }
 

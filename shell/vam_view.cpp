@@ -6,7 +6,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/utils.h>
 
@@ -18,7 +17,6 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/file_chooser.h"
-#include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_window.h"
 #include "shell/ui/mem_dc.h"
 #include "shell/ui/print_setup.h"
@@ -249,48 +247,13 @@ void CVamView::SetAsOverlay() {
 
 wxBitmap CVamView::RenderCopy(const std::string& caption, int sizeIndex, bool addFileAndDate) {
     drawing = true;
-    wxRect area;
-    if (sizeIndex != 0) GetGraphSizeRect(sizeIndex, &area);
-    else area = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
-    area.width = std::max(area.width, 1);
-    area.height = std::max(area.height, 1);
-    int lineHeight = 0;
-    {
-        wxBitmap probe(1, 1, 24);
-        wxMemoryDC measure(probe);
-        measure.SetFont(theGraphFonts.SmallFont(area));
-        lineHeight = measure.GetTextExtent("12346").y;
-    }
-    const int lines = (addFileAndDate ? 1 : 0) + (caption.empty() ? 0 : 1);
-    const int extra = lines > 0 ? lines * lineHeight + 4 : 0;
-    wxBitmap bmp(area.width, area.height + extra, 24);
-    {
-        wxMemoryDC mem(bmp);
-        DrawGraph(mem, area);
-        if (extra > 0) {
-            mem.SetPen(*wxTRANSPARENT_PEN);
-            mem.SetBrush(wxBrush(painter.margin));
-            mem.DrawRectangle(0, area.height, area.width, extra);
-            mem.SetFont(painter.small);
-            mem.SetTextForeground(painter.label);
-            mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            const int x = painter.plot.GetLeft(), right = painter.plot.GetLeft() + painter.plot.GetWidth();
-            int y = area.height + 2;
-            if (addFileAndDate) {
-                const CVamDoc* doc = Doc();
-                const std::string info = "Fs=" + std::to_string(doc ? doc->acquisition.sampleRate : 0) +
-                                         "Hz, FFTsize=" + std::to_string(model.fftSize) +
-                                         ", Window=" + WinName(model.windowType);
-                mem.DrawText(wxString::FromUTF8(info), x, y);
-                const int infoEnd = x + mem.GetTextExtent(wxString::FromUTF8(info)).x;
-                const wxString date = wxDateTime::Now().Format("%Y-%m-%d  %H:%M");
-                mem.DrawText(date, std::max(right - mem.GetTextExtent(date).x, infoEnd + 10), y);
-                y += lineHeight;
-            }
-            if (!caption.empty()) mem.DrawText(wxString::FromUTF8(caption), x, y);
-        }
-        mem.SelectObject(wxNullBitmap);
-    }
+    const wxRect window = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
+    const CVamDoc* doc = Doc();
+    const std::string info = "Fs=" + std::to_string(doc ? doc->acquisition.sampleRate : 0) +
+                             "Hz, FFTsize=" + std::to_string(model.fftSize) + ", Window=" + WinName(model.windowType);
+    const wxBitmap bmp = RtRenderCopy(
+        painter, window, sizeIndex, [this](wxDC& dc, const wxRect& area) { DrawGraph(dc, area); }, info,
+        "%Y-%m-%d  %H:%M", caption, addFileAndDate);
     drawing = false;
     Invalidate(false);  // the next paint lays the graph out for the window again
     return bmp;

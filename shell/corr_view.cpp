@@ -26,7 +26,6 @@ using namespace sorv_id;
 namespace {
 
 constexpr const char* kCantCreate = "Can't create the file";
-constexpr int kAxisSmoothing = 2;
 
 // The view's window: paints through the view and never erases its background.
 class CorrCanvas : public wxWindow {
@@ -72,12 +71,7 @@ bool CCorrView::OnCreate(wxDocument* doc, long flags) {
     painter.UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
     if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
         canvas_ = new CorrCanvas(host->ViewParent(), this);
-        canvas_->Bind(wxEVT_KEY_DOWN, &CCorrView::OnKey, this);
-        canvas_->Bind(wxEVT_KEY_UP, &CCorrView::OnKeyUp, this);
-        canvas_->Bind(wxEVT_MOUSEWHEEL, &CCorrView::OnWheel, this);
-        for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_MOTION})
-            canvas_->Bind(type, &CCorrView::OnMouse, this);
-        canvas_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
+        BindInput(canvas_);
         SetFrame(canvas_);
         host->AttachViewWindow(canvas_);
     }
@@ -199,16 +193,6 @@ void CCorrView::StepFreqHigh(int direction) {
     Invalidate(true);
 }
 
-void CCorrView::ApplyBwPalette() {
-    painter.UseScheme(true, SorvThickPenGet());
-    SorvIsBWBkgColorSet(1);
-}
-
-void CCorrView::ApplyColorPalette() {
-    painter.UseScheme(false, SorvThickPenGet());
-    SorvIsBWBkgColorSet(0);
-}
-
 void CCorrView::FitGraphTop() {
     model.FitGraphTop();
     Invalidate(true);
@@ -284,83 +268,11 @@ wxBitmap CCorrView::RenderCopy(const std::string& caption, int sizeIndex, bool a
     return bmp;
 }
 
-// ---- Keys and mouse ------------------------------------------------------------------
+// ---- Mouse -------------------------------------------------------------------------------
 
-void CCorrView::OnKey(wxKeyEvent& e) {
-    const bool ctrl = e.ControlDown() || wxGetKeyState(WXK_CONTROL);
-    const int half = model.fftSize / 2;
-    switch (e.GetKeyCode()) {
-        case WXK_UP:
-            if (ctrl) StepLevelRange(-1);
-            else StepLevelTop(1);
-            return;
-        case WXK_DOWN:
-            if (ctrl) StepLevelRange(1);
-            else StepLevelTop(-1);
-            return;
-        case WXK_RIGHT:
-        case WXK_LEFT: {
-            if (drawing) return;
-            const bool right = e.GetKeyCode() == WXK_RIGHT;
-            if (model.params.axisType >= kAxisSmoothing) {
-                if (right) model.bands.SelectNext();
-                else model.bands.SelectPrev();
-            } else {
-                int& cursor = model.params.axisType == 0 ? model.cursorLin : model.cursorLog;
-                if (right && cursor < half - keyStep - 1) {
-                    cursor += keyStep;
-                    ++keyStep;
-                } else if (!right && cursor > keyStep) {
-                    cursor -= keyStep;
-                    ++keyStep;
-                }
-            }
-            Invalidate(false);
-            return;
-        }
-        default: e.Skip();
-    }
-}
-
-void CCorrView::OnKeyUp(wxKeyEvent& e) {
-    keyStep = 1;
-    e.Skip();
-}
-
-void CCorrView::OnWheel(wxMouseEvent& e) {
-    if (e.GetWheelRotation() != 0) StepLevelTop(e.GetWheelRotation());
-}
-
-void CCorrView::PickAt(int x) {
-    const VamXMapping map = painter.XMapping();
-    switch (model.params.axisType) {
-        case 0: model.PickPeakLinear(x, map); break;
-        case 1: model.PickPeakLog(x, map); break;
-        default:
-            if (model.bands.FindBand(static_cast<float>(std::pow(10.0, map.pixelToWorld(x)))) < 0) return;
-    }
-    if (!InputRunning()) Invalidate(false);
-}
-
-void CCorrView::OnMouse(wxMouseEvent& e) {
-    const wxPoint p = e.GetPosition();
-    const bool inPlot = painter.plot.Contains(p);
-    if (e.LeftDown()) {
-        if (!inPlot || dragging) return;
-        if (canvas_) {
-            canvas_->SetFocus();
-            if (!canvas_->HasCapture()) canvas_->CaptureMouse();
-        }
-        dragging = true;
-        PickAt(p.x);
-    } else if (e.Dragging() || e.Moving()) {
-        if (dragging && inPlot) PickAt(p.x);
-    } else if (e.LeftUp()) {
-        dragging = false;
-        if (canvas_ && canvas_->HasCapture()) canvas_->ReleaseMouse();
-    } else if (e.RightDown()) {
-        EditGraphSetup();
-    }
+void CCorrView::InputPickPeak(bool linearAxis, int x, const VamXMapping& map) {
+    if (linearAxis) model.PickPeakLinear(x, map);
+    else model.PickPeakLog(x, map);
 }
 
 // ---- Commands of menu 130 ---------------------------------------------------------------

@@ -15,12 +15,12 @@
 
 #include "analyzer/corr_model.h"
 #include "shell/corr_graph.h"
-#include "shell/rt_view.h"
+#include "shell/rt_graph_view.h"
 
 class CVamDoc;
 class wxPrintout;
 
-class CCorrView : public wxView, public RealTimeView {
+class CCorrView : public wxView, public RtGraphView {
 public:
     CCorrView();
     ~CCorrView() override;
@@ -39,8 +39,6 @@ public:
     void StepLevelRange(int direction) override;
     void StepFreqLow(int direction) override;
     void StepFreqHigh(int direction) override;
-    void ApplyBwPalette() override;
-    void ApplyColorPalette() override;
     void EditGraphSetup() override;
     void FitGraphTop() override;
     wxWindow* Canvas() const override { return canvas_; }
@@ -69,9 +67,17 @@ public:
 
     CorrModel model;
     CorrGraphPainter painter;
-    int keyStep = 1;
-    bool dragging = false;
-    bool drawing = false;
+
+protected:
+    // RtGraphView.
+    int InputAxisType() const override { return model.params.axisType; }
+    int InputFftSize() const override { return model.fftSize; }
+    int& InputCursor(bool linearAxis) override { return linearAxis ? model.cursorLin : model.cursorLog; }
+    FracOctaveBands& InputBands() override { return model.bands; }
+    void InputPickPeak(bool linearAxis, int x, const VamXMapping& map) override;
+    RtGraphPainter& InputPainter() override { return painter; }
+    void InputRightClick(const wxPoint&) override { EditGraphSetup(); }
+    void InputRepaint() override { Invalidate(false); }
 
 private:
     CVamDoc* Doc() const;
@@ -79,11 +85,6 @@ private:
     void Invalidate(bool erase);
     void Message(const std::string& text);
     void Print(bool prompt);
-    void OnKey(wxKeyEvent& e);
-    void OnKeyUp(wxKeyEvent& e);
-    void OnWheel(wxMouseEvent& e);
-    void OnMouse(wxMouseEvent& e);
-    void PickAt(int x);
 
     bool TryBefore(wxEvent& event) override;
 

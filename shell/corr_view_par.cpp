@@ -20,23 +20,12 @@ CCorrViewPar::CCorrViewPar(wxWindow* parent, CorrModel& view, FrViewParams& reco
       repaint_(std::move(repaint)) {
     values = FrViewParLoad(view.params);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* level = new wxStaticBoxSizer(wxVERTICAL, this, "Dynamic range (dB)");
-    wxWindow* lb = level->GetStaticBox();
-    top_ = new wxTextCtrl(lb, kTop, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Graph top", top_);
-    range_ = new wxTextCtrl(lb, kRange, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Graph range ", range_);
-    level->Add(new wxButton(lb, kFitTop, "&Fit to graph top"), 0, wxALL, 3);
-    top->Add(level, 0, wxEXPAND | wxALL, 6);
-
-    auto* freq = new wxStaticBoxSizer(wxVERTICAL, this, "Freq. range (Hz)");
-    wxWindow* fb = freq->GetStaticBox();
-    high_ = new wxTextCtrl(fb, kHigh, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "High", high_);
-    low_ = new wxTextCtrl(fb, kLow, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "Low", low_);
-    freq->Add(new wxButton(fb, kViewAll, "View &all"), 0, wxALL, 3);
-    top->Add(freq, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
+    top->Add(EditPairGroup(this, "Dynamic range (dB)", {kTop, "Graph top", &top_}, {kRange, "Graph range ", &range_},
+                           kFitTop, "&Fit to graph top"),
+             0, wxEXPAND | wxALL, 6);
+    top->Add(EditPairGroup(this, "Freq. range (Hz)", {kHigh, "High", &high_}, {kLow, "Low", &low_}, kViewAll,
+                           "View &all"),
+             0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* axis = new wxStaticBoxSizer(wxVERTICAL, this, "Frequency axis");
     wxWindow* ab = axis->GetStaticBox();

@@ -9,7 +9,9 @@
 #include <wx/choice.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 namespace setupdlg {
 
@@ -33,6 +35,27 @@ inline wxBoxSizer* Buttons(wxDialog* d, std::initializer_list<std::pair<int, con
     b->Add(new wxButton(d, wxID_OK, "OK"), 0, wxRIGHT, 5);
     b->Add(new wxButton(d, wxID_CANCEL, "Cancel"));
     return b;
+}
+
+// A labelled edit of the graph setups' width.
+struct EditRow {
+    int id;
+    const char* label;
+    wxTextCtrl** edit;
+};
+
+// A group box of two labelled edits and a button below them; the caller may
+// add more rows to it through its static box.
+inline wxStaticBoxSizer* EditPairGroup(wxWindow* parent, const char* title, EditRow first, EditRow second,
+                                       int buttonId, const char* button) {
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, title);
+    wxWindow* box = group->GetStaticBox();
+    for (const EditRow& r : {first, second}) {
+        *r.edit = new wxTextCtrl(box, r.id, "", wxDefaultPosition, wxSize(110, -1));
+        Row(box, group, r.label, *r.edit);
+    }
+    group->Add(new wxButton(box, buttonId, button), 0, wxALL, 3);
+    return group;
 }
 
 }  // namespace setupdlg

@@ -167,22 +167,12 @@ CVamViewPar::CVamViewPar(wxWindow* parent, VamModel& view, std::function<void()>
     : wxDialog(parent, kTemplateId, "Spectrum Graph Setup"), view_(view), redraw_(std::move(redraw)) {
     values = VamViewParLoad(view.params);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* level = new wxStaticBoxSizer(wxVERTICAL, this, "Level axis");
-    wxWindow* lb = level->GetStaticBox();
-    top_ = new wxTextCtrl(lb, kTop, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Top (dB)", top_);
-    range_ = new wxTextCtrl(lb, kRange, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Range (dB)", range_);
-    level->Add(new wxButton(lb, kFitTop, "Fit to graph top"), 0, wxALL, 3);
-    top->Add(level, 0, wxEXPAND | wxALL, 6);
-
-    auto* freq = new wxStaticBoxSizer(wxVERTICAL, this, "Frequency axis");
+    top->Add(EditPairGroup(this, "Level axis", {kTop, "Top (dB)", &top_}, {kRange, "Range (dB)", &range_}, kFitTop,
+                           "Fit to graph top"),
+             0, wxEXPAND | wxALL, 6);
+    auto* freq = EditPairGroup(this, "Frequency axis", {kHigh, "High", &high_}, {kLow, "Low", &low_}, kViewAll,
+                               "View all");
     wxWindow* fb = freq->GetStaticBox();
-    high_ = new wxTextCtrl(fb, kHigh, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "High", high_);
-    low_ = new wxTextCtrl(fb, kLow, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "Low", low_);
-    freq->Add(new wxButton(fb, kViewAll, "View all"), 0, wxALL, 3);
     axis_ = MakeChoice(fb, kAxis, {"Linear", "Log", "Octave smoothing", "Octave bands"});
     Row(fb, freq, "Axis", axis_);
     fraction_ = MakeChoice(fb, kFraction, {"1/1 octave", "1/3 octave", "1/6 octave", "1/12 octave", "1/24 octave"});

@@ -10,6 +10,7 @@
 #include <complex>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <wx/choice.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/print.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
@@ -343,6 +345,32 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
     ASSERT_TRUE(got);
     EXPECT_EQ(data.GetBitmap().GetHeight(), plain + 2 * h + 4);
     testgui::SavePng(data.GetBitmap(), "corr_copy");
+
+    // The printout draws the same graph on the page (the top fitted to the response again).
+    view->model.ComputeLevels();
+    Command(sorv_id::kFitGraphTop);
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    wxBitmap page(800, 600, 24);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        printout->SetDC(&dc);
+        printout->SetPageSizePixels(800, 600);
+        printout->SetPaperRectPixels(wxRect(0, 0, 800, 600));
+        printout->SetPPIScreen(96, 96);
+        printout->SetPPIPrinter(96, 96);
+        EXPECT_TRUE(printout->OnPrintPage(1));
+    }
+    const wxImage img = page.ConvertToImage();
+    const wxColour curve = ColorRefToWx(SorvActiveGraphColors().plot1);
+    int curvePixels = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            curvePixels += img.GetRed(x, y) == curve.Red() && img.GetGreen(x, y) == curve.Green() &&
+                           img.GetBlue(x, y) == curve.Blue();
+    EXPECT_GT(curvePixels, 100);
+    testgui::SavePng(page, "corr_printout");
 }
 
 TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {

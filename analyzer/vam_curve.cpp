@@ -11,10 +11,16 @@ VamCurvePoints::VamCurvePoints() {
 const std::vector<PixelPoint>& VamCurvePoints::Build(const VamModel& m, const PixelMapping& map, bool logX,
                                                      const float* values, int n, float rate, const float* minus,
                                                      bool reduce) {
+    return Build(m.params.freqLow, m.params.freqHigh, map, logX, values, n, rate, minus, reduce);
+}
+
+const std::vector<PixelPoint>& VamCurvePoints::Build(float low, float high, const PixelMapping& map, bool logX,
+                                                     const float* values, int n, float rate, const float* minus,
+                                                     bool reduce) {
     all_.clear();
     reduced_.clear();
     int i0 = 0, i1 = 0;
-    m.BinRange(n, rate, i0, i1);
+    RtBinRange(n, rate, low, high, i0, i1);
     if (values == nullptr || n <= 0) return all_;
     const double bw = double(rate) / n;
     for (int k = i0; k < i1; ++k) {

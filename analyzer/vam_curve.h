@@ -21,6 +21,10 @@ public:
     // false every bin is a vertex. The points stay valid until the next Build.
     const std::vector<PixelPoint>& Build(const VamModel& m, const PixelMapping& map, bool logX, const float* values,
                                          int n, float rate, const float* minus, bool reduce = true);
+    // The same over the bins RtBinRange gives between the limits low and high.
+    const std::vector<PixelPoint>& Build(float low, float high, const PixelMapping& map, bool logX,
+                                         const float* values, int n, float rate, const float* minus,
+                                         bool reduce = true);
 
 private:
     std::vector<PixelPoint> all_, reduced_;

@@ -42,6 +42,7 @@
 #include "shell/vam_doc.h"
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
+#include "shell/corr_view.h"
 
 using namespace sorv_id;
 
@@ -59,8 +60,8 @@ const std::vector<int> kPending = {
     kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
-    // The frequency-response views' own commands.
-    kSplPerV, kSplPer283V, kPaPerV, kTargetGenerate, kTargetLoad, kTargetDelete,
+    // The frequency-response views' target commands.
+    kTargetGenerate, kTargetLoad, kTargetDelete,
 };
 
 // Commands of the real-time views' menus: enabled while a real-time view is
@@ -69,7 +70,7 @@ const std::vector<int> kRealTimeViewCommands = {
     kExportRtCsv, kRtOverlaySet, kRtOverlayDelete, kRtOverlayLoad, kRtOverlaySave, kOverlayDifference,
     kFitGraphTop, kAxisLin, kAxisLog, kAxisOctSmoothing, kAxisOctBands, kRes1, kRes2, kRes3, kRes6, kRes9, kRes12,
     kRes24, kScaleDbFs, kScaleDbV, kScalePsd, kDbV, kDbu, kDbRe20uPa, kDbRe1Pa, kWeightNone, kWeightA, kWeightB,
-    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kGraphSetup,
+    kWeightC, kRmsLevel, kDistortion, kDistortionNoise, kSpectrumScaling, kGraphSetup, kSplPerV, kSplPer283V, kPaPerV,
     kFilePrint, kFilePrintDirect, kFilePrintPreview,
 };
 
@@ -123,6 +124,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         wxView* view = nullptr;
         if (mode == kModeImpulseResponse) view = new CPirView;
         else if (mode == kModeSpectrum) view = new CVamView;
+        else if (mode == kModeFr1) view = new CCorrView;
         else view = new CPendingView(ModeLayoutOf(mode) ? ModeLayoutOf(mode)->name : "");
         view->SetDocument(doc);
         if (!view->OnCreate(doc, 0)) {
@@ -335,7 +337,7 @@ void CMainFrame::BindRealTimeViewCommands() {
         if (RealTimeView* v = RtView()) v->EditGraphSetup();
     }, CommandId(kGraphSetup));
     // Copy and the black-and-white background belong to the views; the
-    // frequency-response modes' views are not built yet.
+    // dual-channel view is not built yet.
     for (int c : {kEditCopy, kBwBackground})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
             if (dynamic_cast<CPendingView*>(ActiveView())) e.Enable(false);
@@ -478,9 +480,11 @@ void CMainFrame::SwitchMode(int mode) {
     CVamDoc* doc = Doc();
     wxView* old = ActiveView();
     if (mode == kModeImpulseResponse && unconvertedFr) {
-        // The frequency-response views that could convert their response come later;
-        // the question is asked all the same so the user knows it is not kept.
-        plat::MessageBox("Convert to impulse response?", wxYES_NO | wxICON_QUESTION, this);
+        // Yes: the frequency-response view's response becomes the document's
+        // impulse response before the impulse-response view is made.
+        const int answer = plat::MessageBox("Convert to impulse response?", wxYES_NO | wxICON_QUESTION, this);
+        if (answer == wxYES)
+            if (RealTimeView* v = RtView()) v->MakeImpulseResponse();
     }
     // The new view first: when it cannot be made the frame stays in the old mode.
     wxView* view = doc && makeView ? makeView(mode, doc) : nullptr;
@@ -577,17 +581,22 @@ void CMainFrame::BindFileCommands() {
 }
 
 void CMainFrame::OnUpdateSaveAsPir(wxUpdateUIEvent& e) {
-    // The frequency-response views cannot make an impulse response yet.
-    e.Enable(mode_ == kModeImpulseResponse || mode_ == kModeSpectrum);
+    // A frequency-response mode saves only a response that was measured.
+    const RealTimeView* v = RtView();
+    e.Enable(mode_ == kModeImpulseResponse || mode_ == kModeSpectrum || (v && v->HasResponse()));
 }
 
 void CMainFrame::OnSaveAsPir(wxCommandEvent&) {
-    if (mode_ != kModeImpulseResponse) return;
+    if (mode_ == kModeSpectrum) return;
     CVamDoc* doc = Doc();
     if (!doc) return;
+    RealTimeView* fr = mode_ == kModeImpulseResponse ? nullptr : RtView();
+    if (mode_ != kModeImpulseResponse && (!fr || !fr->HasResponse())) return;
     FileChoice choice{true, "Pir", "Pir Files (*.Pir)", "*.Pir;*.pir", "Untitled.pir", false};
     const auto path = ChooseFile(choice, this);
-    if (!path || !doc->SaveToPath(*path)) return;
+    if (!path) return;
+    if (fr) fr->MakeImpulseResponse();
+    if (!doc->SaveToPath(*path)) return;
     unconvertedFr = 0;
 }
 

@@ -1,7 +1,8 @@
 // What the main frame asks of the active real-time view: the four axis steps
-// of the axis bar, the palettes after a colour change, the graph setup and
-// the fit of the graph top. The spectrum analyser view implements it; the
-// frequency-response views will too.
+// of the axis bar, the palettes after a colour change, the graph setup, the
+// fit of the graph top, and the conversion of a measured frequency response
+// into the document's impulse response (Save as PIR, leaving the mode). The
+// spectrum analyser view and the frequency-response views implement it.
 #pragma once
 
 class wxWindow;
@@ -18,4 +19,8 @@ public:
     virtual void EditGraphSetup() = 0;
     virtual void FitGraphTop() = 0;
     virtual wxWindow* Canvas() const = 0;
+    // A response the view can turn into an impulse response (the analyser has none).
+    virtual bool HasResponse() const { return false; }
+    // The response into the document; false, nothing changed, without one.
+    virtual bool MakeImpulseResponse() { return false; }
 };

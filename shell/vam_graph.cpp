@@ -3,69 +3,37 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/graphics.h>
-
 #include "platform/numbers.h"
-#include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
+
+using namespace rtgraph;
 
 namespace {
 
 constexpr int kAxisLinear = 0, kAxisLog = 1, kAxisSmoothing = 2;
 
-// "%*.*f".
-std::string Padded(double v, int width, int decimals) {
-    std::string s = plat::FormatFixed(v, decimals);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
-    return s;
+// Height of "0" in the font the DC holds.
+int DigitHeight(wxDC& dc) {
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent("0", &w, &h);
+    return h;
 }
-
-std::string Trimmed(std::string s) {
-    const auto first = s.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-double Log10Safe(double f) { return std::log10(std::max(f, 1e-30)); }
-
-// Right, bottom of a rectangle in the exclusive sense.
-int RightOf(const wxRect& r) { return r.GetLeft() + r.GetWidth(); }
-int BottomOf(const wxRect& r) { return r.GetTop() + r.GetHeight(); }
-
-wxRect FromEdges(int l, int t, int r, int b) { return wxRect(l, t, std::max(r - l, 0), std::max(b - t, 0)); }
 
 }  // namespace
 
-void VamGraphPainter::UseScheme(bool blackWhite, int thickPen) {
-    bw_ = blackWhite;
-    if (blackWhite) pens_.UseBlackWhite(thickPen);
-    else pens_.UseColor(thickPen);
-    const GraphColors& c = blackWhite ? *SorvBWGraphColorsGet() : *SorvGraphColorsGet();
-    margin = ColorRefToWx(c.windowBackground);
-    plotBk = ColorRefToWx(c.graphBackground);
-    label = ColorRefToWx(c.windowText);
-    title = ColorRefToWx(c.windowFrame);
-    readout = ColorRefToWx(c.windowFrame2);
-    spectrumSwatch_ = ColorRefToWx(c.plot1);
-    overlaySwatch_ = ColorRefToWx(c.OverlayColor(0));
-    diffSwatch_ = ColorRefToWx(c.OverlayColor(1));
-}
-
-VamXMapping VamGraphPainter::XMapping() const {
-    VamXMapping m;
-    m.pixelToWorld = [this](int px) { return mapper.PixelToWorldX(px); };
-    m.worldToPixel = [this](double x) { return mapper.WorldToPixelX(x); };
-    return m;
+RtGraphAxes VamGraphPainter::AxesOf(const VamModel& m) {
+    RtGraphAxes a;
+    a.low = m.params.freqLow;
+    a.high = m.params.freqHigh;
+    a.top = m.params.levelTop;
+    a.bottom = m.levelBottom;
+    a.range = m.params.levelRange;
+    a.divisions = m.divisions;
+    return a;
 }
 
 void VamGraphPainter::Layout(wxDC& dc, const wxRect& area) {
-    client = area;
-    small = theGraphFonts.SmallFont(area);
-    medium = theGraphFonts.MediumFont(area);
-    dc.SetFont(small);
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("01234567", &w, &h);
-    cx = w;
-    cy = h;
+    ChooseFonts(dc, area);
     const int a = 3 * cy + (3 * cy) / 4, b = 2 * cy + (3 * cy) / 4;
     const int L = area.GetLeft(), T = area.GetTop(), R = RightOf(area), B = BottomOf(area);
     plot = FromEdges(L + cx, T + b, R - cx, B - a);
@@ -75,17 +43,8 @@ void VamGraphPainter::Layout(wxDC& dc, const wxRect& area) {
     topStrip = FromEdges(L + cx, T, R, T + b);
 }
 
-void VamGraphPainter::Fill(wxDC& dc) {
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(margin));
-    for (const wxRect& r : {topStrip, bottomStrip, leftStrip, rightStrip}) dc.DrawRectangle(r);
-    dc.SetBrush(wxBrush(plotBk));
-    dc.DrawRectangle(plot);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-}
-
 void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamGraphInputs& in) {
-    if (!pens_.Pen(GraphPenSet::kGrid).IsOk()) UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
+    EnsurePens();
     Layout(dc, area);
     m.UpdateDivisions();
     m.AutoFitTop();
@@ -93,7 +52,7 @@ void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamG
     const std::string channelText = m.ChannelText();
     Fill(dc);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    DrawTitles(dc, m, axisTitle, channelText, in.centreTitle);
+    DrawTitles(dc, axisTitle, channelText, in.centreTitle);
     differenceDrawn = m.DifferenceShown(in.differenceFlag);
     const bool overlay = m.overlay != nullptr && m.overlay->Exists();
     if (plot.GetWidth() > 0 && plot.GetHeight() > 0) {
@@ -109,8 +68,8 @@ void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamG
     dc.SetFont(wxNullFont);
 }
 
-void VamGraphPainter::DrawTitles(wxDC& dc, const VamModel&, const std::string& axisTitle,
-                                 const std::string& channelText, const std::string& centreTitle) {
+void VamGraphPainter::DrawTitles(wxDC& dc, const std::string& axisTitle, const std::string& channelText,
+                                 const std::string& centreTitle) {
     dc.SetTextForeground(title);
     dc.SetFont(medium);
     wxCoord w = 0, h = 0;
@@ -150,78 +109,9 @@ void VamGraphPainter::DrawLegend(wxDC& dc) {
         dc.DrawText(text, x + 6, y + 2 - h / 2);
         y -= h + 2;
     };
-    entry(spectrumSwatch_, "Magn");
+    entry(plotSwatch_, "Magn");
     entry(overlaySwatch_, "Over");
     if (differenceDrawn) entry(diffSwatch_, "Diff");
-}
-
-void VamGraphPainter::LevelGrid(wxDC& dc, const VamModel& m, int labelGap) {
-    const float top = m.params.levelTop, bottom = m.levelBottom, range = m.params.levelRange;
-    dc.SetFont(small);
-    dc.SetTextForeground(label);
-    dc.SetPen(pens_.Pen(GraphPenSet::kGrid));
-    const int divisions = std::max(m.divisions, 1);
-    for (int i = 0; i <= divisions; ++i) {
-        const float level = bottom + i * (range / divisions);
-        const int y = mapper.WorldToPixelY(level);
-        if (i > 0 && i < divisions) dc.DrawLine(plot.GetLeft(), y, RightOf(plot), y);
-        const std::string text = VamLevelLabel(level, range);
-        wxCoord w = 0, h = 0;
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, plot.GetLeft() - labelGap - w, y - h / 2);
-    }
-    (void)top;
-}
-
-void VamGraphPainter::LogFrequencyGrid(wxDC& dc, const VamModel& m, float minLowForDense) {
-    const float low = m.params.freqLow, high = m.params.freqHigh;
-    const bool dense = low >= minLowForDense && high / low <= 20000 && plot.GetWidth() >= 300 && SorvDenseFrLabelsGet();
-    const double l0 = Log10Safe(low), l1 = Log10Safe(high);
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("0", &w, &h);
-    const int labelY = BottomOf(plot) + h / 2;
-    auto labelAt = [&](double x, float f) {
-        std::string text;
-        FormatFreqLabel(text, f);
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, mapper.WorldToPixelX(x) - w / 2, labelY);
-    };
-    const int T = plot.GetTop(), B = BottomOf(plot);
-    for (int k = static_cast<int>(std::floor(l0)); k <= l1 && k < 12; ++k) {
-        if (k >= l0) {
-            dc.SetPen(pens_.Pen(GraphPenSet::kGrid));
-            const int x = mapper.WorldToPixelX(k);
-            dc.DrawLine(x, T, x, B);
-            labelAt(k, static_cast<float>(std::pow(10.0, k)));
-        }
-        for (int mul = 2; mul <= 9; ++mul) {
-            const double x = std::log10(double(mul)) + k;
-            if (x <= l0 || x >= l1) continue;
-            dc.SetPen(pens_.Pen(GraphPenSet::kSubgrid));
-            const int px = mapper.WorldToPixelX(x);
-            dc.DrawLine(px, T, px, B);
-            if (dense && (mul == 2 || mul == 5)) labelAt(x, static_cast<float>(mul * std::pow(10.0, k)));
-        }
-    }
-}
-
-void VamGraphPainter::PerBinCurve(const VamModel& m, bool logX, const float* values, int n, float rate,
-                                  const float* minus) {
-    PlotTarget* target = mapper.Target();
-    if (target == nullptr) return;
-    const std::vector<PixelPoint>& points = curve_.Build(m, mapper.Mapping(), logX, values, n, rate, minus, reduceCurves);
-    // Without antialiasing a pixel is the curve's or not, however often it is
-    // drawn over, so the few lines of a column draw what a line per bin drew.
-    wxGraphicsContext* gc = nullptr;
-    if (const auto* dcTarget = dynamic_cast<const DcPlotTarget*>(target); dcTarget && dcTarget->Dc())
-        gc = dcTarget->Dc()->GetGraphicsContext();
-    const wxAntialiasMode antialias = gc ? gc->GetAntialiasMode() : wxANTIALIAS_NONE;
-    if (gc) gc->SetAntialiasMode(wxANTIALIAS_NONE);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i == 0) target->MoveTo(points[i].x, points[i].y);
-        else target->LineTo(points[i].x, points[i].y);
-    }
-    if (gc) gc->SetAntialiasMode(antialias);
 }
 
 void VamGraphPainter::DrawCursorText(wxDC& dc, const std::string& text, int x) {
@@ -233,48 +123,32 @@ void VamGraphPainter::DrawCursorText(wxDC& dc, const std::string& text, int x) {
 }
 
 void VamGraphPainter::DrawLinear(wxDC& dc, VamModel& m) {
-    const float low = m.params.freqLow, high = m.params.freqHigh;
+    const RtGraphAxes a = AxesOf(m);
     mapper.SetDeviceRect(&dc, plot);
-    mapper.SetWorldRect(low, m.levelBottom, high, m.params.levelTop);
-    LevelGrid(dc, m, 2);
-    const float s = VamLinearGridStep(low, high);
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("0", &w, &h);
-    if (s > 0) {
-        dc.SetPen(pens_.Pen(GraphPenSet::kGrid));
-        const int decimals = s > 1 ? 0 : (s > 0.1f ? 1 : 2);
-        const int width = s > 1 ? 5 : (s > 0.1f ? 6 : 7);
-        for (long long k = static_cast<long long>(low / s) + 1; k * double(s) <= high && k < 100000; ++k) {
-            const int x = mapper.WorldToPixelX(k * double(s));
-            dc.DrawLine(x, plot.GetTop(), x, BottomOf(plot));
-            const std::string text = Trimmed(Padded(k * double(s), width, decimals));
-            dc.GetTextExtent(text, &w, &h);
-            dc.DrawText(text, x - w / 2, BottomOf(plot) + h / 2);
-        }
-    }
+    mapper.SetWorldRect(a.low, a.bottom, a.high, a.top);
+    LevelGrid(dc, a, 2);
+    LinearFrequencyGrid(dc, a, DigitHeight(dc) / 2);
     mapper.SetClip();
     const CSpectrumOverlay* o = m.overlay;
     if (o && o->Exists()) {
         dc.SetPen(pens_.Overlay(0));
-        PerBinCurve(m, false, o->buffer.get(), o->pointCount, o->sampleRate, nullptr);
+        PerBinCurve(a, false, o->buffer.get(), o->pointCount, o->sampleRate, nullptr);
     }
     dc.SetPen(pens_.Pen(GraphPenSet::kPlot1));
-    if (m.fftSize > 0) PerBinCurve(m, false, m.levels.data(), m.fftSize, m.sampleRate, nullptr);
+    if (m.fftSize > 0) PerBinCurve(a, false, m.levels.data(), m.fftSize, m.sampleRate, nullptr);
     if (differenceDrawn) {
         dc.SetPen(pens_.Overlay(1));
-        PerBinCurve(m, false, m.levels.data(), m.fftSize, m.sampleRate, o->buffer.get());
+        PerBinCurve(a, false, m.levels.data(), m.fftSize, m.sampleRate, o->buffer.get());
     }
     int i0 = 0, i1 = 0;
     m.BinRange(m.fftSize, m.sampleRate, i0, i1);
     if (m.fftSize > 0 && i1 > i0) {
         m.cursorLin = std::clamp(m.cursorLin, i0, i1 - 1);
         const double f = m.cursorLin * double(m.binWidth);
-        dc.SetPen(pens_.Pen(GraphPenSet::kCursor));
-        const int x = mapper.WorldToPixelX(f);
-        dc.DrawLine(x, plot.GetTop(), x, BottomOf(plot));
+        CursorLine(dc, f);
         mapper.ResetClip();
         const float level = m.levels[m.cursorLin];
-        std::string text = "Cursor: " + Padded(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
+        std::string text = "Cursor: " + RtFixedWidth(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
         if (differenceDrawn)
             text += ",  Diff=" + plat::FormatFixed(double(level) - o->buffer[m.cursorLin], 2) + " dB";
         DrawCursorText(dc, text, plot.GetLeft() + 2);
@@ -285,22 +159,23 @@ void VamGraphPainter::DrawLinear(wxDC& dc, VamModel& m) {
 }
 
 void VamGraphPainter::DrawLog(wxDC& dc, VamModel& m) {
-    const float low = m.params.freqLow, high = m.params.freqHigh;
+    const RtGraphAxes a = AxesOf(m);
+    const float low = a.low;
     mapper.SetDeviceRect(&dc, plot);
-    mapper.SetWorldRect(Log10Safe(low), m.levelBottom, Log10Safe(high), m.params.levelTop);
-    LevelGrid(dc, m, 5);
-    LogFrequencyGrid(dc, m, 1.0f);
+    mapper.SetWorldRect(Log10Safe(a.low), a.bottom, Log10Safe(a.high), a.top);
+    LevelGrid(dc, a, 5);
+    LogFrequencyGrid(dc, a, 1.0f, DigitHeight(dc) / 2);
     mapper.SetClip();
     const CSpectrumOverlay* o = m.overlay;
     if (o && o->Exists()) {
         dc.SetPen(pens_.Overlay(0));
-        PerBinCurve(m, true, o->buffer.get(), o->pointCount, o->sampleRate, nullptr);
+        PerBinCurve(a, true, o->buffer.get(), o->pointCount, o->sampleRate, nullptr);
     }
     dc.SetPen(pens_.Pen(GraphPenSet::kPlot1));
-    if (m.fftSize > 0) PerBinCurve(m, true, m.levels.data(), m.fftSize, m.sampleRate, nullptr);
+    if (m.fftSize > 0) PerBinCurve(a, true, m.levels.data(), m.fftSize, m.sampleRate, nullptr);
     if (differenceDrawn) {
         dc.SetPen(pens_.Overlay(1));
-        PerBinCurve(m, true, m.levels.data(), m.fftSize, m.sampleRate, o->buffer.get());
+        PerBinCurve(a, true, m.levels.data(), m.fftSize, m.sampleRate, o->buffer.get());
     }
     int i0 = 0, i1 = 0;
     m.BinRange(m.fftSize, m.sampleRate, i0, i1);
@@ -308,12 +183,10 @@ void VamGraphPainter::DrawLog(wxDC& dc, VamModel& m) {
         m.cursorLog = std::clamp(m.cursorLog, i0, i1 - 1);
         if (low > m.cursorLog * m.binWidth) m.cursorLog = std::min(static_cast<int>(low / m.binWidth) + 1, m.fftSize / 2 - 1);
         const double f = m.cursorLog * double(m.binWidth);
-        dc.SetPen(pens_.Pen(GraphPenSet::kCursor));
-        const int x = mapper.WorldToPixelX(Log10Safe(f));
-        dc.DrawLine(x, plot.GetTop(), x, BottomOf(plot));
+        CursorLine(dc, Log10Safe(f));
         mapper.ResetClip();
         const float level = m.levels[m.cursorLog];
-        std::string text = "Cursor: " + Padded(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
+        std::string text = "Cursor: " + RtFixedWidth(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
         if (differenceDrawn) text += ",  Diff=" + plat::FormatFixed(double(level) - o->buffer[m.cursorLog], 2);
         DrawCursorText(dc, text, plot.GetLeft());
     }
@@ -323,37 +196,25 @@ void VamGraphPainter::DrawLog(wxDC& dc, VamModel& m) {
 }
 
 void VamGraphPainter::DrawOctave(wxDC& dc, VamModel& m) {
-    const float low = m.params.freqLow, high = m.params.freqHigh;
+    const RtGraphAxes a = AxesOf(m);
+    const float low = a.low, high = a.high;
     const bool smoothing = m.params.freqAxisType == kAxisSmoothing;
     mapper.SetDeviceRect(&dc, plot);
-    mapper.SetWorldRect(Log10Safe(low), m.levelBottom, Log10Safe(high), m.params.levelTop);
-    LevelGrid(dc, m, 5);
-    LogFrequencyGrid(dc, m, 0.1f);
+    mapper.SetWorldRect(Log10Safe(low), a.bottom, Log10Safe(high), a.top);
+    LevelGrid(dc, a, 5);
+    LogFrequencyGrid(dc, a, 0.1f, DigitHeight(dc) / 2);
     mapper.SetClip();
-    const double bottom = m.levelBottom;
-    auto curve = [&](const FracOctaveBands& b, const FracOctaveBands* minus) {
-        const int count = minus ? std::min(b.count, minus->count) : b.count;
-        for (int i = 0; i < count; ++i) {
-            const double c = b.centres[i];
-            const double v = minus ? double(b.levels[i]) - minus->levels[i] : double(b.levels[i]);
-            if (smoothing) {
-                if (i == 0) mapper.MoveTo(Log10Safe(c), v);
-                else mapper.LineTo(Log10Safe(c), v);
-            } else {
-                mapper.DrawBar(Log10Safe(c * b.lowerEdge), bottom, Log10Safe(c * b.upperEdge), v);
-            }
-        }
-    };
+    const double bottom = a.bottom;
     const bool overlay = m.overlay && m.overlay->Exists();
     if (overlay) {
         dc.SetPen(pens_.Overlay(0));
-        curve(m.overlayBands, nullptr);
+        BandCurve(m.overlayBands, nullptr, smoothing, bottom);
     }
     dc.SetPen(pens_.Pen(GraphPenSet::kPlot1));
-    curve(m.bands, nullptr);
+    BandCurve(m.bands, nullptr, smoothing, bottom);
     if (differenceDrawn) {
         dc.SetPen(pens_.Overlay(1));
-        curve(m.bands, &m.overlayBands);
+        BandCurve(m.bands, &m.overlayBands, smoothing, bottom);
     }
     FracOctaveBands& b = m.bands;
     if (b.count > 0) {
@@ -361,11 +222,9 @@ void VamGraphPainter::DrawOctave(wxDC& dc, VamModel& m) {
         if (low > b.centres[b.selected]) b.FindBand(low);
         else if (high < b.centres[b.selected]) b.FindBand(high);
         const int s = std::clamp(b.selected, 0, b.count - 1);
-        dc.SetPen(pens_.Pen(GraphPenSet::kCursor));
-        const int x = mapper.WorldToPixelX(Log10Safe(b.centres[s]));
-        dc.DrawLine(x, plot.GetTop(), x, BottomOf(plot));
+        CursorLine(dc, Log10Safe(b.centres[s]));
         mapper.ResetClip();
-        std::string text = "Cursor: " + Padded(b.centres[s], 8, 2) + " Hz, " + plat::FormatFixed(b.levels[s], 2) + " dB";
+        std::string text = "Cursor: " + RtFixedWidth(b.centres[s], 8, 2) + " Hz, " + plat::FormatFixed(b.levels[s], 2) + " dB";
         if (differenceDrawn && s < m.overlayBands.count)
             text += ",  Diff=" + plat::FormatFixed(double(b.levels[s]) - m.overlayBands.levels[s], 2);
         DrawCursorText(dc, text, plot.GetLeft() + 2);

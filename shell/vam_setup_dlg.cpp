@@ -12,31 +12,12 @@
 #include <wx/textctrl.h>
 
 #include "shell/sorv_records.h"
+#include "shell/setup_dlg_layout.h"
 #include "shell/ui/dialog_range.h"
 
+using namespace setupdlg;
+
 namespace {
-
-wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
-    auto* c = new wxChoice(parent, id, wxDefaultPosition, wxSize(130, -1));
-    for (const char* t : items) c->Append(t);
-    return c;
-}
-
-void Row(wxWindow* parent, wxSizer* s, const char* label, wxWindow* control) {
-    auto* r = new wxBoxSizer(wxHORIZONTAL);
-    r->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    r->Add(control, 0);
-    s->Add(r, 0, wxEXPAND | wxALL, 3);
-}
-
-wxBoxSizer* Buttons(wxDialog* d, std::initializer_list<std::pair<int, const char*>> extra) {
-    auto* b = new wxBoxSizer(wxHORIZONTAL);
-    for (auto [id, text] : extra) b->Add(new wxButton(d, id, text), 0, wxRIGHT, 5);
-    b->AddStretchSpacer();
-    b->Add(new wxButton(d, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    b->Add(new wxButton(d, wxID_CANCEL, "Cancel"));
-    return b;
-}
 
 int Selection(wxChoice* c) { return c->GetSelection(); }
 
@@ -186,22 +167,12 @@ CVamViewPar::CVamViewPar(wxWindow* parent, VamModel& view, std::function<void()>
     : wxDialog(parent, kTemplateId, "Spectrum Graph Setup"), view_(view), redraw_(std::move(redraw)) {
     values = VamViewParLoad(view.params);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* level = new wxStaticBoxSizer(wxVERTICAL, this, "Level axis");
-    wxWindow* lb = level->GetStaticBox();
-    top_ = new wxTextCtrl(lb, kTop, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Top (dB)", top_);
-    range_ = new wxTextCtrl(lb, kRange, "", wxDefaultPosition, wxSize(110, -1));
-    Row(lb, level, "Range (dB)", range_);
-    level->Add(new wxButton(lb, kFitTop, "Fit to graph top"), 0, wxALL, 3);
-    top->Add(level, 0, wxEXPAND | wxALL, 6);
-
-    auto* freq = new wxStaticBoxSizer(wxVERTICAL, this, "Frequency axis");
+    top->Add(EditPairGroup(this, "Level axis", {kTop, "Top (dB)", &top_}, {kRange, "Range (dB)", &range_}, kFitTop,
+                           "Fit to graph top"),
+             0, wxEXPAND | wxALL, 6);
+    auto* freq = EditPairGroup(this, "Frequency axis", {kHigh, "High", &high_}, {kLow, "Low", &low_}, kViewAll,
+                               "View all");
     wxWindow* fb = freq->GetStaticBox();
-    high_ = new wxTextCtrl(fb, kHigh, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "High", high_);
-    low_ = new wxTextCtrl(fb, kLow, "", wxDefaultPosition, wxSize(110, -1));
-    Row(fb, freq, "Low", low_);
-    freq->Add(new wxButton(fb, kViewAll, "View all"), 0, wxALL, 3);
     axis_ = MakeChoice(fb, kAxis, {"Linear", "Log", "Octave smoothing", "Octave bands"});
     Row(fb, freq, "Axis", axis_);
     fraction_ = MakeChoice(fb, kFraction, {"1/1 octave", "1/3 octave", "1/6 octave", "1/12 octave", "1/24 octave"});

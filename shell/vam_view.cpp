@@ -6,7 +6,6 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/utils.h>
 
@@ -18,7 +17,6 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/file_chooser.h"
-#include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_window.h"
 #include "shell/ui/mem_dc.h"
 #include "shell/ui/print_setup.h"
@@ -77,12 +75,7 @@ bool CVamView::OnCreate(wxDocument* doc, long flags) {
     painter.UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
     if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
         canvas_ = new VamCanvas(host->ViewParent(), this);
-        canvas_->Bind(wxEVT_KEY_DOWN, &CVamView::OnKey, this);
-        canvas_->Bind(wxEVT_KEY_UP, &CVamView::OnKeyUp, this);
-        canvas_->Bind(wxEVT_MOUSEWHEEL, &CVamView::OnWheel, this);
-        for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_MOTION})
-            canvas_->Bind(type, &CVamView::OnMouse, this);
-        canvas_->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
+        BindInput(canvas_);
         SetFrame(canvas_);
         host->AttachViewWindow(canvas_);
     }
@@ -189,16 +182,6 @@ void CVamView::StepFreqHigh(int direction) {
     Invalidate(true);
 }
 
-void CVamView::ApplyBwPalette() {
-    painter.UseScheme(true, SorvThickPenGet());
-    SorvIsBWBkgColorSet(1);
-}
-
-void CVamView::ApplyColorPalette() {
-    painter.UseScheme(false, SorvThickPenGet());
-    SorvIsBWBkgColorSet(0);
-}
-
 void CVamView::FitGraphTop() {
     model.FitGraphTop();
     Invalidate(true);
@@ -249,131 +232,28 @@ void CVamView::SetAsOverlay() {
 
 wxBitmap CVamView::RenderCopy(const std::string& caption, int sizeIndex, bool addFileAndDate) {
     drawing = true;
-    wxRect area;
-    if (sizeIndex != 0) GetGraphSizeRect(sizeIndex, &area);
-    else area = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
-    area.width = std::max(area.width, 1);
-    area.height = std::max(area.height, 1);
-    int lineHeight = 0;
-    {
-        wxBitmap probe(1, 1, 24);
-        wxMemoryDC measure(probe);
-        measure.SetFont(theGraphFonts.SmallFont(area));
-        lineHeight = measure.GetTextExtent("12346").y;
-    }
-    const int lines = (addFileAndDate ? 1 : 0) + (caption.empty() ? 0 : 1);
-    const int extra = lines > 0 ? lines * lineHeight + 4 : 0;
-    wxBitmap bmp(area.width, area.height + extra, 24);
-    {
-        wxMemoryDC mem(bmp);
-        DrawGraph(mem, area);
-        if (extra > 0) {
-            mem.SetPen(*wxTRANSPARENT_PEN);
-            mem.SetBrush(wxBrush(painter.margin));
-            mem.DrawRectangle(0, area.height, area.width, extra);
-            mem.SetFont(painter.small);
-            mem.SetTextForeground(painter.label);
-            mem.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-            const int x = painter.plot.GetLeft(), right = painter.plot.GetLeft() + painter.plot.GetWidth();
-            int y = area.height + 2;
-            if (addFileAndDate) {
-                const CVamDoc* doc = Doc();
-                const std::string info = "Fs=" + std::to_string(doc ? doc->acquisition.sampleRate : 0) +
-                                         "Hz, FFTsize=" + std::to_string(model.fftSize) +
-                                         ", Window=" + WinName(model.windowType);
-                mem.DrawText(wxString::FromUTF8(info), x, y);
-                const int infoEnd = x + mem.GetTextExtent(wxString::FromUTF8(info)).x;
-                const wxString date = wxDateTime::Now().Format("%Y-%m-%d  %H:%M");
-                mem.DrawText(date, std::max(right - mem.GetTextExtent(date).x, infoEnd + 10), y);
-                y += lineHeight;
-            }
-            if (!caption.empty()) mem.DrawText(wxString::FromUTF8(caption), x, y);
-        }
-        mem.SelectObject(wxNullBitmap);
-    }
+    const wxRect window = canvas_ ? wxRect(wxPoint(0, 0), canvas_->GetClientSize()) : painter.client;
+    const CVamDoc* doc = Doc();
+    const std::string info = "Fs=" + std::to_string(doc ? doc->acquisition.sampleRate : 0) +
+                             "Hz, FFTsize=" + std::to_string(model.fftSize) + ", Window=" + WinName(model.windowType);
+    const wxBitmap bmp = RtRenderCopy(
+        painter, window, sizeIndex, [this](wxDC& dc, const wxRect& area) { DrawGraph(dc, area); }, info,
+        "%Y-%m-%d  %H:%M", caption, addFileAndDate);
     drawing = false;
     Invalidate(false);  // the next paint lays the graph out for the window again
     return bmp;
 }
 
-// ---- Keys and mouse ------------------------------------------------------------------
+// ---- Mouse -------------------------------------------------------------------------------
 
-void CVamView::OnKey(wxKeyEvent& e) {
-    const bool ctrl = e.ControlDown() || wxGetKeyState(WXK_CONTROL);
-    const int half = model.fftSize / 2;
-    switch (e.GetKeyCode()) {
-        case WXK_UP:
-            if (ctrl) StepLevelRange(-1);
-            else StepLevelTop(1);
-            return;
-        case WXK_DOWN:
-            if (ctrl) StepLevelRange(1);
-            else StepLevelTop(-1);
-            return;
-        case WXK_RIGHT:
-        case WXK_LEFT: {
-            if (drawing) return;
-            const bool right = e.GetKeyCode() == WXK_RIGHT;
-            if (model.params.freqAxisType >= kAxisOctSmoothingType) {
-                if (right) model.bands.SelectNext();
-                else model.bands.SelectPrev();
-            } else {
-                int& cursor = model.params.freqAxisType == 0 ? model.cursorLin : model.cursorLog;
-                if (right && cursor < half - keyStep - 1) {
-                    cursor += keyStep;
-                    ++keyStep;
-                } else if (!right && cursor > keyStep) {
-                    cursor -= keyStep;
-                    ++keyStep;
-                }
-            }
-            Invalidate(false);
-            return;
-        }
-        default: e.Skip();
-    }
+void CVamView::InputPickPeak(bool linearAxis, int x, const VamXMapping& map) {
+    if (linearAxis) model.PickPeakLinear(x, map);
+    else model.PickPeakLog(x, map);
 }
 
-void CVamView::OnKeyUp(wxKeyEvent& e) {
-    keyStep = 1;
-    e.Skip();
-}
-
-void CVamView::OnWheel(wxMouseEvent& e) {
-    if (e.GetWheelRotation() != 0) StepLevelTop(e.GetWheelRotation());
-}
-
-void CVamView::PickAt(int x) {
-    const VamXMapping map = painter.XMapping();
-    switch (model.params.freqAxisType) {
-        case 0: model.PickPeakLinear(x, map); break;
-        case 1: model.PickPeakLog(x, map); break;
-        default:
-            if (model.bands.FindBand(static_cast<float>(std::pow(10.0, map.pixelToWorld(x)))) < 0) return;
-    }
-    if (!InputRunning()) Invalidate(false);
-}
-
-void CVamView::OnMouse(wxMouseEvent& e) {
-    const wxPoint p = e.GetPosition();
-    const bool inPlot = painter.plot.Contains(p);
-    if (e.LeftDown()) {
-        if (!inPlot || dragging) return;
-        if (canvas_) {
-            canvas_->SetFocus();
-            if (!canvas_->HasCapture()) canvas_->CaptureMouse();
-        }
-        dragging = true;
-        PickAt(p.x);
-    } else if (e.Dragging() || e.Moving()) {
-        if (dragging && inPlot) PickAt(p.x);
-    } else if (e.LeftUp()) {
-        dragging = false;
-        if (canvas_ && canvas_->HasCapture()) canvas_->ReleaseMouse();
-    } else if (e.RightDown()) {
-        if (painter.topStrip.Contains(p)) EditScaling();
-        else EditGraphSetup();
-    }
+void CVamView::InputRightClick(const wxPoint& p) {
+    if (painter.topStrip.Contains(p)) EditScaling();
+    else EditGraphSetup();
 }
 
 // ---- Commands of menu 144 ---------------------------------------------------------------

@@ -12,13 +12,13 @@
 #include <wx/docview.h>
 
 #include "analyzer/vam_model.h"
-#include "shell/rt_view.h"
+#include "shell/rt_graph_view.h"
 #include "shell/vam_graph.h"
 
 class CVamDoc;
 class wxPrintout;
 
-class CVamView : public wxView, public RealTimeView {
+class CVamView : public wxView, public RtGraphView {
 public:
     CVamView();
     ~CVamView() override;
@@ -38,8 +38,6 @@ public:
     void StepLevelRange(int direction) override;
     void StepFreqLow(int direction) override;
     void StepFreqHigh(int direction) override;
-    void ApplyBwPalette() override;
-    void ApplyColorPalette() override;
     void EditGraphSetup() override;
     void FitGraphTop() override;
     wxWindow* Canvas() const override { return canvas_; }
@@ -61,10 +59,19 @@ public:
 
     VamModel model;
     VamGraphPainter painter;
-    int keyStep = 1;
-    bool dragging = false;
-    bool drawing = false;
     bool recompute = false;
+
+protected:
+    // RtGraphView.
+    int InputAxisType() const override { return model.params.freqAxisType; }
+    int InputFftSize() const override { return model.fftSize; }
+    int& InputCursor(bool linearAxis) override { return linearAxis ? model.cursorLin : model.cursorLog; }
+    FracOctaveBands& InputBands() override { return model.bands; }
+    void InputPickPeak(bool linearAxis, int x, const VamXMapping& map) override;
+    RtGraphPainter& InputPainter() override { return painter; }
+    // Over the titles the scaling dialog, elsewhere the graph setup.
+    void InputRightClick(const wxPoint& p) override;
+    void InputRepaint() override { Invalidate(false); }
 
 private:
     CVamDoc* Doc() const;
@@ -72,11 +79,6 @@ private:
     void Invalidate(bool erase);
     // Print with the program's printer settings; the print dialog's choices are kept.
     void Print(bool prompt);
-    void OnKey(wxKeyEvent& e);
-    void OnKeyUp(wxKeyEvent& e);
-    void OnWheel(wxMouseEvent& e);
-    void OnMouse(wxMouseEvent& e);
-    void PickAt(int x);
 
     bool TryBefore(wxEvent& event) override;
 

@@ -49,7 +49,7 @@ wxMenu* FileMenu(int menuId) {
         m->AppendSubMenu(exports, "&Export...");
     }
     m->AppendSeparator();
-    if (menuId == 144) {
+    if (menuId != 128) {
         Item(m, kFilePrint, "&Print...");
         Item(m, kFilePrintDirect, "Print &Direct");
         Item(m, kFilePrintPreview, "Print Pre&view");

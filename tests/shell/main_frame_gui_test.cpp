@@ -29,6 +29,7 @@
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_view.h"
+#include "shell/corr_view.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
 
@@ -187,6 +188,8 @@ TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {
         EXPECT_EQ(Doc().GetViewsVector().size(), 1u);
         if (c.mode == kModeSpectrum) {
             EXPECT_NE(dynamic_cast<CVamView*>(frame->ActiveView()), nullptr);
+        } else if (c.mode == kModeFr1) {
+            EXPECT_NE(dynamic_cast<CCorrView*>(frame->ActiveView()), nullptr);
         } else if (!ir) {
             auto* pending = dynamic_cast<CPendingView*>(frame->ActiveView());
             ASSERT_NE(pending, nullptr);

@@ -1,0 +1,599 @@
+// The single-channel frequency-response mode on the main frame under Xvfb:
+// the generator's periodic pink noise plays through the virtual loopback
+// (pumped clock) into a short FIR on the left channel, written by the test;
+// the measured response against FFTW's transform of the FIR, the pressure
+// units, the curves on every axis, the menu's commands, exports, copy, the
+// graph setup, the overlay and its file, Save as PIR and the conversion when
+// the mode is left.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/print.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include "audio/bridge.h"
+#include "audio/driver_loopback.h"
+#include "audio/wave_device.h"
+#include "audio/wavfile.h"
+#include "platform/profile.h"
+#include "res/sorv/sorv_ids.h"
+#include "shell/corr_view.h"
+#include "shell/corr_view_par.h"
+#include "shell/pir_file.h"
+#include "shell/pir_view.h"
+#include "shell/settings.h"
+#include "shell/ui/copy_options.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/ui/graph_fonts.h"
+#include "shell/ui/graph_helpers.h"
+#include "tests/shell/frame_fixture.h"
+#include "tests/support/loopback_pump.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testgui::Press;
+
+constexpr int kN = 8192;
+constexpr float kRate = 48000;
+// The device under test: a short FIR with its largest tap first.
+const std::vector<std::pair<int, float>> kFir = {{0, 0.5f}, {1, -0.25f}, {2, 0.125f}, {4, 0.0625f}, {40, -0.05f}};
+constexpr float kMicSensVPa = 0.01f;
+
+std::vector<float> FirTaps() {
+    std::vector<float> taps(std::size_t(kFir.back().first + 1), 0.0f);
+    for (auto [lag, g] : kFir) taps[std::size_t(lag)] = g;
+    return taps;
+}
+
+// |DFT(FIR)| of kN points from FFTW, per bin 0 … kN/2.
+std::vector<double> FirMagnitude() {
+    std::vector<double> in(kN, 0.0);
+    for (auto [lag, g] : kFir) in[std::size_t(lag)] = g;
+    std::vector<std::complex<double>> out(kN / 2 + 1);
+    fftw_plan plan = fftw_plan_dft_r2c_1d(kN, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    std::vector<double> m(out.size());
+    for (std::size_t k = 0; k < out.size(); ++k) m[k] = std::abs(out[k]);
+    return m;
+}
+
+struct CorrViewTest : FrameFixture {
+    void SetUp() override {
+        ASSERT_EQ(SorvBuffersAlloc(), 1);
+        SorvGenParamsAttachBuffer();
+        SorvGenParamsGet()->tfGenType = kGenPnPink;
+        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
+        testgui::UseLoopback(lb);
+        theCorrViewOverlay.Clear();
+        FrameFixture::SetUp();
+        // The left channel through the FIR, named in the loopback's profile section.
+        const fs::path wav = dir.Path() / "device.wav";
+        const std::vector<float> taps = FirTaps();
+        {
+            WavMmioWriter w;
+            ASSERT_EQ(w.Open(wav, WavMakeFloatFormat(1, int(kRate))), WavMmioWriter::kOk);
+            ASSERT_EQ(w.Write(taps.data(), taps.size() * sizeof(float)), WavMmioWriter::kOk);
+            ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
+        }
+        plat::Profile lp(plat::kCompanyKey, "SorvCorrLoopback", dir.Path());
+        lp.SetInt("Loopback", "Latency", 0);
+        lp.SetString("Loopback", "LeftImpulseFile", wav.string());
+        std::vector<std::string> problems;
+        const audio::LoopbackSettings ls = audio::LoopbackSettings::FromProfile(lp, &problems);
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        lb.SetSettings(ls);
+
+        SorvFour1ViewParamsSetDefaults();
+        AnalyzerSetup& s = *SorvTfSetupGet();
+        s.fftLength = kN;
+        s.sampleRate = int(kRate);
+        s.averagingType = 0;
+        s.inputChannel = 0;
+        s.showDifferenceFr1 = 0;
+        SorvDeviceSetup& d = *SorvDeviceSetupGet();
+        d.lineInFullScaleMv = d.lineOutFullScaleMv = 1000;
+        d.extLeftGain = d.powerAmpGain = 1;
+        d.useMic = 1;
+        d.micSensMvPa = kMicSensVPa * 1000;
+        frame->SetSize(900, 650);
+        frame->SwitchMode(kModeFr1);
+        testgui::Pump(50);
+        view = dynamic_cast<CCorrView*>(frame->ActiveView());
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override {
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
+        SetFileChooser({});
+        testgui::SetBoxAnswer(wxOK);
+        theCorrViewOverlay.Clear();
+        SorvDeviceSetupGet()->useMic = 0;
+        FrameFixture::TearDown();
+        audio::WaveDeviceList::SetDrivers({});
+    }
+    void Command(int command) {
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    static wxTextCtrl* Edit(wxWindow& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
+    // Recorder Run until a few blocks are processed, then Recorder Stop;
+    // whileRunning sees the running recorder.
+    void Measure(int blocks = 4, const std::function<void()>& whileRunning = {}) {
+        Command(sorv_id::kRecorderRun);
+        ASSERT_TRUE(audio::WaveIsInputOpen());
+        if (whileRunning) whileRunning();
+        for (int t = 0; t < 80 * kN && view->model.processedBlocks < blocks && !HasFailure(); t += 1024)
+            testgui::PumpLoopback(lb, 1024);
+        ASSERT_GE(view->model.processedBlocks, blocks);
+        Command(sorv_id::kRecorderStop);
+        ASSERT_FALSE(audio::WaveIsInputOpen());
+    }
+    // The graph drawn into a bitmap of `size`; pixels of the colour inside the plot.
+    // tolerance: how far each component may lie from the colour (antialiased lines).
+    int ColourPixels(const wxColour& c, const std::string& name, int tolerance = 0, wxSize size = wxSize(800, 500)) {
+        wxBitmap bmp(size, 24);
+        {
+            wxMemoryDC mem(bmp);
+            view->DrawGraph(mem, wxRect(wxPoint(0, 0), size));
+        }
+        testgui::SavePng(bmp, name);
+        const wxImage img = bmp.ConvertToImage();
+        const wxRect& plot = view->painter.plot;
+        int count = 0;
+        for (int y = plot.GetTop() + 1; y < plot.GetBottom(); ++y)
+            for (int x = plot.GetLeft() + 1; x < plot.GetRight(); ++x)
+                if (std::abs(img.GetRed(x, y) - c.Red()) <= tolerance &&
+                    std::abs(img.GetGreen(x, y) - c.Green()) <= tolerance &&
+                    std::abs(img.GetBlue(x, y) - c.Blue()) <= tolerance)
+                    ++count;
+        return count;
+    }
+    static wxColour Colour(ColorRef c) { return ColorRefToWx(c); }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+    CCorrView* view = nullptr;
+};
+
+TEST_F(CorrViewTest, PinkNoiseThroughTheFirMatchesItsTransformOnEveryAxisAndUnit) {
+    EXPECT_FALSE(ItemEnabled(sorv_id::kSaveAsPir)) << "no response before a block";
+    Measure();
+    const CorrModel& m = view->model;
+    ASSERT_EQ(m.fftSize, kN);
+    EXPECT_EQ(m.micUsed, 1);
+    const std::vector<double> h = FirMagnitude();
+    // "dB re 20uPa/V" with the microphone: 20·log10 |H| − 20·log10(s · 20 µPa).
+    const double micOffset = -20.0 * std::log10(double(kMicSensVPa) * 0.00002);
+    int checked = 0;
+    double worst = 0;
+    for (int k = int(std::ceil(50 / m.binWidth)); k * m.binWidth <= 20000; ++k, ++checked)
+        worst = std::max(worst, std::abs(m.levels[std::size_t(k)] - (20 * std::log10(h[std::size_t(k)]) + micOffset)));
+    EXPECT_LT(worst, 0.1) << "over " << checked << " bins";
+    EXPECT_GT(checked, 3000);
+    EXPECT_EQ(m.AxisTitle(), "FR Magnitude dB re 20uPa/V");
+
+    // "dB re 20uPa/2.83V" lies 20·log10(2.83) above "/V"; "dB re 1Pa/V" 20·log10(1/20 µPa) below it.
+    const int bin = 1000;
+    const float perVolt = m.levels[bin];
+    Command(sorv_id::kSplPer283V);
+    EXPECT_TRUE(ItemChecked(sorv_id::kSplPer283V));
+    EXPECT_EQ(SorvFour1ViewParamsGet()->apLevelUnits, 1);
+    EXPECT_NEAR(m.levels[bin] - perVolt, 9.04, 0.005);
+    EXPECT_EQ(m.AxisTitle(), "FR Magnitude dB re 20uPa/2.83V");
+    Command(sorv_id::kPaPerV);
+    EXPECT_NEAR(perVolt - m.levels[bin], 93.98, 0.005);
+    Command(sorv_id::kSplPerV);
+    // The change of units fitted the top at the repaint: it shows the maximum.
+    EXPECT_GE(m.params.magnTop, m.maxLevel);
+    EXPECT_LE(m.params.magnTop, m.maxLevel + m.dbPerDivision + 0.01f);
+
+    // Each axis draws its curve (the response's colour inside the plot).
+    const wxColour plot1 = Colour(SorvActiveGraphColors().plot1);
+    const int axes[] = {sorv_id::kAxisLin, sorv_id::kAxisLog, sorv_id::kAxisOctSmoothing, sorv_id::kAxisOctBands};
+    const char* names[] = {"corr_linear", "corr_log", "corr_smoothing", "corr_bands"};
+    for (int type = 0; type < 4; ++type) {
+        Command(axes[type]);
+        EXPECT_TRUE(ItemChecked(axes[type]));
+        EXPECT_EQ(SorvFour1ViewParamsGet()->axisType, type);
+        EXPECT_GT(ColourPixels(plot1, names[type]), 100) << names[type];
+    }
+    // The band levels follow the FIR's magnitude at their centres (smooth there).
+    Command(sorv_id::kRes3);
+    Command(sorv_id::kAxisOctSmoothing);
+    ColourPixels(plot1, "corr_smoothing_third");
+    const FracOctaveBands& b = m.bands;
+    ASSERT_GT(b.count, 10);
+    for (int i = 0; i < b.count; ++i)
+        if (b.centres[i] > 100 && b.centres[i] < 2000)
+            EXPECT_NEAR(b.levels[i], 20 * std::log10(h[std::size_t(b.centres[i] / m.binWidth + 0.5)]) + micOffset, 0.5)
+                << b.centres[i];
+
+    // The window paints the graph too.
+    Command(sorv_id::kAxisLog);
+    ASSERT_TRUE(testgui::PumpUntil([&] {
+        view->Canvas()->Refresh(false);
+        view->Canvas()->Update();
+        testgui::Pump(10);
+        const wxImage img = testgui::CaptureClient(view->Canvas()).ConvertToImage();
+        const wxRect& p = view->painter.plot;
+        int n = 0;
+        for (int y = p.GetTop() + 1; y < p.GetBottom(); y += 1)
+            for (int x = p.GetLeft() + 1; x < p.GetRight(); x += 1)
+                n += img.GetRed(x, y) == plot1.Red() && img.GetGreen(x, y) == plot1.Green() &&
+                     img.GetBlue(x, y) == plot1.Blue();
+        return n > 100;
+    }, 5000));
+    testgui::SavePng(testgui::CaptureClient(frame), "corr_frame");
+
+    // A click near 1 kHz picks the highest bin under the columns; the keys step it.
+    const int x = view->painter.mapper.WorldToPixelX(std::log10(1000.0));
+    testgui::Click(view->Canvas(), wxPoint(x, view->painter.plot.GetTop() + 20));
+    const int picked = view->model.cursorLog;
+    EXPECT_NEAR(picked * m.binWidth, 1000, 60);
+    testgui::KeyDown(view->Canvas(), WXK_RIGHT);
+    testgui::KeyDown(view->Canvas(), WXK_RIGHT);
+    EXPECT_EQ(view->model.cursorLog, picked + 3);
+    testgui::KeyUp(view->Canvas(), WXK_RIGHT);
+    EXPECT_EQ(view->keyStep, 1);
+    EXPECT_EQ(view->model.CursorText().rfind("Cursor: ", 0), 0u);
+}
+
+TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
+    EXPECT_TRUE(ItemChecked(sorv_id::kAxisLog));
+    EXPECT_TRUE(ItemChecked(sorv_id::kRes3));
+    EXPECT_TRUE(ItemChecked(sorv_id::kSplPerV));
+    EXPECT_FALSE(ItemEnabled(sorv_id::kRtOverlayDelete));
+    EXPECT_FALSE(ItemEnabled(sorv_id::kRtOverlaySave));
+    EXPECT_FALSE(ItemEnabled(sorv_id::kTargetGenerate)) << "targets come with the dual-channel view";
+    EXPECT_TRUE(ItemEnabled(sorv_id::kFilePrintPreview));
+    Measure(4, [this] {
+        EXPECT_FALSE(ItemEnabled(sorv_id::kExportAscii)) << "not while the input is open";
+        EXPECT_FALSE(ItemEnabled(sorv_id::kExportRtCsv));
+    });
+
+    // Exports from the menu, with their own names; a file that cannot be made: the message.
+    std::vector<FileChoice> asked;
+    fs::path target = dir.Path() / "tf1.txt";
+    SetFileChooser([&](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+        asked.push_back(c);
+        return target;
+    });
+    Command(sorv_id::kExportAscii);
+    target = dir.Path() / "tf1.csv";
+    Command(sorv_id::kExportRtCsv);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].proposedName, "tf1.txt");
+    EXPECT_EQ(asked[0].filterName, "Txt Files (*.txt)");
+    EXPECT_EQ(asked[1].proposedName, "tf1.csv");
+    EXPECT_EQ(asked[1].defaultExt, "csv");
+    EXPECT_EQ(asked[1].filterName, "CSV Files (*.csv)");
+    auto lines = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::vector<std::string> l;
+        for (std::string s; std::getline(in, s);) l.push_back(s);
+        return l;
+    };
+    const std::vector<std::string> text = lines(dir.Path() / "tf1.txt"), csv = lines(dir.Path() / "tf1.csv");
+    ASSERT_EQ(text.size(), 4u + kN / 2 - 1);
+    EXPECT_EQ(text[0], "DFT Frequency Response Magnitude\r");
+    EXPECT_EQ(text[2], "SamplingRate = 48000 Hz\r");
+    ASSERT_EQ(csv.size(), 4u + kN / 2);
+    EXPECT_EQ(csv[0], "DFT, Frequency Response Magnitude\r");
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    target = dir.Path() / "no" / "tf1.txt";
+    Command(sorv_id::kExportAscii);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Can't create the file");
+
+    // B/W toggles with its mark; the axis bar and Fit reach the view.
+    Command(sorv_id::kBwBackground);
+    EXPECT_TRUE(ItemChecked(sorv_id::kBwBackground));
+    Command(sorv_id::kBwBackground);
+    EXPECT_EQ(SorvIsBWBkgColorGet(), 0);
+    view->model.params.magnRange = 100;
+    view->model.params.magnTop = 0;
+    wxSpinEvent spin(wxEVT_SPIN_DOWN, sorv_id::kSpinTop);
+    frame->GetEventHandler()->ProcessEvent(spin);
+    EXPECT_FLOAT_EQ(view->model.params.magnTop, 10);
+    view->model.maxLevel = -33;
+    Command(sorv_id::kFitGraphTop);
+    EXPECT_FLOAT_EQ(view->model.params.magnTop, -30);
+    EXPECT_FLOAT_EQ(SorvFour1ViewParamsGet()->magnTop, -30);
+    // Reset restarts the average.
+    view->model.averageCount = 5;
+    wxCommandEvent reset(wxEVT_BUTTON, sorv_id::kReset);
+    frame->GetEventHandler()->ProcessEvent(reset);
+    EXPECT_EQ(view->model.averageCount, 1);
+
+    // Copy with caption and file line: two lines and four pixels taller.
+    int h = 0;
+    {
+        wxBitmap probe(1, 1, 24);
+        wxMemoryDC dc(probe);
+        dc.SetFont(theGraphFonts.SmallFont(wxRect(wxPoint(0, 0), view->Canvas()->GetClientSize())));
+        h = dc.GetTextExtent("12346").y;
+    }
+    const int plain = view->RenderCopy("", 0, false).GetHeight();
+    EXPECT_EQ(plain, view->Canvas()->GetClientSize().y);
+    testgui::OnNextModal([](wxDialog& d) {
+        auto* dlg = dynamic_cast<CUserInpStr*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->CaptionCtrl()->ChangeValue("Loopback FIR");
+        dlg->AddCtrl()->SetValue(true);
+        Press(d, wxID_OK);
+    });
+    Command(sorv_id::kEditCopy);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxBitmapDataObject data;
+    const bool got = wxTheClipboard->GetData(data);
+    wxTheClipboard->Close();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(data.GetBitmap().GetHeight(), plain + 2 * h + 4);
+    testgui::SavePng(data.GetBitmap(), "corr_copy");
+
+    // The printout draws the same graph on the page (the top fitted to the response again).
+    view->model.ComputeLevels();
+    Command(sorv_id::kFitGraphTop);
+    std::unique_ptr<wxPrintout> printout(view->OnCreatePrintout());
+    wxBitmap page(800, 600, 24);
+    {
+        wxMemoryDC dc(page);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        printout->SetDC(&dc);
+        printout->SetPageSizePixels(800, 600);
+        printout->SetPaperRectPixels(wxRect(0, 0, 800, 600));
+        printout->SetPPIScreen(96, 96);
+        printout->SetPPIPrinter(96, 96);
+        EXPECT_TRUE(printout->OnPrintPage(1));
+    }
+    const wxImage img = page.ConvertToImage();
+    const wxColour curve = ColorRefToWx(SorvActiveGraphColors().plot1);
+    int curvePixels = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            curvePixels += img.GetRed(x, y) == curve.Red() && img.GetGreen(x, y) == curve.Green() &&
+                           img.GetBlue(x, y) == curve.Blue();
+    EXPECT_GT(curvePixels, 100);
+    testgui::SavePng(page, "corr_printout");
+}
+
+TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {
+    Measure();
+    // 1/9 from the menu: no entry selected, and it survives OK; low ≥ high keeps the limits.
+    Command(sorv_id::kRes9);
+    std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kFraction))->GetSelection(), wxNOT_FOUND);
+        Edit(d, CCorrViewPar::kTop)->ChangeValue("400");  // out of range: the dialog stays
+        Press(d, wxID_OK);
+        EXPECT_TRUE(d.IsModal());
+        Edit(d, CCorrViewPar::kTop)->ChangeValue("-10");
+        Edit(d, CCorrViewPar::kRange)->ChangeValue("45");
+        Edit(d, CCorrViewPar::kLow)->ChangeValue("5000");
+        Edit(d, CCorrViewPar::kHigh)->ChangeValue("1000");
+        static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kAxis))->SetSelection(3);
+        Press(d, wxID_OK);
+    });
+    Command(sorv_id::kGraphSetup);
+    EXPECT_EQ(title, "Frequency Response Graph Setup");
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    const FrViewParams& r = *SorvFour1ViewParamsGet();
+    EXPECT_EQ(r.smoothing, 9);
+    EXPECT_EQ(r.axisType, 3);
+    EXPECT_FLOAT_EQ(r.magnTop, -10);
+    EXPECT_FLOAT_EQ(r.magnRange, 45);
+    EXPECT_FLOAT_EQ(r.freqLow, 20);
+    EXPECT_FLOAT_EQ(r.freqHigh, 20000);
+    EXPECT_EQ(view->model.params.smoothing, 9);
+    EXPECT_EQ(view->model.params.axisType, 3);
+    EXPECT_FLOAT_EQ(view->model.params.magnRange, 45);
+
+    // Update after a change of units: the repaint fits the top, which comes back
+    // into the dialog and the record. View all shows one bin to half the rate less one.
+    view->model.processedBlocks = 10;
+    testgui::OnNextModal([this](wxDialog& d) {
+        Press(d, CCorrViewPar::kViewAll);
+        EXPECT_EQ(Edit(d, CCorrViewPar::kLow)->GetValue(), "5.85938");  // 48000 / 8192
+        Edit(d, CCorrViewPar::kTop)->ChangeValue("-150");
+        static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kUnits))->SetSelection(1);
+        Press(d, CCorrViewPar::kUpdate);
+        EXPECT_EQ(view->model.params.apLevelUnits, 1);
+        EXPECT_GT(view->model.params.magnTop, -150);
+        EXPECT_GE(view->model.params.magnTop, view->model.maxLevel);
+        double shown = 0;
+        EXPECT_TRUE(Edit(d, CCorrViewPar::kTop)->GetValue().ToCDouble(&shown));
+        EXPECT_NEAR(shown, view->model.params.magnTop, 0.01);
+        EXPECT_FLOAT_EQ(SorvFour1ViewParamsGet()->magnTop, view->model.params.magnTop);
+        d.EndModal(wxID_CANCEL);
+    });
+    Command(sorv_id::kGraphSetup);
+    EXPECT_NEAR(SorvFour1ViewParamsGet()->freqLow, 5.859375f, 1e-4);  // as the edit shows it
+
+    // Default, then Cancel: nothing changes; the right click opens the dialog too.
+    const FrViewParams before = view->model.params;
+    const FrViewParams recordBefore = *SorvFour1ViewParamsGet();
+    testgui::OnNextModal([](wxDialog& d) {
+        Press(d, CCorrViewPar::kDefault);
+        EXPECT_EQ(Edit(d, CCorrViewPar::kHigh)->GetValue(), "20000");
+        EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kFraction))->GetSelection(), 1);
+        d.EndModal(wxID_CANCEL);
+    });
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetPosition(wxPoint(view->painter.plot.GetLeft() + 10, view->painter.plot.GetTop() + 10));
+    view->Canvas()->GetEventHandler()->ProcessEvent(right);
+    EXPECT_EQ(view->model.params, before);
+    EXPECT_EQ(*SorvFour1ViewParamsGet(), recordBefore);
+
+    // 1/9 octave survives a restart: save, forget, load.
+    {
+        plat::Profile p(plat::kCompanyKey, "SorvCorrTest", dir.Path());
+        SaveSettings(p, AppSettings{}, {});
+        ASSERT_TRUE(p.Save());
+    }
+    *SorvFour1ViewParamsGet() = *SorvFour1ViewParamsDefaultsGet();
+    plat::Profile q(plat::kCompanyKey, "SorvCorrTest", dir.Path());
+    ASSERT_TRUE(q.Load());
+    AppSettings app;
+    LoadSettings(q, app, {});
+    EXPECT_EQ(SorvFour1ViewParamsGet()->smoothing, 9);
+    EXPECT_EQ(SorvFour1ViewParamsGet()->axisType, 3);
+    EXPECT_EQ(SorvFour1ViewParamsGet()->apLevelUnits, 1);
+}
+
+TEST_F(CorrViewTest, OverlayFileDifferenceAndTargets) {
+    Measure();
+    Command(sorv_id::kAxisLin);
+    Command(sorv_id::kRtOverlaySet);
+    ASSERT_TRUE(theCorrViewOverlay.Exists());
+    EXPECT_EQ(theCorrViewOverlay.pointCount, kN);
+    EXPECT_TRUE(ItemEnabled(sorv_id::kRtOverlayDelete));
+    EXPECT_TRUE(ItemEnabled(sorv_id::kRtOverlaySave));
+    // The overlay equals the response: its curve lies under it.
+    EXPECT_NEAR(theCorrViewOverlay.buffer[500], view->model.levels[500], 0.001);
+    Command(sorv_id::kOverlayDifference);
+    EXPECT_TRUE(ItemChecked(sorv_id::kOverlayDifference));
+    EXPECT_EQ(SorvTfSetupGet()->showDifferenceFr1, 1);
+    // The difference (0 dB) and the target lie on the level axis from -50 to 50 dB.
+    view->model.params.magnTop = 50;
+    const wxColour diff = ColorRefToWx(SorvActiveGraphColors().OverlayColor(1));
+    EXPECT_GT(ColourPixels(diff, "corr_difference"), 50);
+    EXPECT_TRUE(view->painter.differenceDrawn);
+    EXPECT_EQ(view->painter.legend, (std::vector<std::string>{"Magn", "Over", "Diff"}));
+    const std::string cursor = view->model.CursorText();
+    EXPECT_NE(cursor.find("      Diff: 0.00 dB"), std::string::npos) << cursor;
+
+    // A target curve of the document: its pen draws, the legend names it.
+    Doc().AddTargetCurve({100, 1000, 10000, 30000}, {-20, 30, 10, -40}, {0, 0, 0, 0});
+    EXPECT_GT(ColourPixels(ColorRefToWx(SorvActiveGraphColors().target), "corr_target", 40), 50);
+    EXPECT_EQ(view->painter.legend, (std::vector<std::string>{"Magn", "Over", "Targ", "Diff"}));
+
+    // Save, delete, load; a file that is not an overlay keeps the overlay.
+    std::vector<FileChoice> asked;
+    fs::path target = dir.Path() / "fr_ovl.ovf";
+    SetFileChooser([&](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+        asked.push_back(c);
+        return target;
+    });
+    Command(sorv_id::kRtOverlaySave);
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(asked.back().proposedName, "fr_ovl.ovf");
+    EXPECT_EQ(asked.back().filterName, "Frequency response overlays (*.ovf)");
+    const float stored = theCorrViewOverlay.power[700];
+    Command(sorv_id::kRtOverlayDelete);
+    EXPECT_FALSE(theCorrViewOverlay.Exists());
+    EXPECT_FALSE(view->model.DifferenceShown());
+    Command(sorv_id::kRtOverlayLoad);
+    ASSERT_TRUE(theCorrViewOverlay.Exists());
+    EXPECT_FALSE(asked.back().save);
+    EXPECT_EQ(theCorrViewOverlay.power[700], stored);
+    EXPECT_NEAR(theCorrViewOverlay.buffer[700], view->model.levels[700], 0.001);
+    {
+        std::ofstream bad(dir.Path() / "bad.ovf", std::ios::binary);
+        bad << "XYZ";
+    }
+    target = dir.Path() / "bad.ovf";
+    Command(sorv_id::kRtOverlayLoad);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "This is not valid spectrum overlay file!");
+    EXPECT_TRUE(theCorrViewOverlay.Exists());
+}
+
+// The impulse response the FIR's measured response becomes: its onset at
+// sample 300 and the taps after it, scaled by the calibration (1 here).
+void ExpectFirAt300(const float* samples) {
+    EXPECT_EQ(FindOnset(samples, kN, 10.0f), 300);
+    std::vector<float> want(kN, 0.0f);
+    for (auto [lag, g] : kFir) want[std::size_t(300 + lag)] = g;
+    double worst = 0;
+    for (int i = 0; i < kN; ++i) worst = std::max(worst, double(std::abs(samples[i] - want[std::size_t(i)])));
+    EXPECT_LT(worst, 0.01 * 0.5);
+}
+
+TEST_F(CorrViewTest, SaveAsPirWritesTheResponseAndTheModeLeavesWithoutAsking) {
+    Measure();
+    EXPECT_EQ(frame->unconvertedFr, 1);
+    ASSERT_TRUE(ItemEnabled(sorv_id::kSaveAsPir));
+    const fs::path path = dir.Path() / "fr.pir";
+    FileChoice asked;
+    SetFileChooser([&](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
+        asked = c;
+        return path;
+    });
+    Command(sorv_id::kSaveAsPir);
+    EXPECT_EQ(asked.proposedName, "Untitled.pir");
+    EXPECT_EQ(asked.defaultExt, "Pir");
+    ASSERT_TRUE(fs::exists(path));
+    PirFileContent read;
+    ASSERT_EQ(PirReadFile(path, PirReadPurpose::kOpen, PirParams{}, read), "");
+    EXPECT_EQ(read.params.sampleCount, kN);
+    EXPECT_EQ(read.params.sampleRate, int(kRate));
+    EXPECT_EQ(read.params.contentKind, 1);
+    EXPECT_EQ(read.params.excitation, kGenPnPink);
+    ASSERT_EQ(read.samples.size(), std::size_t(kN));
+    ExpectFirAt300(read.samples.data());
+    EXPECT_EQ(frame->unconvertedFr, 0);
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle().utf8_string(), "fr.pir - Sorv");
+    // The view keeps its response.
+    EXPECT_TRUE(view->HasResponse());
+
+    // After Save as PIR the mode is left without the question; the file opens in the view.
+    frame->SwitchMode(kModeImpulseResponse);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    ASSERT_NE(frame->PirView(), nullptr);
+    EXPECT_EQ(Doc().params.sampleCount, kN);
+}
+
+TEST_F(CorrViewTest, LeavingTheModeAfterARunAsksAndYesConverts) {
+    // No keeps the document.
+    Measure();
+    Doc().impulseResponse[300] = 0.75f;
+    Doc().params.sampleCount = 1234;
+    testgui::SetBoxAnswer(wxNO);
+    frame->SwitchMode(kModeImpulseResponse);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Convert to impulse response?");
+    EXPECT_EQ(Doc().impulseResponse[300], 0.75f);
+    EXPECT_EQ(Doc().params.sampleCount, 1234);
+
+    // Yes converts before the impulse-response view is made.
+    frame->SwitchMode(kModeFr1);
+    view = dynamic_cast<CCorrView*>(frame->ActiveView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->HasResponse());
+    Measure();
+    testgui::SetBoxAnswer(wxYES);
+    frame->SwitchMode(kModeImpulseResponse);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 2u);
+    EXPECT_EQ(Doc().params.sampleCount, kN);
+    EXPECT_EQ(Doc().GetTitle().utf8_string(), "Untitled");
+    ExpectFirAt300(Doc().impulseResponse.data());
+    ASSERT_NE(frame->PirView(), nullptr);
+
+    // Yes with nothing measured changes nothing.
+    frame->SwitchMode(kModeFr1);
+    Doc().impulseResponse[300] = 0.25f;
+    frame->unconvertedFr = 1;
+    frame->SwitchMode(kModeImpulseResponse);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 3u);
+    EXPECT_EQ(Doc().impulseResponse[300], 0.25f);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "meters/meter_text.h"
+#include "meters/noise_rating.h"
 #include "meters/octave_spl_data.h"
 
 const double kOctaveSplBands[10] = {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
@@ -137,4 +138,15 @@ std::string OctSplLevelReadout(const COctaveSplData& r) {
     else if (r.timeConstant == 0.125) text += 'F';
     else if (r.timeConstant == 0.035) text += 'I';
     return text + MeterFormat(" %.2f dB", r.level);
+}
+
+std::string OctSplRatingReadout(const COctaveSplData& r, int scheme) {
+    switch (scheme) {
+        case kRatingNR: return NoiseRatingReadout(scheme, r.nr, 0);
+        case kRatingNC: return NoiseRatingReadout(scheme, r.nc, 0);
+        case kRatingPNC: return NoiseRatingReadout(scheme, r.pnc, 0);
+        case kRatingRC: return NoiseRatingReadout(scheme, r.rc, r.rcFlags);
+        case kRatingNCB: return NoiseRatingReadout(scheme, r.ncb, r.ncbFlags);
+        default: return NoiseRatingReadout(kRatingNone, 0, 0);
+    }
 }

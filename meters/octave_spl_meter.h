@@ -86,3 +86,6 @@ private:
 // S, F or I when the time constant is 1.0, 0.125 or 0.035 (none otherwise),
 // then " %.2f dB": "LAS 45.20 dB", "LZ 60.00 dB".
 std::string OctSplLevelReadout(const COctaveSplData& r);
+// The rating read-out of the chosen scheme (NoiseRatingType) for the record:
+// "NR 35", "RC 30(RV)", "NC < 15", "...." for None.
+std::string OctSplRatingReadout(const COctaveSplData& r, int scheme);

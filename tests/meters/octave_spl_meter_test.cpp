@@ -267,6 +267,23 @@ TEST(OctaveSplEngine, LevelReadoutNamesTheWeightingsLetters) {
     }
 }
 
+TEST(OctaveSplEngine, RatingReadoutShowsTheChosenSchemesRating) {
+    COctaveSplData r;
+    r.nr = 35.7;
+    r.nc = 10;  // below the lower mark
+    r.pnc = 40;
+    r.rc = 30;
+    r.rcFlags = kRatingRumble | kRatingVibration;
+    r.ncb = 200;
+    struct Case {
+        int scheme;
+        const char* text;
+    };
+    for (const Case c : {Case{kRatingNone, "...."}, {kRatingNR, "NR 35"}, {kRatingNC, "NC < 15"},
+                         {kRatingPNC, "PNC 40"}, {kRatingRC, "RC 30(RV)"}, {kRatingNCB, "NCB > 65"}})
+        EXPECT_EQ(OctSplRatingReadout(r, c.scheme), c.text) << c.scheme;
+}
+
 namespace {
 
 class OctaveSplLoopback : public testmeters::MeterLoopbackTest {

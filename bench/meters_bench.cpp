@@ -1,23 +1,33 @@
-// The integrating level meter's processing of one 100 ms block (high-pass, A
-// and C weighting, five averagers, six levels) at 48 and 96 kHz. The share of
-// one core the meter takes is the time per block / 100 ms.
+// The level meters' processing of one 100 ms block: the integrating meter
+// (high-pass, A and C weighting, five averagers, six levels) at 48 and 96 kHz,
+// the octave-band meter (high-pass, ten band-pass filters with their
+// averagers, a weighting filter, four averagers, the ratings) at 44.1, 48 and
+// 96 kHz. The share of one core a meter takes is the time per block / 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "meters/octave_spl_data.h"
+#include "meters/octave_spl_meter.h"
 #include "meters/spl_meter.h"
 
 namespace {
 
-void SplMeterBlock(benchmark::State& state) {
-    const int fs = static_cast<int>(state.range(0));
-    const int n = fs / 10;
+// n samples of Gaussian noise, 0.1 rms.
+std::vector<float> Noise(int n) {
     std::mt19937 gen(5);
     std::normal_distribution<float> dist(0.0f, 0.1f);
     std::vector<float> x(static_cast<size_t>(n));
     for (float& v : x) v = dist(gen);
+    return x;
+}
+
+void SplMeterBlock(benchmark::State& state) {
+    const int fs = static_cast<int>(state.range(0));
+    const int n = fs / 10;
+    const std::vector<float> x = Noise(n);
     SplMeterEngine e;
     e.fs = fs;
     e.SetCoefficients(fs);
@@ -29,5 +39,22 @@ void SplMeterBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(SplMeterBlock)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
+void OctaveSplBlock(benchmark::State& state) {
+    const int fs = static_cast<int>(state.range(0));
+    const int n = fs / 10;
+    const std::vector<float> x = Noise(n);
+    OctaveSplEngine e;
+    e.fs = fs;
+    e.SetCoefficients(fs);
+    e.DesignFilters(fs);
+    e.ResetMeasurement();
+    COctaveSplData record;
+    for (auto _ : state) {
+        e.ProcessBlock(x.data(), n, 140.0f, record);
+        benchmark::DoNotOptimize(record.bandLevels[5]);
+    }
+}
+BENCHMARK(OctaveSplBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,6 +41,13 @@ float MeterVoltOffsetDb(float fullScaleMv, float gain) {
     return 20.0f * std::log10(ratio);
 }
 
+double MeterHighPassPole(int fs) { return 1.0 - 31.4159265358979 / fs; }
+
+float MeterLevelDb(double meanSquare, float offsetDb) {
+    if (meanSquare == 0) return -200.0f;
+    return static_cast<float>(offsetDb + 10.0 * std::log10(meanSquare));
+}
+
 MeterInput MeterInputFrom(const SorvDeviceSetup& d) {
     MeterInput in;
     in.fullScaleMv[0] = d.lineInFullScaleMv;

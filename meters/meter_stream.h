@@ -25,6 +25,11 @@ int MeterLetterIndex(const char* table, int letter);
 float MeterSplOffsetDb(float fullScaleMv, float gain, float micSensMvPa);
 // dB to add for a level re 1 V: 20·lg(FS / G / 1000), single precision.
 float MeterVoltOffsetDb(float fullScaleMv, float gain);
+// The pole of the meters' 5 Hz DC-blocking high-pass
+// y[n] = x[n] − x[n−1] + p·y[n−1] at fs: p = 1 − 2π·5 / fs.
+double MeterHighPassPole(int fs);
+// 10·lg(meanSquare) + offsetDb as a float, or −200 dB for a mean square of 0.
+float MeterLevelDb(double meanSquare, float offsetDb);
 
 // The device setup as the meters read it: [0] left input, [1] right input.
 struct MeterInput {

@@ -1,5 +1,6 @@
 #include "meters/meters_register.h"
 
+#include "meters/octave_spl_dlg_ui.h"
 #include "meters/spl_meter_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
@@ -7,4 +8,5 @@
 void MetersRegisterWindows() {
     // Each meter adds its Tools command here.
     SorvRegisterFrameWindow(sorv_id::kSplMeter, RunSplMeter);
+    SorvRegisterFrameWindow(sorv_id::kOctaveSpl, RunOctaveSplMeter);
 }

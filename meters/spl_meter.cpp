@@ -8,24 +8,13 @@
 #include "meters/spl_view_model.h"
 #include "platform/message_box.h"
 
-namespace {
-
-constexpr double kTwoPiTimes5 = 31.4159265358979;
-
-float Level(double meanSquare, float offsetDb) {
-    if (meanSquare == 0) return -200.0f;
-    return static_cast<float>(offsetDb + 10.0 * std::log10(meanSquare));
-}
-
-}  // namespace
-
 SplMeterEngine::SplMeterEngine() : block_(new float[MeterStream::kMaxBlock]) {
     SetCoefficients(fs);
     DesignWeightingFilters(fs);
 }
 
 void SplMeterEngine::SetCoefficients(int rate) {
-    pole_ = 1.0 - kTwoPiTimes5 / rate;
+    pole_ = MeterHighPassPole(rate);
     SetTimeWeightingCoefficients(rate, 0, &slow_, &fast_, &impulse_, &leqAvg_);
     SetTimeWeightingCoefficients(rate, 0, nullptr, nullptr, nullptr, &lieqAvg_);
 }
@@ -80,12 +69,12 @@ void SplMeterEngine::ProcessBlock(const float* x, int n, float offsetDb) {
     yPrev_ = yp;
     cPeakSquare = cMax;
 
-    leq = Level(msLeq, offsetDb);
-    lieq = Level(msLieq, offsetDb);
-    li = Level(msI, offsetDb);
-    lf = Level(msF, offsetDb);
-    ls = Level(msS, offsetDb);
-    lcpk = Level(cMax, offsetDb);
+    leq = MeterLevelDb(msLeq, offsetDb);
+    lieq = MeterLevelDb(msLieq, offsetDb);
+    li = MeterLevelDb(msI, offsetDb);
+    lf = MeterLevelDb(msF, offsetDb);
+    ls = MeterLevelDb(msS, offsetDb);
+    lcpk = MeterLevelDb(cMax, offsetDb);
     liMax = std::max(liMax, li);
     liMin = std::min(liMin, li);
     lfMax = std::max(lfMax, lf);

@@ -26,19 +26,10 @@ constexpr char kLetters[] = "ACZ";
 constexpr char kTimeLetters[] = "SFI";
 constexpr int kRates[] = {44100, 48000, 96000};
 
-CStaticFontColor* Readout(wxWindow* parent, int id, const char* text, const wxPoint& pos, const wxFont* font,
-                          unsigned flags) {
-    const bool bold = font->GetWeight() == wxFONTWEIGHT_BOLD;
-    auto* t = new CStaticFontColor(parent, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
-    t->SetTextFont(font, flags);
-    t->SetText(text);
-    return t;
-}
-
 }  // namespace
 
 CDlgSPL::CDlgSPL(wxWindow* parent)
-    : GraphDialog(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 520), wxSize(640, 460)),
       graph(*SorvSplMeterParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
@@ -59,12 +50,9 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     edit_ = new wxMenu;
     edit_->Append(kCopy, "&Copy\tCtrl+C");
     edit_->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
-    setup_ = new wxMenu;
-    setup_->Append(CommandId(kAudioDevices), "&Audio devices");
-    setup_->Append(CommandId(kCalibrate), "&Calibrate audio devices");
     AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
     AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
-    AddMenuButton("Setup", setup_, wxPoint(104, 0), wxSize(56, 24));
+    AddSetupMenu(wxPoint(104, 0), wxSize(56, 24));
 
     // Left column: the meter's controls; right: the read-outs; below: the graph and its controls.
     new wxButton(this, kRecReset, "Rec/Reset", wxPoint(4, 30), wxSize(90, 28));
@@ -84,38 +72,25 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(290, 64), wxSize(90, -1), 3, times, wxCB_READONLY);
     leq_ = new wxComboBox(this, kLeqWeighting, "", wxPoint(290, 98), wxSize(90, -1), 3, letters, wxCB_READONLY);
     rate_ = new wxComboBox(this, kRate, "", wxPoint(290, 132), wxSize(90, -1), 3, rates, wxCB_READONLY);
-    peak_ = new CPeakMeter(this, kPeakMeter, wxPoint(388, 30), wxSize(24, 126));
-    // "Arial Bold" 16 pt for the three main values, "Arial" 10 pt for the rest; right-aligned
-    // but the time, which is left-aligned.
-    bold_ = wxFont(wxFontInfo(16).FaceName("Arial").Bold());
-    plain_ = wxFont(wxFontInfo(10).FaceName("Arial"));
-    constexpr unsigned kRightAligned = 0x680, kLeftAligned = 0x640;
-    Readout(this, kLeqReadout, "Leq", wxPoint(420, 28), &bold_, kRightAligned);
-    Readout(this, kPeakReadout, "Lpeak,1s", wxPoint(420, 56), &bold_, kRightAligned);
-    Readout(this, kLevelReadout, "SPL", wxPoint(420, 84), &bold_, kRightAligned);
-    Readout(this, kMaxReadout, "Lmax", wxPoint(610, 30), &plain_, kRightAligned);
-    Readout(this, kMinReadout, "Lmin", wxPoint(610, 50), &plain_, kRightAligned);
-    Readout(this, kPeakMaxReadout, "Lpeak,max", wxPoint(610, 70), &plain_, kRightAligned);
-    Readout(this, kTimeReadout, "Time:00:00:00", wxPoint(610, 94), &plain_, kLeftAligned);
+    AddPeakMeter(wxPoint(388, 30), wxSize(24, 126));
+    // Bold for the three main values, plain for the rest; right-aligned but the
+    // time, which is left-aligned.
+    AddReadout(kLeqReadout, "Leq", wxPoint(420, 28), true, kRightAligned);
+    AddReadout(kPeakReadout, "Lpeak,1s", wxPoint(420, 56), true, kRightAligned);
+    AddReadout(kLevelReadout, "SPL", wxPoint(420, 84), true, kRightAligned);
+    AddReadout(kMaxReadout, "Lmax", wxPoint(610, 30), false, kRightAligned);
+    AddReadout(kMinReadout, "Lmin", wxPoint(610, 50), false, kRightAligned);
+    AddReadout(kPeakMaxReadout, "Lpeak,max", wxPoint(610, 70), false, kRightAligned);
+    AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(610, 94), false, kLeftAligned);
 
-    new wxWindow(this, kGraph, wxPoint(0, 162), wxSize(660, 354));
-    new wxStaticText(this, wxID_ANY, "Top", wxPoint(668, 166));
-    AddSpin(kTopSpin, wxPoint(668, 182), wxDefaultSize);
-    new wxStaticText(this, wxID_ANY, "Range", wxPoint(668, 216));
-    AddSpin(kRangeSpin, wxPoint(668, 232), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(668, 266), wxSize(88, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(668, 296), wxSize(88, 26));
-    new wxStaticText(this, wxID_ANY, "Time zoom", wxPoint(668, 330));
-    AddSpin(kTimeZoomSpin, wxPoint(668, 346), wxDefaultSize);
-    new wxButton(this, kAllButton, "All", wxPoint(668, 380), wxSize(88, 26));
-    new wxButton(this, kMaxButton, "Max", wxPoint(668, 410), wxSize(88, 26));
-    new wxStaticText(this, wxID_ANY, "Scroll", wxPoint(668, 444));
-    AddSpin(kScrollSpin, wxPoint(668, 460), wxDefaultSize);
-
-    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
-    for (int id : std::initializer_list<int>{kTopSpin, kRangeSpin, kFitButton, kSetButton, kTimeZoomSpin, kAllButton, kMaxButton, kScrollSpin})
-        AddControl(id, kAnchorMoveRight);
-    SetGraph(&graph, kGraph);
+    const int row = AddGraphColumn(&graph, kGraph);
+    new wxStaticText(this, wxID_ANY, "Time zoom", wxPoint(668, row));
+    AddSpin(kTimeZoomSpin, wxPoint(668, row + 16), wxDefaultSize);
+    AddColumnButton(kAllButton, "All", row + 50);
+    AddColumnButton(kMaxButton, "Max", row + 80);
+    new wxStaticText(this, wxID_ANY, "Scroll", wxPoint(668, row + 114));
+    AddSpin(kScrollSpin, wxPoint(668, row + 130), wxDefaultSize);
+    for (int id : {kTimeZoomSpin, kScrollSpin}) AddControl(id, kAnchorMoveRight);
 
     // The meter's state.
     engine.recordHistory = p.recordHistory != 0;
@@ -148,26 +123,8 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
                                             kExportSecondsCsv, kExportTenCsv})
         Bind(wxEVT_MENU, [this, c](wxCommandEvent&) { OnExport(c); }, CommandId(c));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnStatistics(); }, CommandId(kStatistics));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        StopMeter();
-        SorvAudioDevicesDialog(this);
-        input = MeterInputFrom(*SorvDeviceSetupGet());
-    }, CommandId(kAudioDevices));
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        StopMeter();
-        SorvCalibrateDialog(this);
-        input = MeterInputFrom(*SorvDeviceSetupGet());
-    }, CommandId(kCalibrate));
-    // B/W has no check mark here.
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, kBlackWhite);
     Bind(wxEVT_BUTTON, &CDlgSPL::OnCancel, this, wxID_CANCEL);
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);  // Enter does nothing
     Bind(wxEVT_CLOSE_WINDOW, &CDlgSPL::OnClose, this);
-    Bind(plat::EVT_POSTED_MESSAGE, &CDlgSPL::OnBlock, this, UM_INPUT_BLOCK_READY);
-    Bind(plat::EVT_POSTED_MESSAGE, &CDlgSPL::OnOverrun, this, UM_INPUT_OVERRUN);
-    Bind(plat::EVT_POSTED_MESSAGE, &CDlgSPL::OnPeaks, this, UM_PEAK_LEVELS);
-    SetEscapeId(wxID_CANCEL);
-    SetAffirmativeId(wxID_OK);
 }
 
 CDlgSPL::~CDlgSPL() {
@@ -181,7 +138,6 @@ bool CDlgSPL::OnInitDialog() {
         else graph.SetColor();
         graph.SetHistory(theSplHistory);
     }
-    peak_->SetRange(0.0, 100.0, 0);
     if (theSplHistory && !theSplHistory->filePath.empty())
         SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(theSplHistory->filePath.filename().string())));
     record_->SetValue(engine.recordHistory);
@@ -242,20 +198,18 @@ void CDlgSPL::StopMeter() {
 }
 
 void CDlgSPL::EnableForRun(bool running) {
-    for (int id : {int(kLevelWeighting), int(kLeqWeighting), int(kRate), int(kHours), int(kMinutes), int(kSeconds),
-                   int(kHoursSpin), int(kMinutesSpin), int(kSecondsSpin), int(kRecordHistory), int(kStopOnLogged)})
-        if (wxWindow* w = FindWindow(id)) w->Enable(!running);
-    for (int c : {int(kOpen), int(kSave), int(kAudioDevices), int(kCalibrate)})
-        for (wxMenu* m : {file_, setup_})
-            if (m->FindItem(CommandId(c))) m->Enable(CommandId(c), !running);
+    EnableControls({kLevelWeighting, kLeqWeighting, kRate, kHours, kMinutes, kSeconds, kHoursSpin, kMinutesSpin,
+                    kSecondsSpin, kRecordHistory, kStopOnLogged},
+                   !running);
+    EnableCommands({kOpen, kSave, kAudioDevices, kCalibrate}, !running);
 }
 
-void CDlgSPL::OnBlock(plat::PostedMessageEvent&) {
+void CDlgSPL::OnInputBlock() {
     bool repaint = false, stopped = false;
     // Every whole block the rings hold; the logging time's end stops the run
     // (its block, when there is one, is still shown).
     for (;;) {
-        const bool processed = engine.OnBlockMessage(stream, input, peakLeft_, peakRight_, theSplHistory,
+        const bool processed = engine.OnBlockMessage(stream, input, AudioPeakLeft(), AudioPeakRight(), theSplHistory,
                                                      &graph.model, &repaint, &stopped);
         if (processed) ShowReadouts();
         if (stopped) {
@@ -267,13 +221,7 @@ void CDlgSPL::OnBlock(plat::PostedMessageEvent&) {
     if (repaint || stopped) graph.Refresh(false);
 }
 
-void CDlgSPL::OnPeaks(plat::PostedMessageEvent&) {
-    peakLeft_ = AudioPeakLeft();
-    peakRight_ = AudioPeakRight();
-    peak_->SetLevels(peakLeft_, peakRight_);
-}
-
-void CDlgSPL::OnOverrun(plat::PostedMessageEvent&) {
+void CDlgSPL::OnInputOverrun() {
     if (!stream.Running()) return;
     StopMeter();
     plat::MessageBox("This computer is slow for realtime SPL metering", 0, this);
@@ -284,13 +232,7 @@ void CDlgSPL::ShowReadouts() {
     const std::pair<int, const std::string*> texts[] = {
         {kLeqReadout, &r.leq},     {kPeakReadout, &r.peakSecond}, {kLevelReadout, &r.level}, {kMaxReadout, &r.levelMax},
         {kMinReadout, &r.levelMin}, {kPeakMaxReadout, &r.peakMax}, {kTimeReadout, &r.time}};
-    for (const auto& [id, text] : texts)
-        if (auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id))) t->SetText(wxString::FromUTF8(*text));
-}
-
-wxString CDlgSPL::ReadoutText(int id) const {
-    auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id));
-    return t ? t->GetText() : wxString();
+    for (const auto& [id, text] : texts) SetReadout(id, wxString::FromUTF8(*text));
 }
 
 void CDlgSPL::ApplyGraphSettings() {

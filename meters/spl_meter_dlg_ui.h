@@ -4,31 +4,28 @@
 #pragma once
 
 #include <wx/combobox.h>
-#include <wx/font.h>
 
+#include "meters/meter_dlg_ui.h"
 #include "meters/spl_meter.h"
 #include "meters/spl_view_ui.h"
-#include "platform/messages.h"
-#include "shell/ui/graph_dialog.h"
 
-class CPeakMeter;
 class wxStaticText;
 class wxCheckBox;
 class wxTextCtrl;
 class wxChoice;
 
-class CDlgSPL : public GraphDialog {
+class CDlgSPL : public CMeterDlg {
 public:
     enum : int {
         kTemplateId = 249,
         kRecReset = 1287, kStop = 1257, kRecordHistory = 1439, kStopOnLogged = 1458,
         kHours = 1402, kMinutes = 1404, kSeconds = 1407, kHoursSpin = 1405, kMinutesSpin = 1403,
         kSecondsSpin = 1406, kLevelWeighting = 1149, kTimeWeighting = 1261, kLeqWeighting = 1438,
-        kRate = 1000, kPeakMeter = 1115, kLeqReadout = 1419, kPeakReadout = 1420, kLevelReadout = 1427,
+        kRate = 1000, kLeqReadout = 1419, kPeakReadout = 1420, kLevelReadout = 1427,
         kMaxReadout = 1428, kMinReadout = 1429, kPeakMaxReadout = 1436, kTimeReadout = 1426, kGraph = 1437,
         kTimeZoomSpin = 1450, kAllButton = 1452, kMaxButton = 1451, kScrollSpin = 1441,
         // Menu 253.
-        kOpen = 37789, kSave = 37788, kAudioDevices = 37792, kCalibrate = 37791, kStatistics = 37796,
+        kOpen = 37789, kSave = 37788, kStatistics = 37796,
         kExportFastText = 37798, kExportSecondsText = 37790, kExportTenText = 37807, kExportFastCsv = 37800,
         kExportSecondsCsv = 37801, kExportTenCsv = 37805,
     };
@@ -39,29 +36,24 @@ public:
 
     // Rec/Reset: a start, or a restart while logging. Stop.
     void RecReset();
-    void StopMeter();
-    bool Running() const { return stream.Running(); }
+    void StopMeter() override;
     // Reads the combos, edits and checks into the engine.
     void ReadControls();
     // The read-outs of the last block.
     void ShowReadouts();
-    wxString ReadoutText(int id) const;
     // The graph's settings taken again; the graph controls by display mode.
     void ApplyGraphSettings();
 
     CSplView graph;
     SplMeterEngine engine;
-    MeterStream stream;
-    MeterInput input;
 
 protected:
     void OnSetup() override;
     wxString CreateFailureText() const override { return "Can't create graph object...\n"; }
 
 private:
-    void OnBlock(plat::PostedMessageEvent& e);
-    void OnOverrun(plat::PostedMessageEvent& e);
-    void OnPeaks(plat::PostedMessageEvent& e);
+    void OnInputBlock() override;
+    void OnInputOverrun() override;
     void OnCancel(wxCommandEvent&);
     void OnClose(wxCloseEvent&);
     void OnOpen();
@@ -72,14 +64,10 @@ private:
     void EnableForRun(bool running);
     void StoreChoices();
 
-    plat::PostTarget post_{this};
-    CPeakMeter* peak_ = nullptr;
     wxComboBox *level_ = nullptr, *time_ = nullptr, *leq_ = nullptr, *rate_ = nullptr;
     wxCheckBox *record_ = nullptr, *stopOnLogged_ = nullptr;
     wxTextCtrl *hours_ = nullptr, *minutes_ = nullptr, *seconds_ = nullptr;
-    wxMenu *file_ = nullptr, *edit_ = nullptr, *setup_ = nullptr;
-    float peakLeft_ = 0, peakRight_ = 0;
-    wxFont bold_, plain_;  // the read-outs' fonts, kept while they draw
+    wxMenu *file_ = nullptr, *edit_ = nullptr;
 };
 
 // Tools > Integrating SPL meter: the meter modally with the frame as parent.

@@ -1,6 +1,6 @@
-// Tools > Integrating SPL meter in the menu walk: with the meters registered
-// the frame's commands all reach a handler, the meter opens from its item,
-// and every enabled item of its menus and every accelerator reaches one too.
+// The meters in the menu walk: with the meters registered the frame's
+// commands all reach a handler, each meter opens from its Tools item, and
+// every enabled item of its menus and every accelerator reaches one too.
 #include <gmock/gmock.h>
 
 #include "meters/meters_register.h"
@@ -36,6 +36,19 @@ TEST_F(MeterMenuWalk, TheMeterOpensAndEachEnabledCommandReachesAHandler) {
             frame->GetEventHandler()->ProcessEvent(e);
         },
         "meter", &shown);
+    EXPECT_EQ(shown, 1);
+    EXPECT_THAT(dead, IsEmpty());
+}
+
+TEST_F(MeterMenuWalk, TheOctaveMeterOpensAndEachEnabledCommandReachesAHandler) {
+    menuwalk::AddSorvMenuSources();
+    int shown = 0;
+    const auto dead = testgui::DeadCommandsInModals(
+        [&] {
+            wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kOctaveSpl));
+            frame->GetEventHandler()->ProcessEvent(e);
+        },
+        "octave meter", &shown);
     EXPECT_EQ(shown, 1);
     EXPECT_THAT(dead, IsEmpty());
 }

@@ -1,0 +1,102 @@
+#include "meters/meter_dlg_ui.h"
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+
+#include "audio/bridge.h"
+#include "shell/device_setup_cmd.h"
+#include "shell/sorv_records.h"
+#include "shell/ui/peak_meter.h"
+#include "shell/ui/resizing_dialog.h"
+
+CMeterDlg::CMeterDlg(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& templateSize,
+                     const wxSize& minTrack)
+    : GraphDialog(templateId, parent, title, templateSize, minTrack),
+      bold_(wxFontInfo(16).FaceName("Arial").Bold()),
+      plain_(wxFontInfo(10).FaceName("Arial")) {
+    input = MeterInputFrom(*SorvDeviceSetupGet());
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputBlock(); }, UM_INPUT_BLOCK_READY);
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputOverrun(); }, UM_INPUT_OVERRUN);
+    Bind(plat::EVT_POSTED_MESSAGE, &CMeterDlg::OnPeaks, this, UM_PEAK_LEVELS);
+    // B/W has no check mark in a meter.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, graphcmd::kBlackWhite);
+    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);  // Enter does nothing
+    SetEscapeId(wxID_CANCEL);
+    SetAffirmativeId(wxID_OK);
+}
+
+void CMeterDlg::AddPeakMeter(const wxPoint& pos, const wxSize& size) {
+    peak_ = new CPeakMeter(this, kPeakMeter, pos, size);
+    peak_->SetRange(0.0, 100.0, 0);
+}
+
+CStaticFontColor* CMeterDlg::AddReadout(int id, const char* text, const wxPoint& pos, bool bold, unsigned flags) {
+    auto* t = new CStaticFontColor(this, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
+    t->SetTextFont(bold ? &bold_ : &plain_, flags);
+    t->SetText(text);
+    return t;
+}
+
+wxString CMeterDlg::ReadoutText(int id) const {
+    auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id));
+    return t ? t->GetText() : wxString();
+}
+
+void CMeterDlg::SetReadout(int id, const wxString& text) {
+    if (auto* t = dynamic_cast<CStaticFontColor*>(FindWindow(id))) t->SetText(text);
+}
+
+wxMenu* CMeterDlg::AddSetupMenu(const wxPoint& pos, const wxSize& size) {
+    setup_ = new wxMenu;
+    setup_->Append(CommandId(kAudioDevices), "&Audio devices");
+    setup_->Append(CommandId(kCalibrate), "&Calibrate audio devices");
+    AddMenuButton("Setup", setup_, pos, size);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        StopMeter();
+        SorvAudioDevicesDialog(this);
+        input = MeterInputFrom(*SorvDeviceSetupGet());
+    }, CommandId(kAudioDevices));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        StopMeter();
+        SorvCalibrateDialog(this);
+        input = MeterInputFrom(*SorvDeviceSetupGet());
+    }, CommandId(kCalibrate));
+    return setup_;
+}
+
+int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
+    using namespace graphcmd;
+    new wxWindow(this, placeholderId, wxPoint(0, 162), wxSize(660, 354));
+    AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
+    new wxStaticText(this, wxID_ANY, "Top", wxPoint(668, 166));
+    AddSpin(kTopSpin, wxPoint(668, 182), wxDefaultSize);
+    new wxStaticText(this, wxID_ANY, "Range", wxPoint(668, 216));
+    AddSpin(kRangeSpin, wxPoint(668, 232), wxDefaultSize);
+    AddControl(kTopSpin, kAnchorMoveRight);
+    AddControl(kRangeSpin, kAnchorMoveRight);
+    AddColumnButton(kFitButton, "Fit", 266);
+    AddColumnButton(kSetButton, "Set", 296);
+    SetGraph(graph, placeholderId);
+    return 330;
+}
+
+void CMeterDlg::AddColumnButton(int id, const char* text, int y) {
+    new wxButton(this, id, text, wxPoint(668, y), wxSize(88, 26));
+    AddControl(id, kAnchorMoveRight);
+}
+
+void CMeterDlg::EnableCommands(std::initializer_list<int> commands, bool enable) {
+    for (int c : commands)
+        for (wxMenu* m : Menus())
+            if (m->FindItem(CommandId(c))) m->Enable(CommandId(c), enable);
+}
+
+void CMeterDlg::EnableControls(std::initializer_list<int> ids, bool enable) {
+    for (int id : ids)
+        if (wxWindow* w = FindWindow(id)) w->Enable(enable);
+}
+
+void CMeterDlg::OnPeaks(plat::PostedMessageEvent&) {
+    if (peak_) peak_->SetLevels(AudioPeakLeft(), AudioPeakRight());
+}

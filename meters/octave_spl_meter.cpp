@@ -1,0 +1,152 @@
+#include "meters/octave_spl_meter.h"
+
+#include <algorithm>
+
+#include "meters/meter_text.h"
+#include "meters/noise_rating.h"
+#include "meters/octave_spl_data.h"
+
+const double kOctaveSplBands[10] = {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+
+double OctSplTimeConstant(int timeIndex, double userTime) {
+    switch (timeIndex) {
+        case 0: return 1.0;
+        case 1: return 0.125;
+        case 2: return 0.035;
+        default: return userTime;
+    }
+}
+
+OctaveSplEngine::OctaveSplEngine() : block_(new float[MeterStream::kMaxBlock]) {
+    SetCoefficients(fs);
+    DesignFilters(fs);
+    ResetMeasurement();
+}
+
+void OctaveSplEngine::SetCoefficients(int rate) {
+    pole_ = MeterHighPassPole(rate);
+    xPrev_ = yPrev_ = 0;
+    SetTimeWeightingCoefficients(rate, userTime, &slow_, &fast_, &impulse_, &linear_);
+    slow_.Reset();
+    fast_.Reset();
+    impulse_.Reset();
+    linear_.Reset();
+    for (int k = 0; k < kBands; ++k) {
+        BandAveragers& a = bandAvg_[k];
+        SetTimeWeightingCoefficients(rate, userTime, &a.slow, &a.fast, &a.impulse, &a.linear);
+        a.slow.Reset();
+        a.fast.Reset();
+        a.impulse.Reset();
+        a.linear.Reset();
+        Averager* chosen[4] = {&a.slow, &a.fast, &a.impulse, &a.linear};
+        selected_[k] = chosen[std::clamp(timeIndex, 0, 3)];
+    }
+}
+
+void OctaveSplEngine::DesignFilters(int rate) {
+    aFilter_.Design('A', rate);
+    cFilter_.Design('C', rate);
+    for (int k = 0; k < kBands; ++k) bands_[k].DesignBandPass(1, float(kOctaveSplBands[k]), float(rate));
+}
+
+void OctaveSplEngine::ResetMeasurement() {
+    xPrev_ = yPrev_ = 0;
+    aFilter_.Reset();
+    cFilter_.Reset();
+    linear_.Reset();
+    impulse_.Reset();
+    fast_.Reset();
+    slow_.Reset();
+    for (int k = 0; k < kBands; ++k) {
+        bands_[k].Reset();
+        bandAvg_[k].slow.Reset();
+        bandAvg_[k].fast.Reset();
+        bandAvg_[k].linear.Reset();
+        bandAvg_[k].impulse.Reset();
+        bandMeanSquare[k] = 0;
+    }
+    msLinear_ = msImpulse_ = msFast_ = msSlow_ = 0;
+}
+
+void OctaveSplEngine::ProcessBlock(const float* x, int n, float offsetDb, COctaveSplData& record) {
+    const int weighting = std::clamp(weightingIndex, 0, 2);
+    double xp = xPrev_, yp = yPrev_;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[i];
+        const double y = xi - xp + pole_ * yp;
+        xp = xi;
+        yp = y;
+        const float yf = static_cast<float>(y);
+        for (int k = 0; k < kBands; ++k) {
+            const float b = bands_[k].Process(yf);
+            bandMeanSquare[k] = static_cast<float>(selected_[k]->AddSquare(b));
+        }
+        const double w = weighting == 0 ? aFilter_.Process(y) : weighting == 1 ? cFilter_.Process(y) : y;
+        const double s = w * w;
+        msFast_ = fast_.Add(s);
+        msSlow_ = slow_.Add(s);
+        msImpulse_ = impulse_.Add(s);
+        msLinear_ = linear_.Add(s);
+    }
+    xPrev_ = xp;
+    yPrev_ = yp;
+
+    levelLinear = MeterLevelDb(msLinear_, offsetDb);
+    levelImpulse = MeterLevelDb(msImpulse_, offsetDb);
+    levelFast = MeterLevelDb(msFast_, offsetDb);
+    levelSlow = MeterLevelDb(msSlow_, offsetDb);
+    for (int k = 0; k < kBands; ++k) record.bandLevels[k] = MeterLevelDb(bandMeanSquare[k], offsetDb);
+    record.ComputeRatings();
+    const float levels[4] = {levelSlow, levelFast, levelImpulse, levelLinear};
+    record.level = levels[std::clamp(timeIndex, 0, 3)];
+    record.weighting = "ACZ"[weighting];
+}
+
+bool OctaveSplEngine::Start(MeterStream& s, plat::WindowHandle w, const MeterInput& in, COctaveSplData& record) {
+    // A record read from a file may hold other bands: a run measures the meter's own.
+    record.bandCount = kBands;
+    std::copy(kOctaveSplBands, kOctaveSplBands + kBands, record.bandFreqs);
+    SetCoefficients(fs);
+    DesignFilters(fs);
+    ResetMeasurement();
+    if (!s.Start(fs, in.sampleFormat, w)) return false;
+    blockCounter = 0;
+    record.timeConstant = OctSplTimeConstant(timeIndex, userTime);
+    return true;
+}
+
+void OctaveSplEngine::Stop(MeterStream& s) { s.Stop(); }
+
+bool OctaveSplEngine::OnBlockMessage(MeterStream& s, const MeterInput& in, float left, float right,
+                                     COctaveSplData& record, bool* repaint) {
+    if (repaint) *repaint = false;
+    if (!s.Running()) return false;
+    peakLeft = std::max(left, 1e-5f);
+    peakRight = std::max(right, 1e-5f);
+    const int channel = in.micChannel == 0 ? 0 : 1;
+    if (!s.ReadBlock(channel, block_.get(), nullptr)) return false;
+    const float offset = MeterSplOffsetDb(in.fullScaleMv[channel], in.gain[channel], in.micSensMvPa);
+    ProcessBlock(block_.get(), s.BlockLength(), offset, record);
+    ++blockCounter;
+    if (repaint) *repaint = blockCounter % 2 == 1;
+    return true;
+}
+
+std::string OctSplLevelReadout(const COctaveSplData& r) {
+    std::string text = MeterFormat("L%c", char(r.weighting));
+    if (r.timeConstant == 1.0) text += 'S';
+    else if (r.timeConstant == 0.125) text += 'F';
+    else if (r.timeConstant == 0.035) text += 'I';
+    return text + MeterFormat(" %.2f dB", r.level);
+}
+
+std::string OctSplRatingReadout(const COctaveSplData& r, int scheme) {
+    switch (scheme) {
+        case kRatingNR: return NoiseRatingReadout(scheme, r.nr, 0);
+        case kRatingNC: return NoiseRatingReadout(scheme, r.nc, 0);
+        case kRatingPNC: return NoiseRatingReadout(scheme, r.pnc, 0);
+        case kRatingRC: return NoiseRatingReadout(scheme, r.rc, r.rcFlags);
+        case kRatingNCB: return NoiseRatingReadout(scheme, r.ncb, r.ncbFlags);
+        default: return NoiseRatingReadout(kRatingNone, 0, 0);
+    }
+}

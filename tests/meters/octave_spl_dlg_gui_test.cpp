@@ -101,39 +101,41 @@ TEST_F(OctaveMeterWindow, ToolsMenuOpensTheMeter) {
 }
 
 TEST_F(OctaveMeterWindow, EachSchemeDrawsItsCurvesAndLabels) {
+    SorvOctSplParamsGet()->nrType = kRatingNone;  // the first picture has no curves
     Open([](COctaveSplDlg& d) {
         COctaveSplView& g = d.graph;
         SetLevels(d.record, 45);
         const wxColour label = ColorRefToWx(g.Colors().windowFrame2);
-        // Pixels of the labels' colour inside the plot, after the repaint.
-        const auto labelPixels = [&](const char* name) {
-            int count = -1;
-            testgui::PumpUntil([&] {
-                if (g.LastLayout().plot.width <= 0) return false;
-                const wxImage img = testgui::CaptureClient(&g).ConvertToImage();
-                const wxRect p = g.LastLayout().plot;
-                int n = 0;
-                for (int y = p.y + 1; y < p.GetBottom(); ++y)
-                    for (int x = p.x + 1; x < p.GetRight(); ++x)
-                        if (img.GetRed(x, y) == label.Red() && img.GetGreen(x, y) == label.Green() &&
-                            img.GetBlue(x, y) == label.Blue())
-                            ++n;
-                const bool changed = n != count;
-                count = n;
-                return !changed;  // two captures alike: the repaint is in
-            }, 3000);
-            testgui::SavePng(testgui::CaptureClient(&g), std::string("octave_spl_") + name);
-            return count;
+        // Pixels of the labels' colour inside the plot.
+        const auto labelPixels = [&] {
+            const wxImage img = testgui::CaptureClient(&g).ConvertToImage();
+            const wxRect p = g.LastLayout().plot;
+            int n = 0;
+            for (int y = p.y + 1; y < p.GetBottom(); ++y)
+                for (int x = p.x + 1; x < p.GetRight(); ++x)
+                    if (img.GetRed(x, y) == label.Red() && img.GetGreen(x, y) == label.Green() &&
+                        img.GetBlue(x, y) == label.Blue())
+                        ++n;
+            return n;
         };
-        Choose(d, COctaveSplDlg::kRatingType, kRatingNone);
         EXPECT_EQ(g.model.ratingType, kRatingNone);
-        const int none = labelPixels("none");
+        ASSERT_TRUE(testgui::PumpUntil([&] { return g.LastLayout().plot.width > 0; }, 5000));
+        const int none = labelPixels();
+        testgui::SavePng(testgui::CaptureClient(&g), "octave_spl_none");
         const char* names[] = {"", "nr", "nc", "pnc", "rc", "ncb"};
         for (int scheme = kRatingNR; scheme <= kRatingNCB; ++scheme) {
             Choose(d, COctaveSplDlg::kRatingType, scheme);
             EXPECT_EQ(SorvOctSplParamsGet()->nrType, scheme);
-            EXPECT_GT(labelPixels(names[scheme]), none + 20) << names[scheme];
+            EXPECT_EQ(g.model.ratingType, scheme);
+            int count = 0;
+            const bool drawn = testgui::PumpUntil([&] { return (count = labelPixels()) > none + 20; }, 5000);
+            testgui::SavePng(testgui::CaptureClient(&g), std::string("octave_spl_") + names[scheme]);
+            EXPECT_TRUE(drawn) << names[scheme] << ": " << count << " label pixels, " << none << " without curves";
+            // Back to no curves, so the next scheme's picture is its own.
+            Choose(d, COctaveSplDlg::kRatingType, kRatingNone);
+            EXPECT_TRUE(testgui::PumpUntil([&] { return labelPixels() <= none + 5; }, 5000));
         }
+        Choose(d, COctaveSplDlg::kRatingType, kRatingNCB);
         // The read-outs follow the scheme at once.
         EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), OctSplRatingReadout(d.record, kRatingNCB));
     });

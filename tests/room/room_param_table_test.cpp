@@ -44,13 +44,7 @@ CRevEstData LogSet() {
 using roomtest::Lines;
 using roomtest::ReadFile;
 
-struct TempFolder {
-    TempFolder() : path(fs::temp_directory_path() / ("roomparm-" + std::to_string(::getpid()))) {
-        fs::create_directories(path);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using roomtest::TempFolder;
 
 TEST(RoomParamTable, CellsOfALogSet) {
     const GridCells c = RoomParamCells(LogSet());

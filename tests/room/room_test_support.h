@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "shell/pir_params.h"
@@ -39,5 +41,15 @@ inline std::vector<std::string> Lines(const std::string& text) {
     EXPECT_EQ(at, text.size()) << "every line ends in CR LF";
     return lines;
 }
+
+// A folder of the test's own, removed with everything in it.
+struct TempFolder {
+    explicit TempFolder(const std::string& name = "roomparm")
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::filesystem::path path;
+};
 
 }  // namespace roomtest

@@ -25,7 +25,6 @@ public:
 private:
     void Save(bool csv);
     void Fill();
-    void SizeCells();
 
     const CRevEstData* set_;
     wxGrid* grid_ = nullptr;

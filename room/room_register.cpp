@@ -8,6 +8,7 @@
 #include "room/mtf_dlg.h"
 #include "room/rev_dlg.h"
 #include "room/rev_est_setup_dlg.h"
+#include "room/spatial_dlg.h"
 #include "room/step_dlg.h"
 #include "room/sti_dlg.h"
 #include "shell/analysis_windows.h"
@@ -65,4 +66,5 @@ void RoomRegisterWindows() {
     SorvRegisterAnalysisWindow(sorv_id::kMtf, RunMtfWindow);
     SorvRegisterAnalysisWindow(sorv_id::kSti, RunStiReport);
     SorvRegisterAnalysisWindow(sorv_id::kRasti, RunStiReport);
+    SorvRegisterAnalysisWindow(sorv_id::kSpatial, RunSpatialWindow, SpatialWindowEnabled);
 }

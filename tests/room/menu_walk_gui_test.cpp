@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "room/room_register.h"
+#include "shell/vam_doc.h"
 #include "tests/shell/menu_walk_fixture.h"
 
 namespace {
@@ -16,6 +17,9 @@ struct RoomMenuWalk : FrameFixture {
         *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
         FrameFixture::SetUp();
         menuwalk::LoadResponse(*this);
+        // The spatial parameters open only with an overlay: the response itself.
+        wxCommandEvent overlay(wxEVT_MENU, CommandId(kIdOverlaySet));
+        frame->GetEventHandler()->ProcessEvent(overlay);
     }
     void TearDown() override {
         FrameFixture::TearDown();

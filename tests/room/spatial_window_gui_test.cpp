@@ -1,0 +1,152 @@
+// Analysis > Spatial acoustical parameters with a current and an overlay
+// response, driven as a user would: disabled without an overlay, Estimate
+// fills the IACC rows, the LF radio changes only the caption until Estimate,
+// and Save (.csv) writes the table.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/grid.h>
+
+#include "res/sorv/sorv_ids.h"
+#include "room/room_register.h"
+#include "room/spatial_dlg.h"
+#include "shell/analysis_windows.h"
+#include "shell/pir_file.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/vam_doc.h"
+#include "tests/room/room_test_support.h"
+#include "tests/shell/frame_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRate = 48000, kCount = 65536;
+
+struct SpatialWindow : FrameFixture {
+    void SetUp() override {
+        RoomRegisterWindows();
+        FrameFixture::SetUp();
+        testgui::RecordedBoxes().clear();
+    }
+    void TearDown() override {
+        SetFileChooser({});
+        FrameFixture::TearDown();
+        SorvClearAnalysisWindows();
+    }
+
+    // A spike at 1000 and decaying noise behind it, written as a .pir file.
+    fs::path Write(const std::string& name, unsigned seed) {
+        PirParams p = roomtest::Header(kRate, kCount);
+        p.micSensVPa = 1.0f;
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        std::vector<float> samples(kCount, 0.0f);
+        samples[1000] = 1.0f;
+        for (int i = 1001; i < kCount; ++i) samples[std::size_t(i)] = 0.09f * u(rng) * float(std::exp(-(i - 1000) / 4800.0));
+        const auto bytes = PirEncode(p, samples, "");
+        const fs::path file = dir.Path() / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+
+    void Command(int id) {
+        wxCommandEvent e(wxEVT_MENU, CommandId(id));
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+
+    bool Open(const std::function<void(CSpatialAcParDlg&)>& action) {
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            auto* dlg = dynamic_cast<CSpatialAcParDlg*>(&d);
+            ran = dlg != nullptr;
+            if (dlg) action(*dlg);
+            if (d.IsModal()) d.EndModal(wxID_OK);
+        });
+        Command(sorv_id::kSpatial);
+        return ran;
+    }
+};
+
+std::vector<std::string> Row(wxGrid* g, int r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < g->GetNumberCols(); ++c) row.push_back(g->GetCellValue(r, c).utf8_string());
+    return row;
+}
+
+TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
+    const fs::path current = Write("left.pir", 1);
+    ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(current.string())));
+    EXPECT_FALSE(ItemEnabled(sorv_id::kSpatial)) << "no overlay yet";
+
+    // Overlay > Load: the same response, so IACC is 1 throughout.
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<fs::path>(current); });
+    Command(kIdOverlayLoad);
+    ASSERT_TRUE(Doc().HasOverlay());
+    ASSERT_TRUE(ItemEnabled(sorv_id::kSpatial));
+
+    const fs::path csv = dir.Path() / "chosen.csv";
+    std::string proposed;
+    const bool opened = Open([&](CSpatialAcParDlg& d) {
+        wxGrid* g = d.Grid();
+        ASSERT_EQ(g->GetNumberRows(), 4);
+        ASSERT_EQ(g->GetNumberCols(), 9);
+        EXPECT_EQ(Row(g, 1), std::vector<std::string>(9, "-"));
+        EXPECT_EQ(d.EstimateButton()->GetLabel(), "Estimate IACC");
+
+        testgui::Press(d, CSpatialAcParDlg::kEstimate);
+        for (int r = 1; r <= 3; ++r) {
+            const auto row = Row(g, r);
+            EXPECT_EQ(row[0], std::string("IACC_") + "AEL"[r - 1]);
+            for (int c = 1; c < 9; ++c) EXPECT_EQ(row[std::size_t(c)], "1.000") << r << " " << c;
+        }
+
+        // The LF radio changes the caption, not the table.
+        wxCommandEvent radio(wxEVT_RADIOBUTTON, CSpatialAcParDlg::kLf);
+        d.GetEventHandler()->ProcessEvent(radio);
+        EXPECT_EQ(d.EstimateButton()->GetLabel(), "Estimate LF");
+        EXPECT_EQ(g->GetCellValue(1, 0), "IACC_A");
+
+        testgui::Press(d, CSpatialAcParDlg::kEstimate);
+        EXPECT_EQ(g->GetCellValue(1, 0), "LF");
+        EXPECT_EQ(g->GetCellValue(2, 0), "LFC");
+        EXPECT_EQ(Row(g, 3), std::vector<std::string>(9, "-"));
+
+        SetFileChooser([&](const FileChoice& c, wxWindow*) {
+            proposed = c.proposedName;
+            return std::optional<fs::path>(csv);
+        });
+        testgui::Press(d, CSpatialAcParDlg::kSaveCsv);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(proposed, "LF.csv");
+    const auto lines = roomtest::Lines(roomtest::ReadFile(csv));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].rfind("LF,", 0), 0u) << lines[1];
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+}
+
+// Rates that differ give their message and leave the table as it was.
+TEST_F(SpatialWindow, UnequalRatesAreRefused) {
+    const fs::path current = Write("left.pir", 1);
+    ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(current.string())));
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<fs::path>(current); });
+    Command(kIdOverlayLoad);
+    Doc().overlayParams.sampleRate = 44100;
+    ASSERT_TRUE(Open([&](CSpatialAcParDlg& d) {
+        testgui::Press(d, CSpatialAcParDlg::kEstimate);
+        EXPECT_EQ(Row(d.Grid(), 1), std::vector<std::string>(9, "-"));
+    }));
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Sample rate of current OIR and overlay different!");
+}
+
+}  // namespace

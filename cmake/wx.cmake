@@ -9,9 +9,10 @@ target_link_libraries(wx_gui INTERFACE ${wxWidgets_LIBRARIES})
 # One precompiled header, built once and reused by every target that calls this.
 add_library(wx_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/wx_pch.cpp)
 target_link_libraries(wx_pch PUBLIC wx_gui)
-target_precompile_headers(wx_pch PRIVATE <wx/wx.h> <wx/docview.h> <wx/config.h>
+set(SORV_WX_PCH_HEADERS <wx/wx.h> <wx/docview.h> <wx/config.h>
   <wx/dcbuffer.h> <wx/listctrl.h> <wx/propdlg.h> <wx/clipbrd.h> <wx/grid.h>
   <vector> <string> <memory> <algorithm> <cmath> <filesystem>)
+target_precompile_headers(wx_pch PRIVATE ${SORV_WX_PCH_HEADERS})
 
 function(sorv_use_wx_pch target)
   target_link_libraries(${target} PUBLIC wx_gui)

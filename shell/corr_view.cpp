@@ -19,6 +19,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/mem_dc.h"
 #include "shell/ui/print_setup.h"
+#include "shell/ui/view_canvas.h"
 #include "shell/vam_doc.h"
 
 using namespace sorv_id;
@@ -27,24 +28,7 @@ namespace {
 
 constexpr const char* kCantCreate = "Can't create the file";
 
-// The view's window: paints through the view and never erases its background.
-class CorrCanvas : public wxWindow {
-public:
-    CorrCanvas(wxWindow* parent, CCorrView* view)
-        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
-          view_(view) {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        SetName("CorrView");
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxPaintDC dc(this);
-            if (view_) view_->OnDraw(&dc);
-        });
-    }
-    void Detach() { view_ = nullptr; }
-
-private:
-    CCorrView* view_;
-};
+using CorrCanvas = ViewCanvas<CCorrView>;
 
 bool InputRunning() { return audio::WaveIsInputOpen() != 0; }
 
@@ -70,7 +54,7 @@ bool CCorrView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
     painter.UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
     if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
-        canvas_ = new CorrCanvas(host->ViewParent(), this);
+        canvas_ = new CorrCanvas(host->ViewParent(), this, "CorrView");
         BindInput(canvas_);
         SetFrame(canvas_);
         host->AttachViewWindow(canvas_);

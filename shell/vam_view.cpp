@@ -20,6 +20,7 @@
 #include "shell/ui/graph_window.h"
 #include "shell/ui/mem_dc.h"
 #include "shell/ui/print_setup.h"
+#include "shell/ui/view_canvas.h"
 #include "shell/pir_view.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_setup_dlg.h"
@@ -31,24 +32,7 @@ namespace {
 constexpr const char* kCantCreate = "Cant create file";
 constexpr int kAxisOctSmoothingType = 2;
 
-// The view's window: paints through the view and never erases its background.
-class VamCanvas : public wxWindow {
-public:
-    VamCanvas(wxWindow* parent, CVamView* view)
-        : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
-          view_(view) {
-        SetBackgroundStyle(wxBG_STYLE_PAINT);
-        SetName("VamView");
-        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
-            wxPaintDC dc(this);
-            if (view_) view_->OnDraw(&dc);
-        });
-    }
-    void Detach() { view_ = nullptr; }
-
-private:
-    CVamView* view_;
-};
+using VamCanvas = ViewCanvas<CVamView>;
 
 bool InputRunning() { return audio::WaveIsInputOpen() != 0; }
 
@@ -74,7 +58,7 @@ bool CVamView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
     painter.UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
     if (auto* host = dynamic_cast<ViewHost*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr)) {
-        canvas_ = new VamCanvas(host->ViewParent(), this);
+        canvas_ = new VamCanvas(host->ViewParent(), this, "VamView");
         BindInput(canvas_);
         SetFrame(canvas_);
         host->AttachViewWindow(canvas_);

@@ -5,7 +5,6 @@
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/settings_check.h"
-#include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"
 #include "platform/profile.h"

@@ -19,7 +19,6 @@
 #include "audio/wavfile.h"
 #include "decay/directivity_data.h"
 #include "frwin/fr_overlays.h"
-#include "korvo/core/korvo_app.h"
 #include "korvo/core/korvo_hsw.h"
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_settings.h"

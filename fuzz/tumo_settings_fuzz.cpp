@@ -6,7 +6,6 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/settings_check.h"
 #include "platform/profile.h"
-#include "tumo/tumo_app.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
 

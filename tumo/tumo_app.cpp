@@ -26,15 +26,6 @@ namespace {
 constexpr const char* kProfileName = "Tumo";
 }  // namespace
 
-bool TumoStartUpState(const plat::Profile& profile, const SettingsServices& services,
-                      const std::function<int()>& allocate) {
-    if (!(allocate ? allocate() : TumoBuffersAlloc())) return false;
-    TumoSetRecordDefaults();
-    audio::WaveSetExtensible(0);
-    TumoLoadSettings(profile, services);
-    return true;
-}
-
 int TumoCopyWindowBitmap(wxWindow* window) { return CopyBitmapToClipboard(window); }
 
 void TumoClipSizePreset(int index, wxRect* rect) { GetGraphSizeRect(index, rect); }

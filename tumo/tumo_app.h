@@ -12,6 +12,7 @@
 #include <wx/app.h>
 
 #include "shell/ui/settings_walk.h"
+#include "tumo/tumo_settings.h"
 
 namespace plat {
 class Profile;
@@ -28,12 +29,6 @@ class CMainFrame;
 
 inline constexpr const char* kTumoProgramName = "TUMO";
 inline constexpr const char* kTumoVersion = "0.1";
-
-// Start-up steps that need no window, in order: the buffers (false, silently,
-// when they cannot be had), the record defaults, plain (non-extensible) wave
-// formats, the settings. `allocate` replaces the buffer allocation (tests).
-bool TumoStartUpState(const plat::Profile& profile, const SettingsServices& services,
-                      const std::function<int()>& allocate = {});
 
 // The window's image to the clipboard as a bitmap; 0 for no window, else 1.
 int TumoCopyWindowBitmap(wxWindow* window);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/wave_device.h"
 #include "platform/profile.h"
 #include "tumo/tumo_records.h"
 
@@ -89,4 +90,13 @@ void TumoLoadSettings(const plat::Profile& profile, const SettingsServices& serv
 void TumoSaveSettings(plat::Profile& profile, const SettingsServices& services) {
     settings::Saver saver(profile);
     Visit(saver, services);
+}
+
+bool TumoStartUpState(const plat::Profile& profile, const SettingsServices& services,
+                      const std::function<int()>& allocate) {
+    if (!(allocate ? allocate() : TumoBuffersAlloc())) return false;
+    TumoSetRecordDefaults();
+    audio::WaveSetExtensible(0);
+    TumoLoadSettings(profile, services);
+    return true;
 }

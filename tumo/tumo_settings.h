@@ -6,6 +6,8 @@
 // value.
 #pragma once
 
+#include <functional>
+
 #include "shell/ui/settings_walk.h"
 
 namespace plat {
@@ -14,3 +16,9 @@ class Profile;
 
 void TumoLoadSettings(const plat::Profile& profile, const SettingsServices& services);
 void TumoSaveSettings(plat::Profile& profile, const SettingsServices& services);
+
+// Start-up steps that need no window, in order: the buffers (false, silently,
+// when they cannot be had), the record defaults, plain (non-extensible) wave
+// formats, the settings. `allocate` replaces the buffer allocation (tests).
+bool TumoStartUpState(const plat::Profile& profile, const SettingsServices& services,
+                      const std::function<int()>& allocate = {});

@@ -24,24 +24,6 @@ namespace {
 constexpr const char* kProfileName = "Korvo";
 }  // namespace
 
-bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
-                       const std::function<int()>& allocate) {
-    if (!(allocate ? allocate() : KorvoBuffersAlloc())) {
-        plat::MessageBox(kKorvoNotEnoughMemoryText, wxOK | wxICON_ERROR);
-        return false;
-    }
-    KorvoSetRecordDefaults();
-    // The shared graphs drawn in the factory scheme (the compensation curve's).
-    const KorvoDesktopColors desktop = KorvoDesktopColorsRead();
-    SorvGraphColorsSetDefaults(desktop.buttonFace, desktop.buttonText);
-    // Every tone Korvo makes carries dither of this amount; no command changes it.
-    GenSetDither(1);
-    GenSetDitherAmount(1.0f / 65534.0f);
-    KorvoLoadSettings(profile, app, services);
-    theFrComp.useComp = app.useMicComp;
-    return true;
-}
-
 CKorvoApp::CKorvoApp() : services_(KorvoDefaultServices()) { plat::InstallTerminateHandler(); }
 CKorvoApp::~CKorvoApp() = default;
 

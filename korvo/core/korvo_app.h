@@ -26,18 +26,11 @@ namespace korvo {
 class CMainFrame;
 }
 
-inline constexpr const char* kKorvoNotEnoughMemoryText = "Not enough memory to run program";
 inline constexpr const char* kKorvoProgramName = "KORVO";
 inline constexpr const char* kKorvoVersion = "0.1";
 
 // Korvo's compensation dialog: its template, control and command numbers and texts.
 FrCompDlgLayout KorvoFrCompLayout();
-
-// Start-up steps that need no window, in order: the buffers (on failure the
-// memory message and false), the record defaults with the generator's dither
-// on at 1/65534, the settings. `allocate` replaces the buffer allocation (tests).
-bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
-                       const std::function<int()>& allocate = {});
 
 // The single-document template (CKorvoDoc, CMainFrame and the view, "Korvo
 // Files (*.hsw)") and the main frame over the manager with Help > User manual

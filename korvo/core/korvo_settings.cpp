@@ -4,9 +4,12 @@
 #include <string>
 
 #include "audio/fr_comp.h"
+#include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_records.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
+#include "shell/ui/graph_colors.h"
 
 namespace {
 
@@ -206,4 +209,22 @@ SettingsServices KorvoDefaultServices() {
     // The program-wide compensation curve, loaded without messages.
     s.loadMicComp = [](const std::string& path) { return theFrComp.LoadMic(path) != 0; };
     return s;
+}
+
+bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
+                       const std::function<int()>& allocate) {
+    if (!(allocate ? allocate() : KorvoBuffersAlloc())) {
+        plat::MessageBox(kKorvoNotEnoughMemoryText, plat::kBoxOk | plat::kBoxIconError);
+        return false;
+    }
+    KorvoSetRecordDefaults();
+    // The shared graphs drawn in the factory scheme (the compensation curve's).
+    const KorvoDesktopColors desktop = KorvoDesktopColorsRead();
+    SorvGraphColorsSetDefaults(desktop.buttonFace, desktop.buttonText);
+    // Every tone Korvo makes carries dither of this amount; no command changes it.
+    GenSetDither(1);
+    GenSetDitherAmount(1.0f / 65534.0f);
+    KorvoLoadSettings(profile, app, services);
+    theFrComp.useComp = app.useMicComp;
+    return true;
 }

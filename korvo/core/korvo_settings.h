@@ -6,6 +6,7 @@
 // range its users rely on, keeps the field's current value.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/ui/settings_walk.h"
@@ -30,3 +31,11 @@ void KorvoSaveSettings(plat::Profile& profile, const KorvoAppSettings& app, cons
 // another size (or not finite) reads as the default.
 float KorvoGetProfileFloat(const plat::Profile& profile, const char* section, const char* key, float def);
 void KorvoWriteProfileFloat(plat::Profile& profile, const char* section, const char* key, float value);
+
+inline constexpr const char* kKorvoNotEnoughMemoryText = "Not enough memory to run program";
+
+// Start-up steps that need no window, in order: the buffers (on failure the
+// memory message and false), the record defaults with the generator's dither
+// on at 1/65534, the settings. `allocate` replaces the buffer allocation (tests).
+bool KorvoStartUpState(const plat::Profile& profile, KorvoAppSettings& app, const SettingsServices& services,
+                       const std::function<int()>& allocate = {});

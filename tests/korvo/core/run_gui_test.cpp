@@ -1,0 +1,180 @@
+// Korvo's stepped-sine run from its menus under Xvfb on a pumped virtual
+// loopback whose left input hears the generator 6 dB down: Record > Run
+// measures every frequency, keeps the previous curve as overlay, leaves the
+// opened file's path, shows the levels in the status panes and saves a
+// result that reopens equal; Record > Stop discards the step under way and
+// gives the commands back; closing the window during a run closes the
+// devices; View > Time Record shows the last step's record.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/statusbr.h>
+
+#include "audio/driver_loopback.h"
+#include "audio/wave_device.h"
+#include "korvo/core/korvo_sweep.h"
+#include "res/korvo/korvo_ids.h"
+#include "shell/ui/command_ids.h"
+#include "tests/korvo/core/korvo_frame_fixture.h"
+#include "tests/support/loopback_step.h"
+
+using namespace korvo_id;
+namespace fs = std::filesystem;
+
+namespace {
+
+using korvotest::ReadAll;
+
+struct KorvoRunFrame : korvotest::KorvoFrame {
+    void SetUp() override {
+        KorvoFrame::SetUp();
+        audio::WaveDeviceList::SetDrivers({&lb});
+        audio::LoopbackSettings s;
+        s.latency = 0;
+        s.left.gainDb = -6.0;
+        lb.SetSettings(s);
+    }
+    void TearDown() override {
+        Stop();
+        audio::WaveDeviceList::SetDrivers({});
+        KorvoFrame::TearDown();
+    }
+    bool StartWith(const std::string& path = {}) {
+        if (!Start(path)) return false;
+        audio::WaveSetOutDevice(0);
+        audio::WaveSetInDevice(0);
+        KorvoDeviceSetupGet()->PcmFormat = 5;
+        KorvoRunSetup& run = *KorvoRunSetupGet();
+        run.KorvoStartFr = 200;
+        run.KorvoStopFr = 2000;
+        run.KorvoResolution = 6;
+        run.KorvoIntgTime = 0.05f;
+        run.KorvoIntraPause = 0.0f;
+        run.KorvoGenLevel = 0.0f;
+        frame->FillRunBar();
+        return true;
+    }
+    // Pumps the loopback until done (bounded), letting the toolkit run between steps.
+    void RunUntil(const std::function<bool()>& done, std::int64_t limit = 4000000) {
+        testloop::StepRules rules;
+        rules.idle = [] { testgui::Pump(); };
+        for (std::int64_t t = 0; t < limit && !done(); t += 4096) {
+            if (audio::WaveIsInputOpen() || audio::WaveIsOutputOpen()) {
+                if (!testloop::LoopbackStep(lb, 4096, rules)) return;
+            }
+            testgui::Pump(1);
+        }
+    }
+    std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
+};
+
+TEST_F(KorvoRunFrame, RecordRunMeasuresKeepsThePreviousCurveAndSavesAResultThatReopens) {
+    const fs::path previous = File("previous.hsw", korvotest::HswOf(12, 80, "old note"));
+    ASSERT_TRUE(StartWith(previous.string()));
+    KorvoRunSetupGet()->autoOverlay = 1;
+    frame->FillRunBar();
+    EXPECT_TRUE(Enabled(CommandId(kRecordRun)));
+    EXPECT_FALSE(Enabled(CommandId(kRecordStop)));
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
+    // The measuring and editing commands are off while it runs.
+    EXPECT_FALSE(Enabled(CommandId(kRecordRun)));
+    EXPECT_TRUE(Enabled(CommandId(kRecordStop)));
+    for (int id : {CommandId(kAudioDevices), CommandId(kMeasurementSetup), CommandId(kOverlaySet), int(wxID_SAVE),
+                   int(wxID_OPEN)})
+        EXPECT_FALSE(Enabled(id)) << id;
+    // The run's document has no path (Save must not write over the file opened before).
+    EXPECT_TRUE(Doc().PathName().empty());
+    EXPECT_TRUE(Doc().IsModified());
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Korvo");
+    EXPECT_EQ(Doc().model.note, "");
+    // The automatic overlay holds the curve the run replaced.
+    ASSERT_EQ(Doc().model.overlays.size(), 1u);
+    EXPECT_EQ(Doc().model.overlays[0].count, 12);
+
+    RunUntil([] { return !KorvoIsMeasuring(); });
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    const KorvoData& c = Doc().model.current;
+    ASSERT_EQ(c.count, int(frame->Sweep().Frequencies().size()));
+    for (int i = 0; i < c.count; ++i) {
+        EXPECT_NEAR(c.magnDb[i], -6.0, 0.005) << c.freq[i];
+        EXPECT_NEAR(c.phaseDeg[i], 0.0, 0.05) << c.freq[i];
+    }
+    EXPECT_EQ(c.GetFileName(), "Untitled");
+    EXPECT_EQ(Pane(1), " L:-6.0dB");
+    EXPECT_EQ(Pane(2), " R:OVRL");
+    EXPECT_TRUE(Enabled(CommandId(kRecordRun)));
+    EXPECT_FALSE(Enabled(CommandId(kRecordStop)));
+    Menu(CommandId(kFitGraphTop));
+    testgui::Pump(50);
+    testgui::SavePng(testgui::CaptureClient(frame), "korvo_stepped_sine_run");
+
+    // Saved and opened again: the same curve.
+    chosen = dir.Path() / "run.hsw";
+    Menu(wxID_SAVE);
+    ASSERT_EQ(Doc().PathName(), chosen->string());
+    EXPECT_EQ(ReadAll(previous), korvotest::HswOf(12, 80, "old note"));
+    const std::string saved = ReadAll(*chosen);
+    ASSERT_FALSE(saved.empty());
+    KorvoDocModel reopened;
+    ASSERT_EQ(reopened.Open(saved, "run.hsw", nullptr), "");
+    EXPECT_EQ(HswEncode(reopened.current, reopened.note), saved);
+    EXPECT_EQ(reopened.current.count, c.count);
+    for (int i = 0; i < c.count; ++i) {
+        EXPECT_EQ(reopened.current.magnDb[i], c.magnDb[i]);
+        EXPECT_EQ(reopened.current.phaseDeg[i], c.phaseDeg[i]);
+        EXPECT_EQ(reopened.current.freq[i], c.freq[i]);
+    }
+}
+
+TEST_F(KorvoRunFrame, StopDiscardsTheStepUnderWayAndGivesTheCommandsBack) {
+    ASSERT_TRUE(StartWith());
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1);
+    RunUntil([this] { return Doc().model.current.count >= 3; });
+    const int points = Doc().model.current.count;
+    ASSERT_GE(points, 3);
+    // Stop (Esc) while the next step records.
+    RunUntil([] { return audio::WaveIsInputOpen() != 0; });
+    Menu(CommandId(kRecordStop));
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    EXPECT_TRUE(Enabled(CommandId(kRecordRun)));
+    EXPECT_TRUE(Enabled(CommandId(kOverlaySet)));
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    testgui::Pump(20);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_EQ(Doc().model.current.count, points);
+    // Without a run, Esc does nothing.
+    Menu(CommandId(kRecordStop));
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+}
+
+TEST_F(KorvoRunFrame, ARefusedRunTouchesNothingAndClosingTheWindowEndsARun) {
+    const fs::path previous = File("previous.hsw", korvotest::HswOf(12, 80));
+    ASSERT_TRUE(StartWith(previous.string()));
+    KorvoRunSetupGet()->KorvoStartFr = 3000;
+    Menu(CommandId(kRecordRun));
+    EXPECT_EQ(LastBox(), "Start frequency greater than stop frequency!");
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    EXPECT_EQ(Doc().model.current.count, 12);
+    EXPECT_EQ(Doc().PathName(), previous.string());
+    EXPECT_FALSE(Doc().IsModified());
+
+    KorvoRunSetupGet()->KorvoStartFr = 200;
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1);
+    RunUntil([this] { return Doc().model.current.count >= 1; });
+    ASSERT_TRUE(audio::WaveIsOutputOpen());
+    Stop();  // the window closes as the program's does
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "korvo/core/korvo_main_frame.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -22,6 +24,7 @@
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
+#include "shell/acq_view.h"
 #include "shell/frame_modes.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/print_setup.h"
@@ -32,7 +35,7 @@ namespace {
 
 // The measurement windows.
 const std::vector<int> kPending = {
-    kTimeRecord, kPercentageDistortion, kDistortionVsAmplitude, kLinearity, kDisplacement,
+    kPercentageDistortion, kDistortionVsAmplitude, kLinearity, kDisplacement,
 };
 
 const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};
@@ -116,6 +119,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         if (KorvoIsMeasuring()) StopRun();
     }, CommandId(kRecordStop));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(KorvoIsMeasuring() != 0); }, CommandId(kRecordStop));
+    Bind(wxEVT_MENU, &CMainFrame::OnTimeRecord, this, CommandId(kTimeRecord));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(!KorvoIsMeasuring() && GetRecordLength() > 0);
+    }, CommandId(kTimeRecord));
     RestorePlacement();
 }
 
@@ -203,6 +210,29 @@ int CMainFrame::GetRecordLength() const { return sweep_->RecordLength(); }
 void CMainFrame::ShowInputLevels(float left, float right) {
     SetStatusText(InputLevelText('L', left), 1);
     SetStatusText(InputLevelText('R', right), 2);
+}
+
+AcqViewLayout KorvoTimeRecordLayout() {
+    AcqViewLayout l;
+    l.templateId = 139;
+    l.title = "Time record";
+    l.rules = AcqViewRules{3, "Cant create file", true, "%Y-%m-%d %H:%M:%S", "KORVO"};
+    return l;
+}
+
+AcqTrace KorvoTimeRecordTrace(int recordLength) {
+    AcqTrace t;
+    t.left = KorvoCaptureLeft();
+    t.right = KorvoCaptureRight();
+    t.count = std::clamp(recordLength, 0, kKorvoBufferLength);
+    t.sampleRate = KorvoRunSetupGet()->SampleRate;
+    KorvoInputScales(*KorvoDeviceSetupGet(), t.leftVoltsPerUnit, t.rightVoltsPerUnit);
+    return t;
+}
+
+void CMainFrame::OnTimeRecord(wxCommandEvent&) {
+    if (KorvoIsMeasuring() || GetRecordLength() <= 0) return;
+    ShowTimeRecord(this, KorvoTimeRecordTrace(GetRecordLength()), 0, KorvoTimeRecordLayout());
 }
 
 // ---- Commands -----------------------------------------------------------------------

@@ -35,6 +35,15 @@ class Profile;
 // Command numbers of menu 128 whose features are not built yet (always disabled).
 std::vector<int> KorvoPendingCommands();
 
+struct AcqTrace;
+struct AcqViewLayout;
+// Korvo's time-record window: template 139 "Time record" with Korvo's rules
+// (labels "%8.3f", "Cant create file", cursor keys only, one blank in the date).
+AcqViewLayout KorvoTimeRecordLayout();
+// The last step's record: both capture buffers (recordLength samples), the
+// run's rate and each input's volts per unit.
+AcqTrace KorvoTimeRecordTrace(int recordLength);
+
 namespace korvo {
 
 class CMainFrame : public SingleDocFrame {

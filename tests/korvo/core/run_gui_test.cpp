@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
 #include <wx/statusbr.h>
 
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_sweep.h"
+#include "korvo/core/korvo_tone.h"
+#include "shell/acq_view.h"
 #include "res/korvo/korvo_ids.h"
 #include "shell/ui/command_ids.h"
 #include "tests/korvo/core/korvo_frame_fixture.h"
@@ -168,6 +171,56 @@ TEST_F(KorvoRunFrame, ARefusedRunTouchesNothingAndClosingTheWindowEndsARun) {
     Stop();  // the window closes as the program's does
     EXPECT_FALSE(audio::WaveIsInputOpen());
     EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+TEST_F(KorvoRunFrame, TimeRecordShowsTheLastStepsRecordInVolts) {
+    ASSERT_TRUE(StartWith());
+    KorvoRunSetupGet()->KorvoStartFr = 1000;
+    KorvoRunSetupGet()->KorvoStopFr = 1000;
+    KorvoDeviceSetupGet()->LineInFSmV = 2000;
+    KorvoDeviceSetupGet()->LRdiffdB = 6;
+    EXPECT_FALSE(Enabled(CommandId(kTimeRecord)));  // nothing recorded yet
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1);
+    EXPECT_FALSE(Enabled(CommandId(kTimeRecord)));
+    RunUntil([] { return !KorvoIsMeasuring(); });
+    ASSERT_EQ(Doc().model.current.count, 1);
+    const int length = frame->GetRecordLength();
+    EXPECT_EQ(length, frame->Sweep().Timing().L);
+    ASSERT_TRUE(Enabled(CommandId(kTimeRecord)));
+    bool shown = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto* dlg = dynamic_cast<CAcqViewDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        shown = true;
+        EXPECT_EQ(dlg->GetTitle(), "Time record");
+        EXPECT_EQ(dlg->GetParent(), frame);
+        const CAcqView& v = dlg->view;
+        EXPECT_EQ(v.nSamples, length);
+        EXPECT_EQ(v.sampleRate, 48000);
+        EXPECT_EQ(v.samples, KorvoCaptureLeft());
+        EXPECT_FLOAT_EQ(v.voltsPerUnit, 2.0f);
+        EXPECT_EQ(v.rules.yLabelDecimals, 3);
+        EXPECT_STREQ(v.rules.exportFailText, "Cant create file");
+        // The left input heard the generator 6 dB down.
+        EXPECT_NEAR(v.nav.peak, std::pow(10, -6 / 20.0), 0.002);
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&d), "korvo_time_record");
+        // The right channel: its own buffer and LRdiffdB in its volts.
+        auto* combo = dynamic_cast<wxChoice*>(d.FindWindow(acqview::kChannelCombo));
+        ASSERT_NE(combo, nullptr);
+        combo->SetSelection(1);
+        wxCommandEvent e(wxEVT_CHOICE, acqview::kChannelCombo);
+        e.SetInt(1);
+        e.SetEventObject(combo);
+        combo->GetEventHandler()->ProcessEvent(e);
+        EXPECT_EQ(v.samples, KorvoCaptureRight());
+        EXPECT_NEAR(v.voltsPerUnit, 2.0 * std::pow(10, 6 / 20.0), 1e-4);
+        EXPECT_NEAR(v.nav.peak, 1.0, 0.002);
+        d.EndModal(wxID_CANCEL);
+    });
+    Menu(CommandId(kTimeRecord));
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

@@ -31,13 +31,24 @@ CAcqView::CAcqView(AcqViewRules r) : GraphWindow("AcqCtrlClass"), rules(r) {
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }
 
-void CAcqView::SetData(int ch, const AcqInfo& acq, bool reset) {
-    acquisition = acq;
+AcqTrace AcqTraceOf(const AcqInfo& acq) {
+    AcqTrace t;
+    t.left = SorvInputBlockLeftGet();
+    t.right = SorvInputBlockRightGet();
+    t.count = std::clamp(acq.blockLength, 0, static_cast<int>(kBlockBufferFloats));
+    t.sampleRate = acq.sampleRate;
+    t.leftVoltsPerUnit = AcqVoltsPerUnit(acq, 0);
+    t.rightVoltsPerUnit = AcqVoltsPerUnit(acq, 1);
+    return t;
+}
+
+void CAcqView::SetData(int ch, const AcqTrace& t, bool reset) {
+    trace = t;
     channel = ch == 0 ? 0 : 1;
-    sampleRate = acq.sampleRate;
-    nSamples = std::clamp(acq.blockLength, 0, static_cast<int>(kBlockBufferFloats));
-    samples = channel == 0 ? SorvInputBlockLeftGet() : SorvInputBlockRightGet();
-    voltsPerUnit = AcqVoltsPerUnit(acq, channel);
+    sampleRate = t.sampleRate;
+    samples = channel == 0 ? t.left : t.right;
+    nSamples = samples ? std::max(t.count, 0) : 0;
+    voltsPerUnit = channel == 0 ? t.leftVoltsPerUnit : t.rightVoltsPerUnit;
     msPerSample = sampleRate > 0 ? 1000.0 / sampleRate : 0.0;
     const PirNavigation kept = nav;
     nav.Load(samples, samples ? nSamples : 0, false, kOnLoadCursorZero);
@@ -85,7 +96,7 @@ void CAcqView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     nav.SetPlotSize(layout_.plot.GetWidth(), layout_.plot.GetHeight());
     const TraceAxisText axes{"Time record", "V", double(nav.gain) * nav.peakNorm * voltsPerUnit,
-                             rules.yLabelDecimals, xInMs, msPerSample};
+                             rules.yLabelDecimals, xInMs, msPerSample, rules.programName};
     DrawTraceGraph(dc, *this, layout_, nav, mapper_, samples, axes, ReadoutText(),
                    nav.HasMarker() ? AcqGateText(nav.cursor, nav.marker, msPerSample) : std::string());
 }
@@ -111,9 +122,8 @@ bool CAcqView::ExportAscii() {
     const auto path = ChooseFile(choice, GetParent());
     if (!path) return false;
     // Each column in its own channel's volts; the header names the shown channel's factor.
-    const std::string text = AcqExportText(SorvInputBlockLeftGet(), SorvInputBlockRightGet(), nav.Count(), sampleRate,
-                                           voltsPerUnit, AcqVoltsPerUnit(acquisition, 0),
-                                           AcqVoltsPerUnit(acquisition, 1));
+    const std::string text = AcqExportText(trace.left, trace.right, nav.Count(), sampleRate, voltsPerUnit,
+                                           trace.leftVoltsPerUnit, trace.rightVoltsPerUnit);
     if (!plat::WriteFileAtomically(*path, text)) {
         plat::MessageBox(rules.exportFailText, wxOK | wxICON_EXCLAMATION, GetParent());
         return false;
@@ -181,8 +191,12 @@ void CAcqView::OnMouse(wxMouseEvent& event) {
 // ---- The dialog ------------------------------------------------------------------
 
 CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
-    : GraphDialog(acqview::kTemplate, parent, "Time Record", wxSize(680, 440)), selectedChannel(channel), acq_(acq) {
+    : CAcqViewDlg(parent, AcqTraceOf(acq), channel, AcqViewLayout{}) {}
+
+CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqTrace& trace, int channel, const AcqViewLayout& layout)
+    : GraphDialog(layout.templateId, parent, layout.title, wxSize(680, 440)), selectedChannel(channel), trace_(trace) {
     using namespace acqview;
+    view.rules = layout.rules;
     auto* file = new wxMenu;
     file->Append(kExportAscii, "&Export ASCII");
     file->Append(kInfo, "&Info");
@@ -208,7 +222,7 @@ CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
         selectedChannel = e.GetSelection() == 1 ? 1 : 0;
-        if (HasGraph()) view.SetData(selectedChannel, acq_, false);
+        if (HasGraph()) view.SetData(selectedChannel, trace_, false);
     }, kChannelCombo);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (HasGraph()) view.ExportAscii(); }, kExportAscii);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (HasGraph()) view.ShowInfo(); }, kInfo);
@@ -219,7 +233,7 @@ bool CAcqViewDlg::OnInitDialog() {
     if (!HasGraph()) return true;
     if (auto* owner = dynamic_cast<wxTopLevelWindow*>(GetParent())) SetIcons(owner->GetIcons());
     view.CreatePens();
-    view.SetData(selectedChannel, acq_, true);
+    view.SetData(selectedChannel, trace_, true);
     if (auto* combo = dynamic_cast<wxChoice*>(FindWindow(acqview::kChannelCombo)))
         combo->SetSelection(selectedChannel == 1 ? 1 : 0);
     view.SetFocus();
@@ -268,5 +282,10 @@ void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::fun
 
 void ShowTimeRecord(wxWindow* parent, const AcqInfo& acq, int channel) {
     CAcqViewDlg dlg(parent, acq, channel);
+    dlg.ShowModal();
+}
+
+void ShowTimeRecord(wxWindow* parent, const AcqTrace& trace, int channel, const AcqViewLayout& layout) {
+    CAcqViewDlg dlg(parent, trace, channel, layout);
     dlg.ShowModal();
 }

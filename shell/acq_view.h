@@ -29,6 +29,20 @@ inline constexpr int kInfo = CommandId(37796);
 inline constexpr int kViewTimeRecord = CommandId(177);
 }  // namespace acqview
 
+// The record a time-record window shows: both channels' samples in units of
+// full scale, each channel's volts per unit, the count and the rate.
+struct AcqTrace {
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int count = 0;
+    int sampleRate = 48000;
+    float leftVoltsPerUnit = 1.0f;
+    float rightVoltsPerUnit = 1.0f;
+};
+// Sorv's real-time record: the input blocks (at most their length) and the
+// acquisition record's rate and scales.
+AcqTrace AcqTraceOf(const AcqInfo& acq);
+
 // What Korvo's time-record graph does otherwise.
 struct AcqViewRules {
     int yLabelDecimals = 2;                               // "%8.2f"; Korvo "%8.3f"
@@ -37,17 +51,19 @@ struct AcqViewRules {
     // Insert and Delete do nothing.
     bool cursorKeysOnly = false;
     const char* copyDateFormat = "%Y-%m-%d  %H:%M:%S";  // Korvo: one blank
+    const char* programName = "SORV";                   // the name beside the plot
 };
 
 class CAcqView : public GraphWindow {
 public:
     explicit CAcqView(AcqViewRules rules = {});
 
-    // Channel (0 left, 1 right), rate, block length and volts per unit from
-    // the record; the block is theInputBlockLeft or theInputBlockRight. With
-    // `reset` also zoom 1:1, first sample 0, cursor 0, no marker, gain 512
-    // and offset 0; without, zoom, cursor and marker stay.
-    void SetData(int channel, const AcqInfo& acq, bool reset);
+    // Channel (0 left, 1 right) of the record, with its rate, length and volts
+    // per unit. With `reset` also zoom 1:1, first sample 0, cursor 0, no
+    // marker, gain 512 and offset 0; without, zoom, cursor and marker stay.
+    void SetData(int channel, const AcqTrace& trace, bool reset);
+    // Sorv's: the input block of the channel (AcqTraceOf).
+    void SetData(int channel, const AcqInfo& acq, bool reset) { SetData(channel, AcqTraceOf(acq), reset); }
     // Pens and colours of the scheme the graph's own B/W flag picks.
     void CreatePens();
 
@@ -74,7 +90,7 @@ public:
     const float* samples = nullptr;
     float voltsPerUnit = 1.0f;
     double msPerSample = 0.0;
-    AcqInfo acquisition;  // the record the data came from (the export's other channel)
+    AcqTrace trace;  // the record the data came from (the export's other channel)
     AcqViewRules rules;
 
 private:
@@ -85,17 +101,26 @@ private:
     CPlotMapper mapper_;
 };
 
+// A program's time-record window: its template number, title and graph rules.
+struct AcqViewLayout {
+    unsigned templateId = acqview::kTemplate;
+    const char* title = "Time Record";
+    AcqViewRules rules;
+};
+
 class CAcqViewDlg : public GraphDialog {
 public:
     // The document's copy of the acquisition record and its input channel.
     CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel);
+    // Any record, shown channel, in the program's layout.
+    CAcqViewDlg(wxWindow* parent, const AcqTrace& trace, int channel, const AcqViewLayout& layout);
     bool OnInitDialog() override;
 
     CAcqView view;
     int selectedChannel = 0;
 
 private:
-    AcqInfo acq_;
+    AcqTrace trace_;
 };
 
 // The trace controls' column of a dialog from (x, y), `column` pixels wide:
@@ -107,3 +132,5 @@ void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::fun
 // Shows the time-record dialog modally over `parent` for the document's
 // acquisition record.
 void ShowTimeRecord(wxWindow* parent, const AcqInfo& acq, int channel);
+// The same for any record in a program's layout.
+void ShowTimeRecord(wxWindow* parent, const AcqTrace& trace, int channel, const AcqViewLayout& layout);

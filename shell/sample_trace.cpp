@@ -183,7 +183,8 @@ void DrawTraceGraph(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotL
     dc.GetTextExtent(zoom, &zw, &zh);
     dc.DrawText(zoom, l.plot.GetLeft() + w - zw, l.plot.GetTop() - zh / 5 - zh);
     dc.SetFont(l.medium);
-    DrawProgramName(&dc, WxToColorRef(graph.WindowColor(2)), l.medium, l.plot.GetLeft() + w + 5, l.plot.GetTop(), 1);
+    DrawProgramName(&dc, WxToColorRef(graph.WindowColor(2)), l.medium, l.plot.GetLeft() + w + 5, l.plot.GetTop(), 1,
+                    text.programName);
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
     dc.SetFont(wxNullFont);

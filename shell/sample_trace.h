@@ -40,6 +40,7 @@ struct TraceAxisText {
     int decimals = 2;
     bool xInMs = true;
     double msPerSample = 0.0;
+    const char* programName = "SORV";  // stamped beside the plot
 };
 void DrawTraceAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
                    const TraceAxisText& text);

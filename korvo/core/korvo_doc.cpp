@@ -71,6 +71,15 @@ bool CKorvoDoc::OnNewDocument() {
     return true;
 }
 
+void CKorvoDoc::NewForRun() {
+    SetDocumentSaved(false);
+    SetTitle("Untitled");
+    SetFilename(wxEmptyString, true);
+    model.New();
+    Modify(true);
+    UpdateViews();
+}
+
 bool CKorvoDoc::OnOpenDocument(const wxString& file) {
     std::string bytes;
     if (!KorvoReadFile(fs::path(Utf8(file)), bytes)) {

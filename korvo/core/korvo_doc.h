@@ -33,6 +33,9 @@ public:
 
     // A new document: the model's New, no path ("Untitled"), not modified.
     bool OnNewDocument() override;
+    // The stepped-sine run's new document: the model's New, no path (so Save
+    // asks where), titled "Untitled" and modified.
+    void NewForRun();
     bool OnOpenDocument(const wxString& file) override;
     // A modified document asks "Save changes to <title>?" (Yes, No, Cancel).
     bool OnSaveModified() override { return AskToSaveModified(*this); }

@@ -1,5 +1,7 @@
 #include "korvo/core/korvo_main_frame.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -18,9 +20,12 @@
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_run_bar.h"
 #include "korvo/core/korvo_setup_cmds.h"
+#include "korvo/core/korvo_sweep.h"
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
+#include "shell/acq_view.h"
+#include "shell/frame_modes.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/print_setup.h"
 
@@ -28,10 +33,9 @@ using namespace korvo_id;
 
 namespace {
 
-// The run and the measurement windows.
+// The measurement windows.
 const std::vector<int> kPending = {
-    kRecordRun,         kRecordStop,
-    kTimeRecord,        kPercentageDistortion, kDistortionVsAmplitude, kLinearity,     kDisplacement,
+    kPercentageDistortion, kDistortionVsAmplitude, kLinearity, kDisplacement,
 };
 
 const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};
@@ -44,11 +48,7 @@ namespace korvo {
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     : SingleDocFrame(manager, Setup{"Korvo", wxSize(860, 620), wxSize(450, 350), profile,
-                                    [] {
-                                        KorvoPlayStop();
-                                        KorvoRecStop();
-                                    },
-                                    KorvoColorsRefreshSystem}) {
+                                    [this] { CloseDevices(); }, KorvoColorsRefreshSystem}) {
     SetIcon(KorvoProgramIcon());
     InstallMenus(KorvoMakeMenuBar(), KorvoAcceleratorTable());
 
@@ -89,10 +89,47 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     }
     // Fit and Set of the graph bar are the view's menu commands.
     ForwardButtonsAsMenu({CommandId(kFitGraphTop), CommandId(kGraphSetup)});
+
+    // The stepped-sine run.
+    KorvoSweep::Hooks hooks;
+    hooks.prepareDocument = [this] {
+        CKorvoDoc* doc = Doc();
+        if (!doc) return;
+        // The automatic overlay keeps the curve the run replaces.
+        if (KorvoRunSetupGet()->autoOverlay != 0) doc->SetAsOverlay();
+        doc->NewForRun();
+        UpdateTitle();
+    };
+    hooks.showLevels = [this](float l, float r) { ShowInputLevels(l, r); };
+    hooks.pointAdded = [this] {
+        if (CKorvoDoc* doc = Doc()) doc->UpdateViews();
+    };
+    hooks.pause = [this](int ms) { stepTimer_.StartOnce(ms); };
+    sweep_ = std::make_unique<KorvoSweep>(hooks);
+    stepTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { sweep_->NextStep(); }, stepTimer_.GetId());
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { sweep_->OnRecordComplete(); },
+         int(UM_RECORD_COMPLETE));
+    // Esc reaches Stop even while the item is disabled: each handler checks.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (!KorvoIsMeasuring()) StartRun();
+    }, CommandId(kRecordRun));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(!KorvoIsMeasuring()); }, CommandId(kRecordRun));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (KorvoIsMeasuring()) StopRun();
+    }, CommandId(kRecordStop));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(KorvoIsMeasuring() != 0); }, CommandId(kRecordStop));
+    Bind(wxEVT_MENU, &CMainFrame::OnTimeRecord, this, CommandId(kTimeRecord));
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(!KorvoIsMeasuring() && GetRecordLength() > 0);
+    }, CommandId(kTimeRecord));
     RestorePlacement();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    stepTimer_.Stop();
+    if (sweep_) sweep_->Abort();
+}
 
 void CMainFrame::CreateBars() {
     auto* root = new wxPanel(this);
@@ -150,6 +187,52 @@ void CMainFrame::FillRunBar() {
     else step_->SetSelection(wxNOT_FOUND);
     delay_->ChangeValue(t.delayMs);
     autoOverlay_->SetValue(t.autoOverlay);
+}
+
+// ---- The run ------------------------------------------------------------------------
+
+bool CMainFrame::StartRun() {
+    CKorvoDoc* doc = Doc();
+    if (!doc || KorvoIsMeasuring()) return false;
+    stepTimer_.Stop();
+    return sweep_->Start(doc->model.current, target_.Handle());
+}
+
+void CMainFrame::StopRun() { KorvoSetMeasuring(0); }
+
+void CMainFrame::CloseDevices() {
+    stepTimer_.Stop();
+    sweep_->Abort();
+}
+
+int CMainFrame::GetRecordLength() const { return sweep_->RecordLength(); }
+
+void CMainFrame::ShowInputLevels(float left, float right) {
+    SetStatusText(InputLevelText('L', left), 1);
+    SetStatusText(InputLevelText('R', right), 2);
+}
+
+AcqViewLayout KorvoTimeRecordLayout() {
+    AcqViewLayout l;
+    l.templateId = 139;
+    l.title = "Time record";
+    l.rules = AcqViewRules{3, "Cant create file", true, "%Y-%m-%d %H:%M:%S", "KORVO"};
+    return l;
+}
+
+AcqTrace KorvoTimeRecordTrace(int recordLength) {
+    AcqTrace t;
+    t.left = KorvoCaptureLeft();
+    t.right = KorvoCaptureRight();
+    t.count = std::clamp(recordLength, 0, kKorvoBufferLength);
+    t.sampleRate = KorvoRunSetupGet()->SampleRate;
+    KorvoInputScales(*KorvoDeviceSetupGet(), t.leftVoltsPerUnit, t.rightVoltsPerUnit);
+    return t;
+}
+
+void CMainFrame::OnTimeRecord(wxCommandEvent&) {
+    if (KorvoIsMeasuring() || GetRecordLength() <= 0) return;
+    ShowTimeRecord(this, KorvoTimeRecordTrace(GetRecordLength()), 0, KorvoTimeRecordLayout());
 }
 
 // ---- Commands -----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "korvo/core/korvo_playrec.h"
 
+#include <cmath>
+
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/play_record.h"
 
@@ -24,7 +26,10 @@ void KorvoPlayStop() { playrec::PlayStop(); }
 int KorvoRecStart(int length, int channels, int rate, int format, plat::WindowHandle notify, double delayMs,
                   int responseRight) {
     Configure();
-    const int delay = delayMs != 0.0 ? static_cast<int>(delayMs * rate / 1000.0) : 0;
+    // To the nearest frame: a delay typed as 10 ms is 0.00999999977 s in the
+    // record, which truncation would make one frame short.
+    const double frames = delayMs * rate / 1000.0;
+    const int delay = frames > 0.0 && frames < 2147483647.0 ? static_cast<int>(std::lround(frames)) : 0;
     return playrec::RecStart(length, channels, rate, format, notify, delay, responseRight != 0);
 }
 

@@ -40,4 +40,19 @@ inline bool LoopbackStep(audio::LoopbackDriver& lb, std::int64_t frames, const S
     return true;
 }
 
+// Pumps the loopback in steps of 4096 frames while a device is open, calling
+// `pump` (the toolkit's events) while the workers catch up and after each
+// step, until done() or `limit` frames have passed.
+inline void RunUntil(audio::LoopbackDriver& lb, const std::function<bool()>& done, const std::function<void()>& pump,
+                     std::int64_t limit = 4000000) {
+    StepRules rules;
+    rules.idle = pump;
+    for (std::int64_t t = 0; t < limit && !done(); t += 4096) {
+        if (audio::WaveIsInputOpen() || audio::WaveIsOutputOpen()) {
+            if (!LoopbackStep(lb, 4096, rules)) return;
+        }
+        pump();
+    }
+}
+
 }  // namespace testloop

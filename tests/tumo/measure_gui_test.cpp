@@ -60,14 +60,7 @@ struct TumoMeasureFrame : tumotest::TumoFrame {
     }
     // Pumps the loopback until done (bounded), letting the toolkit run between steps.
     void RunUntil(const std::function<bool()>& done, std::int64_t limit = 4000000) {
-        testloop::StepRules rules;
-        rules.idle = [] { testgui::Pump(); };
-        for (std::int64_t t = 0; t < limit && !done(); t += 4096) {
-            if (audio::WaveIsInputOpen() || audio::WaveIsOutputOpen()) {
-                if (!testloop::LoopbackStep(lb, 4096, rules)) return;
-            }
-            testgui::Pump(1);
-        }
+        testloop::RunUntil(lb, done, [] { testgui::Pump(1); }, limit);
     }
     std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
 

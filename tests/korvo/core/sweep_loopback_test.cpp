@@ -1,0 +1,255 @@
+// The stepped-sine run end to end on the pumped virtual loopback (no real
+// time, no pause): the left input hears the device under test (a gain, a
+// polynomial, a delay), the right one the generator. Every point must read
+// what the loopback does to the sine; Stop keeps a late record out of the
+// curve; a run that cannot start or cannot go on says why.
+#include "korvo/core/korvo_sweep.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/event.h>
+
+#include "audio/wave_device.h"
+#include "korvo/core/korvo_messages.h"
+#include "korvo/core/korvo_playrec.h"
+#include "korvo/core/korvo_records.h"
+#include "tests/support/loopback_fixture.h"
+
+namespace {
+
+// Forwards the engine's message to the run, as the main frame does.
+struct Forwarder : wxEvtHandler {
+    Forwarder() : target(this) {
+        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+                if (sweep) sweep->OnRecordComplete();
+            }, int(UM_RECORD_COMPLETE));
+    }
+    KorvoSweep* sweep = nullptr;
+    plat::PostTarget target;
+};
+
+class KorvoSweepRun : public testaudio::LoopbackTest {
+protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        audio::LoopbackSettings s = lb.Settings();
+        s.right.invert = false;
+        lb.SetSettings(s);
+        ASSERT_EQ(KorvoBuffersAlloc(), 1);
+        KorvoSetRecordDefaults();
+        KorvoDeviceSetupGet()->PcmFormat = 5;  // exact samples both ways
+        KorvoRunSetup& run = *KorvoRunSetupGet();
+        run.KorvoStartFr = 100;
+        run.KorvoStopFr = 10000;
+        run.KorvoResolution = 6;
+        run.KorvoIntgTime = 0.05f;
+        run.KorvoIntraPause = 0.0f;
+        run.KorvoGenLevel = -6.0f;
+        KorvoSweep::Hooks hooks;
+        hooks.prepareDocument = [this] { ++prepared; };
+        hooks.showLevels = [this](float l, float r) { levels.emplace_back(l, r); };
+        hooks.pointAdded = [this] { ++points; };
+        hooks.pause = [this](int ms) {
+            pauses.push_back(ms);
+            sweep->NextStep();
+        };
+        sweep = std::make_unique<KorvoSweep>(hooks);
+        rx.sweep = sweep.get();
+        curve = std::make_unique<KorvoData>();
+    }
+    void TearDown() override {
+        rx.sweep = nullptr;
+        KorvoPlayStop();
+        KorvoRecStop();
+        KorvoBuffersFree();
+        KorvoRecordsReset();
+        LoopbackTest::TearDown();
+    }
+    void Left(double gainDb, std::vector<double> polynomial = {}, int delay = 0) {
+        audio::LoopbackSettings s = lb.Settings();
+        s.left.gainDb = gainDb;
+        s.left.polynomial = std::move(polynomial);
+        s.left.delay = delay;
+        lb.SetSettings(s);
+    }
+    // Pumps until the run ends (bounded).
+    void RunToEnd() {
+        for (int i = 0; i < 2000 && KorvoIsMeasuring(); ++i) Run(4096);
+        EXPECT_EQ(KorvoIsMeasuring(), 0);
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+    }
+    std::vector<float> List() {
+        std::vector<float> list;
+        std::string e, w;
+        EXPECT_TRUE(KorvoBuildFrequencyList(*KorvoRunSetupGet(), list, e, w));
+        return list;
+    }
+
+    std::unique_ptr<KorvoSweep> sweep;
+    std::unique_ptr<KorvoData> curve;
+    Forwarder rx;
+    int prepared = 0, points = 0;
+    std::vector<std::pair<float, float>> levels;
+    std::vector<int> pauses;
+};
+
+TEST_F(KorvoSweepRun, TwoChannelsReadTheLeftGainAndNoPhaseAtEveryPoint) {
+    Left(-6.0);
+    curve->PushPoint(50, 1, 2);  // the run replaces what the curve held
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    EXPECT_EQ(KorvoIsMeasuring(), 1);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(curve->count, 0);
+    EXPECT_EQ(curve->GetFileName(), "Untitled");
+    EXPECT_EQ(curve->Resolution(), 6);
+    EXPECT_EQ(curve->Channels(), 2);
+    EXPECT_GT(sweep->RecordLength(), 0);
+    RunToEnd();
+    const std::vector<float> list = List();
+    ASSERT_EQ(curve->count, int(list.size()));
+    EXPECT_EQ(points, curve->count);
+    for (int i = 0; i < curve->count; ++i) {
+        SCOPED_TRACE(curve->freq[i]);
+        EXPECT_NEAR(curve->freq[i], list[std::size_t(i)], 48000.0f / 262144);  // the generated frequency
+        EXPECT_NEAR(curve->magnDb[i], -6.0, 0.005);
+        EXPECT_NEAR(curve->phaseDeg[i], 0.0, 0.05);
+    }
+    EXPECT_EQ(curve->GetCursor(), curve->count - 1);
+    // The panes' levels: the analysed peaks in full-scale units, left 6 dB under the generator.
+    ASSERT_EQ(levels.size(), std::size_t(curve->count));
+    EXPECT_NEAR(levels.back().second, std::pow(10, -6 / 20.0), 0.002);
+    EXPECT_NEAR(levels.back().first, std::pow(10, -12 / 20.0), 0.002);
+    // Pause 0 is trunc(0 * 1000 + 1) = 1 ms.
+    EXPECT_EQ(pauses.front(), 1);
+}
+
+TEST_F(KorvoSweepRun, APolynomialsSecondHarmonicIsItsClosedForm) {
+    Left(0.0, {1.0, 0.1});
+    KorvoRunSetupGet()->KorvoStartFr = 200;
+    KorvoRunSetupGet()->KorvoStopFr = 2000;
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    RunToEnd();
+    ASSERT_GT(curve->count, 3);
+    const double d2 = 20 * std::log10(0.05 * std::pow(10, -6 / 20.0));  // -32.02 dB
+    ASSERT_EQ(curve->distCount, curve->count);
+    for (int i = 0; i < curve->count; ++i) {
+        SCOPED_TRACE(curve->freq[i]);
+        EXPECT_NEAR(curve->d2Db[i], d2, 0.02);
+        EXPECT_NEAR(curve->thdDb[i], d2, 0.02);
+        EXPECT_LT(curve->d3Db[i], -100);
+    }
+}
+
+TEST_F(KorvoSweepRun, TheIoDelayRemovesTheDelaysPhase) {
+    Left(0.0, {}, 480);
+    KorvoRunSetupGet()->KorvoStartFr = 300;
+    KorvoRunSetupGet()->KorvoStopFr = 3000;
+    for (float delayS : {0.010f, 0.0f}) {
+        SCOPED_TRACE(delayS);
+        KorvoRunSetupGet()->KorvoIOdelay = delayS;
+        ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+        RunToEnd();
+        ASSERT_GT(curve->count, 3);
+        for (int i = 0; i < curve->count; ++i) {
+            SCOPED_TRACE(curve->freq[i]);
+            EXPECT_NEAR(curve->magnDb[i], 0.0, 0.005);
+            double expected = 0.0;
+            if (delayS == 0.0f) {
+                expected = std::remainder(-360.0 * curve->freq[i] * 480 / 48000, 360.0);
+                if (expected <= -180.0) expected += 360.0;
+            }
+            double diff = std::remainder(curve->phaseDeg[i] - expected, 360.0);
+            EXPECT_NEAR(diff, 0.0, 0.1);
+        }
+    }
+}
+
+TEST_F(KorvoSweepRun, OneChannelStoresPhaseZeroAndTheLevelInVolts) {
+    Left(-20.0);
+    KorvoRunSetupGet()->NumChannels = 1;
+    KorvoRunSetupGet()->KorvoStartFr = 500;
+    KorvoRunSetupGet()->KorvoStopFr = 2000;
+    KorvoDeviceSetupGet()->LineInFSmV = 2000;  // 2 V per full-scale unit
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    RunToEnd();
+    ASSERT_GT(curve->count, 2);
+    EXPECT_EQ(curve->Channels(), 1);
+    // The left input's RMS: 2 V · 10^(-26/20) / sqrt 2.
+    const double db = 20 * std::log10(2.0 * std::pow(10, -26 / 20.0) / std::sqrt(2.0));
+    for (int i = 0; i < curve->count; ++i) {
+        EXPECT_NEAR(curve->magnDb[i], db, 0.005) << curve->freq[i];
+        EXPECT_EQ(curve->phaseDeg[i], 0.0f);
+    }
+}
+
+TEST_F(KorvoSweepRun, StopDuringAStepStoresNoPointAndEndsTheRun) {
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    Run(2048);  // the first record is under way
+    EXPECT_TRUE(audio::WaveIsInputOpen());
+    KorvoSetMeasuring(0);  // Record > Stop
+    for (int i = 0; i < 20 && audio::WaveIsInputOpen(); ++i) Run(4096);
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_EQ(curve->count, 0);
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    // A Stop during the pause ends the run at the next step.
+    sweep = std::make_unique<KorvoSweep>(KorvoSweep::Hooks{[] {}, nullptr, nullptr, [this](int) {
+                                                               KorvoSetMeasuring(0);
+                                                               sweep->NextStep();
+                                                           },
+                                                           nullptr, nullptr});
+    rx.sweep = sweep.get();
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    RunToEnd();
+    EXPECT_EQ(curve->count, 1);
+}
+
+TEST_F(KorvoSweepRun, RunsThatCannotStartOrGoOnSayWhy) {
+    KorvoRunSetup& run = *KorvoRunSetupGet();
+    curve->PushPoint(50, 1, 2);
+    run.KorvoStartFr = 5000;
+    run.KorvoStopFr = 1000;
+    EXPECT_FALSE(sweep->Start(*curve, rx.target.Handle()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back(), "Start frequency greater than stop frequency!");
+    EXPECT_EQ(prepared, 0);
+    EXPECT_EQ(curve->count, 1);  // nothing touched
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+
+    // The first step's record does not fit the buffers.
+    run.KorvoStartFr = 1000;
+    run.KorvoStopFr = 2000;
+    run.KorvoIntgTime = 6.0f;
+    EXPECT_FALSE(sweep->Start(*curve, rx.target.Handle()));
+    EXPECT_EQ(boxes.back(), "Intg. time + i/o delay large for current buffer! ");
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+
+    // A device that fails ends the run with its message.
+    run.KorvoIntgTime = 0.05f;
+    lb.FailOpen(audio::WaveDir::In, 4);
+    EXPECT_FALSE(sweep->Start(*curve, rx.target.Handle()));
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    lb.FailOpen(audio::WaveDir::In, 0);
+
+    // Stop above half the rate warns and runs.
+    boxes.clear();
+    run.KorvoStartFr = 20000;
+    run.KorvoStopFr = 30000;
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Stop frequency greater than half of the sampling rate!"});
+    RunToEnd();
+    EXPECT_GT(curve->count, 1);
+    EXPECT_LT(curve->StopFrequency(), 24000.0f);
+}
+
+}  // namespace

@@ -31,7 +31,7 @@ namespace {
 // The run and the measurement windows.
 const std::vector<int> kPending = {
     kRecordRun,         kRecordStop,
-    kTimeRecord,        kPercentageDistortion, kDistortionVsAmplitude, kLinearity,     kDisplacement,
+    kTimeRecord,        kDistortionVsAmplitude, kLinearity,     kDisplacement,
 };
 
 const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};

@@ -186,6 +186,12 @@ int DistKeyStep::Next() {
     return n;
 }
 
+bool DistAnyOverlaySwitch(const DistGraphSetup& s) {
+    for (const Quantity& q : kQuantities)
+        if (s.*q.showOverlay) return true;
+    return false;
+}
+
 std::string DistFooterFileText(const std::string& title, const std::string* overlayName) {
     std::string text = "File: " + title;
     if (overlayName) text += "  Ovr: " + *overlayName;

@@ -110,6 +110,9 @@ private:
     int step_ = 1;
 };
 
+// Whether any of the six overlay switches is on.
+bool DistAnyOverlaySwitch(const DistGraphSetup& s);
+
 // The copy's file line: "File: " and the title, then "  Ovr: " and the
 // overlay's name when one is given.
 std::string DistFooterFileText(const std::string& title, const std::string* overlayName);

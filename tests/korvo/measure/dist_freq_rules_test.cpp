@@ -298,6 +298,11 @@ TEST(DistFreqRules, CurvesOfTheSwitchesWithTheirPens) {
 }
 
 TEST(DistFreqRules, CopyFileLine) {
+    DistGraphSetup s = AllOn();
+    s.showThdOvr = s.showD2Ovr = s.showD3Ovr = s.showD4Ovr = s.showD5Ovr = 0;
+    EXPECT_TRUE(DistAnyOverlaySwitch(s));
+    s.showD6Ovr = 0;
+    EXPECT_FALSE(DistAnyOverlaySwitch(s));
     EXPECT_EQ(DistFooterFileText("woofer.hsw", nullptr), "File: woofer.hsw");
     const std::string ovr = "tweeter.hsw";
     EXPECT_EQ(DistFooterFileText("woofer.hsw", &ovr), "File: woofer.hsw  Ovr: tweeter.hsw");

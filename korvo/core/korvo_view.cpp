@@ -334,11 +334,14 @@ void CKorvoView::BindCommands() {
         onMenu(units[u], [this, u](wxCommandEvent&) { SetUnits(u); });
         onUpdate(units[u], [this, u](wxUpdateUIEvent& e) { e.Check(model.splUnits == u); });
     }
-    onMenu(kManageOverlays, [this](wxCommandEvent&) {
-        const ViewWindowEntry* e = ViewWindow(kManageOverlays);
-        if (e && e->open && CommandEnabled(kManageOverlays)) e->open(*this, kManageOverlays);
-    });
-    onUpdate(kManageOverlays, [this](wxUpdateUIEvent& e) { e.Enable(CommandEnabled(kManageOverlays)); });
+    // The windows of the libraries above the view, as registered.
+    for (int command : {kManageOverlays, kPercentageDistortion}) {
+        onMenu(command, [this, command](wxCommandEvent&) {
+            const ViewWindowEntry* e = ViewWindow(command);
+            if (e && e->open && CommandEnabled(command)) e->open(*this, command);
+        });
+        onUpdate(command, [this, command](wxUpdateUIEvent& e) { e.Enable(CommandEnabled(command)); });
+    }
 }
 
 // ---- copy ---------------------------------------------------------------------------

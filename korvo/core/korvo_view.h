@@ -5,7 +5,7 @@
 // graph bar step the axes and move the cursor; the view's commands are the
 // colours, B/W, the thick pen, Graph Setup, Copy, Fit graph top, the plot
 // types, the pressure units and the windows registered for it (the overlay
-// manager, in korvo/measure).
+// manager and the percentage distortions, in korvo/measure).
 #pragma once
 
 #include <functional>

@@ -22,12 +22,12 @@ float MaxMagnitude(const KorvoData& c) {
     return *std::max_element(c.magnDb, c.magnDb + n);
 }
 
-std::string FrequencyLabel(double hz) {
+}  // namespace
+
+std::string KorvoFrequencyLabel(double hz) {
     if (hz >= 999.5) return std::to_string(static_cast<long>(std::lround(hz / 1000.0))) + "k";
     return std::to_string(static_cast<long>(std::lround(hz)));
 }
-
-}  // namespace
 
 KorvoViewModel::KorvoViewModel(KorvoViewSetup* s) : settings(s) { ReadSettings(); }
 
@@ -189,7 +189,7 @@ std::vector<KorvoViewModel::FreqLine> KorvoViewModel::FrequencyLines(int plotWid
             const double f = m * decade;
             if (f < lo || f >= hi) continue;
             const bool labelled = m == 1 || (fine && (m == 2 || m == 5));
-            lines.push_back({static_cast<float>(f), m == 1, labelled ? FrequencyLabel(f) : std::string()});
+            lines.push_back({static_cast<float>(f), m == 1, labelled ? KorvoFrequencyLabel(f) : std::string()});
         }
     }
     return lines;

@@ -11,6 +11,10 @@
 #include "korvo/core/korvo_data.h"
 #include "korvo/core/korvo_records.h"
 
+// A frequency axis label: "%dk" with the thousands rounded from 999.5 Hz,
+// else the whole hertz rounded.
+std::string KorvoFrequencyLabel(double hz);
+
 struct KorvoViewModel {
     // Plot type, limits, range, top, units and the show flags from the record.
     explicit KorvoViewModel(KorvoViewSetup* settings);

@@ -1,5 +1,6 @@
 #include "korvo/measure/korvo_graph_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "korvo/core/korvo_ui_util.h"
@@ -39,19 +40,25 @@ std::string Label(double value) {
 }  // namespace
 
 std::vector<KorvoAxisLine> KorvoLogAxisLines(double lo, double hi, bool fineLabels) {
+    // Slack of single precision, so a limit of a settings record that is a
+    // decade in float (0.1f) still has its line.
+    return KorvoLogAxisLines(lo, hi, fineLabels, Label, std::pow(10.0, 1e-6) - 1.0);
+}
+
+std::vector<KorvoAxisLine> KorvoLogAxisLines(double lo, double hi, bool fineLabels, std::string (*label)(double),
+                                             double relTolerance) {
     std::vector<KorvoAxisLine> lines;
     if (!KorvoAxisDrawable(lo, hi, true)) return lines;
     const double a = std::log10(lo), b = std::log10(hi);
-    // Slack of single precision, so a limit of a settings record that is a
-    // decade in float (0.1f) still has its line.
-    const double eps = 1e-6;
+    const double eps = std::log10(1.0 + std::max(0.0, relTolerance));
     for (int k = static_cast<int>(std::floor(a + eps)); k <= b + eps; ++k) {
         for (int m = 1; m <= 9; ++m) {
             const double p = k + std::log10(static_cast<double>(m));
             if (p < a - eps || p > b + eps) continue;
             const bool decade = m == 1;
             const bool labelled = decade || (fineLabels && (m == 2 || m == 5));
-            lines.push_back({p, decade, labelled, labelled ? Label(m * std::pow(10.0, k)) : std::string()});
+            const double value = m * std::pow(10.0, k);
+            lines.push_back({p, decade, labelled, labelled ? (label ? label : Label)(value) : std::string()});
         }
     }
     return lines;

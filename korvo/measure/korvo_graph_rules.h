@@ -30,6 +30,10 @@ struct KorvoAxisLine {
 // and every m * 10^k (m = 2..9) inside [lo, hi]; decades labelled, m = 2 and 5
 // labelled only with fineLabels. Labels are the values by KorvoFormatNumber.
 std::vector<KorvoAxisLine> KorvoLogAxisLines(double lo, double hi, bool fineLabels);
+// The same with the labels by `label` and a line kept at either end when the
+// limit lies within `relTolerance` (relative) of it.
+std::vector<KorvoAxisLine> KorvoLogAxisLines(double lo, double hi, bool fineLabels, std::string (*label)(double),
+                                             double relTolerance);
 // Linear axis lo..hi: divisions + 1 labelled lines at lo + i (hi - lo) / divisions.
 std::vector<KorvoAxisLine> KorvoLinearAxisLines(double lo, double hi, int divisions);
 // Divisions of a linear axis.

@@ -15,13 +15,13 @@ KorvoGraphWindow::KorvoGraphWindow(KorvoGraphKind kind)
 void KorvoGraphWindow::UseBW() {
     bw_ = true;
     colors_ = *KorvoColorsBW();
-    KorvoPensUseBW(pens_, KorvoThickPen(), KorvoGridStyle());
+    KorvoPensUseBW(pens_, ThickPenFlag(), KorvoGridStyle());
 }
 
 void KorvoGraphWindow::UseNormal() {
     bw_ = false;
     colors_ = *KorvoColorsNormal();
-    KorvoPensUseNormal(pens_, KorvoThickPen(), KorvoGridStyle());
+    KorvoPensUseNormal(pens_, ThickPenFlag(), KorvoGridStyle());
 }
 
 wxColour KorvoGraphWindow::GraphBackground() const { return ColorRefToWx(Word(KorvoColors::kGraphBkg)); }
@@ -50,6 +50,20 @@ GraphWindow::PlotLayout KorvoGraphWindow::LayoutFor(wxDC& dc, const wxRect& area
 
 int KorvoGraphWindow::XTitleTop(const PlotLayout& l) const { return l.plot.y + l.plot.height + l.h / 2 + l.h; }
 
+wxPoint KorvoGraphWindow::YTitleAt(const PlotLayout& l, int cy) const {
+    return wxPoint(l.plot.x + 4, l.plot.y - cy - cy / 4);
+}
+
+std::vector<KorvoAxisLine> KorvoGraphWindow::XAxisLines(const PlotLayout& l) const {
+    return axes_.logX ? KorvoLogAxisLines(axes_.xmin, axes_.xmax, FineXLabels(l))
+                      : KorvoLinearAxisLines(axes_.xmin, axes_.xmax, kKorvoHorizontalDivisions);
+}
+
+std::vector<KorvoAxisLine> KorvoGraphWindow::YAxisLines() const {
+    return axes_.logY ? KorvoLogAxisLines(axes_.ymin, axes_.ymax, false)
+                      : KorvoLinearAxisLines(axes_.ymin, axes_.ymax, kKorvoVerticalDivisions);
+}
+
 void KorvoGraphWindow::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
@@ -62,7 +76,7 @@ void KorvoGraphWindow::Draw(wxDC& dc, const wxRect& area) {
     dc.SetFont(l.medium);
     dc.SetTextForeground(WindowColor(3));
     const int cy = dc.GetTextExtent(yTitle.empty() ? wxString("0") : yTitle).y;
-    if (!yTitle.empty()) dc.DrawText(yTitle, l.plot.x + 4, l.plot.y - cy - cy / 4);
+    if (!yTitle.empty()) dc.DrawText(yTitle, YTitleAt(l, cy));
     const wxString xTitle = wxString::FromUTF8(XTitle());
     dc.SetFont(l.small);
     dc.SetTextForeground(WindowColor(2));
@@ -107,13 +121,10 @@ void KorvoGraphWindow::Draw(wxDC& dc, const wxRect& area) {
 void KorvoGraphWindow::DrawAxes(wxDC& dc, const PlotLayout& l) {
     dc.SetFont(l.small);
     dc.SetTextForeground(WindowColor(2));
-    const int cy = l.h;
     const double wx0 = WorldX(axes_.xmin), wx1 = WorldX(axes_.xmax);
     const double wy0 = WorldY(axes_.ymin), wy1 = WorldY(axes_.ymax);
 
-    const auto yLines = axes_.logY ? KorvoLogAxisLines(axes_.ymin, axes_.ymax, false)
-                                   : KorvoLinearAxisLines(axes_.ymin, axes_.ymax, kKorvoVerticalDivisions);
-    for (const KorvoAxisLine& line : yLines) {
+    for (const KorvoAxisLine& line : YAxisLines()) {
         dc.SetPen(pens_.Pen(line.decade ? kKorvoPenGrid : kKorvoPenSubGrid));
         mapper_.MoveTo(wx0, line.position);
         mapper_.LineTo(wx1, line.position);
@@ -122,16 +133,14 @@ void KorvoGraphWindow::DrawAxes(wxDC& dc, const PlotLayout& l) {
         const wxSize ext = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 4 - ext.x, mapper_.WorldToPixelY(line.position) - ext.y / 2);
     }
-    const auto xLines = axes_.logX ? KorvoLogAxisLines(axes_.xmin, axes_.xmax, FineXLabels(l))
-                                   : KorvoLinearAxisLines(axes_.xmin, axes_.xmax, kKorvoHorizontalDivisions);
-    for (const KorvoAxisLine& line : xLines) {
+    for (const KorvoAxisLine& line : XAxisLines(l)) {
         dc.SetPen(pens_.Pen(line.decade ? kKorvoPenGrid : kKorvoPenSubGrid));
         mapper_.MoveTo(line.position, wy0);
         mapper_.LineTo(line.position, wy1);
         if (!line.labelled) continue;
         const wxString label = wxString::FromUTF8(line.label);
         const wxSize ext = dc.GetTextExtent(label);
-        dc.DrawText(label, mapper_.WorldToPixelX(line.position) - ext.x / 2, l.plot.y + l.plot.height + cy / 2);
+        dc.DrawText(label, mapper_.WorldToPixelX(line.position) - ext.x / 2, XLabelTop(l));
     }
 }
 

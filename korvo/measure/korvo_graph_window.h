@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "korvo/core/korvo_pens.h"
 #include "korvo/core/korvo_records.h"
@@ -66,6 +67,16 @@ protected:
     virtual std::string XTitle() const { return {}; }
     // Top of the x title; by default one text line below the tick labels.
     virtual int XTitleTop(const PlotLayout& l) const;
+    // Top left of the y title (cy its height); by default 4 pixels right of
+    // the plot's left edge and cy + cy/4 above its top.
+    virtual wxPoint YTitleAt(const PlotLayout& l, int cy) const;
+    // Top of the x axis's labels; by default half a text line below the plot.
+    virtual int XLabelTop(const PlotLayout& l) const { return l.plot.y + l.plot.height + l.h / 2; }
+    // The lines and labels of both axes; by default the family's.
+    virtual std::vector<KorvoAxisLine> XAxisLines(const PlotLayout& l) const;
+    virtual std::vector<KorvoAxisLine> YAxisLines() const;
+    // The thick-pen option the pens are made with.
+    virtual int ThickPenFlag() const { return KorvoThickPen(); }
     // Fine labels (2 and 5) on a log x axis: the plot is at least 300 pixels
     // wide; a member may add a condition.
     virtual bool FineXLabels(const PlotLayout& l) const { return l.plot.width >= 300; }

@@ -3,6 +3,7 @@
 #include "korvo/core/korvo_dialogs.h"
 #include "korvo/core/korvo_doc.h"
 #include "korvo/core/korvo_view.h"
+#include "korvo/measure/dist_freq_dlg.h"
 #include "res/korvo/korvo_ids.h"
 
 namespace korvo {
@@ -62,4 +63,6 @@ void KorvoRunOverlayManager(CKorvoView& view) {
 
 void KorvoMeasureRegisterWindows() {
     KorvoRegisterViewWindow(korvo_id::kManageOverlays, [](CKorvoView& view, int) { KorvoRunOverlayManager(view); });
+    KorvoRegisterViewWindow(korvo_id::kPercentageDistortion,
+                            [](CKorvoView& view, int) { KorvoRunPercentageDistortion(view); });
 }

@@ -272,15 +272,19 @@ void GraphWindow::DrawFooter(wxDC& dc, const wxRect& area, int lineHeight, const
         dc.DrawText(when.Format(FooterDateOnlyFormat()), x, y);
         y += lineHeight;
     } else if (addFile) {
-        const wxString file = "File: " + wxString::FromUTF8(source_);
-        dc.DrawText(file, x, y);
-        const int fileEnd = x + dc.GetTextExtent(file).x;
-        const wxString date = wxString::FromUTF8(FooterDate(when));
-        const int dateW = dc.GetTextExtent(date).x;
-        dc.DrawText(date, std::max(plotRight - dateW, fileEnd + 10), y);
+        DrawFooterFileLine(dc, x, y, plotRight, area.width, when);
         y += lineHeight;
     }
     if (!caption.empty()) dc.DrawText(wxString::FromUTF8(caption), x, y);
+}
+
+void GraphWindow::DrawFooterFileLine(wxDC& dc, int x, int y, int plotRight, int, const wxDateTime& when) {
+    const wxString file = "File: " + wxString::FromUTF8(source_);
+    dc.DrawText(file, x, y);
+    const int fileEnd = x + dc.GetTextExtent(file).x;
+    const wxString date = wxString::FromUTF8(FooterDate(when));
+    const int dateW = dc.GetTextExtent(date).x;
+    dc.DrawText(date, std::max(plotRight - dateW, fileEnd + 10), y);
 }
 
 void GraphWindow::DrawOverlayFooter(wxDC& dc, const wxRect& area, const OverlayFooterPlan& plan, int lineHeight,

@@ -156,6 +156,9 @@ public:
 protected:
     PlotLayout layout_;
     virtual bool PaintThroughMemDc() const { return false; }
+    // The copy's file line at (x, y) in the footer's font: "File: <name>" and
+    // the date right-aligned to the plot (or 10 pixels after the name).
+    virtual void DrawFooterFileLine(wxDC& dc, int x, int y, int plotRight, int graphWidth, const wxDateTime& when);
 
 private:
     void OnPaint(wxPaintEvent& event);

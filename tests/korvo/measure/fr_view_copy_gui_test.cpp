@@ -19,18 +19,8 @@ using namespace korvo_id;
 
 namespace {
 
+using korvotest::ClipboardBitmap;
 using KorvoViewCopy = korvotest::KorvoViewFrame;
-
-wxBitmap ClipboardBitmap() {
-    wxBitmapDataObject data;
-    bool got = false;
-    if (wxTheClipboard->Open()) {
-        got = wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-    }
-    EXPECT_TRUE(got);
-    return data.GetBitmap();
-}
 
 TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     Load(2);

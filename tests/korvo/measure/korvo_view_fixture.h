@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/clipbrd.h>
 #include <wx/image.h>
 
 #include "korvo/core/korvo_view.h"
@@ -29,6 +30,18 @@ inline std::string FlatHsw(float level, int n = 60) {
     }
     c->cursor = n / 2;
     return HswEncode(*c, "");
+}
+
+// The bitmap on the clipboard (a failure when there is none).
+inline wxBitmap ClipboardBitmap() {
+    wxBitmapDataObject data;
+    bool got = false;
+    if (wxTheClipboard->Open()) {
+        got = wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+    }
+    EXPECT_TRUE(got);
+    return data.GetBitmap();
 }
 
 struct KorvoViewFrame : KorvoFrame {

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include "shell/corr_view_par.h"
 #include "shell/ctf_view.h"
 #include "shell/pir_file.h"
 #include "shell/ui/graph_helpers.h"
@@ -203,6 +207,27 @@ TEST_F(CtfViewTest, AnOverlayOfTheSingleChannelModeLoadsAndSetAsOverlayKeepsItsK
     view->model.channelMode = 0;
     ColourPixels(ColorRefToWx(SorvActiveGraphColors().OverlayColor(1)), "ctf_difference_magnitude");
     EXPECT_EQ(view->painter.legend, (std::vector<std::string>{"Magn", "Over", "Diff"}));
+}
+
+TEST_F(CtfViewTest, GraphSetupWorksOnTheDualRecord) {
+    Measure(2);
+    const FrViewParams single = *SorvFour1ViewParamsGet();
+    std::string title;
+    testgui::OnNextModal([&](wxDialog& d) {
+        title = d.GetTitle().utf8_string();
+        static_cast<wxTextCtrl*>(d.FindWindow(CCtfViewPar::kRange))->ChangeValue("45");
+        static_cast<wxChoice*>(d.FindWindow(CCtfViewPar::kAxis))->SetSelection(0);
+        testgui::Press(d, wxID_OK);
+    });
+    Command(sorv_id::kGraphSetup);
+    EXPECT_EQ(title, "Frequency Response Graph Setup");
+    EXPECT_FLOAT_EQ(SorvFour2ViewParamsGet()->magnRange, 45);
+    EXPECT_EQ(SorvFour2ViewParamsGet()->axisType, 0);
+    EXPECT_EQ(*SorvFour1ViewParamsGet(), single);
+    EXPECT_EQ(view->model.params.axisType, 0);
+    // OK repainted at once: the level axis is on 9 divisions of 5 dB already.
+    EXPECT_EQ(view->model.divisions, 9);
+    EXPECT_TRUE(ItemChecked(sorv_id::kAxisLin));
 }
 
 TEST_F(CtfViewTest, SaveAsPirPutsTheFirAfterSample300) {

@@ -272,20 +272,27 @@ void CorrModel::ClampCursor() {
         c = std::min(int(params.freqLow / binWidth) + 1, fftSize / 2 - 1);
 }
 
+bool CorrModel::CursorValues(double& f, double& level, double& diff, int& index) const {
+    diff = 0;
+    if (OctaveAxis()) {
+        if (bands.count <= 0) return false;
+        index = std::clamp(bands.selected, 0, bands.count - 1);
+        f = bands.centres[index];
+        level = bands.levels[index];
+        if (index < overlayBands.count) diff = level - overlayBands.levels[index];
+        return true;
+    }
+    index = std::clamp(params.axisType == 0 ? cursorLin : cursorLog, 0, std::max(fftSize / 2 - 1, 0));
+    f = double(index) * binWidth;
+    level = levels[index];
+    if (overlay != nullptr && overlay->Exists() && index < overlay->pointCount / 2) diff = level - overlay->buffer[index];
+    return true;
+}
+
 std::string CorrModel::CursorText() const {
     double f = 0, level = 0, diff = 0;
-    if (OctaveAxis()) {
-        if (bands.count <= 0) return {};
-        const int sel = std::clamp(bands.selected, 0, bands.count - 1);
-        f = bands.centres[sel];
-        level = bands.levels[sel];
-        if (sel < overlayBands.count) diff = level - overlayBands.levels[sel];
-    } else {
-        const int k = std::clamp(params.axisType == 0 ? cursorLin : cursorLog, 0, std::max(fftSize / 2 - 1, 0));
-        f = double(k) * binWidth;
-        level = levels[k];
-        if (overlay != nullptr && overlay->Exists() && k < overlay->pointCount / 2) diff = level - overlay->buffer[k];
-    }
+    int index = 0;
+    if (!CursorValues(f, level, diff, index)) return {};
     std::string t = "Cursor: " + RtFixedWidth(f, 7, 1) + " Hz, " + plat::FormatFixed(level, 2) + " dB";
     if (DifferenceShown()) t += "      Diff: " + plat::FormatFixed(diff, 2) + " dB";
     return t;

@@ -113,6 +113,9 @@ protected:
     // Steps 2-5 of the conversion: the inverse transform of the transfer
     // function scaled by c/N, and the parameter block's words.
     bool FillImpulseResponse(float* samples, PirParams& p, int contentKind) const;
-    // Per-bin or band export rows of the magnitude and their headers.
+    // What the cursor line shows of the present axis' cursor: its frequency,
+    // the level and the difference from the overlay there, and its bin (per-bin
+    // axes) or band (octave axes); false without bands on an octave axis.
+    bool CursorValues(double& frequency, double& level, double& difference, int& index) const;
     bool OctaveAxis() const { return params.axisType == 2 || params.axisType == 3; }
 };

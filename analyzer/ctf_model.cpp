@@ -16,6 +16,7 @@ constexpr float kBlockFloor = 1e-20f;  // the reference power of one block's rat
 constexpr int kAxisSmoothing = 2, kAxisBands = 3;
 constexpr int kExponentialCount = 10;
 constexpr double kDegrees = 57.29578;
+constexpr const char* kDegreeSign = "\xc2\xb0";  // "°" in UTF-8
 
 // Weights of the next average: a·new + b·previous.
 void Weights(int count, double& a, double& b) {
@@ -176,6 +177,38 @@ float CtfModel::CoherenceAxisTop() const {
         case 7: return 3.5f;
         default: return 2.5f;
     }
+}
+
+std::string CtfModel::CursorText() const {
+    double f = 0, level = 0, diff = 0;
+    int index = 0;
+    if (!CursorValues(f, level, diff, index)) return {};
+    auto fixed = [](double v, int decimals) { return plat::FormatFixed(v, decimals); };
+    const bool showPhase = (channelMode & 1) != 0, showCoherence = (channelMode & 2) != 0;
+    const bool linear = params.axisType == 0;
+    std::string t;
+    if (OctaveAxis()) {
+        t = "Cursor:" + fixed(f, 1) + " Hz, " + fixed(level, 2) + " dB";
+        if (params.axisType == kAxisSmoothing) {
+            if (showPhase) t += ", " + fixed(smoothedPhase[index], 2) + kDegreeSign;
+            if (showCoherence) t += ", Coh:" + fixed(smoothedCoherence[index], 2);
+        }
+        if (DifferenceShown()) t += ", Diff: " + fixed(diff, 2) + " dB";
+        return t;
+    }
+    const std::string degrees = fixed(phase[index], 1) + kDegreeSign, coh = fixed(coherence[index], 2);
+    const std::string magnitude = fixed(f, 1) + " Hz, " + fixed(level, 2) + " dB";
+    if (showPhase && showCoherence)
+        t = linear ? "Crs:" + magnitude + ", " + degrees + ", Coh:" + coh
+                   : "Cursor:" + magnitude + ", " + degrees + ",Coh:" + coh;
+    else if (showPhase)
+        t = "Cursor:" + magnitude + ", " + degrees;
+    else if (showCoherence)
+        t = "Cursor:" + magnitude + ", Coh:" + coh;
+    else
+        t = "Cursor:" + magnitude;
+    if (DifferenceShown()) t += (linear ? ", Diff: " : ", Diff:") + fixed(diff, 2) + " dB";
+    return t;
 }
 
 std::string CtfModel::ExportContent(bool csv) const {

@@ -28,6 +28,14 @@ public:
     void UpdateDivisions() override;           // no 7-division group
     float PhaseAxisSpan() const;               // 720, 630, 540, 450 by divisions
     float CoherenceAxisTop() const;            // 2.5, 2.25, 4.0, 3.5
+    // By the channel-mode bits m and the axis: "Cursor:%.1f Hz, %.2f dB",
+    // with ", %.1f°" (phase) for m 1, ", Coh:%.2f" for m 2, and for m 3
+    // "Crs:%.1f Hz, %.2f dB, %.1f°, Coh:%.2f" (linear) or
+    // "Cursor:%.1f Hz, %.2f dB, %.1f°,Coh:%.2f" (logarithmic); the difference
+    // ", Diff: %.2f dB" (linear) or ", Diff:%.2f dB" (logarithmic). On the
+    // smoothing axis "Cursor:%.1f Hz, %.2f dB" + ", %.2f°" (bit 0) +
+    // ", Coh:%.2f" (bit 1), on the bands axis without either.
+    std::string CursorText() const override;
     std::string ExportContent(bool csv) const override;
     bool MakeImpulseResponse(float* samples, PirParams& params) const override;
 

@@ -218,6 +218,8 @@ bool CSpectrumOverlay::SaveOvf(const std::filesystem::path& path, std::string& m
     return Save(kOvf, path, message);
 }
 
-bool CSpectrumOverlay::LoadOvf(const std::filesystem::path& path, std::string& message) {
-    return Load(kOvf, path, message);
+bool CSpectrumOverlay::LoadOvf(const std::filesystem::path& path, std::string& message, const char* noMemory) {
+    SpectrumOverlayFileFormat f = kOvf;
+    if (noMemory != nullptr) f.noMemory = noMemory;
+    return Load(f, path, message);
 }

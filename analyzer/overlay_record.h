@@ -37,9 +37,10 @@ public:
     // signature: version 257 written with extraBinWidth (set to the bin
     // width) before the powers; every version up to 257 read, those before
     // 257 without that word (it then takes the bin width). Messages as
-    // above, with "Can't create the file" and "Memory allocation failed !".
+    // above, with "Can't create the file" and "Memory allocation failed !"
+    // (or the view's own noMemory text).
     bool SaveOvf(const std::filesystem::path& path, std::string& message);
-    bool LoadOvf(const std::filesystem::path& path, std::string& message);
+    bool LoadOvf(const std::filesystem::path& path, std::string& message, const char* noMemory = nullptr);
 
     std::unique_ptr<float[]> buffer;  // pointCount floats: the curve in dB, then the powers
     float* power = nullptr;           // buffer + pointCount/2: powers of bins 0 … pointCount/2 − 1

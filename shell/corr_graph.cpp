@@ -50,10 +50,11 @@ void CorrGraphPainter::Draw(wxDC& dc, const wxRect& area, CorrModel& m, const Co
         if (m.params.axisType == kAxisLinear) DrawPerBin(dc, m, in, false);
         else if (m.params.axisType == 1) DrawPerBin(dc, m, in, true);
         else DrawOctave(dc, m, in);
+        DrawOverMagnitude(dc, m);
     }
     legend.clear();
-    if (m.overlay != nullptr && m.overlay->Exists()) DrawLegend(dc, HasTargets(in));
-    DrawProgramName(&dc, WxToColorRef(title), medium, RightOf(plot) + 5, plot.GetTop(), 1);
+    if (m.overlay != nullptr && m.overlay->Exists()) DrawLegend(dc, m, HasTargets(in));
+    DrawName(dc, m);
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
     dc.SetFont(wxNullFont);
@@ -75,7 +76,7 @@ void CorrGraphPainter::DrawTitles(wxDC& dc, const CorrModel& m, const std::strin
     }
     const std::string averaging = m.ChannelText();
     dc.GetTextExtent(averaging, &w, &h);
-    dc.DrawText(averaging, RightOf(plot) - w, y);
+    dc.DrawText(averaging, RightOf(plot) - w, AveragingTextY(y));
     dc.GetTextExtent("F(Hz)", &w, &h);
     dc.DrawText("F(Hz)", RightOf(plot) - w, BottomOf(client) - cy / 4 - cy);
 }
@@ -172,18 +173,23 @@ void CorrGraphPainter::DrawOctave(wxDC& dc, CorrModel& m, const CorrGraphInputs&
     dc.DrawRectangle(plot);
 }
 
-void CorrGraphPainter::DrawLegend(wxDC& dc, bool targets) {
+void CorrGraphPainter::LegendItem(wxDC& dc, const wxColour& c, const char* name, int squareX, int squareY, int textX,
+                                  int textY) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(c));
+    dc.DrawRectangle(squareX, squareY, 5, 5);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawText(name, textX, textY);
+    legend.push_back(name);
+}
+
+void CorrGraphPainter::DrawLegend(wxDC& dc, const CorrModel&, bool targets) {
     dc.SetFont(medium);
     dc.SetTextForeground(title);
     const int x = RightOf(plot) + 5;
     int square = BottomOf(plot) - cy / 2 - 9, text = BottomOf(plot) - cy / 2 - cy;
     auto entry = [&](const wxColour& c, const char* name) {
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(c));
-        dc.DrawRectangle(x, square, 5, 5);
-        dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawText(name, x + 6, text);
-        legend.push_back(name);
+        LegendItem(dc, c, name, x, square, x + 6, text);
         square -= cy + 2;
         text -= cy + 2;
     };
@@ -191,4 +197,8 @@ void CorrGraphPainter::DrawLegend(wxDC& dc, bool targets) {
     entry(overlaySwatch_, "Over");
     if (targets) entry(targetSwatch_, "Targ");
     if (differenceDrawn) entry(diffSwatch_, "Diff");
+}
+
+void CorrGraphPainter::DrawName(wxDC& dc, const CorrModel&) {
+    DrawProgramName(&dc, WxToColorRef(title), medium, RightOf(plot) + 5, plot.GetTop(), 1);
 }

@@ -3,6 +3,8 @@
 // linear, logarithmic and octave curves with overlay, target curves and
 // difference, cursor and its line, titles, legend and program name. The view
 // draws through it on screen, into the clipboard's bitmap and on the printer.
+// The dual-channel painter derives from it: the averaging text's line, what
+// is drawn over the magnitude, the legend and the program name are its hooks.
 #pragma once
 
 #include <memory>
@@ -31,12 +33,23 @@ public:
     bool differenceDrawn = false;
     std::vector<std::string> legend;
 
-private:
+protected:
     static RtGraphAxes AxesOf(const CorrModel& m);
+    // The line of the averaging text, given the title's.
+    virtual int AveragingTextY(int titleY) const { return titleY; }
+    // What is drawn over the magnitude graph of the axis (nothing here).
+    virtual void DrawOverMagnitude(wxDC&, CorrModel&) {}
+    // Only while an overlay exists: "Magn", "Over", "Targ", "Diff" upwards from the plot bottom.
+    virtual void DrawLegend(wxDC& dc, const CorrModel& m, bool targets);
+    // The program name, upright at the plot's right.
+    virtual void DrawName(wxDC& dc, const CorrModel& m);
+    // One legend item: a 5 × 5 square in its colour and the name (kept in `legend`).
+    void LegendItem(wxDC& dc, const wxColour& c, const char* name, int squareX, int squareY, int textX, int textY);
+
+private:
     void DrawTitles(wxDC& dc, const CorrModel& m, const std::string& centreTitle);
     void DrawTargets(const CorrModel& m, const CorrGraphInputs& in, bool logX);
     void DrawPerBin(wxDC& dc, CorrModel& m, const CorrGraphInputs& in, bool logX);
     void DrawOctave(wxDC& dc, CorrModel& m, const CorrGraphInputs& in);
     void DrawCursor(wxDC& dc, CorrModel& m, double worldX);
-    void DrawLegend(wxDC& dc, bool targets);
 };

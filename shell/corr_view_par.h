@@ -44,3 +44,6 @@ private:
     wxChoice* fraction_;
     wxChoice* units_;
 };
+
+// The dual-channel view's graph setup: the same dialog over theFour2ViewParams.
+using CCtfViewPar = CCorrViewPar;

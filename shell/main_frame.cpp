@@ -43,6 +43,7 @@
 #include "shell/vam_setup_dlg.h"
 #include "shell/vam_view.h"
 #include "shell/corr_view.h"
+#include "shell/ctf_view.h"
 
 using namespace sorv_id;
 
@@ -60,8 +61,8 @@ const std::vector<int> kPending = {
     kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
-    // The frequency-response views' target commands.
-    kTargetGenerate, kTargetLoad, kTargetDelete,
+    // The dual-channel view's input cross-correlation.
+    kCrossCorrelation,
 };
 
 // Commands of the real-time views' menus: enabled while a real-time view is
@@ -125,6 +126,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         if (mode == kModeImpulseResponse) view = new CPirView;
         else if (mode == kModeSpectrum) view = new CVamView;
         else if (mode == kModeFr1) view = new CCorrView;
+        else if (mode == kModeFr2) view = new CCtfView;
         else view = new CPendingView(ModeLayoutOf(mode) ? ModeLayoutOf(mode)->name : "");
         view->SetDocument(doc);
         if (!view->OnCreate(doc, 0)) {
@@ -336,8 +338,8 @@ void CMainFrame::BindRealTimeViewCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (RealTimeView* v = RtView()) v->EditGraphSetup();
     }, CommandId(kGraphSetup));
-    // Copy and the black-and-white background belong to the views; the
-    // dual-channel view is not built yet.
+    // Copy and the black-and-white background belong to the views; a view
+    // not built yet has neither.
     for (int c : {kEditCopy, kBwBackground})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
             if (dynamic_cast<CPendingView*>(ActiveView())) e.Enable(false);

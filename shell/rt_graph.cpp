@@ -45,6 +45,8 @@ void RtGraphPainter::UseScheme(bool blackWhite, int thickPen) {
     title = ColorRefToWx(c.windowFrame);
     readout = ColorRefToWx(c.windowFrame2);
     plotSwatch_ = ColorRefToWx(c.plot1);
+    plot2Swatch_ = ColorRefToWx(c.plot2);
+    plot3Swatch_ = ColorRefToWx(c.plot3);
     overlaySwatch_ = ColorRefToWx(c.OverlayColor(0));
     diffSwatch_ = ColorRefToWx(c.OverlayColor(1));
     targetSwatch_ = ColorRefToWx(c.target);

@@ -76,7 +76,7 @@ protected:
     GraphPenSet pens_;
     VamCurvePoints curve_;
     bool bw_ = false;
-    wxColour plotSwatch_, overlaySwatch_, diffSwatch_, targetSwatch_;
+    wxColour plotSwatch_, plot2Swatch_, plot3Swatch_, overlaySwatch_, diffSwatch_, targetSwatch_;
 };
 
 // The copy's bitmap: the graph drawn by draw on the area of size preset

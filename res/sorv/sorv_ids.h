@@ -47,7 +47,7 @@ inline constexpr int kExportRtCsv = 37758, kRtOverlaySet = 37696, kRtOverlayDele
                      kWeightNone = 32870, kWeightA = 32871, kWeightB = 32872, kWeightC = 32873, kRmsLevel = 32877,
                      kDistortion = 32878, kDistortionNoise = 32879, kSpectrumScaling = 32778,
                      kViewTimeRecord = 177, kSplPerV = 37562, kSplPer283V = 37563, kPaPerV = 37564,
-                     kTargetGenerate = 37693, kTargetLoad = 37752, kTargetDelete = 37694;
+                     kTargetGenerate = 37693, kTargetLoad = 37752, kTargetDelete = 37694, kCrossCorrelation = 37779;
 
 // Dialog bars and their controls.
 inline constexpr int kGenerator = 1046, kFrGenerator = 1205, kSampleRate = 1000, kFftSize = 1002,

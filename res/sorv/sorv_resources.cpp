@@ -193,12 +193,13 @@ wxMenu* AnalysisMenu() {
     return m;
 }
 
-wxMenu* RecorderMenu() {
+wxMenu* RecorderMenu(int menuId) {
     auto* m = new wxMenu;
     Item(m, kRecorderRun, "&Run");
     Item(m, kRecorderStop, "&Stop");
     m->AppendSeparator();
     Item(m, kViewTimeRecord, "&View time record");
+    if (menuId == 130) Item(m, kCrossCorrelation, "&Crosscorrelation /  delay estimation");
     return m;
 }
 
@@ -304,7 +305,7 @@ wxMenuBar* SorvMakeMenuBar(int menuId) {
     if (menuId == 128) {
         bar->Append(AnalysisMenu(), "&Analysis");
     } else {
-        bar->Append(RecorderMenu(), "&Recorder");
+        bar->Append(RecorderMenu(menuId), "&Recorder");
         bar->Append(GeneratorMenu(), "&Generator");
     }
     bar->Append(ToolsMenu(menuId), "&Tools");

@@ -453,4 +453,71 @@ TEST_F(CtfModelTest, SingleChannelOverlayInTheDualModel) {
     EXPECT_NEAR(o.buffer[40], 20 * std::log10(4.0) - 20 * std::log10(0.05), 1e-3);
 }
 
+// The cursor line by channel mode and axis, with and without the difference
+// from an overlay of the same size and rate; "°" is UTF-8.
+TEST_F(CtfModelTest, CursorTextByChannelModeAndAxis) {
+    struct Case {
+        int axis, mode;
+        bool difference;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, false, "Cursor:1171.9 Hz, -3.14 dB"},
+        {0, 1, false, "Cursor:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0"},
+        {0, 2, false, "Cursor:1171.9 Hz, -3.14 dB, Coh:0.99"},
+        {0, 3, false, "Crs:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0, Coh:0.99"},
+        {0, 3, true, "Crs:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0, Coh:0.99, Diff: 1.36 dB"},
+        {0, 0, true, "Cursor:1171.9 Hz, -3.14 dB, Diff: 1.36 dB"},
+        {1, 0, false, "Cursor:1171.9 Hz, -3.14 dB"},
+        {1, 1, false, "Cursor:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0"},
+        {1, 2, true, "Cursor:1171.9 Hz, -3.14 dB, Coh:0.99, Diff:1.36 dB"},
+        {1, 3, false, "Cursor:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0,Coh:0.99"},
+        {1, 3, true, "Cursor:1171.9 Hz, -3.14 dB, 45.3\xc2\xb0,Coh:0.99, Diff:1.36 dB"},
+        {2, 0, false, "Cursor:1000.0 Hz, -3.14 dB"},
+        {2, 1, false, "Cursor:1000.0 Hz, -3.14 dB, -179.46\xc2\xb0"},
+        {2, 2, false, "Cursor:1000.0 Hz, -3.14 dB, Coh:0.99"},
+        {2, 3, true, "Cursor:1000.0 Hz, -3.14 dB, -179.46\xc2\xb0, Coh:0.99, Diff: 1.36 dB"},
+        {3, 3, false, "Cursor:1000.0 Hz, -3.14 dB"},
+        {3, 3, true, "Cursor:1000.0 Hz, -3.14 dB, Diff: 1.36 dB"},
+    };
+    const auto X = frsig::Packed(frsig::Noise(kN, 23));
+    constexpr int kBin = 100;  // 1171.875 Hz
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "axis " << c.axis << " mode " << c.mode << " difference " << c.difference);
+        CSpectrumOverlay o;
+        o.SetFromFft(X.data(), kN, float(kRate));
+        setup.channelMode = c.mode;
+        setup.showDifferenceFr2 = c.difference ? 1 : 0;
+        CtfModel m(Settings(c.axis), &o);
+        ASSERT_TRUE(m.ProcessBlock(setup, acq, gen, X.data(), X.data(), true));
+        ASSERT_EQ(m.DifferenceShown(), c.difference);
+        if (c.axis < 2) {
+            m.cursorLin = m.cursorLog = kBin;
+            m.levels[kBin] = -3.14159f;
+            m.phase[kBin] = 45.26f;
+            m.coherence[kBin] = 0.98765f;
+            o.buffer[kBin] = -4.5f;
+        } else {
+            ASSERT_GT(m.bands.count, 20);
+            ASSERT_EQ(m.overlayBands.count, m.bands.count);
+            const int i = 10;
+            m.bands.selected = i;
+            m.bands.centres[i] = 1000.0f;
+            m.bands.levels[i] = -3.14159f;
+            m.overlayBands.levels[i] = -4.5f;
+            m.smoothedPhase[i] = -179.456f;
+            m.smoothedCoherence[i] = 0.98765f;
+        }
+        EXPECT_EQ(m.CursorText(), c.text);
+    }
+    // An overlay of another rate is drawn, never differenced: no difference in the line.
+    CSpectrumOverlay other;
+    other.SetFromFft(X.data(), kN, 44100.0f);
+    setup.channelMode = 0;
+    setup.showDifferenceFr2 = 1;
+    CtfModel m(Settings(1), &other);
+    ASSERT_TRUE(m.ProcessBlock(setup, acq, gen, X.data(), X.data(), true));
+    EXPECT_EQ(m.CursorText().find("Diff"), std::string::npos);
+}
+
 }  // namespace

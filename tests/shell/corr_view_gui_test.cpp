@@ -39,135 +39,41 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
-#include "tests/shell/frame_fixture.h"
-#include "tests/support/loopback_pump.h"
+#include "tests/shell/fr_view_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace frtest;
 using testgui::Press;
 
-constexpr int kN = 8192;
-constexpr float kRate = 48000;
-// The device under test: a short FIR with its largest tap first.
-const std::vector<std::pair<int, float>> kFir = {{0, 0.5f}, {1, -0.25f}, {2, 0.125f}, {4, 0.0625f}, {40, -0.05f}};
 constexpr float kMicSensVPa = 0.01f;
-
-std::vector<float> FirTaps() {
-    std::vector<float> taps(std::size_t(kFir.back().first + 1), 0.0f);
-    for (auto [lag, g] : kFir) taps[std::size_t(lag)] = g;
-    return taps;
-}
 
 // |DFT(FIR)| of kN points from FFTW, per bin 0 … kN/2.
 std::vector<double> FirMagnitude() {
-    std::vector<double> in(kN, 0.0);
-    for (auto [lag, g] : kFir) in[std::size_t(lag)] = g;
-    std::vector<std::complex<double>> out(kN / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(kN, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    std::vector<double> m(out.size());
-    for (std::size_t k = 0; k < out.size(); ++k) m[k] = std::abs(out[k]);
+    std::vector<double> m;
+    for (const std::complex<double>& v : FirTransform()) m.push_back(std::abs(v));
     return m;
 }
 
-struct CorrViewTest : FrameFixture {
+struct CorrViewTest : FrViewFixture<CCorrView> {
     void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        SorvGenParamsAttachBuffer();
-        SorvGenParamsGet()->tfGenType = kGenPnPink;
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        testgui::UseLoopback(lb);
-        theCorrViewOverlay.Clear();
-        FrameFixture::SetUp();
-        // The left channel through the FIR, named in the loopback's profile section.
-        const fs::path wav = dir.Path() / "device.wav";
-        const std::vector<float> taps = FirTaps();
-        {
-            WavMmioWriter w;
-            ASSERT_EQ(w.Open(wav, WavMakeFloatFormat(1, int(kRate))), WavMmioWriter::kOk);
-            ASSERT_EQ(w.Write(taps.data(), taps.size() * sizeof(float)), WavMmioWriter::kOk);
-            ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
-        }
-        plat::Profile lp(plat::kCompanyKey, "SorvCorrLoopback", dir.Path());
-        lp.SetInt("Loopback", "Latency", 0);
-        lp.SetString("Loopback", "LeftImpulseFile", wav.string());
-        std::vector<std::string> problems;
-        const audio::LoopbackSettings ls = audio::LoopbackSettings::FromProfile(lp, &problems);
-        ASSERT_TRUE(problems.empty()) << problems.front();
-        lb.SetSettings(ls);
-
+        FrViewFixture::SetUp();
+        UseDevice();
         SorvFour1ViewParamsSetDefaults();
         AnalyzerSetup& s = *SorvTfSetupGet();
-        s.fftLength = kN;
-        s.sampleRate = int(kRate);
         s.averagingType = 0;
-        s.inputChannel = 0;
         s.showDifferenceFr1 = 0;
         SorvDeviceSetup& d = *SorvDeviceSetupGet();
         d.lineInFullScaleMv = d.lineOutFullScaleMv = 1000;
         d.extLeftGain = d.powerAmpGain = 1;
         d.useMic = 1;
         d.micSensMvPa = kMicSensVPa * 1000;
-        frame->SetSize(900, 650);
-        frame->SwitchMode(kModeFr1);
-        testgui::Pump(50);
-        view = dynamic_cast<CCorrView*>(frame->ActiveView());
-        ASSERT_NE(view, nullptr);
-    }
-    void TearDown() override {
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
-        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-        SetFileChooser({});
-        testgui::SetBoxAnswer(wxOK);
-        theCorrViewOverlay.Clear();
-        SorvDeviceSetupGet()->useMic = 0;
-        FrameFixture::TearDown();
-        audio::WaveDeviceList::SetDrivers({});
-    }
-    void Command(int command) {
-        wxCommandEvent e(wxEVT_MENU, CommandId(command));
-        frame->GetEventHandler()->ProcessEvent(e);
+        OpenMode(kModeFr1);
     }
     static wxTextCtrl* Edit(wxWindow& d, int id) { return static_cast<wxTextCtrl*>(d.FindWindow(id)); }
-    // Recorder Run until a few blocks are processed, then Recorder Stop;
-    // whileRunning sees the running recorder.
-    void Measure(int blocks = 4, const std::function<void()>& whileRunning = {}) {
-        Command(sorv_id::kRecorderRun);
-        ASSERT_TRUE(audio::WaveIsInputOpen());
-        if (whileRunning) whileRunning();
-        for (int t = 0; t < 80 * kN && view->model.processedBlocks < blocks && !HasFailure(); t += 1024)
-            testgui::PumpLoopback(lb, 1024);
-        ASSERT_GE(view->model.processedBlocks, blocks);
-        Command(sorv_id::kRecorderStop);
-        ASSERT_FALSE(audio::WaveIsInputOpen());
-    }
-    // The graph drawn into a bitmap of `size`; pixels of the colour inside the plot.
-    // tolerance: how far each component may lie from the colour (antialiased lines).
-    int ColourPixels(const wxColour& c, const std::string& name, int tolerance = 0, wxSize size = wxSize(800, 500)) {
-        wxBitmap bmp(size, 24);
-        {
-            wxMemoryDC mem(bmp);
-            view->DrawGraph(mem, wxRect(wxPoint(0, 0), size));
-        }
-        testgui::SavePng(bmp, name);
-        const wxImage img = bmp.ConvertToImage();
-        const wxRect& plot = view->painter.plot;
-        int count = 0;
-        for (int y = plot.GetTop() + 1; y < plot.GetBottom(); ++y)
-            for (int x = plot.GetLeft() + 1; x < plot.GetRight(); ++x)
-                if (std::abs(img.GetRed(x, y) - c.Red()) <= tolerance &&
-                    std::abs(img.GetGreen(x, y) - c.Green()) <= tolerance &&
-                    std::abs(img.GetBlue(x, y) - c.Blue()) <= tolerance)
-                    ++count;
-        return count;
-    }
     static wxColour Colour(ColorRef c) { return ColorRefToWx(c); }
-
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
-    CCorrView* view = nullptr;
 };
 
 TEST_F(CorrViewTest, PinkNoiseThroughTheFirMatchesItsTransformOnEveryAxisAndUnit) {
@@ -259,7 +165,7 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
     EXPECT_TRUE(ItemChecked(sorv_id::kSplPerV));
     EXPECT_FALSE(ItemEnabled(sorv_id::kRtOverlayDelete));
     EXPECT_FALSE(ItemEnabled(sorv_id::kRtOverlaySave));
-    EXPECT_FALSE(ItemEnabled(sorv_id::kTargetGenerate)) << "targets come with the dual-channel view";
+    EXPECT_TRUE(ItemEnabled(sorv_id::kTargetGenerate));
     EXPECT_TRUE(ItemEnabled(sorv_id::kFilePrintPreview));
     Measure(4, [this] {
         EXPECT_FALSE(ItemEnabled(sorv_id::kExportAscii)) << "not while the input is open";
@@ -267,35 +173,22 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
     });
 
     // Exports from the menu, with their own names; a file that cannot be made: the message.
-    std::vector<FileChoice> asked;
-    fs::path target = dir.Path() / "tf1.txt";
-    SetFileChooser([&](const FileChoice& c, wxWindow*) -> std::optional<fs::path> {
-        asked.push_back(c);
-        return target;
-    });
-    Command(sorv_id::kExportAscii);
-    target = dir.Path() / "tf1.csv";
-    Command(sorv_id::kExportRtCsv);
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].proposedName, "tf1.txt");
-    EXPECT_EQ(asked[0].filterName, "Txt Files (*.txt)");
-    EXPECT_EQ(asked[1].proposedName, "tf1.csv");
-    EXPECT_EQ(asked[1].defaultExt, "csv");
-    EXPECT_EQ(asked[1].filterName, "CSV Files (*.csv)");
-    auto lines = [](const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::vector<std::string> l;
-        for (std::string s; std::getline(in, s);) l.push_back(s);
-        return l;
-    };
-    const std::vector<std::string> text = lines(dir.Path() / "tf1.txt"), csv = lines(dir.Path() / "tf1.csv");
+    const Exports e = ExportBoth("tf1.txt", "tf1.csv");
+    ASSERT_EQ(e.asked.size(), 2u);
+    EXPECT_EQ(e.asked[0].proposedName, "tf1.txt");
+    EXPECT_EQ(e.asked[0].filterName, "Txt Files (*.txt)");
+    EXPECT_EQ(e.asked[1].proposedName, "tf1.csv");
+    EXPECT_EQ(e.asked[1].defaultExt, "csv");
+    EXPECT_EQ(e.asked[1].filterName, "CSV Files (*.csv)");
+    const std::vector<std::string>& text = e.text;
+    const std::vector<std::string>& csv = e.csv;
     ASSERT_EQ(text.size(), 4u + kN / 2 - 1);
     EXPECT_EQ(text[0], "DFT Frequency Response Magnitude\r");
     EXPECT_EQ(text[2], "SamplingRate = 48000 Hz\r");
     ASSERT_EQ(csv.size(), 4u + kN / 2);
     EXPECT_EQ(csv[0], "DFT, Frequency Response Magnitude\r");
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
-    target = dir.Path() / "no" / "tf1.txt";
+    SetFileChooser([&](const FileChoice&, wxWindow*) -> std::optional<fs::path> { return dir.Path() / "no" / "tf1.txt"; });
     Command(sorv_id::kExportAscii);
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Can't create the file");

@@ -30,6 +30,7 @@
 #include "shell/vam_doc.h"
 #include "shell/vam_view.h"
 #include "shell/corr_view.h"
+#include "shell/ctf_view.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/gui_harness.h"
 
@@ -190,16 +191,11 @@ TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {
             EXPECT_NE(dynamic_cast<CVamView*>(frame->ActiveView()), nullptr);
         } else if (c.mode == kModeFr1) {
             EXPECT_NE(dynamic_cast<CCorrView*>(frame->ActiveView()), nullptr);
-        } else if (!ir) {
-            auto* pending = dynamic_cast<CPendingView*>(frame->ActiveView());
-            ASSERT_NE(pending, nullptr);
-            ASSERT_NE(pending->Window(), nullptr);
-            bool found = false;
-            for (wxWindow* w : pending->Window()->GetChildren())
-                if (auto* t = dynamic_cast<wxStaticText*>(w))
-                    found = found || t->GetLabel().utf8_string() ==
-                                         std::string(ModeLayoutOf(c.mode)->name) + ": this view is not built yet";
-            EXPECT_TRUE(found) << c.mode;
+        } else if (c.mode == kModeFr2) {
+            EXPECT_NE(dynamic_cast<CCtfView*>(frame->ActiveView()), nullptr);
+            // The dual-channel view's cross-correlation is reachable and waits for its window.
+            EXPECT_TRUE(HasItem(sorv_id::kCrossCorrelation));
+            EXPECT_FALSE(ItemEnabled(sorv_id::kCrossCorrelation));
         }
     }
     // The current mode again changes nothing: same view, buffers kept.

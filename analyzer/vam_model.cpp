@@ -353,6 +353,18 @@ void VamModel::ApplyScaling(const VamViewParams& r, const GenParams& gen) {
     ComputeReadouts(gen);
 }
 
+bool VamModel::SetAsOverlay() {
+    if (overlay == nullptr || fftSize < 4) return false;
+    CSpectrumOverlay& o = *overlay;
+    o.micUsed = micUsed;
+    o.micSensitivity = micSensitivity;
+    o.levelFactor = fullScaleVolts;
+    const bool rms = params.spectrumMode == kScalingPsd || params.freqAxisType >= kAxisSmoothing;
+    o.SetFromPower(power.data(), fftSize, sampleRate, WinCorrection(windowType, rms ? 1 : 2));
+    ComputeLevels();
+    return true;
+}
+
 std::string VamModel::ExportContent(bool csv) const {
     std::string out;
     auto line = [&](std::string l) {

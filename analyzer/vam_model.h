@@ -82,6 +82,9 @@ public:
     // the view's settings (a new scaling refits the top at the next paint),
     // then recomputes levels and read-outs.
     void ApplyScaling(const VamViewParams& record, const GenParams& gen);
+    // Overlay > Set as overlay: the power spectrum into the overlay record with
+    // the references it needs, then the levels; false without spectrum or record.
+    bool SetAsOverlay();
 
     // The text and CSV exports of the curve on the present axis; false when
     // the file cannot be written (nothing is left behind).

@@ -54,11 +54,7 @@ bool TranSpectrumModel::SetData(const PirParams& block, const float* p, const Pi
     fullScaleVolts = 1.0f;
     windowType = analysis.spectrumWindow;
     ComputeRms();
-    ComputeLevels();
-    axisTypeComputed = params.freqAxisType;
-    fractionComputed = params.frSmoothing;
-    if (cursorLin >= n / 2) cursorLin = 0;
-    if (cursorLog >= n / 2) cursorLog = 0;
+    ComputeLevelsForNewSpectrum();
     return true;
 }
 
@@ -71,10 +67,8 @@ void TranSpectrumModel::ComputeRms() {
 std::string TranSpectrumModel::RmsText() const { return params.showRms ? FormatRmsText(rmsLevel) : std::string(); }
 
 void TranSpectrumModel::Recompute() {
-    ComputeLevels();
+    ComputeLevelsForNewSpectrum();
     ComputeRms();
-    axisTypeComputed = params.freqAxisType;
-    fractionComputed = params.frSmoothing;
 }
 
 void TranSpectrumModel::StepLevelTop(int direction) { VamModel::StepLevelTop(direction); }

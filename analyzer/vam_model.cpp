@@ -104,12 +104,16 @@ bool VamModel::ProcessBlock(const AnalyzerSetup& setup, const AcqInfo& acq, cons
     ++processedBlocks;
     AveragePower(spectrum);
     ComputeReadouts(gen);
+    ComputeLevelsForNewSpectrum();
+    return true;
+}
+
+void VamModel::ComputeLevelsForNewSpectrum() {
     ComputeLevels();
     axisTypeComputed = params.freqAxisType;
     fractionComputed = params.frSmoothing;
-    if (cursorLin >= n / 2) cursorLin = 0;
-    if (cursorLog >= n / 2) cursorLog = 0;
-    return true;
+    if (cursorLin >= fftSize / 2) cursorLin = 0;
+    if (cursorLog >= fftSize / 2) cursorLog = 0;
 }
 
 void VamModel::OnReset() {

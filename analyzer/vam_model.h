@@ -43,6 +43,9 @@ public:
     // Level curve (or band levels) from the power array, and the overlay's curve.
     void ComputeLevels();
     void ComputeOverlayLevels();
+    // A new spectrum's levels: ComputeLevels for the present axis and
+    // fraction (remembered as computed); cursors beyond its bins go to 0.
+    void ComputeLevelsForNewSpectrum();
     // RMS level and the distortion values and texts for the generator signal.
     void ComputeReadouts(const GenParams& gen);
     // "RMS = %+6.1f dBV" and its siblings, for a total level in dB.

@@ -130,6 +130,8 @@ TEST_F(TranSpectrumModelTest, HannSinePeakInEachUnit) {
         {"dBu", 1, 1, 0, 0, 1.0f, 20 * std::log10(0.25 / 0.775) + 3.0},
         {"dB re 20uPa", 1, 0, 0, 1, 0.01f, 20 * std::log10(0.25 / 0.01 / 2e-5) + 3.0},
         {"dB re 1Pa", 1, 0, 1, 1, 0.01f, 20 * std::log10(0.25 / 0.01) + 3.0},
+        // A block without a sensitivity would give infinite levels: 1 V/Pa stands.
+        {"dB re 20uPa, sensitivity 0", 1, 0, 0, 1, 0.0f, 20 * std::log10(0.25 / 2e-5) + 3.0},
         {"dBFS (1 V full scale, 6 dB to the peak)", 0, 0, 0, 0, 1.0f, 20 * std::log10(0.25) + 6.0},
     };
     // The gate is longer than N: half-overlapping frames, averaged.

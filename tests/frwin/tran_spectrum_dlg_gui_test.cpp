@@ -22,9 +22,6 @@
 #include <wx/tglbtn.h>
 
 #include "analyzer/overlay_record.h"
-#include "audio/bridge.h"
-#include "audio/driver_loopback.h"
-#include "audio/wave_device.h"
 #include "frwin/frwin_register.h"
 #include "frwin/tran_spectrum_dlg.h"
 #include "frwin/tran_spectrum_par_dlg.h"
@@ -34,7 +31,7 @@
 #include "shell/transient_rec.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/shell/frame_fixture.h"
-#include "tests/support/loopback_pump.h"
+#include "tests/shell/sig_rec_loopback.h"
 
 namespace {
 
@@ -342,29 +339,17 @@ TEST_F(TranSpectrumWindow, KeysAndMouse) {
 // Repeat recording on the virtual loopback: a clap recorded through the
 // signal recorder renews the document (title "Untitled", the new samples, the
 // cursor kept); the window's spectrum stays the one it opened with.
-struct TranSpectrumRepeat : TranSpectrumWindow {
+struct TranSpectrumRepeat : TranSpectrumWindow, SigRecLoopback {
     void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        testgui::UseLoopback(lb);
+        AttachLoopback();
         TranSpectrumWindow::SetUp();
-        *SorvDeviceSetupGet() = SorvDeviceSetup{};
-        PirMeasParams& p = *SorvPirMeasParamsGet();
-        p = PirMeasParams{};
-        p.trAcqLength = 16384;
-        p.sampleRate = 48000;
-        p.triggerValFs = 0.1f;
-        p.triggerPreDelaySamples = 500;
-        p.triggerWaitTime = 1000.0f;
-        p.option4 = 1;
-        p.closeAfterRecording = 1;
+        ConfigureRecorder();
     }
     void TearDown() override {
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        CloseInput();
         TranSpectrumWindow::TearDown();
-        audio::WaveDeviceList::SetDrivers({});
+        DetachLoopback();
     }
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
 
 TEST_F(TranSpectrumRepeat, RenewsTheDocument) {

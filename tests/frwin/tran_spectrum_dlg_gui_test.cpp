@@ -384,4 +384,40 @@ TEST_F(TranSpectrumRepeat, RenewsTheDocument) {
     });
 }
 
+// As a new user: Analysis > Signal recording catches a clap on the loopback,
+// then Analysis > Unsmoothed DFT frequency response / Spectrum shows its spectrum.
+TEST_F(TranSpectrumRepeat, RecordThenAnalyse) {
+    Doc().params.contentKind = 1;
+    testgui::OnNextModal([&](wxDialog& rec) {
+        auto* t = dynamic_cast<wxToggleButton*>(rec.FindWindow(transient_id::kRecord));
+        ASSERT_NE(t, nullptr);
+        t->SetValue(true);
+        wxCommandEvent e(wxEVT_TOGGLEBUTTON, transient_id::kRecord);
+        e.SetEventObject(t);
+        t->GetEventHandler()->ProcessEvent(e);
+        lb.InjectClap(0, lb.Now() + 20000, 0.5);
+        for (int n = 0; n < 80000 && audio::WaveIsInputOpen(); n += 1024) testgui::PumpLoopback(lb, 1024);
+        testgui::Pump(20);
+        if (rec.IsModal() && rec.IsShown()) rec.EndModal(wxID_CANCEL);
+    });
+    wxCommandEvent signal(wxEVT_MENU, CommandId(sorv_id::kSignalRecording));
+    frame->GetEventHandler()->ProcessEvent(signal);
+    lb.ClearInjections();
+    ASSERT_EQ(Doc().params.contentKind, 0);
+    ASSERT_EQ(Doc().params.sampleCount, 16384);
+    View().nav.cursor = 0;
+    View().nav.marker = 1000;
+    Open(sorv_id::kDftResponse, [&](CTranSpectrumDlg& d) {
+        EXPECT_EQ(d.GetTitle(), "Spectrum (Untitled)");
+        EXPECT_EQ(d.graph.model.fftSize, kN);
+        EXPECT_EQ(SorvPirAnalysisParamsGet()->gatedLength, 1000);
+        // The clap is one sample of 0.5 V at the pre-delay (500), the peak of the
+        // Hann window over the 1000 samples: a flat spectrum of 0.5/N per bin,
+        // shown amplitude-corrected (+6 dB) in dBV (+3 dB).
+        const double flat = 20 * std::log10(0.5 / kN) + 20 * std::log10(2.0) + 3.0;
+        for (int k : {10, 300, 1500}) EXPECT_NEAR(d.graph.model.levels[std::size_t(k)], flat, 0.05) << k;
+        EXPECT_NE(d.graph.model.RmsText().find("dBV"), std::string::npos);
+    });
+}
+
 }  // namespace

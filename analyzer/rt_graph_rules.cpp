@@ -171,3 +171,13 @@ std::string RtChannelText(int channel, int averagingType, int averageCount) {
     if (channel == 0) return averagingType == 2 ? "Left  Avg:Exp" : "Left  Avg:" + std::to_string(averageCount - 1);
     return averagingType == 2 ? "Right Avg:Exp" : "Right  Avg:" + std::to_string(averageCount - 1);
 }
+
+void RtStepCursor(int& cursor, int& keyStep, bool right, int half) {
+    if (right && cursor < half - keyStep - 1) {
+        cursor += keyStep;
+        ++keyStep;
+    } else if (!right && cursor > keyStep) {
+        cursor -= keyStep;
+        ++keyStep;
+    }
+}

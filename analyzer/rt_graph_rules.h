@@ -24,6 +24,10 @@ float VamLinearGridStep(float low, float high);
 std::string RtFixedWidth(double value, int width, int decimals);
 // Level label of the level axis: "%6.2f" below a range of 2 dB, else "%6.1f".
 std::string VamLevelLabel(float level, float range);
+// Left or Right on a per-bin axis: the cursor moves by keyStep, which grows
+// while the key repeats (the caller sets it back to 1 at key-up), and stays
+// in 1 … half − 2.
+void RtStepCursor(int& cursor, int& keyStep, bool right, int half);
 
 // Divisions of the level axis for a range (compared as the float it is): 8
 // for 120, 80, 40, 12, 8, 4, 1.2, 0.8, 0.4; 9 for 90, 45, 9, 0.9; with

@@ -104,12 +104,16 @@ bool VamModel::ProcessBlock(const AnalyzerSetup& setup, const AcqInfo& acq, cons
     ++processedBlocks;
     AveragePower(spectrum);
     ComputeReadouts(gen);
+    ComputeLevelsForNewSpectrum();
+    return true;
+}
+
+void VamModel::ComputeLevelsForNewSpectrum() {
     ComputeLevels();
     axisTypeComputed = params.freqAxisType;
     fractionComputed = params.frSmoothing;
-    if (cursorLin >= n / 2) cursorLin = 0;
-    if (cursorLog >= n / 2) cursorLog = 0;
-    return true;
+    if (cursorLin >= fftSize / 2) cursorLin = 0;
+    if (cursorLog >= fftSize / 2) cursorLog = 0;
 }
 
 void VamModel::OnReset() {
@@ -351,6 +355,18 @@ void VamModel::ApplyScaling(const VamViewParams& r, const GenParams& gen) {
     params.thdnLowFr = r.thdnLowFr;
     ComputeLevels();
     ComputeReadouts(gen);
+}
+
+bool VamModel::SetAsOverlay() {
+    if (overlay == nullptr || fftSize < 4) return false;
+    CSpectrumOverlay& o = *overlay;
+    o.micUsed = micUsed;
+    o.micSensitivity = micSensitivity;
+    o.levelFactor = fullScaleVolts;
+    const bool rms = params.spectrumMode == kScalingPsd || params.freqAxisType >= kAxisSmoothing;
+    o.SetFromPower(power.data(), fftSize, sampleRate, WinCorrection(windowType, rms ? 1 : 2));
+    ComputeLevels();
+    return true;
 }
 
 std::string VamModel::ExportContent(bool csv) const {

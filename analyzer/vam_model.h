@@ -43,6 +43,9 @@ public:
     // Level curve (or band levels) from the power array, and the overlay's curve.
     void ComputeLevels();
     void ComputeOverlayLevels();
+    // A new spectrum's levels: ComputeLevels for the present axis and
+    // fraction (remembered as computed); cursors beyond its bins go to 0.
+    void ComputeLevelsForNewSpectrum();
     // RMS level and the distortion values and texts for the generator signal.
     void ComputeReadouts(const GenParams& gen);
     // "RMS = %+6.1f dBV" and its siblings, for a total level in dB.
@@ -82,6 +85,9 @@ public:
     // the view's settings (a new scaling refits the top at the next paint),
     // then recomputes levels and read-outs.
     void ApplyScaling(const VamViewParams& record, const GenParams& gen);
+    // Overlay > Set as overlay: the power spectrum into the overlay record with
+    // the references it needs, then the levels; false without spectrum or record.
+    bool SetAsOverlay();
 
     // The text and CSV exports of the curve on the present axis; false when
     // the file cannot be written (nothing is left behind).

@@ -8,6 +8,7 @@
 #include "frwin/dft_fr_par_dlg.h"
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
+#include "frwin/tran_spectrum_dlg.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/pir_analysis.h"
@@ -222,14 +223,12 @@ bool CDftFrDlg::RegateSpectrum() {
 }
 
 bool RunDftFrWindow(CPirView& view, int command) {
-    // A time record's preparation makes a power spectrum, which this window does not show.
-    if (!DftFrWindowEnabled(view, command) || !view.PrepareAnalysis(command)) return false;
+    // A time record's spectrum has a window of its own.
+    if (HoldsTimeRecord(view)) return RunTranSpectrumWindow(view, command);
+    if (!view.PrepareAnalysis(command)) return false;
     CDftFrDlg dlg(view);
     dlg.ShowModal();
     return true;
 }
 
-bool DftFrWindowEnabled(CPirView& view, int) {
-    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
-    return doc && doc->params.contentKind != 0;
-}
+bool DftFrWindowEnabled(CPirView& view, int) { return view.GetDocument() != nullptr; }

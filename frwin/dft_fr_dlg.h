@@ -69,8 +69,9 @@ private:
     wxMenu* view_ = nullptr;
 };
 
-// The opener of the view's Analysis > Unsmoothed DFT frequency response: the
-// gate, then the window modally. True when the window ran.
+// The opener of the view's Analysis > Unsmoothed DFT frequency response /
+// Spectrum: on an impulse response the gate, then this window modally; on a
+// time record the transient spectrum. True when a window ran.
 bool RunDftFrWindow(CPirView& view, int command);
-// Enabled for an impulse response (a time record's window is not built here).
+// Enabled while the view has a document (either kind).
 bool DftFrWindowEnabled(CPirView& view, int command);

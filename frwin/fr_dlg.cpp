@@ -11,6 +11,7 @@
 
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
+#include "frwin/tran_spectrum_dlg.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
@@ -392,15 +393,12 @@ bool CFrDlg::ItemChecked(int command) {
 }
 
 bool OpenFrWindow(CPirView& view, int command) {
-    // A time record's preparation makes a power spectrum, which this window does not show.
-    if (!FrWindowEnabled(view, command) || !view.PrepareAnalysis(command)) return false;
+    // A time record's spectrum has a window of its own.
+    if (command == sorv_id::kFreqResponse && HoldsTimeRecord(view)) return RunTranSpectrumWindow(view, command);
+    if (!view.PrepareAnalysis(command)) return false;
     CFrDlg dlg(view);
     dlg.ShowModal();
     return true;
 }
 
-bool FrWindowEnabled(CPirView& view, int command) {
-    if (command != sorv_id::kFreqResponse) return true;
-    const auto* doc = dynamic_cast<CVamDoc*>(view.GetDocument());
-    return doc && doc->params.contentKind != 0;
-}
+bool FrWindowEnabled(CPirView& view, int) { return view.GetDocument() != nullptr; }

@@ -115,7 +115,8 @@ private:
     std::vector<wxMenu*> menus_;
 };
 
-// Opens the window for 32836 and 37785 (registered at start-up).
+// Opens the window for 32836 and 37785 (registered at start-up); 32836 on a
+// time record opens the transient spectrum instead.
 bool OpenFrWindow(CPirView& view, int command);
-// 32836 serves impulse responses here (a time record's spectrum is another window).
+// Enabled while the view has a document (37785 explains its refusal itself).
 bool FrWindowEnabled(CPirView& view, int command);

@@ -47,14 +47,7 @@ void RtGraphView::OnKey(wxKeyEvent& e) {
                 if (right) InputBands().SelectNext();
                 else InputBands().SelectPrev();
             } else {
-                int& cursor = InputCursor(InputAxisType() == 0);
-                if (right && cursor < half - keyStep - 1) {
-                    cursor += keyStep;
-                    ++keyStep;
-                } else if (!right && cursor > keyStep) {
-                    cursor -= keyStep;
-                    ++keyStep;
-                }
+                RtStepCursor(InputCursor(InputAxisType() == 0), keyStep, right, half);
             }
             InputRepaint();
             return;

@@ -13,6 +13,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "analyzer/vam_setup_values.h"
+#include "shell/ui/dialog_range.h"
+
 namespace setupdlg {
 
 inline wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
@@ -56,6 +59,23 @@ inline wxStaticBoxSizer* EditPairGroup(wxWindow* parent, const char* title, Edit
     }
     group->Add(new wxButton(box, buttonId, button), 0, wxALL, 3);
     return group;
+}
+
+// The level and frequency edits of the spectrum graph setups, each in its
+// range; false (after the range message) leaves the values alone.
+struct GraphAxisEdits {
+    wxTextCtrl *top, *range, *high, *low;
+};
+inline bool ReadGraphAxisEdits(const GraphAxisEdits& e, float& top, float& range, float& high, float& low) {
+    float t = 0, r = 0, h = 0, l = 0;
+    if (!DlgReadFloat(e.top, kGraphTopMin, kGraphTopMax, t) || !DlgReadFloat(e.range, kGraphRangeMin, kGraphRangeMax, r) ||
+        !DlgReadFloat(e.high, kGraphFreqMin, kGraphFreqMax, h) || !DlgReadFloat(e.low, kGraphFreqMin, kGraphFreqMax, l))
+        return false;
+    top = t;
+    range = r;
+    high = h;
+    low = l;
+    return true;
 }
 
 }  // namespace setupdlg

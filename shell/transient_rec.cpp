@@ -368,8 +368,8 @@ void CSigRecDlg::OnCancel(wxCommandEvent&) {
 
 // ================================================================ the view's command
 
-bool SorvSignalRecording(CPirView& view) {
-    wxWindow* parent = view.Canvas() ? wxGetTopLevelParent(view.Canvas()) : nullptr;
+bool SorvSignalRecording(CPirView& view, wxWindow* parent) {
+    if (!parent && view.Canvas()) parent = wxGetTopLevelParent(view.Canvas());
     CSigRecDlg dlg(parent);
     if (dlg.ShowModal() != wxID_OK) return false;
     const CTransientRecPanel& p = dlg.Panel();

@@ -147,5 +147,6 @@ private:
 // The view's record-signal command: runs the dialog and, after OK with a
 // finished record, renews the view's document ("Untitled") with the block and
 // samples, shows the peaks in the main frame and redraws. True when a record
-// was handed over.
-bool SorvSignalRecording(CPirView& view);
+// was handed over. parent: the window the dialog is modal over (null: the
+// view's frame).
+bool SorvSignalRecording(CPirView& view, wxWindow* parent = nullptr);

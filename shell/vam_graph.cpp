@@ -49,7 +49,7 @@ void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamG
     m.UpdateDivisions();
     m.AutoFitTop();
     const std::string axisTitle = m.AxisTitle();
-    const std::string channelText = m.ChannelText();
+    const std::string channelText = in.fixedSpectrum ? std::string() : m.ChannelText();
     Fill(dc);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     DrawTitles(dc, axisTitle, channelText, in.centreTitle);
@@ -60,7 +60,7 @@ void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamG
         else if (m.params.freqAxisType == kAxisLog) DrawLog(dc, m);
         else DrawOctave(dc, m);
     }
-    if (overlay) DrawLegend(dc);
+    if (overlay && !in.fixedSpectrum) DrawLegend(dc);
     DrawProgramName(&dc, WxToColorRef(title), medium, RightOf(plot) + 5, plot.GetTop(), 1);
     DrawInfoLine(dc, m, in);
     dc.SetPen(wxNullPen);

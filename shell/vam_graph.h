@@ -18,6 +18,7 @@ struct VamGraphInputs {
     int generatorType = 0;    // decides which read-outs the line shows
     std::string rmsText;      // shown while the model's show RMS is on
     std::string centreTitle;  // centred over the plot (empty here)
+    bool fixedSpectrum = false;  // one recorded spectrum: no channel text, no legend
 };
 
 class VamGraphPainter : public RtGraphPainter {

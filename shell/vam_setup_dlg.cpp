@@ -224,16 +224,8 @@ bool CVamViewPar::TransferDataToWindow() {
 }
 
 bool CVamViewPar::TransferDataFromWindow() {
-    float top = 0, range = 0, high = 0, low = 0;
-    if (!DlgReadFloat(top_, kGraphTopMin, kGraphTopMax, top) ||
-        !DlgReadFloat(range_, kGraphRangeMin, kGraphRangeMax, range) ||
-        !DlgReadFloat(high_, kGraphFreqMin, kGraphFreqMax, high) ||
-        !DlgReadFloat(low_, kGraphFreqMin, kGraphFreqMax, low))
+    if (!ReadGraphAxisEdits({top_, range_, high_, low_}, values.top, values.range, values.high, values.low))
         return false;
-    values.top = top;
-    values.range = range;
-    values.high = high;
-    values.low = low;
     values.axisType = std::max(Selection(axis_), 0);
     values.fractionIndex = Selection(fraction_);
     values.filteredSmoothing = filtered_->GetValue() ? 1 : 0;

@@ -30,7 +30,6 @@ using namespace sorv_id;
 namespace {
 
 constexpr const char* kCantCreate = "Cant create file";
-constexpr int kAxisOctSmoothingType = 2;
 
 using VamCanvas = ViewCanvas<CVamView>;
 
@@ -203,15 +202,7 @@ bool CVamView::ExportCsvTo(const std::filesystem::path& path) {
 }
 
 void CVamView::SetAsOverlay() {
-    CSpectrumOverlay& o = theVamViewOverlay;
-    if (model.fftSize < 4) return;
-    o.micUsed = model.micUsed;
-    o.micSensitivity = model.micSensitivity;
-    o.levelFactor = model.fullScaleVolts;
-    const bool rms = model.params.spectrumMode == 2 || model.params.freqAxisType >= kAxisOctSmoothingType;
-    o.SetFromPower(model.power.data(), model.fftSize, model.sampleRate, WinCorrection(model.windowType, rms ? 1 : 2));
-    model.ComputeLevels();
-    Invalidate(true);
+    if (model.SetAsOverlay()) Invalidate(true);
 }
 
 wxBitmap CVamView::RenderCopy(const std::string& caption, int sizeIndex, bool addFileAndDate) {

@@ -317,10 +317,17 @@ TEST_F(DftWindow, SavePirAsKeepsTheCaptionWhenTheSaveFails) {
     });
 }
 
-TEST_F(DftWindow, TimeRecordLeavesTheItemDisabled) {
+TEST_F(DftWindow, TimeRecordOpensTheTransientSpectrumInstead) {
     Load(0);
-    EXPECT_FALSE(ItemEnabled(sorv_id::kDftResponse));
-    EXPECT_FALSE(frame->PirView()->RunAnalysisWindow(sorv_id::kDftResponse)) << "nor does it open otherwise";
+    EXPECT_TRUE(ItemEnabled(sorv_id::kDftResponse));
+    frame->PirView()->nav.cursor = 0;
+    bool spectrum = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        spectrum = dynamic_cast<CDftFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith("Spectrum (");
+        d.EndModal(wxID_CANCEL);
+    });
+    EXPECT_TRUE(frame->PirView()->RunAnalysisWindow(sorv_id::kDftResponse));
+    EXPECT_TRUE(spectrum);
 }
 
 // Repeat PIR measurement through the virtual loopback: the sheet's response

@@ -288,11 +288,16 @@ TEST_F(FrWindowTest, SavePirAsRenamesTheCaptionOnlyWhenTheSaveWorks) {
     EXPECT_TRUE(std::filesystem::exists(good));
 }
 
-TEST_F(FrWindowTest, ATimeRecordLeavesTheSingleGatedItemDisabled) {
+TEST_F(FrWindowTest, ATimeRecordOpensTheTransientSpectrumInstead) {
     Fill(32768, 0);
-    EXPECT_FALSE(ItemEnabled(sorv_id::kFreqResponse));
-    // Run without its item, the opener refuses it too.
-    EXPECT_FALSE(View().RunAnalysisWindow(sorv_id::kFreqResponse));
+    EXPECT_TRUE(ItemEnabled(sorv_id::kFreqResponse));
+    bool spectrum = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        spectrum = dynamic_cast<CFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith("Spectrum (");
+        d.EndModal(wxID_CANCEL);
+    });
+    EXPECT_TRUE(View().RunAnalysisWindow(sorv_id::kFreqResponse));
+    EXPECT_TRUE(spectrum);
     // The dual gate says why it refuses.
     EXPECT_TRUE(ItemEnabled(sorv_id::kDualGated));
     testgui::RecordedBoxes().clear();

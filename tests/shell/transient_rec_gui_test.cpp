@@ -23,6 +23,7 @@
 #include "shell/pir_meas_sheet.h"
 #include "shell/transient_rec.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/shell/sig_rec_loopback.h"
 #include "tests/support/loopback_pump.h"
 
 namespace {
@@ -31,27 +32,16 @@ using testgui::Press;
 
 using namespace transient_id;
 
-struct SigRecTest : FrameFixture {
+struct SigRecTest : FrameFixture, SigRecLoopback {
     void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        testgui::UseLoopback(lb);
+        AttachLoopback();
         FrameFixture::SetUp();
-        *SorvDeviceSetupGet() = SorvDeviceSetup{};
-        PirMeasParams& p = *SorvPirMeasParamsGet();
-        p = PirMeasParams{};
-        p.trAcqLength = 16384;
-        p.sampleRate = 48000;
-        p.triggerValFs = 0.1f;
-        p.triggerPreDelaySamples = 500;
-        p.triggerWaitTime = 1000.0f;
-        p.option4 = 1;
-        p.closeAfterRecording = 1;
+        ConfigureRecorder();
     }
     void TearDown() override {
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        CloseInput();
         FrameFixture::TearDown();
-        audio::WaveDeviceList::SetDrivers({});
+        DetachLoopback();
     }
     static void Record(wxDialog& d, bool on) {
         auto* t = dynamic_cast<wxToggleButton*>(d.FindWindow(kRecord));
@@ -89,8 +79,6 @@ struct SigRecTest : FrameFixture {
         EXPECT_EQ(std::memcmp(&Doc().params, &s.params, sizeof(PirParams)), 0);
         EXPECT_EQ(Doc().GetTitle(), s.title);
     }
-
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
 
 // Record, a clap 20,000 frames later: the dialog closes by itself ("Close

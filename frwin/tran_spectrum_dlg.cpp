@@ -1,0 +1,260 @@
+#include "frwin/tran_spectrum_dlg.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+
+#include "analyzer/overlay_record.h"
+#include "platform/ui.h"
+#include "res/sorv/sorv_resources.h"
+#include "shell/pir_view.h"
+#include "shell/sorv_records.h"
+#include "shell/transient_rec.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/vam_doc.h"
+
+namespace {
+
+constexpr const char* kCantCreate = "Cant create file";
+constexpr const char* kNoOverlay = "Overlay curve is not defined!";
+
+}  // namespace
+
+CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
+    : GraphDialog(kTemplateId, view.Canvas(), "Spectrum", wxSize(636, 446), wxSize(550, 330)), pirView_(view) {
+    using namespace graphcmd;
+    SetIcon(SorvProgramIcon());
+
+    file_ = new wxMenu;
+    file_->Append(CommandId(kExportAscii), "Export &ASCII file");
+    file_->Append(CommandId(kExportCsv), "Export &CSV file");
+    file_->Append(CommandId(kRepeatRecording), "&Repeat recording");
+    overlay_ = new wxMenu;
+    overlay_->Append(CommandId(kOverlaySet), "&Set as overlay\tCtrl+A");
+    overlay_->Append(CommandId(kOverlayDelete), "&Delete overlay");
+    overlay_->Append(CommandId(kOverlayLoad), "&Load overlay");
+    overlay_->Append(CommandId(kOverlaySave), "Sa&ve overlay");
+    edit_ = new wxMenu;
+    edit_->Append(kCopy, "&Copy\tCtrl+C");
+    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit_->Append(kColors, "C&olors and grid style");
+    view_ = new wxMenu;
+    view_->Append(CommandId(kSetupItem), "&Setup");
+    view_->Append(kFitTop, "&Fit graph top");
+    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton("Overlay", overlay_, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton("Edit", edit_, wxPoint(118, 0), wxSize(50, 24));
+    AddMenuButton("View", view_, wxPoint(170, 0), wxSize(50, 24));
+
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 344));
+    // The right column: labels above their spins.
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 30));
+    AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
+    AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
+    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(96, 26));
+    new wxButton(this, kSetButton, "Set", wxPoint(528, 172), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 244), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 274), wxSize(96, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 312));
+    AddSpin(kLowSpin, wxPoint(528, 328), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 366));
+    AddSpin(kHighSpin, wxPoint(528, 382), wxDefaultSize);
+    // Below the graph: the scaling radios, then the lists under their labels.
+    const char* radios[] = {"dB FS", "dB (V, SPL)", "PSD"};
+    for (int i = 0; i < 3; ++i)
+        new wxRadioButton(this, kScalingFs + i, radios[i], wxPoint(4 + 110 * i, 374), wxDefaultSize,
+                          i == 0 ? wxRB_GROUP : 0);
+    struct ListSpec {
+        int label, id;
+        const char* title;
+        int x, width;
+        std::initializer_list<const char*> items;
+    };
+    const ListSpec lists[] = {
+        {kVoltageLabel, kVoltageUnit, "Voltage", 4, 80, {"dBV", "dBu"}},
+        {kPressureLabel, kPressureUnit, "Pressure", 88, 150, {"dB re 20 uPa", "dB re 1Pa"}},
+        {kAxisLabel, kAxisType, "Axis", 242, 154, {"Linear frequency", "Log. frequency", "Octave smoothing", "Octave bands"}},
+        {kFractionLabel, kFraction, "Smoothing", 400, 120,
+         {"1/1 octave", "1/3 octave", "1/6 octave", "1/12 octave", "1/24 octave"}},
+    };
+    for (const ListSpec& l : lists) {
+        new wxStaticText(this, l.label, l.title, wxPoint(l.x, 398));
+        auto* c = new wxChoice(this, l.id, wxPoint(l.x, 414), wxSize(l.width, -1));
+        for (const char* item : l.items) c->Append(item);
+    }
+
+    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton})
+        AddControl(id, kAnchorMoveRight);
+    for (int id : std::initializer_list<int>{kCopyButton, kBlackWhiteButton, kLowLabel, kLowSpin, kHighLabel, kHighSpin})
+        AddControl(id, kAnchorMoveRight | kAnchorMoveDown);
+    for (int id : std::initializer_list<int>{kScalingFs, kScalingVolts, kScalingPsd, kVoltageLabel, kVoltageUnit,
+                                             kPressureLabel, kPressureUnit, kAxisLabel, kAxisType, kFractionLabel,
+                                             kFraction})
+        AddControl(id, kAnchorMoveDown);
+    SetGraph(&graph, kGraph);
+
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportAscii));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(true); }, CommandId(kExportCsv));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnRepeatRecording(); }, CommandId(kRepeatRecording));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOverlaySet(); }, CommandId(kOverlaySet));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOverlayDelete(); }, CommandId(kOverlayDelete));
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(theTranSpectrumOverlay.Exists()); }, CommandId(kOverlayDelete));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOverlayLoad(); }, CommandId(kOverlayLoad));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOverlaySave(); }, CommandId(kOverlaySave));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSetup(); }, CommandId(kSetupItem));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        graph.FitVertical();
+        graph.Refresh(true);
+    }, kFitTop);
+    for (int i = 0; i < 3; ++i)
+        Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { SetScaling(i); }, kScalingFs + i);
+    auto onList = [this](int id, void (CTranSpectrumDlg::*set)(int)) {
+        Bind(wxEVT_CHOICE, [this, set](wxCommandEvent& e) { (this->*set)(e.GetSelection()); }, id);
+    };
+    onList(kVoltageUnit, &CTranSpectrumDlg::SetVoltageUnit);
+    onList(kPressureUnit, &CTranSpectrumDlg::SetPressureUnit);
+    onList(kAxisType, &CTranSpectrumDlg::SetAxisType);
+    onList(kFraction, &CTranSpectrumDlg::SetFractionIndex);
+}
+
+CVamDoc* CTranSpectrumDlg::Doc() const { return dynamic_cast<CVamDoc*>(pirView_.GetDocument()); }
+
+wxString TranSpectrumCaption(const CVamDoc* doc) {
+    wxString path;
+    if (doc) path = doc->GetFilename().empty() ? doc->GetTitle() : doc->GetFilename();
+    return wxString::Format("Spectrum (%s)", path);
+}
+
+bool CTranSpectrumDlg::OnInitDialog() {
+    GraphDialog::OnInitDialog();
+    const CVamDoc* doc = Doc();
+    if (HasGraph()) {
+        if (graph.IsBlackWhite()) graph.SetBlackWhite();
+        else graph.SetColor();
+        if (doc) {
+            graph.SetData(doc->params, SorvSignalBufferHalf2Get(), *SorvPirAnalysisParamsGet());
+            graph.SetSourceFileName(doc->GetFilename().empty() ? doc->GetTitle().utf8_string()
+                                                              : doc->GetFilename().utf8_string());
+        }
+    }
+    SetTitle(TranSpectrumCaption(doc));
+    ShowSettings();
+    return true;
+}
+
+void CTranSpectrumDlg::ShowSettings() {
+    const VamViewParams& p = graph.model.params;
+    if (auto* r = dynamic_cast<wxRadioButton*>(FindWindow(kScalingFs + std::clamp(p.spectrumMode, 0, 2))))
+        r->SetValue(true);
+    auto select = [this](int id, int index) {
+        auto* c = dynamic_cast<wxChoice*>(FindWindow(id));
+        if (!c) return;
+        c->SetSelection(index >= 0 && index < int(c->GetCount()) ? index : wxNOT_FOUND);
+    };
+    select(kVoltageUnit, p.levelUnits);
+    select(kPressureUnit, p.splUnits);
+    select(kAxisType, p.freqAxisType);
+    select(kFraction, OctaveFractionToIndex(p.frSmoothing));
+}
+
+void CTranSpectrumDlg::Changed() {
+    if (HasGraph()) {
+        graph.Refresh(true);
+        graph.Update();
+    }
+}
+
+void CTranSpectrumDlg::SetScaling(int scaling) {
+    graph.model.SetScaling(scaling);
+    ShowSettings();
+    Changed();
+}
+
+void CTranSpectrumDlg::SetVoltageUnit(int unit) {
+    graph.model.SetLevelUnits(unit);
+    Changed();
+}
+
+void CTranSpectrumDlg::SetPressureUnit(int unit) {
+    graph.model.SetSplUnits(unit);
+    Changed();
+}
+
+void CTranSpectrumDlg::SetAxisType(int axisType) {
+    graph.model.SetAxisType(axisType);
+    Changed();
+}
+
+void CTranSpectrumDlg::SetFractionIndex(int index) {
+    if (index < 0 || index >= kOctaveFractionCount) return;
+    graph.model.SetFraction(IndexToOctaveFraction(index));
+    Changed();
+}
+
+void CTranSpectrumDlg::OnSetup() {
+    if (HasGraph()) graph.EditSetup();
+}
+
+void CTranSpectrumDlg::OnExport(bool csv) {
+    FileChoice c{true, csv ? "csv" : "txt", csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)", csv ? "*.csv" : "*.txt",
+                 csv ? "spectrum.csv" : "spectrum.txt", false};
+    const auto path = ChooseFile(c, this);
+    if (!path) return;
+    const bool written = csv ? graph.model.ExportCsv(*path) : graph.model.ExportText(*path);
+    if (!written) plat::MessageBox(kCantCreate, wxOK | wxICON_EXCLAMATION, this);
+}
+
+void CTranSpectrumDlg::OnRepeatRecording() {
+    // The document is renewed; the spectrum shown stays the one the window opened with.
+    SorvSignalRecording(pirView_, this);
+}
+
+void CTranSpectrumDlg::OnOverlaySet() {
+    if (graph.model.SetAsOverlay()) graph.Refresh(true);
+}
+
+void CTranSpectrumDlg::OnOverlayDelete() {
+    theTranSpectrumOverlay.Clear();
+    graph.Refresh(true);
+}
+
+void CTranSpectrumDlg::OnOverlayLoad() {
+    FileChoice c{false, "ovs", "Spectrum overlay files (*.ovs)", "*.ovs", "", true};
+    const auto path = ChooseFile(c, this);
+    if (!path) return;
+    std::string message;
+    if (!theTranSpectrumOverlay.LoadOvs(*path, message)) {
+        plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    graph.model.ComputeLevels();
+    graph.Refresh(true);
+}
+
+void CTranSpectrumDlg::OnOverlaySave() {
+    if (!theTranSpectrumOverlay.Exists()) {
+        plat::MessageBox(kNoOverlay, wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    FileChoice c{true, "ovs", "Spectrum overlays (*.ovs)", "*.ovs", "sp_ovl.ovs", false};
+    const auto path = ChooseFile(c, this);
+    if (!path) return;
+    std::string message;
+    if (!theTranSpectrumOverlay.SaveOvs(*path, message)) plat::MessageBox(message, wxOK | wxICON_EXCLAMATION, this);
+}
+
+bool HoldsTimeRecord(CPirView& view) {
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    return doc && doc->params.contentKind == 0;
+}
+
+bool RunTranSpectrumWindow(CPirView& view, int command) {
+    if (!HoldsTimeRecord(view) || !view.PrepareAnalysis(command)) return false;
+    CTranSpectrumDlg dlg(view);
+    dlg.ShowModal();
+    return true;
+}

@@ -88,13 +88,14 @@ struct SpatialMeasure : testmeas::PirMeasTest {
     SpatialMeasParams saved;
 };
 
-// Taps for the loopback: a spike at `at` and decaying noise behind it.
-std::vector<double> Room(int at, unsigned seed, double spike) {
+// Taps for the loopback: a spike at `at` and decaying noise behind it (the
+// loopback's time grows with the count).
+std::vector<double> Room(int at, unsigned seed, double spike, int count = 5000) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<double> taps(8000, 0.0);
+    std::vector<double> taps(std::size_t(count), 0.0);
     taps[std::size_t(at)] = spike;
-    for (int i = at + 1; i < 8000; ++i) taps[std::size_t(i)] = 0.03 * u(rng) * std::exp(-(i - at) / 2000.0);
+    for (int i = at + 1; i < count; ++i) taps[std::size_t(i)] = 0.03 * u(rng) * std::exp(-(i - at) / 2000.0);
     return taps;
 }
 
@@ -110,8 +111,8 @@ TEST_F(SpatialMeasure, OpensWithoutAnOverlayAndMeasuresIacc) {
     ASSERT_TRUE(ItemEnabled(sorv_id::kSpatial));
     // The right ear hears the same room 0.5 ms later, plus a reflection of its own.
     const std::vector<double> left = Room(kDirect, 1, 1.0);
-    std::vector<double> right(8000, 0.0);
-    for (int i = 0; i + 24 < 8000; ++i) right[std::size_t(i + 24)] = 0.7 * left[std::size_t(i)];
+    std::vector<double> right(left.size(), 0.0);
+    for (std::size_t i = 0; i + 24 < left.size(); ++i) right[i + 24] = 0.7 * left[i];
     right[3000] += 0.4;
     SetResponses(left, right);
     const auto before = State();
@@ -204,7 +205,7 @@ TEST_F(SpatialMeasure, LfOfAnOmniAndAFigureOfEightPairInClosedForm) {
 // again). Closing during a recording with a counted period keeps the dialog
 // until the result, and the next close ends it with both devices closed.
 TEST_F(SpatialMeasure, GenerateDefaultAndClosingDuringARecording) {
-    const std::vector<double> left = Room(kDirect, 3, 1.0), right = Room(kDirect + 10, 4, 1.0);
+    const std::vector<double> left = Room(kDirect, 3, 1.0, 1000), right = Room(kDirect + 10, 4, 1.0, 1000);
     SetResponses(left, right);
     SorvSpatialMeasParamsGet()->sequenceLength = 131072;
     bool closed = false;
@@ -257,7 +258,7 @@ TEST_F(SpatialMeasure, EscapeEndsTheDialogWithTheDevicesClosed) {
 }
 
 TEST_F(SpatialMeasure, AFailingInputLeavesRecordUp) {
-    SetResponses(Room(kDirect, 5, 1.0), Room(kDirect, 6, 1.0));
+    SetResponses(Room(kDirect, 5, 1.0, 200), Room(kDirect, 6, 1.0, 200));
     lb.FailOpen(audio::WaveDir::In, audio::kWaveErrBadFormat);
     ASSERT_TRUE(Open([&](CSpatialMeasureDlg& d) {
         Toggle(d, CSpatialMeasureDlg::kRecord, true);

@@ -30,7 +30,7 @@ void SpecCrossSpectrumAverage(int count, int n, const float* x, const float* y, 
 // 0); the Nyquist slot then takes the real part of bin n/2 − 1.
 void SpecCrossAccumulate(int count, int n, const float* x, const float* y, float* sum);
 // H = Y/X for bins 1 … n/2 − 1 (|X|² floored at 1e-20), H[0] = 0, H[1] = the
-// real part of bin n/2 − 1. x, y and h must not overlap.
+// real part of bin n/2 − 1. h may be y (in place); x overlaps neither.
 void SpecDivide(int n, const float* x, const float* y, float* h);
 // Sum of Y/X as in SpecDivide; count ≤ 1 starts it.
 void SpecRatioAccumulate(int count, int n, const float* x, const float* y, float* sum);

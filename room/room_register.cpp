@@ -66,5 +66,5 @@ void RoomRegisterWindows() {
     SorvRegisterAnalysisWindow(sorv_id::kMtf, RunMtfWindow);
     SorvRegisterAnalysisWindow(sorv_id::kSti, RunStiReport);
     SorvRegisterAnalysisWindow(sorv_id::kRasti, RunStiReport);
-    SorvRegisterAnalysisWindow(sorv_id::kSpatial, RunSpatialWindow, SpatialWindowEnabled);
+    SorvRegisterAnalysisWindow(sorv_id::kSpatial, RunSpatialWindow);
 }

@@ -9,7 +9,9 @@
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
 #include "room/grid_cells_view.h"
+#include "room/spatial_measure_dlg.h"
 #include "room/spatial_table.h"
+#include "room/spatial_table_view.h"
 #include "shell/pir_view.h"
 #include "shell/vam_doc.h"
 
@@ -23,39 +25,25 @@ CSpatialAcParDlg::CSpatialAcParDlg(const CVamDoc& doc, wxWindow* parent)
                               "A table will show IACC or LF (LFC)  parameters, estimated using current PIR and "
                               "overlay PIR"),
              0, wxALL, 6);
-    iaccRadio_ = new wxRadioButton(this, kIacc,
-                                   "Estimate IACC - both PIRs have to be recorded with omnidirectional "
-                                   "microphones in binaural positions.",
-                                   wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    lfRadio_ = new wxRadioButton(this, kLf,
-                                 "Estimate LF (LFC) - overlay PIR has to be recorded with bidirectional (figure of "
-                                 "eight) microphone \n while current PIR has to be recorded with omnidirectional "
-                                 "microphone.");
-    top->Add(iaccRadio_, 0, wxLEFT | wxRIGHT, 6);
-    top->Add(lfRadio_, 0, wxLEFT | wxRIGHT | wxTOP, 6);
-    grid_ = new wxGrid(this, kGrid, wxDefaultPosition, wxSize(700, 160));
-    top->Add(grid_, 1, wxEXPAND | wxALL, 6);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kSaveText, "Save (ASCII)"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kSaveCsv, "Save (.csv)"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kCopy, "Copy"), 0, wxRIGHT, 6);
-    estimate_ = new wxButton(this, kEstimate, "Estimate IACC");
-    buttons->Add(estimate_, 0, wxRIGHT, 6);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
-    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    SpatialTableLayout layout;
+    layout.iaccLabel =
+        "Estimate IACC - both PIRs have to be recorded with omnidirectional microphones in binaural positions.";
+    layout.lfLabel =
+        "Estimate LF (LFC) - overlay PIR has to be recorded with bidirectional (figure of eight) microphone \n "
+        "while current PIR has to be recorded with omnidirectional microphone.";
+    layout.extraId = kEstimate;
+    layout.extraLabel = "Estimate IACC";
+    const SpatialTableControls c = AddSpatialTable(this, top, layout, cells_, iacc_);
+    iaccRadio_ = c.iacc;
+    lfRadio_ = c.lf;
+    grid_ = c.grid;
+    estimate_ = c.extra;
     SetSizer(top);
     Layout();
     SetEscapeId(wxID_OK);
-    iaccRadio_->SetValue(true);
-    GridShowCells(grid_, cells_);
-    GridSizeCells(grid_);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetIaccMode(true); }, kIacc);
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { SetIaccMode(false); }, kLf);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Estimate(); }, kEstimate);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Copy(); }, kCopy);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(true); }, kSaveCsv);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(false); }, kSaveText);
 }
 
 // The mode and the caption only; the table keeps the last estimate.
@@ -89,23 +77,15 @@ void CSpatialAcParDlg::Estimate() {
     GridShowCells(grid_, cells_);
 }
 
-void CSpatialAcParDlg::Copy() { GridCopyText(SpatialClipboardText(cells_, iacc_), this); }
-
-void CSpatialAcParDlg::Save(bool csv) {
-    GridSaveChosen(csv, std::string(iacc_ ? "IACC" : "LF") + (csv ? ".csv" : ".txt"), this,
-                   [&](const std::filesystem::path& path) {
-                       return csv ? SpatialExportCsv(cells_, path) : SpatialExportText(cells_, iacc_, path);
-                   });
-}
-
-bool SpatialWindowEnabled(CPirView& view, int) {
+bool RunSpatialWindow(CPirView& view, int) {
     const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
-    return doc && doc->HasOverlay();
-}
-
-bool RunSpatialWindow(CPirView& view, int command) {
-    if (!SpatialWindowEnabled(view, command)) return false;
-    CSpatialAcParDlg dlg(*dynamic_cast<const CVamDoc*>(view.GetDocument()), view.Canvas());
-    dlg.ShowModal();
+    if (!doc) return false;
+    if (doc->HasOverlay()) {
+        CSpatialAcParDlg dlg(*doc, view.Canvas());
+        dlg.ShowModal();
+    } else {
+        CSpatialMeasureDlg dlg(view.Canvas());
+        dlg.ShowModal();
+    }
     return true;
 }

@@ -36,8 +36,6 @@ public:
     const GridCells& Cells() const { return cells_; }
     void SetIaccMode(bool iacc);
     void Estimate();
-    void Copy();
-    void Save(bool csv);
 
 private:
     const CVamDoc& doc_;
@@ -51,7 +49,7 @@ private:
     wxButton* estimate_ = nullptr;
 };
 
-// The opener of Analysis > Spatial acoustical parameters, and whether it is
-// enabled: only with an overlay response.
+// The opener of Analysis > Spatial acoustical parameters: this table of the
+// current and the overlay response when the document has an overlay, else
+// the two-channel measurement.
 bool RunSpatialWindow(CPirView& view, int command);
-bool SpatialWindowEnabled(CPirView& view, int command);

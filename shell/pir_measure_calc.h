@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/cal_file.h"
+#include "shell/pir_meas_fields.h"
 #include "shell/pir_params.h"
 #include "shell/sorv_records.h"
 
@@ -90,13 +91,3 @@ void PirSweepPlace(float* result, int baseLength, bool centerPeak);
 // and power (n/2).
 void PirNoiseAccumulateBlock(int count, int n, const float* measured, const float* other, float* x, float* y,
                              float* cross, float* power);
-
-// ---- The pages' field rules
-// The time label: the period in milliseconds, "%.2f ms" of length·1000/rate.
-std::string PirPeriodLabel(int length, int sampleRate);
-// "Number of averages": the text read as a number and truncated (values
-// beyond the int range are held to it); 0 or less, or no number, gives 1 and
-// sets *rewrite so the edit shows "1".
-int PirParseAverages(const std::string& text, bool* rewrite);
-// "Pink cutoff (Hz)" held to 20 … 2000; *corrected when it had to move.
-float PirClampPinkCutOff(float hz, bool* corrected);

@@ -405,16 +405,19 @@ void SorvAcParGraphRangeGet(int type, double* range, double* minimum);
 
 struct SpatialMeasParams {
     SpatialMeasParams();
-    std::int32_t sampleRate = 48000;
-    float value0 = 0.0f;
-    float level = 0.25f;
-    std::int32_t length = 65536;
-    std::int32_t flag0 = 0, flag1 = 1, flag2 = 1, flag3 = 1;
-    float value1 = 50.0f;
-    double value2 = 0.08;
-    double value3 = 1.0;
+    std::int32_t sampleRate = 48000;   // Hz
+    float outputLevelDb = 0.0f;        // dBFS, 0 … −20
+    float generatorScale = 0.25f;      // the noise's peak = scale·10^(level/20)
+    std::int32_t sequenceLength = 65536;
+    float channelDifferenceDb = 0.0f;  // −50 … 50; divides the right response
+    std::int32_t averages = 1;
+    std::int32_t flag0 = 1, flag1 = 1;
+    float pinkCutoffHz = 50.0f;        // 20 … 2000
+    std::int32_t spare = 0;
+    double limit0 = 0.08, limit1 = 1.0;
     bool operator==(const SpatialMeasParams&) const = default;
 };
+static_assert(sizeof(SpatialMeasParams) == 56, "fourteen 32-bit words");
 
 // ---- Accessors -----------------------------------------------------------------
 

@@ -100,6 +100,11 @@ TEST(Spectrum, CrossSpectraAndQuotients) {
   SpecRatioAccumulate(1, n, x.data(), y.data(), r.data());
   SpecRatioAccumulate(2, n, x.data(), y.data(), r.data());
   for (int i = 0; i < n; ++i) EXPECT_FLOAT_EQ(r[i], 2 * q[i]) << i;
+
+  // In place over y: the same quotient.
+  std::vector<float> inPlace = y;
+  SpecDivide(n, x.data(), inPlace.data(), inPlace.data());
+  EXPECT_EQ(inPlace, q);
 }
 
 // Circular convolution with a short h, then division by the excitation's

@@ -17,7 +17,8 @@ struct RoomMenuWalk : FrameFixture {
         *SorvPirAnalysisParamsGet() = PirAnalysisParams{};
         FrameFixture::SetUp();
         menuwalk::LoadResponse(*this);
-        // The spatial parameters open only with an overlay: the response itself.
+        // With an overlay (the response itself) the spatial parameters open
+        // their table; without one the measurement, which has no menus.
         wxCommandEvent overlay(wxEVT_MENU, CommandId(kIdOverlaySet));
         frame->GetEventHandler()->ProcessEvent(overlay);
     }

@@ -1,5 +1,5 @@
 // Analysis > Spatial acoustical parameters with a current and an overlay
-// response, driven as a user would: disabled without an overlay, Estimate
+// response, driven as a user would: Estimate
 // fills the IACC rows, the LF radio changes only the caption until Estimate,
 // and Save (.csv) writes the table.
 #include <cmath>
@@ -85,7 +85,7 @@ std::vector<std::string> Row(wxGrid* g, int r) {
 TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
     const fs::path current = Write("left.pir", 1);
     ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(current.string())));
-    EXPECT_FALSE(ItemEnabled(sorv_id::kSpatial)) << "no overlay yet";
+    EXPECT_TRUE(ItemEnabled(sorv_id::kSpatial)) << "without an overlay it measures";
 
     // Overlay > Load: the same response, so IACC is 1 throughout.
     SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<fs::path>(current); });

@@ -103,7 +103,7 @@ TEST(Records, SetDefaultsFillLiveAndDefaultsCopies) {
     EXPECT_FLOAT_EQ(SorvGenParamsGet()->sineMagnitude, static_cast<float>(std::pow(10.0, -0.15)));
     EXPECT_EQ(SorvBurstDecayParamsDefaultsGet()->totalStepCount, 30 * 3);
     EXPECT_EQ(SorvSplMeterParamsGet()->intgTimeChar, 'F');
-    EXPECT_EQ(SorvSpatialMeasParamsGet()->length, 65536);
+    EXPECT_EQ(SorvSpatialMeasParamsGet()->sequenceLength, 65536);
 }
 
 TEST(Records, AcParGraphRangesPairByUnit) {

@@ -41,6 +41,15 @@ struct MeterInput {
 };
 MeterInput MeterInputFrom(const SorvDeviceSetup& d);
 
+class MeterStream;
+// A band meter's UM_INPUT_BLOCK_READY while its stream runs: the peaks raised
+// to at least 1e-5 into peakLeft and peakRight, then a block of
+// the measuring channel into block and its calibration offset into *offsetDb.
+// False while the stream is idle (nothing touched) or the rings hold less than
+// a block.
+bool MeterReadMeasuringBlock(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                             float& peakRight, float* block, float* offsetDb);
+
 // The meters' two-channel stream into two rings, read in whole blocks of
 // fs / 10 samples.
 class MeterStream {

@@ -1,9 +1,43 @@
 #include "meters/band_graph_ui.h"
 
+#include <cmath>
+
 #include <wx/dc.h>
 
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/graph_fonts.h"
+#include "shell/ui/graph_helpers.h"
+
+BandGraphWindow::BandGraphWindow(const char* windowClassName) : GraphWindow(windowClassName) {
+    Bind(wxEVT_KEY_DOWN, &BandGraphWindow::OnKey, this);
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+}
+
+GraphWindow::PlotLayout BandGraphWindow::LayoutFor(wxDC& dc, const wxRect& area) const {
+    return MakeLayout(dc, area, 3, 3, 0.5);
+}
+
+void BandGraphWindow::StepCursorByKey(int direction) {
+    const int n = CursorCount();
+    if (direction < 0 && cursor > 0) --cursor;
+    else if (direction > 0 && cursor < n - 1) ++cursor;
+    CursorMoved();
+    Redraw();
+}
+
+void BandGraphWindow::OnKey(wxKeyEvent& e) {
+    switch (e.GetKeyCode()) {
+        case WXK_LEFT: StepCursorByKey(-1); break;
+        case WXK_RIGHT: StepCursorByKey(1); break;
+        case WXK_UP:
+        case WXK_DOWN: break;  // the axes move by their spins only
+        default: e.Skip();
+    }
+}
+
+wxColour BandGraphWindow::OverlayColour(int colorIndex) const {
+    return ColorRefToWx(Colors().OverlayColor(colorIndex));
+}
 
 void DrawBandGraphTitles(GraphWindow& g, wxDC& dc, const wxRect& area, const char* title, const char* unit,
                          const char* axisTitle) {
@@ -41,6 +75,29 @@ void DrawBandLevelGrid(GraphWindow& g, wxDC& dc, CPlotMapper& m, double bottom, 
         const wxString label = wxString::Format("%.2f", v);
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
+    }
+}
+
+void DrawBandFrequencyGrid(GraphWindow& g, wxDC& dc, CPlotMapper& m) {
+    static constexpr double kThirds[] = {20,   25,   40,   50,   80,   100,  160,   200,   315,  400,  630,
+                                         800,  1250, 1600, 2500, 3150, 5000, 6300, 10000, 12500, 20000};
+    static constexpr double kOctaves[] = {16, 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+    const wxRect& plot = g.LastLayout().plot;
+    dc.SetPen(g.Pens().Pen(GraphPenSet::kSubgrid));
+    for (double f : kThirds) {
+        const int x = m.WorldToPixelX(std::log10(f));
+        dc.DrawLine(x, plot.y, x, plot.GetBottom() + 1);
+    }
+    dc.SetPen(g.Pens().Pen(GraphPenSet::kGrid));
+    dc.SetFont(g.LastLayout().small);
+    dc.SetTextForeground(g.WindowColor(2));
+    for (double f : kOctaves) {
+        const int x = m.WorldToPixelX(std::log10(f));
+        dc.DrawLine(x, plot.y, x, plot.GetBottom() + 1);
+        std::string label;
+        FormatFreqLabel(label, float(f));
+        const wxSize e = dc.GetTextExtent(label);
+        dc.DrawText(label, x - e.x / 2, plot.GetBottom() + 1 + e.y / 2);
     }
 }
 

@@ -50,6 +50,13 @@ class MeterStream;
 bool MeterReadMeasuringBlock(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
                              float& peakRight, float* block, float* offsetDb);
 
+// The whole block message of a band meter: MeterReadMeasuringBlock, then
+// process(block, length, offsetDb), one more block counted, and *repaint set
+// after odd blocks (the first, third …). True when a block was processed.
+template <class Process>
+bool MeterBlockMessage(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                       float& peakRight, float* block, unsigned& blockCounter, bool* repaint, Process process);
+
 // The meters' two-channel stream into two rings, read in whole blocks of
 // fs / 10 samples.
 class MeterStream {
@@ -83,3 +90,15 @@ private:
     int blockLength_ = 4800;
     std::unique_ptr<float[]> scratch_;
 };
+
+template <class Process>
+bool MeterBlockMessage(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                       float& peakRight, float* block, unsigned& blockCounter, bool* repaint, Process process) {
+    if (repaint) *repaint = false;
+    float offset = 0;
+    if (!MeterReadMeasuringBlock(s, in, left, right, peakLeft, peakRight, block, &offset)) return false;
+    process(block, s.BlockLength(), offset);
+    ++blockCounter;
+    if (repaint) *repaint = blockCounter % 2 == 1;
+    return true;
+}

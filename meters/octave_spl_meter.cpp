@@ -100,13 +100,8 @@ void OctaveSplEngine::Stop(MeterStream& s) { s.Stop(); }
 
 bool OctaveSplEngine::OnBlockMessage(MeterStream& s, const MeterInput& in, float left, float right,
                                      COctaveSplData& record, bool* repaint) {
-    if (repaint) *repaint = false;
-    float offset = 0;
-    if (!MeterReadMeasuringBlock(s, in, left, right, peakLeft, peakRight, block_.get(), &offset)) return false;
-    ProcessBlock(block_.get(), s.BlockLength(), offset, record);
-    ++blockCounter;
-    if (repaint) *repaint = blockCounter % 2 == 1;
-    return true;
+    return MeterBlockMessage(s, in, left, right, peakLeft, peakRight, block_.get(), blockCounter, repaint,
+                             [&](const float* x, int n, float offset) { ProcessBlock(x, n, offset, record); });
 }
 
 std::string BandMeterLevelReadout(int weighting, double timeConstant, double level) {

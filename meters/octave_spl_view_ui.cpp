@@ -19,28 +19,13 @@
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
 
-namespace {
-
-constexpr double kLowHz = 16, kHighHz = 20000;
-constexpr double kThirdOctaveLines[] = {20,   25,   40,   50,   80,   100,  160,   200,   315,  400,  630,
-                                        800,  1250, 1600, 2500, 3150, 5000, 6300, 10000, 12500, 20000};
-constexpr double kOctaveLines[] = {16, 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-
-}  // namespace
-
-COctaveSplView::COctaveSplView(OctSplParams& settings) : GraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
+COctaveSplView::COctaveSplView(OctSplParams& settings) : BandGraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
     InitNoiseRatingTables();
-    Bind(wxEVT_KEY_DOWN, &COctaveSplView::OnKey, this);
-    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }
 
 void COctaveSplView::SetData(COctaveSplData* record) {
     model.SetData(record);
     Redraw();
-}
-
-GraphWindow::PlotLayout COctaveSplView::LayoutFor(wxDC& dc, const wxRect& area) const {
-    return MakeLayout(dc, area, 3, 3, 0.5);
 }
 
 int COctaveSplView::CursorCount() const {
@@ -52,28 +37,8 @@ int COctaveSplView::CursorFromPoint(const wxPoint& p) const {
     return model.CursorFromFrequency(std::pow(10.0, mapper_.PixelToWorldX(p.x)));
 }
 
-void COctaveSplView::StepCursorByKey(int direction) {
-    const int n = CursorCount();
-    if (direction < 0 && cursor > 0) --cursor;
-    else if (direction > 0 && cursor < n - 1) ++cursor;
-    Redraw();
-}
-
-void COctaveSplView::OnKey(wxKeyEvent& e) {
-    switch (e.GetKeyCode()) {
-        case WXK_LEFT: StepCursorByKey(-1); break;
-        case WXK_RIGHT: StepCursorByKey(1); break;
-        case WXK_UP:
-        case WXK_DOWN: break;  // the level axis moves by its spins only
-        default: e.Skip();
-    }
-}
-
 std::vector<GraphWindow::FooterOverlay> COctaveSplView::FooterOverlays() const {
-    std::vector<FooterOverlay> list;
-    for (const auto& r : SorvOctSplOverlaysGet().records)
-        if (r->visible) list.push_back({r->name, ColorRefToWx(Colors().OverlayColor(r->colorIndex))});
-    return list;
+    return VisibleOverlays(SorvOctSplOverlaysGet());
 }
 
 bool COctaveSplView::ExportText(const std::filesystem::path& path) const {
@@ -90,23 +55,10 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     FillLayout(dc, l);
     DrawBandGraphTitles(*this, dc, area, "Octave SPL", "dB", "Frequency band (Hz)");
     mapper_.SetDeviceRect(&dc, l.plot);
-    mapper_.SetWorldRect(std::log10(kLowHz), model.bottom, std::log10(kHighHz), model.top);
+    mapper_.SetWorldRect(std::log10(kBandGraphLowHz), model.bottom, std::log10(kBandGraphHighHz), model.top);
 
-    // The third-octave lines, then the level grid and the labelled octaves.
-    dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
-    for (double f : kThirdOctaveLines) {
-        const int x = mapper_.WorldToPixelX(std::log10(f));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-    }
     DrawBandLevelGrid(*this, dc, mapper_, model.bottom, model.top, model.SubGridParts(l.plot.height / 10));
-    for (double f : kOctaveLines) {
-        const int x = mapper_.WorldToPixelX(std::log10(f));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-        std::string label;
-        FormatFreqLabel(label, float(f));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
-    }
+    DrawBandFrequencyGrid(*this, dc, mapper_);
 
     // Rating curves and their labels, then the record and the visible overlays.
     mapper_.SetClip();

@@ -85,13 +85,8 @@ void ThirdOctSplEngine::Stop(MeterStream& s) { s.Stop(); }
 
 bool ThirdOctSplEngine::OnBlockMessage(MeterStream& s, const MeterInput& in, float left, float right,
                                        CThirdOctSplData& record, bool* repaint) {
-    if (repaint) *repaint = false;
-    float offset = 0;
-    if (!MeterReadMeasuringBlock(s, in, left, right, peakLeft, peakRight, block_.get(), &offset)) return false;
-    ProcessBlock(block_.get(), s.BlockLength(), offset, record);
-    ++blockCounter;
-    if (repaint) *repaint = blockCounter % 2 == 1;
-    return true;
+    return MeterBlockMessage(s, in, left, right, peakLeft, peakRight, block_.get(), blockCounter, repaint,
+                             [&](const float* x, int n, float offset) { ProcessBlock(x, n, offset, record); });
 }
 
 std::string ThirdOctSplReadout(const CThirdOctSplData& r) {

@@ -18,23 +18,8 @@
 #include "shell/ui/dialog_range.h"
 #include "shell/ui/graph_helpers.h"
 
-namespace {
-
-constexpr double kLowHz = 16, kHighHz = 20000;
-// The nominal third-octave centres of the grid; the entries of index 3k + 2
-// (31.5, 63 … 16000 Hz) are the labelled octave lines.
-constexpr double kGridHz[31] = {20,   25,   31.5, 40,   50,   63,   80,   100,  125,   160,   200,
-                                250,  315,  400,  500,  630,  800,  1000, 1250, 1600,  2000,  2500,
-                                3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
-constexpr double kLabelHz[] = {16, 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-
-}  // namespace
-
 CThirdOctSplView::CThirdOctSplView(Oct3SplParams& settings)
-    : GraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
-    Bind(wxEVT_KEY_DOWN, &CThirdOctSplView::OnKey, this);
-    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
-}
+    : BandGraphWindow("OctaveSplGraphCtrlClass"), model(settings) {}
 
 void CThirdOctSplView::AttachData(CThirdOctSplData* record) {
     model.AttachData(record);
@@ -49,38 +34,13 @@ void CThirdOctSplView::ApplyParams() {
     Refresh(false);
 }
 
-GraphWindow::PlotLayout CThirdOctSplView::LayoutFor(wxDC& dc, const wxRect& area) const {
-    return MakeLayout(dc, area, 3, 3, 0.5);
-}
-
 int CThirdOctSplView::CursorFromPoint(const wxPoint& p) const {
     if (!model.record) return -1;
     return model.CursorFromX(mapper_.PixelToWorldX(p.x));
 }
 
-void CThirdOctSplView::StepCursorByKey(int direction) {
-    const int n = CursorCount();
-    if (direction < 0 && cursor > 0) --cursor;
-    else if (direction > 0 && cursor < n - 1) ++cursor;
-    model.Cursor() = cursor;
-    Redraw();
-}
-
-void CThirdOctSplView::OnKey(wxKeyEvent& e) {
-    switch (e.GetKeyCode()) {
-        case WXK_LEFT: StepCursorByKey(-1); break;
-        case WXK_RIGHT: StepCursorByKey(1); break;
-        case WXK_UP:
-        case WXK_DOWN: break;  // the axes move by their spins only
-        default: e.Skip();
-    }
-}
-
 std::vector<GraphWindow::FooterOverlay> CThirdOctSplView::FooterOverlays() const {
-    std::vector<FooterOverlay> list;
-    for (const auto& r : SorvThirdOctSplOverlaysGet().records)
-        if (r->visible) list.push_back({r->name, ColorRefToWx(Colors().OverlayColor(r->colorIndex))});
-    return list;
+    return VisibleOverlays(SorvThirdOctSplOverlaysGet());
 }
 
 bool CThirdOctSplView::ExportText(const std::filesystem::path& path) const {
@@ -110,22 +70,9 @@ void CThirdOctSplView::DrawLevels(wxDC& dc, const wxRect& area) {
     const PlotLayout& l = layout_;
     DrawBandGraphTitles(*this, dc, area, "Third octave SPL", "dB", "Frequency band (Hz)");
     mapper_.SetDeviceRect(&dc, l.plot);
-    mapper_.SetWorldRect(std::log10(kLowHz), model.bottom, std::log10(kHighHz), model.top);
-    dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
-    for (int i = 0; i < 31; ++i) {
-        if (i % 3 == 2) continue;
-        const int x = mapper_.WorldToPixelX(std::log10(kGridHz[i]));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-    }
+    mapper_.SetWorldRect(std::log10(kBandGraphLowHz), model.bottom, std::log10(kBandGraphHighHz), model.top);
     DrawBandLevelGrid(*this, dc, mapper_, model.bottom, model.top, model.SubGridParts(l.plot.height / 10));
-    for (double f : kLabelHz) {
-        const int x = mapper_.WorldToPixelX(std::log10(f));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-        std::string label;
-        FormatFreqLabel(label, float(f));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
-    }
+    DrawBandFrequencyGrid(*this, dc, mapper_);
     DrawCurves(dc);
 }
 

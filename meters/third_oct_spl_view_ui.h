@@ -10,13 +10,13 @@
 
 #include <wx/dialog.h>
 
+#include "meters/band_graph_ui.h"
 #include "meters/third_oct_spl_view_model.h"
-#include "shell/ui/graph_window.h"
 
 class wxCheckBox;
 class wxTextCtrl;
 
-class CThirdOctSplView : public GraphWindow {
+class CThirdOctSplView : public BandGraphWindow {
 public:
     // Mode, axis and sone range from the settings (theOct3SplParams).
     explicit CThirdOctSplView(Oct3SplParams& settings);
@@ -26,18 +26,13 @@ public:
     // The mode, axis and sone range again from the settings; invalidates.
     void ApplyParams();
     void Draw(wxDC& dc, const wxRect& area) override;
-    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
     bool ThickLines() const override { return true; }
 
     int CursorCount() const override { return model.CursorCount(); }
     int CursorFromPoint(const wxPoint& p) const override;
-    void StepCursorByKey(int direction) override;
     void VerticalShift(int s) override { model.StepTop(s); }
     void VerticalZoom(int d) override { model.StepRange(d); }
     void FitVertical() override { model.Fit(); }
-    void OnSetupRequest() override {}
-
-    bool UsesOverlayFooter() const override { return true; }
     std::vector<FooterOverlay> FooterOverlays() const override;
 
     // The record and its visible overlays (bands, or the specific loudness in
@@ -47,8 +42,10 @@ public:
 
     ThirdOctSplViewModel model;
 
+protected:
+    void CursorMoved() override { model.Cursor() = cursor; }
+
 private:
-    void OnKey(wxKeyEvent& e);
     void DrawLevels(wxDC& dc, const wxRect& area);
     void DrawSpecificLoudness(wxDC& dc, const wxRect& area);
     void DrawCurves(wxDC& dc);

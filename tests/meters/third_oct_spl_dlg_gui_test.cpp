@@ -11,66 +11,32 @@
 #include <optional>
 
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
-#include "audio/bridge.h"
-#include "audio/wave_device.h"
 #include "meters/loudness.h"
 #include "meters/meter_overlays.h"
-#include "meters/meters_register.h"
 #include "meters/third_oct_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/analysis_windows.h"
-#include "shell/ui/file_chooser.h"
-#include "tests/shell/frame_fixture.h"
-#include "tests/support/loopback_pump.h"
+#include "tests/meters/band_meter_window_support.h"
 
 namespace {
 
 using testgui::Press;
 
-struct ThirdOctMeterWindow : FrameFixture {
-    void SetUp() override {
-        MetersRegisterWindows();
-        *SorvOct3SplParamsGet() = Oct3SplParams{};
-        SorvThirdOctSplOverlaysGet().DeleteAll();
-        FrameFixture::SetUp();
-    }
-    void TearDown() override {
-        FrameFixture::TearDown();
-        SorvClearAnalysisWindows();
-        SorvThirdOctSplOverlaysGet().DeleteAll();
-        SetFileChooser({});
-    }
-    void Open(const std::function<void(CThirdOctSplDlg&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto* dlg = dynamic_cast<CThirdOctSplDlg*>(&d);
-            ran = dlg != nullptr;
-            if (dlg) action(*dlg);
-            if (d.IsModal()) d.EndModal(wxID_CANCEL);
-        });
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kThirdOctaveSpl));
-        frame->GetEventHandler()->ProcessEvent(e);
-        ASSERT_TRUE(ran) << "the meter did not open";
-    }
+using testmeters::Choose;
+using testmeters::Command;
+using testmeters::FileBytes;
+using testmeters::Selection;
+
+struct ThirdOctMeterWindow : testmeters::MeterWindowFixture<CThirdOctSplDlg> {
+    ThirdOctMeterWindow()
+        : MeterWindowFixture(sorv_id::kThirdOctaveSpl, [] {
+              *SorvOct3SplParamsGet() = Oct3SplParams{};
+              SorvThirdOctSplOverlaysGet().DeleteAll();
+          }) {}
 };
-
-void Command(wxWindow& w, int command) {
-    wxCommandEvent e(wxEVT_MENU, CommandId(command));
-    w.GetEventHandler()->ProcessEvent(e);
-}
-
-// Chooses entry `index` of a combo as the user does.
-void Choose(CThirdOctSplDlg& d, int id, int index) {
-    auto* c = dynamic_cast<wxComboBox*>(d.FindWindow(id));
-    c->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, id);
-    e.SetEventObject(c);
-    c->GetEventHandler()->ProcessEvent(e);
-}
+using ThirdOctMeterRun = testmeters::MeterRunFixture<ThirdOctMeterWindow>;
 
 // Ticks or clears a check box as the user does.
 void Tick(CThirdOctSplDlg& d, int id, bool on) {
@@ -80,13 +46,6 @@ void Tick(CThirdOctSplDlg& d, int id, bool on) {
     e.SetEventObject(c);
     e.SetInt(on ? 1 : 0);
     c->GetEventHandler()->ProcessEvent(e);
-}
-
-int Selection(CThirdOctSplDlg& d, int id) { return dynamic_cast<wxComboBox*>(d.FindWindow(id))->GetSelection(); }
-
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void SetLevels(CThirdOctSplData& r, double db) {
@@ -280,28 +239,6 @@ TEST_F(ThirdOctMeterWindow, GraphSetupFitAndTheCursorByMouseAndKeys) {
     });
 }
 
-// The meter on the pumped virtual loopback with the default device setup
-// (140 dB at full scale).
-struct ThirdOctMeterRun : ThirdOctMeterWindow {
-    void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        testgui::UseLoopback(lb);
-        ThirdOctMeterWindow::SetUp();
-        *SorvDeviceSetupGet() = SorvDeviceSetup{};
-    }
-    void TearDown() override {
-        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
-        ThirdOctMeterWindow::TearDown();
-        audio::WaveDeviceList::SetDrivers({});
-    }
-    void RunFor(std::int64_t frames) {
-        for (std::int64_t t = 0; t < frames; t += 1024) testgui::PumpLoopback(lb, 1024);
-    }
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
-};
-
 TEST_F(ThirdOctMeterRun, PinkNoiseGivesEqualThirdOctavesAndALoudness) {
     ASSERT_EQ(AudioPlayNoise(1, 2, 2, 48000), 1);
     Open([&](CThirdOctSplDlg& d) {
@@ -309,8 +246,9 @@ TEST_F(ThirdOctMeterRun, PinkNoiseGivesEqualThirdOctavesAndALoudness) {
         dynamic_cast<wxTextCtrl*>(d.FindWindow(CThirdOctSplDlg::kUserTime))->ChangeValue("10");
         Press(d, CThirdOctSplDlg::kStart);
         ASSERT_TRUE(d.Running());
-        for (int id : {CThirdOctSplDlg::kWeighting, CThirdOctSplDlg::kRate, CThirdOctSplDlg::kUserTime,
-                       CThirdOctSplDlg::kTimeWeighting, CThirdOctSplDlg::kDiffuseField})
+        const int locked[] = {CThirdOctSplDlg::kWeighting, CThirdOctSplDlg::kRate, CThirdOctSplDlg::kUserTime,
+                              CThirdOctSplDlg::kTimeWeighting, CThirdOctSplDlg::kDiffuseField};
+        for (int id : locked)
             EXPECT_FALSE(d.FindWindow(id)->IsEnabled()) << id;
         RunFor(10 * 48000 + 9600);
         ASSERT_GE(d.engine.blockCounter, 100u);
@@ -352,7 +290,7 @@ TEST_F(ThirdOctMeterRun, PinkNoiseGivesEqualThirdOctavesAndALoudness) {
         Command(d, CMeterDlg::kCalibrate);
         EXPECT_TRUE(stopped);
         EXPECT_FALSE(d.Running());
-        for (int id : {CThirdOctSplDlg::kWeighting, CThirdOctSplDlg::kRate, CThirdOctSplDlg::kDiffuseField})
+        for (int id : locked)
             EXPECT_TRUE(d.FindWindow(id)->IsEnabled()) << id;
     });
 }

@@ -2,7 +2,10 @@
 // (high-pass, A and C weighting, five averagers, six levels) at 48 and 96 kHz,
 // the octave-band meter (high-pass, ten band-pass filters with their
 // averagers, a weighting filter, four averagers, the ratings) at 44.1, 48 and
-// 96 kHz. The share of one core a meter takes is the time per block / 100 ms.
+// 96 kHz, and the third-octave meter (high-pass, 30 band-pass filters at the
+// full rate with their averagers, a weighting filter, one averager, the
+// loudness and its 240 specific values) at 44.1, 48 and 96 kHz. The share of
+// one core a meter takes is the time per block / 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +15,8 @@
 #include "meters/octave_spl_data.h"
 #include "meters/octave_spl_meter.h"
 #include "meters/spl_meter.h"
+#include "meters/third_oct_spl_data.h"
+#include "meters/third_oct_spl_meter.h"
 
 namespace {
 
@@ -56,5 +61,22 @@ void OctaveSplBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(OctaveSplBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
+void ThirdOctSplBlock(benchmark::State& state) {
+    const int fs = static_cast<int>(state.range(0));
+    const int n = fs / 10;
+    const std::vector<float> x = Noise(n);
+    ThirdOctSplEngine e;
+    e.fs = fs;
+    e.SetupAveragers(fs);
+    e.DesignFilters(fs);
+    e.ResetProcessing();
+    CThirdOctSplData record;
+    for (auto _ : state) {
+        e.ProcessBlock(x.data(), n, 140.0f, record);
+        benchmark::DoNotOptimize(record.loudness);
+    }
+}
+BENCHMARK(ThirdOctSplBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "meters/meter_stream.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -86,5 +87,16 @@ bool MeterStream::ReadBlock(int channel, float* block, float* other) {
     if (measured.Available() < blockLength_ || second.Available() < blockLength_) return false;
     measured.Read(block, blockLength_);
     second.Read(other ? other : scratch_.get(), blockLength_);
+    return true;
+}
+
+bool MeterReadMeasuringBlock(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                             float& peakRight, float* block, float* offsetDb) {
+    if (!s.Running()) return false;
+    peakLeft = std::max(left, 1e-5f);
+    peakRight = std::max(right, 1e-5f);
+    const int channel = in.micChannel == 0 ? 0 : 1;
+    if (!s.ReadBlock(channel, block, nullptr)) return false;
+    *offsetDb = MeterSplOffsetDb(in.fullScaleMv[channel], in.gain[channel], in.micSensMvPa);
     return true;
 }

@@ -41,6 +41,22 @@ struct MeterInput {
 };
 MeterInput MeterInputFrom(const SorvDeviceSetup& d);
 
+class MeterStream;
+// A band meter's UM_INPUT_BLOCK_READY while its stream runs: the peaks raised
+// to at least 1e-5 into peakLeft and peakRight, then a block of
+// the measuring channel into block and its calibration offset into *offsetDb.
+// False while the stream is idle (nothing touched) or the rings hold less than
+// a block.
+bool MeterReadMeasuringBlock(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                             float& peakRight, float* block, float* offsetDb);
+
+// The whole block message of a band meter: MeterReadMeasuringBlock, then
+// process(block, length, offsetDb), one more block counted, and *repaint set
+// after odd blocks (the first, third …). True when a block was processed.
+template <class Process>
+bool MeterBlockMessage(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                       float& peakRight, float* block, unsigned& blockCounter, bool* repaint, Process process);
+
 // The meters' two-channel stream into two rings, read in whole blocks of
 // fs / 10 samples.
 class MeterStream {
@@ -74,3 +90,15 @@ private:
     int blockLength_ = 4800;
     std::unique_ptr<float[]> scratch_;
 };
+
+template <class Process>
+bool MeterBlockMessage(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,
+                       float& peakRight, float* block, unsigned& blockCounter, bool* repaint, Process process) {
+    if (repaint) *repaint = false;
+    float offset = 0;
+    if (!MeterReadMeasuringBlock(s, in, left, right, peakLeft, peakRight, block, &offset)) return false;
+    process(block, s.BlockLength(), offset);
+    ++blockCounter;
+    if (repaint) *repaint = blockCounter % 2 == 1;
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "meters/octave_spl_dlg_ui.h"
 #include "meters/spl_meter_dlg_ui.h"
+#include "meters/third_oct_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 
@@ -9,4 +10,5 @@ void MetersRegisterWindows() {
     // Each meter adds its Tools command here.
     SorvRegisterFrameWindow(sorv_id::kSplMeter, RunSplMeter);
     SorvRegisterFrameWindow(sorv_id::kOctaveSpl, RunOctaveSplMeter);
+    SorvRegisterFrameWindow(sorv_id::kThirdOctaveSpl, RunThirdOctSplMeter);
 }

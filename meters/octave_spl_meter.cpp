@@ -31,22 +31,13 @@ void OctaveSplEngine::SetCoefficients(int rate) {
     fast_.Reset();
     impulse_.Reset();
     linear_.Reset();
-    for (int k = 0; k < kBands; ++k) {
-        BandAveragers& a = bandAvg_[k];
-        SetTimeWeightingCoefficients(rate, userTime, &a.slow, &a.fast, &a.impulse, &a.linear);
-        a.slow.Reset();
-        a.fast.Reset();
-        a.impulse.Reset();
-        a.linear.Reset();
-        Averager* chosen[4] = {&a.slow, &a.fast, &a.impulse, &a.linear};
-        selected_[k] = chosen[std::clamp(timeIndex, 0, 3)];
-    }
+    bands_.SetAveragers(rate, userTime, timeIndex);
 }
 
 void OctaveSplEngine::DesignFilters(int rate) {
     aFilter_.Design('A', rate);
     cFilter_.Design('C', rate);
-    for (int k = 0; k < kBands; ++k) bands_[k].DesignBandPass(1, float(kOctaveSplBands[k]), float(rate));
+    bands_.Design(kOctaveSplBands, 1, rate);
 }
 
 void OctaveSplEngine::ResetMeasurement() {
@@ -57,14 +48,8 @@ void OctaveSplEngine::ResetMeasurement() {
     impulse_.Reset();
     fast_.Reset();
     slow_.Reset();
-    for (int k = 0; k < kBands; ++k) {
-        bands_[k].Reset();
-        bandAvg_[k].slow.Reset();
-        bandAvg_[k].fast.Reset();
-        bandAvg_[k].linear.Reset();
-        bandAvg_[k].impulse.Reset();
-        bandMeanSquare[k] = 0;
-    }
+    bands_.Reset();
+    std::fill(bandMeanSquare, bandMeanSquare + kBands, 0.0);
     msLinear_ = msImpulse_ = msFast_ = msSlow_ = 0;
 }
 
@@ -76,11 +61,7 @@ void OctaveSplEngine::ProcessBlock(const float* x, int n, float offsetDb, COctav
         const double y = xi - xp + pole_ * yp;
         xp = xi;
         yp = y;
-        const float yf = static_cast<float>(y);
-        for (int k = 0; k < kBands; ++k) {
-            const float b = bands_[k].Process(yf);
-            bandMeanSquare[k] = static_cast<float>(selected_[k]->AddSquare(b));
-        }
+        bands_.Process(static_cast<float>(y), bandMeanSquare);
         const double w = weighting == 0 ? aFilter_.Process(y) : weighting == 1 ? cFilter_.Process(y) : y;
         const double s = w * w;
         msFast_ = fast_.Add(s);
@@ -119,25 +100,20 @@ void OctaveSplEngine::Stop(MeterStream& s) { s.Stop(); }
 
 bool OctaveSplEngine::OnBlockMessage(MeterStream& s, const MeterInput& in, float left, float right,
                                      COctaveSplData& record, bool* repaint) {
-    if (repaint) *repaint = false;
-    if (!s.Running()) return false;
-    peakLeft = std::max(left, 1e-5f);
-    peakRight = std::max(right, 1e-5f);
-    const int channel = in.micChannel == 0 ? 0 : 1;
-    if (!s.ReadBlock(channel, block_.get(), nullptr)) return false;
-    const float offset = MeterSplOffsetDb(in.fullScaleMv[channel], in.gain[channel], in.micSensMvPa);
-    ProcessBlock(block_.get(), s.BlockLength(), offset, record);
-    ++blockCounter;
-    if (repaint) *repaint = blockCounter % 2 == 1;
-    return true;
+    return MeterBlockMessage(s, in, left, right, peakLeft, peakRight, block_.get(), blockCounter, repaint,
+                             [&](const float* x, int n, float offset) { ProcessBlock(x, n, offset, record); });
+}
+
+std::string BandMeterLevelReadout(int weighting, double timeConstant, double level) {
+    std::string text = MeterFormat("L%c", char(weighting));
+    if (timeConstant == 1.0) text += 'S';
+    else if (timeConstant == 0.125) text += 'F';
+    else if (timeConstant == 0.035) text += 'I';
+    return text + MeterFormat(" %.2f dB", level);
 }
 
 std::string OctSplLevelReadout(const COctaveSplData& r) {
-    std::string text = MeterFormat("L%c", char(r.weighting));
-    if (r.timeConstant == 1.0) text += 'S';
-    else if (r.timeConstant == 0.125) text += 'F';
-    else if (r.timeConstant == 0.035) text += 'I';
-    return text + MeterFormat(" %.2f dB", r.level);
+    return BandMeterLevelReadout(r.weighting, r.timeConstant, r.level);
 }
 
 std::string OctSplRatingReadout(const COctaveSplData& r, int scheme) {

@@ -11,6 +11,7 @@
 
 #include "dsp/filters.h"
 #include "meters/averagers.h"
+#include "meters/band_filter_bank.h"
 #include "meters/meter_stream.h"
 #include "platform/post.h"
 
@@ -64,17 +65,9 @@ public:
     float peakLeft = 1e-5f, peakRight = 1e-5f;
 
 private:
-    struct BandAveragers {
-        ExpAverager slow, fast;
-        LinAverager linear;
-        ImpulseAverager impulse;
-    };
-
     double pole_ = 0, xPrev_ = 0, yPrev_ = 0;
     WeightingFilter aFilter_, cFilter_;
-    BiquadCascade bands_[kBands];
-    BandAveragers bandAvg_[kBands];
-    Averager* selected_[kBands] = {};
+    BandFilterBank<kBands> bands_;
     LinAverager linear_;
     ImpulseAverager impulse_;
     ExpAverager fast_, slow_;
@@ -82,6 +75,10 @@ private:
     std::unique_ptr<float[]> block_;
 };
 
+// A band meter's level read-out: "L" and the weighting letter, the time
+// letter S, F or I when the time constant is 1.0, 0.125 or 0.035 (none
+// otherwise), then " %.2f dB".
+std::string BandMeterLevelReadout(int weighting, double timeConstant, double level);
 // The level read-out: "L" and the record's weighting letter, the time letter
 // S, F or I when the time constant is 1.0, 0.125 or 0.035 (none otherwise),
 // then " %.2f dB": "LAS 45.20 dB", "LZ 60.00 dB".

@@ -9,12 +9,12 @@
 
 #include <wx/dialog.h>
 
+#include "meters/band_graph_ui.h"
 #include "meters/octave_spl_view_model.h"
-#include "shell/ui/graph_window.h"
 
 class wxTextCtrl;
 
-class COctaveSplView : public GraphWindow {
+class COctaveSplView : public BandGraphWindow {
 public:
     // Rating type and axis from the settings (theOctSplParams in the program).
     explicit COctaveSplView(OctSplParams& settings);
@@ -22,17 +22,12 @@ public:
     // Shows the record and redraws.
     void SetData(COctaveSplData* record);
     void Draw(wxDC& dc, const wxRect& area) override;
-    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
 
     int CursorCount() const override;
     int CursorFromPoint(const wxPoint& p) const override;
-    void StepCursorByKey(int direction) override;
     void VerticalShift(int s) override { model.ShiftTop(s); }
     void VerticalZoom(int d) override { model.ZoomRange(d); }
     void FitVertical() override { model.FitRange(); }
-    void OnSetupRequest() override {}
-
-    bool UsesOverlayFooter() const override { return true; }
     std::vector<FooterOverlay> FooterOverlays() const override;
 
     // The record and its visible overlays as text or CSV; false after "Can't create the file".
@@ -42,8 +37,6 @@ public:
     OctaveSplViewModel model;
 
 private:
-    void OnKey(wxKeyEvent& e);
-
     CPlotMapper mapper_;
 };
 

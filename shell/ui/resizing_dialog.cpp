@@ -314,6 +314,7 @@ std::vector<wxString> CStaticFontColor::WrapText(wxDC& dc, const wxString& text,
             }
         };
         for (wxUniChar ch : para) {
+            if (ch == '\r') continue;  // line ends are CR LF or LF; a CR draws nothing
             if (ch == ' ') {
                 if (!word.empty()) flushWord(word);
                 word.clear();

@@ -9,73 +9,32 @@
 #include <fstream>
 #include <optional>
 
-#include <wx/combobox.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
-#include "audio/bridge.h"
-#include "audio/wave_device.h"
 #include "meters/meter_overlays.h"
-#include "meters/meters_register.h"
 #include "meters/noise_rating.h"
 #include "meters/octave_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/analysis_windows.h"
-#include "shell/ui/file_chooser.h"
-#include "tests/shell/frame_fixture.h"
-#include "tests/support/loopback_pump.h"
+#include "tests/meters/band_meter_window_support.h"
 
 namespace {
 
 using testgui::Press;
 
-struct OctaveMeterWindow : FrameFixture {
-    void SetUp() override {
-        MetersRegisterWindows();
-        *SorvOctSplParamsGet() = OctSplParams{};
-        SorvOctSplOverlaysGet().DeleteAll();
-        FrameFixture::SetUp();
-    }
-    void TearDown() override {
-        FrameFixture::TearDown();
-        SorvClearAnalysisWindows();
-        SorvOctSplOverlaysGet().DeleteAll();
-        SetFileChooser({});
-    }
-    void Open(const std::function<void(COctaveSplDlg&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto* dlg = dynamic_cast<COctaveSplDlg*>(&d);
-            ran = dlg != nullptr;
-            if (dlg) action(*dlg);
-            if (d.IsModal()) d.EndModal(wxID_CANCEL);
-        });
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kOctaveSpl));
-        frame->GetEventHandler()->ProcessEvent(e);
-        ASSERT_TRUE(ran) << "the meter did not open";
-    }
+using testmeters::Choose;
+using testmeters::Command;
+using testmeters::FileBytes;
+using testmeters::Selection;
+
+struct OctaveMeterWindow : testmeters::MeterWindowFixture<COctaveSplDlg> {
+    OctaveMeterWindow()
+        : MeterWindowFixture(sorv_id::kOctaveSpl, [] {
+              *SorvOctSplParamsGet() = OctSplParams{};
+              SorvOctSplOverlaysGet().DeleteAll();
+          }) {}
 };
-
-void Command(wxWindow& w, int command) {
-    wxCommandEvent e(wxEVT_MENU, CommandId(command));
-    w.GetEventHandler()->ProcessEvent(e);
-}
-
-// Chooses entry `index` of a combo as the user does.
-void Choose(COctaveSplDlg& d, int id, int index) {
-    auto* c = dynamic_cast<wxComboBox*>(d.FindWindow(id));
-    c->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, id);
-    e.SetEventObject(c);
-    c->GetEventHandler()->ProcessEvent(e);
-}
-
-int Selection(COctaveSplDlg& d, int id) { return dynamic_cast<wxComboBox*>(d.FindWindow(id))->GetSelection(); }
-
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using OctaveMeterRun = testmeters::MeterRunFixture<OctaveMeterWindow>;
 
 void SetLevels(COctaveSplData& r, double db) {
     for (double& l : r.bandLevels) l = db;
@@ -273,28 +232,6 @@ TEST_F(OctaveMeterWindow, GraphSetupFitAndTheBandUnderAClick) {
         EXPECT_EQ(g.cursor, 6);
     });
 }
-
-// The meter on the pumped virtual loopback with the default device setup
-// (140 dB at full scale).
-struct OctaveMeterRun : OctaveMeterWindow {
-    void SetUp() override {
-        ASSERT_EQ(SorvBuffersAlloc(), 1);
-        ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
-        testgui::UseLoopback(lb);
-        OctaveMeterWindow::SetUp();
-        *SorvDeviceSetupGet() = SorvDeviceSetup{};
-    }
-    void TearDown() override {
-        if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
-        if (audio::WaveIsInputOpen()) audio::WaveInClose();
-        OctaveMeterWindow::TearDown();
-        audio::WaveDeviceList::SetDrivers({});
-    }
-    void RunFor(std::int64_t frames) {
-        for (std::int64_t t = 0; t < frames; t += 1024) testgui::PumpLoopback(lb, 1024);
-    }
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
-};
 
 TEST_F(OctaveMeterRun, PinkNoiseGivesEqualOctavesAndTheChosenRating) {
     ASSERT_EQ(AudioPlayNoise(1, 2, 2, 48000), 1);

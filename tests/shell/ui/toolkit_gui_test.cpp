@@ -280,6 +280,12 @@ TEST(StaticFontColor, AlignmentFlags) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "a b c & d");
     EXPECT_EQ(lines[1], "e f");
+    // CR LF ends a line as LF does; a stray CR draws nothing.
+    const auto two = CStaticFontColor::WrapText(dc, "N 1.00 Sone\r\nLN 40.00 Phon\n\r", 1000);
+    ASSERT_EQ(two.size(), 3u);
+    EXPECT_EQ(two[0], "N 1.00 Sone");
+    EXPECT_EQ(two[1], "LN 40.00 Phon");
+    EXPECT_EQ(two[2], "");
 }
 
 // ---- copy options ----

@@ -1,0 +1,169 @@
+#include "meters/band_meter_dlg_ui.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "meters/meter_text.h"
+#include "platform/message_box.h"
+#include "shell/ui/dialog_range.h"
+#include "shell/ui/file_chooser.h"
+
+CBandMeterDlg::CBandMeterDlg(unsigned templateId, wxWindow* parent, const wxString& title,
+                             const wxSize& templateSize, const wxSize& minTrack)
+    : CMeterDlg(templateId, parent, title, templateSize, minTrack),
+      runLocked{kWeighting, kRate, kUserTime, kTimeWeighting} {
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartMeter(); }, kStart);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StopMeter(); }, kStop);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSettingsChanged(false); }, kWeighting);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnSettingsChanged(true); }, kTimeWeighting);
+    Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {}, kUserTime);  // Enter in the edit does not close
+    const auto route = [this](int command, void (CBandMeterDlg::*handler)()) {
+        Bind(wxEVT_MENU, [this, handler](wxCommandEvent&) { (this->*handler)(); }, CommandId(command));
+    };
+    route(kOpen, &CBandMeterDlg::OnOpen);
+    route(kSave, &CBandMeterDlg::OnSave);
+    route(kSetAsOverlay, &CBandMeterDlg::OnSetAsOverlay);
+    route(kDeleteAll, &CBandMeterDlg::OnDeleteAllOverlays);
+    route(kDeleteLast, &CBandMeterDlg::OnDeleteLastOverlay);
+    route(kLoadOverlay, &CBandMeterDlg::OnLoadOverlay);
+    route(kAverage, &CBandMeterDlg::OnAverage);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportText));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(true); }, CommandId(kExportCsv));
+    for (int c : PendingCommands()) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, CommandId(c));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseMeter(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMeter(); });
+}
+
+CBandMeterDlg::~CBandMeterDlg() {
+    if (stream.Running()) stream.Stop();
+}
+
+const std::vector<int>& CBandMeterDlg::PendingCommands() {
+    static const std::vector<int> pending = {kFileInfo, kManageOverlays};
+    return pending;
+}
+
+void CBandMeterDlg::AddBandMeterMenus(bool mnemonics) {
+    using namespace graphcmd;
+    auto* file = new wxMenu;
+    file->Append(CommandId(kOpen), "&Open");
+    file->Append(CommandId(kSave), "&Save");
+    auto* exportMenu = new wxMenu;
+    exportMenu->Append(CommandId(kExportText), "Export &ASCII");
+    exportMenu->Append(CommandId(kExportCsv), "Export &CSV");
+    file->AppendSubMenu(exportMenu, mnemonics ? "&Export..." : "Export...");
+    file->Append(CommandId(kFileInfo), "&File and user info");
+    auto* overlay = new wxMenu;
+    overlay->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
+    overlay->Append(CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
+    overlay->Append(CommandId(kDeleteAll), "Delete &all overlays");
+    overlay->Append(CommandId(kDeleteLast), "Delete last &overlay");
+    overlay->Append(CommandId(kLoadOverlay), "&Load as overlay");
+    auto* edit = new wxMenu;
+    edit->Append(kCopy, "&Copy\tCtrl+C");
+    edit->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit->Append(CommandId(kAverage), "&Average with overlays");
+    AddMenuButton(mnemonics ? "&File" : "File", file, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(mnemonics ? "&Overlay" : "Overlay", overlay, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton(mnemonics ? "&Edit" : "Edit", edit, wxPoint(118, 0), wxSize(50, 24));
+    AddSetupMenu(wxPoint(170, 0), wxSize(56, 24));
+}
+
+void CBandMeterDlg::AddBandMeterControls() {
+    new wxButton(this, kStart, "Start/Reset", wxPoint(4, 30), wxSize(100, 28));
+    new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
+    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
+                   rates[] = {"44100", "48000"};
+    new wxStaticText(this, wxID_ANY, "Weighting", wxPoint(200, 36));
+    weighting_ = new wxComboBox(this, kWeighting, "", wxPoint(300, 30), wxSize(100, -1), 3, letters, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Time weighting", wxPoint(200, 70));
+    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(300, 64), wxSize(100, -1), 4, times, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Sampling rate (Hz)", wxPoint(4, 70));
+    rate_ = new wxComboBox(this, kRate, "", wxPoint(110, 64), wxSize(80, -1), 2, rates, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 104));
+    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 98), wxSize(60, 26), wxTE_PROCESS_ENTER);
+}
+
+void CBandMeterDlg::AddBandGraph(GraphWindow* graph) {
+    using namespace graphcmd;
+    const int row = AddGraphColumn(graph, kGraph);
+    AddColumnButton(kOverlayButton, "Overlay", row);
+    AddColumnButton(kCopyButton, "Copy", row + 30);
+    AddColumnButton(kBlackWhiteButton, "B/W", row + 60);
+    FindWindow(kOverlayButton)->Disable();  // the overlay manager comes with its own window
+}
+
+void CBandMeterDlg::ShowSettingsControls(int weighting, int timeWeighting, double userTime) {
+    weighting_->SetSelection(weighting);
+    time_->SetSelection(timeWeighting);
+    rate_->SetSelection(rateIndex < 2 ? rateIndex : wxNOT_FOUND);
+    userTime_->ChangeValue(wxString::FromUTF8(MeterFormat("%g", userTime)));
+}
+
+void CBandMeterDlg::ReadSettingsControls(int& weighting, int& timeWeighting, double& userTime) {
+    const auto keep = [](wxComboBox* c, int& index) {
+        const int s = c->GetSelection();
+        if (s >= 0) index = s;
+    };
+    keep(weighting_, weighting);
+    keep(time_, timeWeighting);
+    keep(rate_, rateIndex);
+    double t = 0;
+    if (userTime_->GetValue().ToCDouble(&t) && t >= 1 && t <= 10000) userTime = t;
+}
+
+bool CBandMeterDlg::UserTimeAccepted() {
+    double t = 0;
+    return DlgReadDouble(userTime_, 1, 10000, t);
+}
+
+void CBandMeterDlg::StopMeter() {
+    if (stream.Running()) stream.Stop();
+    EnableForRun(false);
+}
+
+void CBandMeterDlg::EnableForRun(bool running) {
+    EnableCommands({kAudioDevices, kCalibrate}, !running);
+    for (int id : runLocked)
+        if (wxWindow* w = FindWindow(id)) w->Enable(!running);
+}
+
+std::optional<std::filesystem::path> CBandMeterDlg::ChooseRecordFile(bool save, const char* ext,
+                                                                     const char* filterName,
+                                                                     const std::string& proposed) {
+    FileChoice c;
+    c.save = save;
+    c.defaultExt = ext;
+    c.filterName = filterName;
+    c.filterPattern = std::string("*.") + ext;
+    c.proposedName = proposed;
+    return ChooseFile(c, this);
+}
+
+std::optional<std::filesystem::path> CBandMeterDlg::ChooseExport(bool csv, const char* textFilter,
+                                                                 const char* csvFilter, const char* textName,
+                                                                 const char* csvName) {
+    FileChoice c;
+    c.save = true;
+    c.defaultExt = csv ? "csv" : "txt";
+    c.filterName = csv ? csvFilter : textFilter;
+    c.filterPattern = csv ? "*.csv" : "*.txt";
+    c.proposedName = csv ? csvName : textName;
+    return ChooseFile(c, this);
+}
+
+void CBandMeterDlg::OnInputOverrun() {
+    if (!stream.Running()) return;
+    StopMeter();
+    plat::MessageBox("This computer is slow for realtime octave filtering", 0, this);
+}
+
+void CBandMeterDlg::CloseMeter() {
+    StopMeter();
+    StoreSettings();
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Destroy();
+}

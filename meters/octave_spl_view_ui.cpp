@@ -9,23 +9,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "meters/band_graph_ui.h"
 #include "meters/band_meter_exports.h"
 #include "meters/meter_overlays.h"
 #include "meters/meter_text.h"
 #include "meters/noise_rating.h"
 #include "meters/octave_spl_data.h"
 #include "shell/ui/dialog_range.h"
-#include "shell/ui/graph_fonts.h"
-#include "shell/ui/graph_helpers.h"
-
-namespace {
-
-constexpr double kLowHz = 16, kHighHz = 20000;
-constexpr double kThirdOctaveLines[] = {20,   25,   40,   50,   80,   100,  160,   200,   315,  400,  630,
-                                        800,  1250, 1600, 2500, 3150, 5000, 6300, 10000, 12500, 20000};
-constexpr double kOctaveLines[] = {16, 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-
-}  // namespace
 
 COctaveSplView::COctaveSplView(OctSplParams& settings) : GraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
     InitNoiseRatingTables();
@@ -87,59 +77,8 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
     FillLayout(dc, l);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const int areaBottom = area.GetBottom() + 1;
-
-    // Unit and title in the large font over the plot.
-    dc.SetFont(theGraphFonts.LargeFont(area));
-    dc.SetTextForeground(WindowColor(3));
-    const wxSize title = dc.GetTextExtent("Octave SPL");
-    const int titleY = l.plot.y - title.y / 5 - title.y;
-    dc.DrawText("dB", l.top.x + 2, titleY);
-    dc.DrawText("Octave SPL", l.plot.x + (l.plot.width - title.x) / 2, titleY);
-    dc.SetFont(l.small);
-    const wxSize axis = dc.GetTextExtent("Frequency band (Hz)");
-    dc.DrawText("Frequency band (Hz)", l.plot.GetRight() + 1 - axis.x, areaBottom - l.h / 4 - axis.y);
-
-    mapper_.SetDeviceRect(&dc, l.plot);
-    mapper_.SetWorldRect(std::log10(kLowHz), model.bottom, std::log10(kHighHz), model.top);
-    const double range = model.top - model.bottom;
-    const double division = range / 10;
-
-    // Sub-grid: the level divisions' parts and the third-octave lines.
-    if (SorvGridStyleGet() == 0) {
-        dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
-        const int parts = model.SubGridParts(l.plot.height / 10);
-        for (int i = 0; i < 10; ++i)
-            for (int j = 1; j < parts; ++j) {
-                const int y = mapper_.WorldToPixelY(model.bottom + (i + double(j) / parts) * division);
-                dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
-            }
-    }
-    dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
-    for (double f : kThirdOctaveLines) {
-        const int x = mapper_.WorldToPixelX(std::log10(f));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-    }
-    // Grid with its labels.
-    dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
-    dc.SetTextForeground(WindowColor(2));
-    for (int k = 0; k <= 10; ++k) {
-        const double v = model.bottom + k * division;
-        const int y = mapper_.WorldToPixelY(v);
-        dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
-        const wxString label = wxString::Format("%.2f", v);
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
-    }
-    for (double f : kOctaveLines) {
-        const int x = mapper_.WorldToPixelX(std::log10(f));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-        std::string label;
-        FormatFreqLabel(label, float(f));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
-    }
+    DrawBandGraphAxes(dc, *this, l, area, mapper_, "Octave SPL", "dB", model.bottom, model.top);
 
     // Rating curves and their labels, then the record and the visible overlays.
     mapper_.SetClip();

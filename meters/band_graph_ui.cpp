@@ -74,3 +74,59 @@ void DrawBandGraphAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::Pl
         dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
     }
 }
+
+BandGraphWindow::BandGraphWindow(const char* windowClassName) : GraphWindow(windowClassName) {
+    Bind(wxEVT_KEY_DOWN, &BandGraphWindow::OnKey, this);
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+}
+
+int BandGraphWindow::CursorFromPoint(const wxPoint& p) const {
+    if (BandCount() == 0) return -1;
+    return BandUnder(std::pow(10.0, mapper_.PixelToWorldX(p.x)));
+}
+
+void BandGraphWindow::StepCursorByKey(int direction) {
+    const int n = BandCount();
+    if (direction < 0 && cursor > 0) --cursor;
+    else if (direction > 0 && cursor < n - 1) ++cursor;
+    Redraw();
+}
+
+void BandGraphWindow::OnKey(wxKeyEvent& e) {
+    switch (e.GetKeyCode()) {
+        case WXK_LEFT: StepCursorByKey(-1); break;
+        case WXK_RIGHT: StepCursorByKey(1); break;
+        case WXK_UP:
+        case WXK_DOWN: break;
+        default: e.Skip();
+    }
+}
+
+void BandGraphWindow::DrawBandCursor(wxDC& dc, const wxRect& area, double f, const std::string& readout,
+                                     const wxColour& colour) {
+    const PlotLayout& l = layout_;
+    dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
+    const int x = mapper_.WorldToPixelX(std::log10(f));
+    dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
+    dc.SetFont(l.small);
+    dc.SetTextForeground(colour);
+    const wxString text = wxString::FromUTF8(readout);
+    dc.DrawText(text, l.plot.x + 2, area.GetBottom() + 1 - l.h / 4 - dc.GetTextExtent(text).y);
+}
+
+void BandGraphWindow::Polyline(const std::vector<std::pair<double, double>>& points) {
+    if (points.empty()) return;
+    mapper_.MoveTo(points[0].first, points[0].second);
+    for (std::size_t i = 1; i < points.size(); ++i) mapper_.LineTo(points[i].first, points[i].second);
+}
+
+void BandGraphWindow::FinishBandGraph(wxDC& dc) {
+    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(layout_.plot);
+    dc.SetFont(layout_.medium);
+    DrawNameStamp(dc, layout_);
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
+}

@@ -17,10 +17,9 @@
 #include "meters/octave_spl_data.h"
 #include "shell/ui/dialog_range.h"
 
-COctaveSplView::COctaveSplView(OctSplParams& settings) : GraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
+COctaveSplView::COctaveSplView(OctSplParams& settings)
+    : BandGraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
     InitNoiseRatingTables();
-    Bind(wxEVT_KEY_DOWN, &COctaveSplView::OnKey, this);
-    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }
 
 void COctaveSplView::SetData(COctaveSplData* record) {
@@ -32,30 +31,8 @@ GraphWindow::PlotLayout COctaveSplView::LayoutFor(wxDC& dc, const wxRect& area) 
     return MakeLayout(dc, area, 3, 3, 0.5);
 }
 
-int COctaveSplView::CursorCount() const {
+int COctaveSplView::BandCount() const {
     return model.record ? std::clamp<int>(model.record->bandCount, 0, COctaveSplData::kMaxBands) : 0;
-}
-
-int COctaveSplView::CursorFromPoint(const wxPoint& p) const {
-    if (!model.record) return -1;
-    return model.CursorFromFrequency(std::pow(10.0, mapper_.PixelToWorldX(p.x)));
-}
-
-void COctaveSplView::StepCursorByKey(int direction) {
-    const int n = CursorCount();
-    if (direction < 0 && cursor > 0) --cursor;
-    else if (direction > 0 && cursor < n - 1) ++cursor;
-    Redraw();
-}
-
-void COctaveSplView::OnKey(wxKeyEvent& e) {
-    switch (e.GetKeyCode()) {
-        case WXK_LEFT: StepCursorByKey(-1); break;
-        case WXK_RIGHT: StepCursorByKey(1); break;
-        case WXK_UP:
-        case WXK_DOWN: break;  // the level axis moves by its spins only
-        default: e.Skip();
-    }
 }
 
 std::vector<GraphWindow::FooterOverlay> COctaveSplView::FooterOverlays() const {
@@ -77,20 +54,14 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
     FillLayout(dc, l);
-    const int areaBottom = area.GetBottom() + 1;
     DrawBandGraphAxes(dc, *this, l, area, mapper_, "Octave SPL", "dB", model.bottom, model.top);
 
     // Rating curves and their labels, then the record and the visible overlays.
     mapper_.SetClip();
-    const auto polyline = [this](const OctaveSplViewModel::Points& points) {
-        if (points.empty()) return;
-        mapper_.MoveTo(points[0].first, points[0].second);
-        for (std::size_t i = 1; i < points.size(); ++i) mapper_.LineTo(points[i].first, points[i].second);
-    };
     dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
     dc.SetTextForeground(ColorRefToWx(Colors().windowFrame2));
     for (const auto& curve : model.RatingCurves()) {
-        polyline(curve.points);
+        Polyline(curve.points);
         if (curve.label.empty() || curve.points.empty()) continue;
         const auto& last = curve.points.back();
         if (!model.CurveLabelShown(last.second)) continue;
@@ -99,34 +70,22 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     }
     if (model.record) {
         dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
-        polyline(model.CurvePoints(*model.record));
+        Polyline(model.CurvePoints(*model.record));
         for (const auto& r : SorvOctSplOverlaysGet().records) {
             if (!r->visible) continue;
             dc.SetPen(Pens().Overlay(((r->colorIndex % kOverlayColorCount) + kOverlayColorCount) % kOverlayColorCount));
-            polyline(model.CurvePoints(*r));
+            Polyline(model.CurvePoints(*r));
         }
     }
     mapper_.ResetClip();
 
     // Cursor and its read-out.
-    if (model.record && CursorCount() > 0) {
+    if (BandCount() > 0) {
         model.cursor = cursor;
         cursor = model.ClampCursor();
-        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
-        const int x = mapper_.WorldToPixelX(std::log10(model.record->bandFreqs[cursor]));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-        dc.SetTextForeground(WindowColor(3));
-        const wxString text = wxString::FromUTF8(model.CursorReadout());
-        dc.DrawText(text, l.plot.x + 2, areaBottom - l.h / 4 - dc.GetTextExtent(text).y);
+        DrawBandCursor(dc, area, model.record->bandFreqs[cursor], model.CursorReadout(), WindowColor(3));
     }
-    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(l.plot);
-    dc.SetFont(l.medium);
-    DrawNameStamp(dc, l);
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
-    dc.SetFont(wxNullFont);
+    FinishBandGraph(dc);
 }
 
 // ---- COctSplViewParams ----

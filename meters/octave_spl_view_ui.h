@@ -10,11 +10,11 @@
 #include <wx/dialog.h>
 
 #include "meters/octave_spl_view_model.h"
-#include "shell/ui/graph_window.h"
+#include "meters/band_graph_ui.h"
 
 class wxTextCtrl;
 
-class COctaveSplView : public GraphWindow {
+class COctaveSplView : public BandGraphWindow {
 public:
     // Rating type and axis from the settings (theOctSplParams in the program).
     explicit COctaveSplView(OctSplParams& settings);
@@ -24,9 +24,6 @@ public:
     void Draw(wxDC& dc, const wxRect& area) override;
     PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
 
-    int CursorCount() const override;
-    int CursorFromPoint(const wxPoint& p) const override;
-    void StepCursorByKey(int direction) override;
     void VerticalShift(int s) override { model.ShiftTop(s); }
     void VerticalZoom(int d) override { model.ZoomRange(d); }
     void FitVertical() override { model.FitRange(); }
@@ -41,10 +38,9 @@ public:
 
     OctaveSplViewModel model;
 
-private:
-    void OnKey(wxKeyEvent& e);
-
-    CPlotMapper mapper_;
+protected:
+    int BandCount() const override;
+    int BandUnder(double f) const override { return model.CursorFromFrequency(f); }
 };
 
 // "Octave Noise Rating Graph Setup": the level axis' top and range.

@@ -19,10 +19,8 @@
 const char* const kChLevelsDisplayModes[5] = {"LEFT input level", "RIGHT input level", "LEFT and RIGHT levels",
                                               "LEFT / RIGHT level", "RIGHT / LEFT level"};
 
-CThirdOct2ChView::CThirdOct2ChView(ChLevelsParams& settings) : GraphWindow("Oct2ChGraphCtrlClass"), model(settings) {
-    Bind(wxEVT_KEY_DOWN, &CThirdOct2ChView::OnKey, this);
-    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
-}
+CThirdOct2ChView::CThirdOct2ChView(ChLevelsParams& settings)
+    : BandGraphWindow("Oct2ChGraphCtrlClass"), model(settings) {}
 
 void CThirdOct2ChView::SetData(CThirdOct2ChData* record) {
     model.SetData(record);
@@ -38,30 +36,8 @@ GraphWindow::PlotLayout CThirdOct2ChView::LayoutFor(wxDC& dc, const wxRect& area
     return MakeLayout(dc, area, 3, 3, 0.5);
 }
 
-int CThirdOct2ChView::CursorCount() const {
+int CThirdOct2ChView::BandCount() const {
     return model.record ? std::clamp<int>(model.record->bandCount, 0, CThirdOct2ChData::kMaxBands) : 0;
-}
-
-int CThirdOct2ChView::CursorFromPoint(const wxPoint& p) const {
-    if (!model.record) return -1;
-    return model.CursorFromFrequency(std::pow(10.0, mapper_.PixelToWorldX(p.x)));
-}
-
-void CThirdOct2ChView::StepCursorByKey(int direction) {
-    const int n = CursorCount();
-    if (direction < 0 && cursor > 0) --cursor;
-    else if (direction > 0 && cursor < n - 1) ++cursor;
-    Redraw();
-}
-
-void CThirdOct2ChView::OnKey(wxKeyEvent& e) {
-    switch (e.GetKeyCode()) {
-        case WXK_LEFT: StepCursorByKey(-1); break;
-        case WXK_RIGHT: StepCursorByKey(1); break;
-        case WXK_UP:
-        case WXK_DOWN: break;  // the level axis moves by its spins only
-        default: e.Skip();
-    }
 }
 
 std::vector<GraphWindow::FooterOverlay> CThirdOct2ChView::FooterOverlays() const {
@@ -78,18 +54,14 @@ void CThirdOct2ChView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
     FillLayout(dc, l);
-    const int areaBottom = area.GetBottom() + 1;
     DrawBandGraphAxes(dc, *this, l, area, mapper_, wxString::FromUTF8(model.Title()), "dB", model.bottom,
                       model.top);
 
     // The record's curves of the display mode, then every visible overlay's.
     mapper_.SetClip();
     const auto draw = [this, &dc](const CThirdOct2ChData& r, int which, const wxPen& pen) {
-        const auto points = model.StepCurve(r, which);
-        if (points.empty()) return;
         dc.SetPen(pen);
-        mapper_.MoveTo(points[0].first, points[0].second);
-        for (std::size_t i = 1; i < points.size(); ++i) mapper_.LineTo(points[i].first, points[i].second);
+        Polyline(model.StepCurve(r, which));
     };
     if (model.record) {
         for (int which : model.Curves())
@@ -106,24 +78,12 @@ void CThirdOct2ChView::Draw(wxDC& dc, const wxRect& area) {
     mapper_.ResetClip();
 
     // Cursor and its read-out.
-    if (model.record && CursorCount() > 0) {
+    if (BandCount() > 0) {
         model.cursor = cursor;
         cursor = model.ClampCursor();
-        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
-        const int x = mapper_.WorldToPixelX(std::log10(model.record->bandFreqs[cursor]));
-        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
-        dc.SetTextForeground(WindowColor(2));
-        const wxString text = wxString::FromUTF8(model.CursorReadout());
-        dc.DrawText(text, l.plot.x + 2, areaBottom - l.h / 4 - dc.GetTextExtent(text).y);
+        DrawBandCursor(dc, area, model.record->bandFreqs[cursor], model.CursorReadout(), WindowColor(2));
     }
-    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(l.plot);
-    dc.SetFont(l.medium);
-    DrawNameStamp(dc, l);
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
-    dc.SetFont(wxNullFont);
+    FinishBandGraph(dc);
 }
 
 // ---- CDlgChLevelsPar ----

@@ -292,23 +292,7 @@ TEST(ChLevelsEngine, ReadoutsAndInformationText) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 + 30);
 }
 
-namespace {
-
-class ChLevelsLoopback : public testmeters::MeterLoopbackTest {
-protected:
-    void Meter(ChLevelsEngine& e, MeterStream& s, const MeterInput& in, CThirdOct2ChData& r) {
-        handle = [this, engine = &e, stream = &s, input = &in, record = &r](unsigned msg) {
-            if (msg != UM_INPUT_BLOCK_READY) return;
-            bool repaint = false;
-            if (engine->OnBlockMessage(*stream, *input, AudioPeakLeft(), AudioPeakRight(), *record, &repaint))
-                ++blocks;
-            if (repaint) ++repaints;
-        };
-    }
-    int blocks = 0, repaints = 0;
-};
-
-}  // namespace
+using ChLevelsLoopback = testmeters::MeterLoopbackTest;
 
 TEST_F(ChLevelsLoopback, EachInputsSineReadsInItsOwnLevelsUntilStop) {
     // 1 kHz at half scale on the left, 250 Hz at a quarter on the right, whose
@@ -333,7 +317,7 @@ TEST_F(ChLevelsLoopback, EachInputsSineReadsInItsOwnLevelsUntilStop) {
         r.bandFreqs[17] = 777;
         blocks = repaints = 0;
         testmeters::PostedMessages::Instance().Clear();
-        Meter(e, s, in, r);
+        BandMeter(e, s, in, r);
         ASSERT_TRUE(e.Start(s, kMeterWindow, in, r));
         EXPECT_EQ(r.bandCount, 30);
         EXPECT_EQ(r.bandFreqs[17], 1000.0);

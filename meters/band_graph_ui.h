@@ -29,6 +29,9 @@ public:
     // level axis moves by its spins only).
     explicit BandGraphWindow(const char* windowClassName);
 
+    // The plot: the area less w on the left, w/2 on the right and 3h at the
+    // top and bottom.
+    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override { return MakeLayout(dc, area, 3, 3, 0.5); }
     int CursorCount() const override { return BandCount(); }
     int CursorFromPoint(const wxPoint& p) const override;
     void StepCursorByKey(int direction) override;

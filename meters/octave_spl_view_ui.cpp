@@ -27,10 +27,6 @@ void COctaveSplView::SetData(COctaveSplData* record) {
     Redraw();
 }
 
-GraphWindow::PlotLayout COctaveSplView::LayoutFor(wxDC& dc, const wxRect& area) const {
-    return MakeLayout(dc, area, 3, 3, 0.5);
-}
-
 int COctaveSplView::BandCount() const {
     return model.record ? std::clamp<int>(model.record->bandCount, 0, COctaveSplData::kMaxBands) : 0;
 }

@@ -22,7 +22,6 @@ public:
     // Shows the record and redraws.
     void SetData(COctaveSplData* record);
     void Draw(wxDC& dc, const wxRect& area) override;
-    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
 
     void VerticalShift(int s) override { model.ShiftTop(s); }
     void VerticalZoom(int d) override { model.ZoomRange(d); }

@@ -32,10 +32,6 @@ void CThirdOct2ChView::ApplySettings() {
     Refresh(false);
 }
 
-GraphWindow::PlotLayout CThirdOct2ChView::LayoutFor(wxDC& dc, const wxRect& area) const {
-    return MakeLayout(dc, area, 3, 3, 0.5);
-}
-
 int CThirdOct2ChView::BandCount() const {
     return model.record ? std::clamp<int>(model.record->bandCount, 0, CThirdOct2ChData::kMaxBands) : 0;
 }

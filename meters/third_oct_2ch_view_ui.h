@@ -25,7 +25,6 @@ public:
     // The settings' axis and display mode again; redraws.
     void ApplySettings();
     void Draw(wxDC& dc, const wxRect& area) override;
-    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
     bool ThickLines() const override { return true; }
 
     void VerticalShift(int a) override { model.StepTop(a); }

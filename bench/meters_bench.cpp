@@ -2,9 +2,7 @@
 // (high-pass, A and C weighting, five averagers, six levels) at 48 and 96 kHz,
 // the octave-band meter (high-pass, ten band-pass filters with their
 // averagers, a weighting filter, four averagers, the ratings) at 44.1, 48 and
-// 96 kHz, and the two-channel meter (both inputs: weighting, averager,
-// half-band decimator and 30 third-octave bands each) at 44.1, 48 and 96 kHz.
-// The share of one core a meter takes is the time per block / 100 ms.
+// 96 kHz. The share of one core a meter takes is the time per block / 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,6 +41,23 @@ void SplMeterBlock(benchmark::State& state) {
 }
 BENCHMARK(SplMeterBlock)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
+// The two-channel meter: both inputs, each with a weighting filter, an
+// averager, the half-band decimator and 30 third-octave bands.
+void ChLevelsBlock(benchmark::State& state) {
+    const int fs = static_cast<int>(state.range(0));
+    const int n = fs / 10;
+    const std::vector<float> x = Noise(n);
+    std::vector<float> y(x.rbegin(), x.rend());
+    ChLevelsEngine e;
+    e.Setup(fs);
+    CThirdOct2ChData record;
+    for (auto _ : state) {
+        e.ProcessBlock(x.data(), y.data(), n, 0.0f, 0.0f, record);
+        benchmark::DoNotOptimize(record.leftLevels[17]);
+    }
+}
+BENCHMARK(ChLevelsBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
 void OctaveSplBlock(benchmark::State& state) {
     const int fs = static_cast<int>(state.range(0));
     const int n = fs / 10;
@@ -59,20 +74,5 @@ void OctaveSplBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(OctaveSplBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
-
-void ChLevelsBlock(benchmark::State& state) {
-    const int fs = static_cast<int>(state.range(0));
-    const int n = fs / 10;
-    const std::vector<float> x = Noise(n);
-    std::vector<float> y(x.rbegin(), x.rend());
-    ChLevelsEngine e;
-    e.Setup(fs);
-    CThirdOct2ChData record;
-    for (auto _ : state) {
-        e.ProcessBlock(x.data(), y.data(), n, 0.0f, 0.0f, record);
-        benchmark::DoNotOptimize(record.leftLevels[17]);
-    }
-}
-BENCHMARK(ChLevelsBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

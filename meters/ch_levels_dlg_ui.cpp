@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/dialog_range.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/peak_meter.h"
 
@@ -31,17 +32,48 @@ FileChoice Vl3Choice(bool save, const std::string& proposed) {
 }  // namespace
 
 CDlgChLevels::CDlgChLevels(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 520), wxSize(640, 460)),
       graph(*SorvChLevelsParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
-    AddBandMeterMenus();
+    const ChLevelsParams& p = *SorvChLevelsParamsGet();
 
-    // The run's controls and the display mode; the peak meter and the two
-    // read-outs to their right.
-    AddRunControls();
+    auto* file = new wxMenu;
+    file->Append(CommandId(kOpen), "&Open");
+    file->Append(CommandId(kSave), "&Save");
+    auto* exportMenu = new wxMenu;
+    exportMenu->Append(CommandId(kExportText), "Export &ASCII");
+    exportMenu->Append(CommandId(kExportCsv), "Export &CSV");
+    file->AppendSubMenu(exportMenu, "Export...");
+    file->Append(CommandId(kFileInfo), "&File and user info");
+    auto* overlay = new wxMenu;
+    overlay->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
+    overlay->Append(CommandId(kDeleteAll), "Delete &all overlays");
+    overlay->Append(CommandId(kDeleteLast), "Delete last &overlay");
+    overlay->Append(CommandId(kLoadOverlay), "&Load as overlay");
+    auto* edit = new wxMenu;
+    edit->Append(kCopy, "&Copy\tCtrl+C");
+    edit->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
+    AddMenuButton("File", file, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton("Overlay", overlay, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton("Edit", edit, wxPoint(118, 0), wxSize(50, 24));
+    AddSetupMenu(wxPoint(170, 0), wxSize(56, 24));
+
+    // The meter's controls; the peak meter and the two read-outs to their right.
+    new wxButton(this, kStart, "Start/Reset", wxPoint(4, 30), wxSize(100, 28));
+    new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
+    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
+                   rates[] = {"44100", "48000"};
     wxString modes[5];
     for (int i = 0; i < 5; ++i) modes[i] = kChLevelsDisplayModes[i];
+    new wxStaticText(this, wxID_ANY, "Weighting", wxPoint(200, 36));
+    weighting_ = new wxComboBox(this, kWeighting, "", wxPoint(300, 30), wxSize(100, -1), 3, letters, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Time weighting", wxPoint(200, 70));
+    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(300, 64), wxSize(100, -1), 4, times, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Sampling rate (Hz)", wxPoint(4, 70));
+    rate_ = new wxComboBox(this, kRate, "", wxPoint(110, 64), wxSize(80, -1), 2, rates, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 104));
+    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 98), wxSize(60, 26), wxTE_PROCESS_ENTER);
     new wxStaticText(this, wxID_ANY, "Display", wxPoint(4, 136));
     mode_ = new wxComboBox(this, kDisplayMode, "", wxPoint(110, 130), wxSize(190, -1), 5, modes, wxCB_READONLY);
     AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
@@ -54,11 +86,22 @@ CDlgChLevels::CDlgChLevels(wxWindow* parent)
     AddColumnButton(kBlackWhiteButton, "B/W", row + 30);
 
     // The meter's state from the settings.
-    const ChLevelsParams& p = *SorvChLevelsParamsGet();
-    TakeChoices(p);
+    engine.timeIndex = std::clamp<int>(p.avgMode, 0, 3);
+    engine.userTime = p.usrIntgTime;
     displayMode = std::clamp<int>(p.displayMode, 0, 4);
+    engine.weightingIndex = MeterLetterIndex("ACZ", p.weightChar);
+    rateIndex = MeterRateIndex(p.sampleRate);
+    engine.fs = MeterRateOfIndex(rateIndex);
 
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartMeter(); }, kStart);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StopMeter(); }, kStop);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ReadControls(); }, kWeighting);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+        ReadControls();
+        SorvChLevelsParamsGet()->avgMode = engine.timeIndex;
+    }, kTimeWeighting);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnDisplayMode(); }, kDisplayMode);
+    Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {}, kUserTime);  // Enter in the edit does not close
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpen(); }, CommandId(kOpen));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSave(); }, CommandId(kSave));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportText));
@@ -80,6 +123,12 @@ CDlgChLevels::CDlgChLevels(wxWindow* parent)
         graph.Refresh(false);
     }, CommandId(kDeleteLast));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnLoadOverlay(); }, CommandId(kLoadOverlay));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseMeter(true); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMeter(false); });
+}
+
+CDlgChLevels::~CDlgChLevels() {
+    if (stream.Running()) engine.Stop(stream);
 }
 
 bool CDlgChLevels::OnInitDialog() {
@@ -91,27 +140,58 @@ bool CDlgChLevels::OnInitDialog() {
         graph.SetSourceFileName("Untitled.VL3");
     }
     ShowCaption("Level Meter and Third Octave Analyser (Untitled.VL3)");
-    ShowChoices();
+    weighting_->SetSelection(engine.weightingIndex);
+    time_->SetSelection(engine.timeIndex);
+    // A rate the list lacks (96000) shows no selection and is kept.
+    rate_->SetSelection(rateIndex < 2 ? rateIndex : wxNOT_FOUND);
     mode_->SetSelection(displayMode);
+    userTime_->ChangeValue(wxString::FromUTF8(MeterFormat("%g", engine.userTime)));
     return true;
 }
 
 void CDlgChLevels::ShowCaption(const std::string& caption) { SetTitle(wxString::FromUTF8(caption)); }
 
-void CDlgChLevels::ReadOwnControls() {
-    const int s = mode_->GetSelection();
-    if (s >= 0) displayMode = s;
+void CDlgChLevels::ReadControls() {
+    const auto keep = [](wxComboBox* c, int& index) {
+        const int s = c->GetSelection();
+        if (s >= 0) index = s;
+    };
+    keep(weighting_, engine.weightingIndex);
+    keep(time_, engine.timeIndex);
+    keep(rate_, rateIndex);
+    keep(mode_, displayMode);
+    engine.fs = MeterRateOfIndex(rateIndex);
+    double t = 0;
+    if (userTime_->GetValue().ToCDouble(&t) && t >= 1 && t <= 10000) engine.userTime = t;
 }
 
-bool CDlgChLevels::StartRun() {
+void CDlgChLevels::StartMeter() {
+    // The user time is checked before a run starts: a bad one gets the range
+    // message and the meter stays as it is.
+    double t = 0;
+    if (!DlgReadDouble(userTime_, 1, 10000, t)) return;
+    ReadControls();
     ChLevelsParams& p = *SorvChLevelsParamsGet();
-    p.avgMode = timeIndex;
-    p.usrIntgTime = userTime;
-    GiveChoices(engine);
-    return engine.Start(stream, post_.Handle(), input, record);
+    p.avgMode = engine.timeIndex;
+    p.usrIntgTime = engine.userTime;
+    input = MeterInputFrom(*SorvDeviceSetupGet());
+    if (!engine.Start(stream, post_.Handle(), input, record)) {
+        EnableForRun(false);
+        return;
+    }
+    peak_->ResetPeaks();
+    EnableForRun(true);
 }
 
-void CDlgChLevels::StoreTimeChoice() { SorvChLevelsParamsGet()->avgMode = timeIndex; }
+void CDlgChLevels::StopMeter() {
+    if (stream.Running()) engine.Stop(stream);
+    EnableForRun(false);
+}
+
+void CDlgChLevels::EnableForRun(bool running) {
+    EnableCommands({kAudioDevices, kCalibrate}, !running);
+    EnableControls({kWeighting, kRate, kUserTime, kTimeWeighting}, !running);
+}
 
 void CDlgChLevels::OnInputBlock() {
     bool repaint = false;
@@ -186,9 +266,20 @@ void CDlgChLevels::OnLoadOverlay() {
 }
 
 void CDlgChLevels::StoreSettings() {
+    ReadControls();
     ChLevelsParams& p = *SorvChLevelsParamsGet();
-    StoreChoices(p);
-    p.displayMode = displayMode;
+    p.weightChar = "ACZ"[std::clamp(engine.weightingIndex, 0, 2)];
+    p.sampleRate = MeterRateOfIndex(rateIndex);
+    p.avgMode = engine.timeIndex;
+    p.usrIntgTime = engine.userTime;
+}
+
+void CDlgChLevels::CloseMeter(bool escape) {
+    StopMeter();
+    StoreSettings();
+    if (escape) SorvChLevelsParamsGet()->displayMode = displayMode;
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Destroy();
 }
 
 CThirdOct2ChInfo::CThirdOct2ChInfo(wxWindow* parent, CThirdOct2ChData& record)

@@ -8,7 +8,7 @@
 
 void MetersRegisterWindows() {
     // Each meter adds its Tools command here.
+    SorvRegisterFrameWindow(sorv_id::kChannelLevels, RunChLevelsMeter);
     SorvRegisterFrameWindow(sorv_id::kSplMeter, RunSplMeter);
     SorvRegisterFrameWindow(sorv_id::kOctaveSpl, RunOctaveSplMeter);
-    SorvRegisterFrameWindow(sorv_id::kChannelLevels, RunChLevelsMeter);
 }

@@ -37,19 +37,48 @@ const std::vector<int>& COctaveSplDlg::PendingCommands() {
 }
 
 COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 520), wxSize(640, 460)),
       graph(*SorvOctSplParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     const OctSplParams& p = *SorvOctSplParamsGet();
 
-    const MenuSet menus = AddBandMeterMenus();
-    menus.overlay->Insert(1, CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
-    menus.edit->Append(CommandId(kAverage), "&Average with overlays");
+    auto* file = new wxMenu;
+    file->Append(CommandId(kOpen), "&Open");
+    file->Append(CommandId(kSave), "&Save");
+    auto* exportMenu = new wxMenu;
+    exportMenu->Append(CommandId(kExportText), "Export &ASCII");
+    exportMenu->Append(CommandId(kExportCsv), "Export &CSV");
+    file->AppendSubMenu(exportMenu, "Export...");
+    file->Append(CommandId(kFileInfo), "&File and user info");
+    auto* overlay = new wxMenu;
+    overlay->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
+    overlay->Append(CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
+    overlay->Append(CommandId(kDeleteAll), "Delete &all overlays");
+    overlay->Append(CommandId(kDeleteLast), "Delete last &overlay");
+    overlay->Append(CommandId(kLoadOverlay), "&Load as overlay");
+    auto* edit = new wxMenu;
+    edit->Append(kCopy, "&Copy\tCtrl+C");
+    edit->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit->Append(CommandId(kAverage), "&Average with overlays");
+    AddMenuButton("File", file, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton("Overlay", overlay, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton("Edit", edit, wxPoint(118, 0), wxSize(50, 24));
+    AddSetupMenu(wxPoint(170, 0), wxSize(56, 24));
 
     // The meter's controls; the peak meter and the read-outs to their right.
-    AddRunControls();
-    const wxString ratings[] = {"None", "NR", "NC", "PNC", "RC", "NCB"};
+    new wxButton(this, kStart, "Start/Reset", wxPoint(4, 30), wxSize(100, 28));
+    new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
+    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
+                   rates[] = {"44100", "48000"}, ratings[] = {"None", "NR", "NC", "PNC", "RC", "NCB"};
+    new wxStaticText(this, wxID_ANY, "Weighting", wxPoint(200, 36));
+    weighting_ = new wxComboBox(this, kWeighting, "", wxPoint(300, 30), wxSize(100, -1), 3, letters, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Time weighting", wxPoint(200, 70));
+    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(300, 64), wxSize(100, -1), 4, times, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "Sampling rate (Hz)", wxPoint(4, 70));
+    rate_ = new wxComboBox(this, kRate, "", wxPoint(110, 64), wxSize(80, -1), 2, rates, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 104));
+    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 98), wxSize(60, 26), wxTE_PROCESS_ENTER);
     new wxStaticText(this, wxID_ANY, "Noise rating type", wxPoint(4, 136));
     rating_ = new wxComboBox(this, kRatingType, "", wxPoint(130, 130), wxSize(80, -1), 6, ratings, wxCB_READONLY);
     AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
@@ -64,11 +93,23 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
     FindWindow(kOverlayButton)->Disable();  // the overlay manager comes with its own window
 
     // The meter's state from the settings.
-    TakeChoices(p);
+    engine.timeIndex = std::clamp(p.avgMode, 0, 3);
     ratingType = std::clamp(p.nrType, 0, 5);
+    engine.userTime = p.usrIntgTime;
+    engine.weightingIndex = MeterLetterIndex("ACZ", p.weightChar);
+    rateIndex = MeterRateIndex(p.sampleRate);
+    engine.fs = MeterRateOfIndex(rateIndex);
     graph.model.ratingType = ratingType;
 
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartMeter(); }, kStart);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StopMeter(); }, kStop);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { ReadControls(); }, kWeighting);
+    Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+        ReadControls();
+        SorvOctSplParamsGet()->avgMode = engine.timeIndex;
+    }, kTimeWeighting);
     Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnRatingType(); }, kRatingType);
+    Bind(wxEVT_TEXT_ENTER, [](wxCommandEvent&) {}, kUserTime);  // Enter in the edit does not close
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnOpen(); }, CommandId(kOpen));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnSave(); }, CommandId(kSave));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportText));
@@ -88,6 +129,12 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnLoadOverlay(); }, CommandId(kLoadOverlay));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnAverage(); }, CommandId(kAverage));
     for (int c : PendingCommands()) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, CommandId(c));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseMeter(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMeter(); });
+}
+
+COctaveSplDlg::~COctaveSplDlg() {
+    if (stream.Running()) engine.Stop(stream);
 }
 
 bool COctaveSplDlg::OnInitDialog() {
@@ -99,8 +146,12 @@ bool COctaveSplDlg::OnInitDialog() {
         graph.SetSourceFileName("Untitled.oc1");
     }
     ShowCaption("Untitled.oc1");
-    ShowChoices();
+    weighting_->SetSelection(engine.weightingIndex);
+    time_->SetSelection(engine.timeIndex);
+    // A rate the list lacks (96000) shows no selection and is kept.
+    rate_->SetSelection(rateIndex < 2 ? rateIndex : wxNOT_FOUND);
     rating_->SetSelection(ratingType);
+    userTime_->ChangeValue(wxString::FromUTF8(MeterFormat("%g", engine.userTime)));
     return true;
 }
 
@@ -108,21 +159,48 @@ void COctaveSplDlg::ShowCaption(const std::string& fileName) {
     SetTitle(wxString::Format("Octave SPL (%s)", wxString::FromUTF8(fileName)));
 }
 
-void COctaveSplDlg::ReadOwnControls() {
-    const int s = rating_->GetSelection();
-    if (s >= 0) ratingType = s;
+void COctaveSplDlg::ReadControls() {
+    const auto keep = [](wxComboBox* c, int& index) {
+        const int s = c->GetSelection();
+        if (s >= 0) index = s;
+    };
+    keep(weighting_, engine.weightingIndex);
+    keep(time_, engine.timeIndex);
+    keep(rate_, rateIndex);
+    keep(rating_, ratingType);
+    engine.fs = MeterRateOfIndex(rateIndex);
+    double t = 0;
+    if (userTime_->GetValue().ToCDouble(&t) && t >= 1 && t <= 10000) engine.userTime = t;
 }
 
-bool COctaveSplDlg::StartRun() {
+void COctaveSplDlg::StartMeter() {
+    // The user time is checked before a run starts: a bad one gets the range
+    // message and the meter stays as it is.
+    double t = 0;
+    if (!DlgReadDouble(userTime_, 1, 10000, t)) return;
+    ReadControls();
     OctSplParams& p = *SorvOctSplParamsGet();
-    p.avgMode = timeIndex;
+    p.avgMode = engine.timeIndex;
     p.nrType = ratingType;
-    p.usrIntgTime = userTime;
-    GiveChoices(engine);
-    return engine.Start(stream, post_.Handle(), input, record);
+    p.usrIntgTime = engine.userTime;
+    input = MeterInputFrom(*SorvDeviceSetupGet());
+    if (!engine.Start(stream, post_.Handle(), input, record)) {
+        EnableForRun(false);
+        return;
+    }
+    peak_->ResetPeaks();
+    EnableForRun(true);
 }
 
-void COctaveSplDlg::StoreTimeChoice() { SorvOctSplParamsGet()->avgMode = timeIndex; }
+void COctaveSplDlg::StopMeter() {
+    if (stream.Running()) engine.Stop(stream);
+    EnableForRun(false);
+}
+
+void COctaveSplDlg::EnableForRun(bool running) {
+    EnableCommands({kAudioDevices, kCalibrate}, !running);
+    EnableControls({kWeighting, kRate, kUserTime, kTimeWeighting}, !running);
+}
 
 void COctaveSplDlg::OnInputBlock() {
     bool repaint = false;
@@ -215,9 +293,20 @@ void COctaveSplDlg::OnAverage() {
 }
 
 void COctaveSplDlg::StoreSettings() {
+    ReadControls();
     OctSplParams& p = *SorvOctSplParamsGet();
-    StoreChoices(p);
+    p.weightChar = "ACZ"[std::clamp(engine.weightingIndex, 0, 2)];
+    p.sampleRate = MeterRateOfIndex(rateIndex);
+    p.avgMode = engine.timeIndex;
+    p.usrIntgTime = engine.userTime;
     p.nrType = ratingType;
+}
+
+void COctaveSplDlg::CloseMeter() {
+    StopMeter();
+    StoreSettings();
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Destroy();
 }
 
 void RunOctaveSplMeter(wxWindow* frame) {

@@ -8,23 +8,35 @@
 
 #include <wx/combobox.h>
 
-#include "meters/band_meter_dlg_ui.h"
+#include "meters/meter_dlg_ui.h"
 #include "meters/octave_spl_data.h"
 #include "meters/octave_spl_meter.h"
 #include "meters/octave_spl_view_ui.h"
 
-class COctaveSplDlg : public CBandMeterDlg {
+class wxTextCtrl;
+
+class COctaveSplDlg : public CMeterDlg {
 public:
-    // Menu 269: the band meters' common items, the overlay manager and the average.
     enum : int {
         kTemplateId = 267,
-        kGraph = 1489, kLevelReadout = 1427, kRatingReadout = 1428, kRatingType = 1492, kOverlayButton = 1243,
-        kManageOverlays = 37721, kAverage = 37838,
+        kGraph = 1489, kLevelReadout = 1427, kRatingReadout = 1428, kWeighting = 1149, kTimeWeighting = 1261,
+        kUserTime = 1490, kRate = 1000, kRatingType = 1492, kStart = 1287, kStop = 1257, kOverlayButton = 1243,
+        // Menu 269.
+        kOpen = 37833, kSave = 37834, kExportText = 37790, kExportCsv = 37820, kFileInfo = 37751,
+        kSetAsOverlay = 37542, kManageOverlays = 37721, kDeleteAll = 37543, kDeleteLast = 37692,
+        kLoadOverlay = 37783, kAverage = 37838,
     };
 
     explicit COctaveSplDlg(wxWindow* parent);
+    ~COctaveSplDlg() override;
     bool OnInitDialog() override;
 
+    // Start/Reset (a new run from cleared filters, also while running) and Stop.
+    void StartMeter();
+    void StopMeter() override;
+    // The combos and the user time into the members; a combo without a
+    // selection keeps its member.
+    void ReadControls();
     void ShowLevel();
     void ShowRating();
     // The commands whose windows are not built yet (disabled).
@@ -33,6 +45,7 @@ public:
     COctaveSplView graph;
     OctaveSplEngine engine;
     COctaveSplData record;
+    int rateIndex = 1;
     int ratingType = 1;
 
 protected:
@@ -41,12 +54,10 @@ protected:
     void OnInputBlock() override;
     void OnInputOverrun() override;
 
-    bool StartRun() override;
-    void ReadOwnControls() override;
-    void StoreTimeChoice() override;
-    void StoreSettings() override;
-
 private:
+    void EnableForRun(bool running);
+    void StoreSettings();
+    void CloseMeter();
     void OnOpen();
     void OnSave();
     void OnExport(bool csv);
@@ -56,7 +67,8 @@ private:
     void OnOverlaysChanged();
     void ShowCaption(const std::string& fileName);
 
-    wxComboBox* rating_ = nullptr;
+    wxComboBox *weighting_ = nullptr, *time_ = nullptr, *rate_ = nullptr, *rating_ = nullptr;
+    wxTextCtrl* userTime_ = nullptr;
 };
 
 // Tools > Octave SPL and Noise Rating: the meter modally with the frame as parent.

@@ -9,17 +9,28 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "meters/band_graph_ui.h"
 #include "meters/band_meter_exports.h"
 #include "meters/meter_overlays.h"
 #include "meters/meter_text.h"
 #include "meters/noise_rating.h"
 #include "meters/octave_spl_data.h"
 #include "shell/ui/dialog_range.h"
+#include "shell/ui/graph_fonts.h"
+#include "shell/ui/graph_helpers.h"
 
-COctaveSplView::COctaveSplView(OctSplParams& settings)
-    : BandGraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
+namespace {
+
+constexpr double kLowHz = 16, kHighHz = 20000;
+constexpr double kThirdOctaveLines[] = {20,   25,   40,   50,   80,   100,  160,   200,   315,  400,  630,
+                                        800,  1250, 1600, 2500, 3150, 5000, 6300, 10000, 12500, 20000};
+constexpr double kOctaveLines[] = {16, 31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+
+}  // namespace
+
+COctaveSplView::COctaveSplView(OctSplParams& settings) : GraphWindow("OctaveSplGraphCtrlClass"), model(settings) {
     InitNoiseRatingTables();
+    Bind(wxEVT_KEY_DOWN, &COctaveSplView::OnKey, this);
+    Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }
 
 void COctaveSplView::SetData(COctaveSplData* record) {
@@ -27,8 +38,34 @@ void COctaveSplView::SetData(COctaveSplData* record) {
     Redraw();
 }
 
-int COctaveSplView::BandCount() const {
+GraphWindow::PlotLayout COctaveSplView::LayoutFor(wxDC& dc, const wxRect& area) const {
+    return MakeLayout(dc, area, 3, 3, 0.5);
+}
+
+int COctaveSplView::CursorCount() const {
     return model.record ? std::clamp<int>(model.record->bandCount, 0, COctaveSplData::kMaxBands) : 0;
+}
+
+int COctaveSplView::CursorFromPoint(const wxPoint& p) const {
+    if (!model.record) return -1;
+    return model.CursorFromFrequency(std::pow(10.0, mapper_.PixelToWorldX(p.x)));
+}
+
+void COctaveSplView::StepCursorByKey(int direction) {
+    const int n = CursorCount();
+    if (direction < 0 && cursor > 0) --cursor;
+    else if (direction > 0 && cursor < n - 1) ++cursor;
+    Redraw();
+}
+
+void COctaveSplView::OnKey(wxKeyEvent& e) {
+    switch (e.GetKeyCode()) {
+        case WXK_LEFT: StepCursorByKey(-1); break;
+        case WXK_RIGHT: StepCursorByKey(1); break;
+        case WXK_UP:
+        case WXK_DOWN: break;  // the level axis moves by its spins only
+        default: e.Skip();
+    }
 }
 
 std::vector<GraphWindow::FooterOverlay> COctaveSplView::FooterOverlays() const {
@@ -50,14 +87,71 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
     FillLayout(dc, l);
-    DrawBandGraphAxes(dc, *this, l, area, mapper_, "Octave SPL", "dB", model.bottom, model.top);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int areaBottom = area.GetBottom() + 1;
+
+    // Unit and title in the large font over the plot.
+    dc.SetFont(theGraphFonts.LargeFont(area));
+    dc.SetTextForeground(WindowColor(3));
+    const wxSize title = dc.GetTextExtent("Octave SPL");
+    const int titleY = l.plot.y - title.y / 5 - title.y;
+    dc.DrawText("dB", l.top.x + 2, titleY);
+    dc.DrawText("Octave SPL", l.plot.x + (l.plot.width - title.x) / 2, titleY);
+    dc.SetFont(l.small);
+    const wxSize axis = dc.GetTextExtent("Frequency band (Hz)");
+    dc.DrawText("Frequency band (Hz)", l.plot.GetRight() + 1 - axis.x, areaBottom - l.h / 4 - axis.y);
+
+    mapper_.SetDeviceRect(&dc, l.plot);
+    mapper_.SetWorldRect(std::log10(kLowHz), model.bottom, std::log10(kHighHz), model.top);
+    const double range = model.top - model.bottom;
+    const double division = range / 10;
+
+    // Sub-grid: the level divisions' parts and the third-octave lines.
+    if (SorvGridStyleGet() == 0) {
+        dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
+        const int parts = model.SubGridParts(l.plot.height / 10);
+        for (int i = 0; i < 10; ++i)
+            for (int j = 1; j < parts; ++j) {
+                const int y = mapper_.WorldToPixelY(model.bottom + (i + double(j) / parts) * division);
+                dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
+            }
+    }
+    dc.SetPen(Pens().Pen(GraphPenSet::kSubgrid));
+    for (double f : kThirdOctaveLines) {
+        const int x = mapper_.WorldToPixelX(std::log10(f));
+        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
+    }
+    // Grid with its labels.
+    dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
+    dc.SetTextForeground(WindowColor(2));
+    for (int k = 0; k <= 10; ++k) {
+        const double v = model.bottom + k * division;
+        const int y = mapper_.WorldToPixelY(v);
+        dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
+        const wxString label = wxString::Format("%.2f", v);
+        const wxSize e = dc.GetTextExtent(label);
+        dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
+    }
+    for (double f : kOctaveLines) {
+        const int x = mapper_.WorldToPixelX(std::log10(f));
+        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
+        std::string label;
+        FormatFreqLabel(label, float(f));
+        const wxSize e = dc.GetTextExtent(label);
+        dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
+    }
 
     // Rating curves and their labels, then the record and the visible overlays.
     mapper_.SetClip();
+    const auto polyline = [this](const OctaveSplViewModel::Points& points) {
+        if (points.empty()) return;
+        mapper_.MoveTo(points[0].first, points[0].second);
+        for (std::size_t i = 1; i < points.size(); ++i) mapper_.LineTo(points[i].first, points[i].second);
+    };
     dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
     dc.SetTextForeground(ColorRefToWx(Colors().windowFrame2));
     for (const auto& curve : model.RatingCurves()) {
-        Polyline(curve.points);
+        polyline(curve.points);
         if (curve.label.empty() || curve.points.empty()) continue;
         const auto& last = curve.points.back();
         if (!model.CurveLabelShown(last.second)) continue;
@@ -66,22 +160,34 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
     }
     if (model.record) {
         dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
-        Polyline(model.CurvePoints(*model.record));
+        polyline(model.CurvePoints(*model.record));
         for (const auto& r : SorvOctSplOverlaysGet().records) {
             if (!r->visible) continue;
             dc.SetPen(Pens().Overlay(((r->colorIndex % kOverlayColorCount) + kOverlayColorCount) % kOverlayColorCount));
-            Polyline(model.CurvePoints(*r));
+            polyline(model.CurvePoints(*r));
         }
     }
     mapper_.ResetClip();
 
     // Cursor and its read-out.
-    if (BandCount() > 0) {
+    if (model.record && CursorCount() > 0) {
         model.cursor = cursor;
         cursor = model.ClampCursor();
-        DrawBandCursor(dc, area, model.record->bandFreqs[cursor], model.CursorReadout(), WindowColor(3));
+        dc.SetPen(Pens().Pen(GraphPenSet::kCursor));
+        const int x = mapper_.WorldToPixelX(std::log10(model.record->bandFreqs[cursor]));
+        dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
+        dc.SetTextForeground(WindowColor(3));
+        const wxString text = wxString::FromUTF8(model.CursorReadout());
+        dc.DrawText(text, l.plot.x + 2, areaBottom - l.h / 4 - dc.GetTextExtent(text).y);
     }
-    FinishBandGraph(dc);
+    dc.SetPen(Pens().Pen(GraphPenSet::kTick));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(l.plot);
+    dc.SetFont(l.medium);
+    DrawNameStamp(dc, l);
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+    dc.SetFont(wxNullFont);
 }
 
 // ---- COctSplViewParams ----

@@ -10,11 +10,11 @@
 #include <wx/dialog.h>
 
 #include "meters/octave_spl_view_model.h"
-#include "meters/band_graph_ui.h"
+#include "shell/ui/graph_window.h"
 
 class wxTextCtrl;
 
-class COctaveSplView : public BandGraphWindow {
+class COctaveSplView : public GraphWindow {
 public:
     // Rating type and axis from the settings (theOctSplParams in the program).
     explicit COctaveSplView(OctSplParams& settings);
@@ -22,7 +22,11 @@ public:
     // Shows the record and redraws.
     void SetData(COctaveSplData* record);
     void Draw(wxDC& dc, const wxRect& area) override;
+    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
 
+    int CursorCount() const override;
+    int CursorFromPoint(const wxPoint& p) const override;
+    void StepCursorByKey(int direction) override;
     void VerticalShift(int s) override { model.ShiftTop(s); }
     void VerticalZoom(int d) override { model.ZoomRange(d); }
     void FitVertical() override { model.FitRange(); }
@@ -37,9 +41,10 @@ public:
 
     OctaveSplViewModel model;
 
-protected:
-    int BandCount() const override;
-    int BandUnder(double f) const override { return model.CursorFromFrequency(f); }
+private:
+    void OnKey(wxKeyEvent& e);
+
+    CPlotMapper mapper_;
 };
 
 // "Octave Noise Rating Graph Setup": the level axis' top and range.

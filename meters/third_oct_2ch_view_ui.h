@@ -10,12 +10,12 @@
 #include <wx/dialog.h>
 
 #include "meters/third_oct_2ch_view_model.h"
-#include "meters/band_graph_ui.h"
+#include "shell/ui/graph_window.h"
 
 class wxComboBox;
 class wxTextCtrl;
 
-class CThirdOct2ChView : public BandGraphWindow {
+class CThirdOct2ChView : public GraphWindow {
 public:
     // Axis and display mode from the settings (theChLevelsParams in the program).
     explicit CThirdOct2ChView(ChLevelsParams& settings);
@@ -25,8 +25,12 @@ public:
     // The settings' axis and display mode again; redraws.
     void ApplySettings();
     void Draw(wxDC& dc, const wxRect& area) override;
+    PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
     bool ThickLines() const override { return true; }
 
+    int CursorCount() const override;
+    int CursorFromPoint(const wxPoint& p) const override;
+    void StepCursorByKey(int direction) override;
     void VerticalShift(int a) override { model.StepTop(a); }
     void VerticalZoom(int change) override { model.StepRange(change); }
     void FitVertical() override { model.Fit(); }
@@ -39,9 +43,10 @@ public:
 
     ThirdOct2ChViewModel model;
 
-protected:
-    int BandCount() const override;
-    int BandUnder(double f) const override { return model.CursorFromFrequency(f); }
+private:
+    void OnKey(wxKeyEvent& e);
+
+    CPlotMapper mapper_;
 };
 
 // "1/3 octave level graph": the graph's top, range and display mode. Update,

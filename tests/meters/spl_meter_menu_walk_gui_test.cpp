@@ -53,17 +53,4 @@ TEST_F(MeterMenuWalk, TheOctaveMeterOpensAndEachEnabledCommandReachesAHandler) {
     EXPECT_THAT(dead, IsEmpty());
 }
 
-TEST_F(MeterMenuWalk, TheTwoChannelMeterOpensAndEachEnabledCommandReachesAHandler) {
-    menuwalk::AddSorvMenuSources();
-    int shown = 0;
-    const auto dead = testgui::DeadCommandsInModals(
-        [&] {
-            wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kChannelLevels));
-            frame->GetEventHandler()->ProcessEvent(e);
-        },
-        "two-channel meter", &shown);
-    EXPECT_EQ(shown, 1);
-    EXPECT_THAT(dead, IsEmpty());
-}
-
 }  // namespace

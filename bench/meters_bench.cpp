@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "meters/ch_levels_meter.h"
 #include "meters/octave_spl_data.h"
 #include "meters/octave_spl_meter.h"
 #include "meters/spl_meter.h"
@@ -44,6 +45,23 @@ void SplMeterBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(SplMeterBlock)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
+
+// The two-channel meter: both inputs, each with a weighting filter, an
+// averager, the half-band decimator and 30 third-octave bands.
+void ChLevelsBlock(benchmark::State& state) {
+    const int fs = static_cast<int>(state.range(0));
+    const int n = fs / 10;
+    const std::vector<float> x = Noise(n);
+    std::vector<float> y(x.rbegin(), x.rend());
+    ChLevelsEngine e;
+    e.Setup(fs);
+    CThirdOct2ChData record;
+    for (auto _ : state) {
+        e.ProcessBlock(x.data(), y.data(), n, 0.0f, 0.0f, record);
+        benchmark::DoNotOptimize(record.leftLevels[17]);
+    }
+}
+BENCHMARK(ChLevelsBlock)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMicrosecond);
 
 void OctaveSplBlock(benchmark::State& state) {
     const int fs = static_cast<int>(state.range(0));

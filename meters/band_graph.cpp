@@ -32,7 +32,10 @@ void BandGraphFit(double minLevel, double maxLevel, double& bottom, double& top)
 }
 
 void BandGraphZoom(int d, double& bottom, double& top) {
-    const double r = top - bottom;
+    // top − bottom of a range kept as bottom and top is off by an ulp or so
+    // (−7.6 − −17.6 is 10.000000000000002): to the micro-dB, so that a step
+    // from a table entry leaves that entry.
+    const double r = std::round((top - bottom) * 1e6) / 1e6;
     const double range = d <= 0 ? TableValueAbove(r, kBandGraphRanges, kRangeCount)
                                 : TableValueBelow(r, kBandGraphRanges, kRangeCount);
     if (range >= 10) top = std::ceil(top);

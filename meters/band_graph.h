@@ -21,7 +21,8 @@ int BandGraphSubGridParts(double divisionDb, int divisionPixels);
 // top go out to whole dB.
 void BandGraphFit(double minLevel, double maxLevel, double& bottom, double& top);
 // Range spin: d ≤ 0 widens to the table's next entry, d > 0 narrows to the one
-// before (staying at the ends); from 10 dB on the top rounds up to a whole dB.
+// before (staying at the ends), the range taken to the micro-dB; from 10 dB on
+// the top rounds up to a whole dB.
 void BandGraphZoom(int d, double& bottom, double& top);
 // Top spin: s > 0 raises the scale by a tenth of its range, s ≤ 0 lowers it;
 // the top stays within lowestTop … 200 dB and, from a range of 10 dB on, rounds

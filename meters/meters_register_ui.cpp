@@ -1,5 +1,6 @@
 #include "meters/meters_register.h"
 
+#include "meters/ch_levels_dlg_ui.h"
 #include "meters/octave_spl_dlg_ui.h"
 #include "meters/spl_meter_dlg_ui.h"
 #include "meters/third_oct_spl_dlg_ui.h"
@@ -8,6 +9,7 @@
 
 void MetersRegisterWindows() {
     // Each meter adds its Tools command here.
+    SorvRegisterFrameWindow(sorv_id::kChannelLevels, RunChLevelsMeter);
     SorvRegisterFrameWindow(sorv_id::kSplMeter, RunSplMeter);
     SorvRegisterFrameWindow(sorv_id::kOctaveSpl, RunOctaveSplMeter);
     SorvRegisterFrameWindow(sorv_id::kThirdOctaveSpl, RunThirdOctSplMeter);

@@ -1,51 +1,7 @@
 #include "meters/spl_file_info_ui.h"
 
-#include <wx/button.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
-
 #include "meters/spl_history.h"
 
-namespace {
-
-// The statistics use CR LF line ends; the text control shows plain LF.
-wxString ForDisplay(const std::string& text) {
-    wxString s = wxString::FromUTF8(text);
-    s.Replace("\r\n", "\n");
-    return s;
-}
-
-}  // namespace
-
 CSplFileInfo::CSplFileInfo(wxWindow* parent, CSplHistory& history)
-    : wxDialog(parent, kDialogId, "SPL statistics and user info", wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      history_(history) {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    statistics_ = new wxTextCtrl(this, kIdStatistics, wxEmptyString, wxDefaultPosition, wxSize(460, 300),
-                                 wxTE_MULTILINE | wxHSCROLL);
-    statistics_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
-    statistics_->SetValue(ForDisplay(history.StatisticsHead(CSplHistory::HeadForm::Dialog)));
-    top->Add(statistics_, 3, wxEXPAND | wxALL, 8);
-    top->Add(new wxStaticText(this, wxID_ANY, "User supplied additional information:"), 0, wxLEFT | wxRIGHT, 8);
-    note_ = new wxTextCtrl(this, kIdNote, wxEmptyString, wxDefaultPosition, wxSize(460, 90), wxTE_MULTILINE);
-    if (!history.note.empty()) note_->ChangeValue(wxString::FromUTF8(history.note));
-    top->Add(note_, 1, wxEXPAND | wxALL, 8);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdCopy, "Copy"), 0, wxRIGHT, 8);
-    buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
-    top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(top);
-    SetEscapeId(wxID_CANCEL);
-    Bind(wxEVT_BUTTON, &CSplFileInfo::OnCopy, this, kIdCopy);
-    Bind(wxEVT_BUTTON, &CSplFileInfo::OnOk, this, wxID_OK);
-}
-
-void CSplFileInfo::OnCopy(wxCommandEvent&) { CopyInfoText(statistics_); }
-
-void CSplFileInfo::OnOk(wxCommandEvent&) {
-    if (note_->IsModified()) history_.note = note_->GetValue().utf8_string();
-    EndModal(wxID_OK);
-}
+    : CMeterInfoDlg(parent, "SPL statistics and user info", history.StatisticsHead(CSplHistory::HeadForm::Dialog),
+                    history.note) {}

@@ -17,6 +17,7 @@
 #include "audio/bridge.h"
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
+#include "meters/meter_stream.h"
 #include "platform/message_box.h"
 #include "tests/support/loopback_step.h"
 
@@ -100,7 +101,21 @@ protected:
         }
     }
 
+    // A band meter's engine handles every block message; blocks counts the
+    // processed blocks, repaints those after which the graph repaints.
+    template <class Engine, class Record>
+    void BandMeter(Engine& e, MeterStream& s, const MeterInput& in, Record& r) {
+        handle = [this, engine = &e, stream = &s, input = &in, record = &r](unsigned msg) {
+            if (msg != UM_INPUT_BLOCK_READY) return;
+            bool repaint = false;
+            if (engine->OnBlockMessage(*stream, *input, AudioPeakLeft(), AudioPeakRight(), *record, &repaint))
+                ++blocks;
+            if (repaint) ++repaints;
+        };
+    }
+
     audio::LoopbackDriver lb;
+    int blocks = 0, repaints = 0;
     std::vector<float> left = std::vector<float>(524288), right = std::vector<float>(524288);
     std::vector<float> signal = std::vector<float>(524288);
     std::vector<std::string> boxes;

@@ -284,23 +284,7 @@ TEST(OctaveSplEngine, RatingReadoutShowsTheChosenSchemesRating) {
         EXPECT_EQ(OctSplRatingReadout(r, c.scheme), c.text) << c.scheme;
 }
 
-namespace {
-
-class OctaveSplLoopback : public testmeters::MeterLoopbackTest {
-protected:
-    void Meter(OctaveSplEngine& e, MeterStream& s, const MeterInput& in, COctaveSplData& r) {
-        handle = [this, engine = &e, stream = &s, input = &in, record = &r](unsigned msg) {
-            if (msg != UM_INPUT_BLOCK_READY) return;
-            bool repaint = false;
-            if (engine->OnBlockMessage(*stream, *input, AudioPeakLeft(), AudioPeakRight(), *record, &repaint))
-                ++blocks;
-            if (repaint) ++repaints;
-        };
-    }
-    int blocks = 0, repaints = 0;
-};
-
-}  // namespace
+using OctaveSplLoopback = testmeters::MeterLoopbackTest;
 
 TEST_F(OctaveSplLoopback, TheMeasuringChannelsSineReadsInItsBandUntilStop) {
     // 0.5 full scale at 1 kHz on the left input, default device setup: 130.97 dB.
@@ -319,7 +303,7 @@ TEST_F(OctaveSplLoopback, TheMeasuringChannelsSineReadsInItsBandUntilStop) {
         r.bandFreqs[5] = 777;
         blocks = repaints = 0;
         testmeters::PostedMessages::Instance().Clear();
-        Meter(e, s, in, r);
+        BandMeter(e, s, in, r);
         ASSERT_TRUE(e.Start(s, kMeterWindow, in, r));
         EXPECT_EQ(r.bandCount, 10);
         EXPECT_EQ(r.bandFreqs[5], 1000.0);
@@ -354,7 +338,7 @@ TEST_F(OctaveSplLoopback, TheRightMicrophoneChannelReadsTheRightInput) {
     in.micChannel = 1;
     in.gain[1] = 2;  // the right channel's gain: 6.02 dB less
     COctaveSplData r;
-    Meter(e, s, in, r);
+    BandMeter(e, s, in, r);
     ASSERT_TRUE(e.Start(s, kMeterWindow, in, r));
     Run(48000 * 3);
     e.Stop(s);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -54,6 +55,15 @@ TEST_F(DirectivityWindow, OpensFromToolsWithUntitledAndAnEmptyView) {
         EXPECT_TRUE(chooser.asked.empty());
         EXPECT_EQ(d.FrequencyText(), "1000");
         EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        // A file that is no directivity set: the set's message, the title and the set as they were.
+        const fs::path bad = dir.Path() / "bad.dpf";
+        std::ofstream(bad, std::ios::binary) << "not a directivity pattern file";
+        chooser.answers.push_back(bad);
+        Command(d, dircmd::kLoad);
+        EXPECT_EQ(chooser.asked.size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
+        EXPECT_EQ(SorvDirectivityDataGet()->responseCount, 0);
     });
 }
 
@@ -91,6 +101,14 @@ TEST_F(DirectivityWindow, DisplayChoicesGoIntoTheSettingsAndTheView) {
         EXPECT_EQ(d.graph.display.topDivision, 2);
         for (int i = 0; i < 3; ++i) Spin(d, CDlgDirectivityPlot::kTopSpin, true);
         EXPECT_EQ(d.graph.display.topDivision, 0);
+        // B/W and back: the view's scheme and the menu's check mark.
+        testgui::Press(d, graphcmd::kBlackWhiteButton);
+        EXPECT_TRUE(d.graph.IsBlackWhite());
+        d.EditMenu()->UpdateUI(&d);
+        EXPECT_TRUE(d.EditMenu()->IsChecked(graphcmd::kBlackWhite));
+        EXPECT_EQ(d.graph.Background(), ColorRefToWx(SorvBWGraphColorsGet()->graphBackground));
+        Command(d, graphcmd::kBlackWhite);
+        EXPECT_FALSE(d.graph.IsBlackWhite());
         // The range: 25 up to 80, then down to 5.
         for (int i = 0; i < 12; ++i) Spin(d, CDlgDirectivityPlot::kRangeSpin, true);
         EXPECT_EQ(d.RangeText(), "80");

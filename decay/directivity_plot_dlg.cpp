@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int kWidth = 660, kHeight = 474, kGraphWidth = 520, kGraphHeight = 370, kRow1 = 404, kRow2 = 440,
+// The spinners are as wide as the toolkit makes them (two buttons side by side
+// here): the column right of the graph leaves room for an edit and a spinner.
+constexpr int kWidth = 730, kHeight = 474, kGraphWidth = 520, kGraphHeight = 370, kRow1 = 404, kRow2 = 440,
               kColumn = 528;
 constexpr float kMinFrequency = 1.0f, kMaxFrequency = 100000.0f;
 
@@ -99,7 +101,7 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     AddSpin(kFrequencySpin, wxPoint(kColumn + 88, 50), wxSize(-1, 28));
     auto* overlay = new wxButton(this, kOverlay, "Overlay", wxPoint(kColumn, 88), wxSize(110, 28));
     overlay->Disable();  // the overlay manager is not built yet
-    new wxStaticBox(this, kPolarGroup, "Polar plot", wxPoint(kColumn - 4, 124), wxSize(128, 140));
+    new wxStaticBox(this, kPolarGroup, "Polar plot", wxPoint(kColumn - 4, 124), wxSize(kWidth - kColumn - 2, 140));
     new wxStaticText(this, kTopLabel, "Top div.", wxPoint(kColumn + 6, 152));
     AddSpin(kTopSpin, wxPoint(kColumn + 80, 146), wxSize(-1, 28));
     normaliseCheck_ = new wxCheckBox(this, kNormalise, wxString::FromUTF8("0\xC2\xB0 => 0dB"), wxPoint(kColumn + 6, 182));

@@ -222,6 +222,8 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         EXPECT_FALSE(onCurve(polar, 0, g));
         EXPECT_FALSE(onCurve(polar, 90, g / 11));
 
+        testgui::SavePng(testgui::CaptureClient(&d), "directivity_window");
+
         // The half diagram keeps the front half of the same curve.
         decaytest::Choose(d, CDlgDirectivityPlot::kMode, kDirPolarHalf);
         const wxImage half = Painted(d, "directivity_polar_half", [&](const wxImage& img) {

@@ -12,6 +12,9 @@ namespace {
 constexpr double kDegToRad = 0.017453292;
 
 bool Is31_5(float frequency) { return frequency == 31.5f; }
+
+// The integer part of a value for "%d", 0 for one that is not a number.
+int IntegerPart(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 }  // namespace
 
 // ---- polar diagrams ----
@@ -94,7 +97,7 @@ std::string PolarReadout(float frequency, float q, float minus6Angle, bool full)
     if (Is31_5(frequency))
         return plat::FormatPrintf("f =%6.1f Hz,  Q = %5.2f,  DI = %5.1f dB, Angle(-6dB) = %5.1f\xC2\xB0", double(frequency),
                                   double(q), di, double(minus6Angle));
-    const int f = static_cast<int>(frequency + 0.1f);
+    const int f = IntegerPart(double(frequency) + 0.1);
     if (full)
         return plat::FormatPrintf("f =%d Hz,  Q = %5.2f,  DI = %5.1f dB, Angle(-6dB) = %5.1f\xC2\xB0", f, double(q), di,
                                   double(minus6Angle));
@@ -104,8 +107,7 @@ std::string PolarReadout(float frequency, float q, float minus6Angle, bool full)
 
 std::string PolarBandLabel(float frequency) {
     if (Is31_5(frequency)) return plat::FormatPrintf("%5.1f", double(frequency));
-    const double f = std::clamp(double(frequency), -2e9, 2e9);
-    return plat::FormatPrintf("%d", static_cast<int>(f));
+    return plat::FormatPrintf("%d", IntegerPart(frequency));
 }
 
 std::string PolarSpokeLabel(int angleDeg) { return plat::FormatPrintf("%d\xC2\xB0", angleDeg); }
@@ -128,11 +130,11 @@ PolarPoint PolarSpokeLabelOrigin(int angleDeg, double x, double y, int w, int h)
 }
 
 std::string PolarTopLabel(double top) {
-    return plat::FormatPrintf("0\xC2\xB0/ %d dB", static_cast<int>(std::clamp(top, -1e6, 1e6)));
+    return plat::FormatPrintf("0\xC2\xB0/ %d dB", IntegerPart(top));
 }
 
 std::string PolarRingLabel(double top, double rangeDb, int ring) {
-    return plat::FormatPrintf("%d", static_cast<int>(std::clamp(top - ring * rangeDb / 5.0, -1e6, 1e6)));
+    return plat::FormatPrintf("%d", IntegerPart(top - ring * rangeDb / 5.0));
 }
 
 double PolarSolidRing(double g, int i) { return g - i * (2.0 * g / 11.0); }

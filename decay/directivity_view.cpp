@@ -13,7 +13,8 @@
 #include "shell/ui/graph_style.h"
 
 namespace {
-int Px(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e7, 1e7))); }
+// A pixel coordinate; one that is not a number draws at 0.
+int Px(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -1e7, 1e7))); }
 }  // namespace
 
 // The window class is the cumulative spectral decay graph's.

@@ -152,7 +152,8 @@ TEST(DirectivityPolar, ReadoutAndBandTexts) {
     struct Label {
         float f;
         const char* text;
-    } labels[] = {{31.5f, " 31.5"}, {1000.0f, "1000"}, {12.5f, "12"}, {20000.0f, "20000"}, {63.0f, "63"}};
+    } labels[] = {{31.5f, " 31.5"}, {1000.0f, "1000"}, {12.5f, "12"}, {20000.0f, "20000"}, {63.0f, "63"},
+                         {std::nanf(""), "0"}};
     for (const Label& l : labels) EXPECT_EQ(PolarBandLabel(l.f), l.text) << l.f;
     EXPECT_EQ(PolarSpokeLabel(-150), "-150\xC2\xB0");
 }

@@ -17,9 +17,9 @@ void DecayGraph::SetPalette(int type) {
     contoured = false;
 }
 
-void DecayGraph::SetSteppedPalette(int type) {
+void DecayGraph::SetSteppedPalette(int type, int levels) {
     paletteType_ = type >= kColorMapJet && type <= kColorMapCool ? type : kColorMapJet;
-    ColorMapFillStepped(palette_, paletteType_, true, 13);
+    ColorMapFillStepped(palette_, paletteType_, true, levels);
     contoured = true;
 }
 

@@ -20,13 +20,14 @@ class DecayGraph : public GraphWindow {
 public:
     explicit DecayGraph(const char* windowClassName);
 
-    // The dB range the drawings use, held to 5 ... 70 dB.
-    void SetRange(float rangeDb) { range_ = DecayHeldRange(rangeDb); }
+    // The dB range the drawings use, held to 5 ... 70 dB (or the graph's own upper limit).
+    void SetRange(float rangeDb) { range_ = DecayHeldRange(rangeDb, maxRange_); }
     float Range() const { return range_; }
     // The palette, always reversed (index 0 the colour of 0 dB): smooth, or in
-    // 13 flat levels. A type outside the list shows the first ("Jet").
+    // flat levels (13 unless a graph asks for another count). A type outside
+    // the list shows the first ("Jet").
     void SetPalette(int type);
-    void SetSteppedPalette(int type);
+    void SetSteppedPalette(int type, int levels = 13);
     int PaletteType() const { return paletteType_; }
     const ColorMapTable& Palette() const { return palette_; }
     // The palette refilled for the type, stepped while contoured is set.
@@ -114,6 +115,8 @@ protected:
     void Text(wxDC& dc, const std::string& s, int x, int y, Align align, bool middle = false);
     void DrawProgramNameAt(wxDC& dc, int x, int y);
 
+    // The largest range SetRange keeps.
+    float maxRange_ = kDecayMaxRange;
     WaterfallHorizon horizon_;
     CPlotMapper mapper_;
     wxFont small_, medium_;

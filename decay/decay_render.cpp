@@ -29,9 +29,9 @@ float DecayRangeStep(float value, bool up) {
     return std::clamp(r, kDecayMinRange, kDecayMaxRange);
 }
 
-float DecayHeldRange(float rangeDb) {
+float DecayHeldRange(float rangeDb, float maxRange) {
     if (!std::isfinite(rangeDb)) return 25.0f;
-    return std::clamp(rangeDb, kDecayMinRange, kDecayMaxRange);
+    return std::clamp(rangeDb, kDecayMinRange, std::max(kDecayMinRange, maxRange));
 }
 
 // ---- the horizon and its lines ----

@@ -23,8 +23,9 @@ int DecayColorIndex(float levelDb, float rangeDb);
 // unless that is 70 or more, down subtracts 5 when it is 10 or more. The result is held to 5 ... 70 (a typed
 // value outside the spin's reach steps back into it).
 float DecayRangeStep(float value, bool up);
-// The range a view draws with: held to 5 ... 70 (a non-finite value gives the 25 dB default).
-float DecayHeldRange(float rangeDb);
+// The range a view draws with: held to 5 ... 70 (or another upper limit; a
+// non-finite value gives the 25 dB default).
+float DecayHeldRange(float rangeDb, float maxRange = kDecayMaxRange);
 
 // set(x, y, index): one pixel; index is the palette index, -1 for the single-colour HorizonLine.
 using PixelSetter = std::function<void(int x, int y, int index)>;

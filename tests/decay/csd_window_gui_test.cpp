@@ -269,21 +269,7 @@ TEST_F(CsdWindow, CopyIsTheClientSizeOrTwoLinesTaller) {
     Open(StfLinear, [&](CsdDlg& d) {
         const wxSize client = d.graph.GetClientSize();
         // Copy button, the caption dialog at "Current screen size" with no text and no file line.
-        testgui::OnNextModal([](wxDialog& c) {
-            auto* in = dynamic_cast<CUserInpStr*>(&c);
-            if (!in) return c.EndModal(wxID_CANCEL);
-            in->CaptionCtrl()->ChangeValue("");
-            in->SizeCtrl()->SetSelection(0);
-            in->AddCtrl()->SetValue(false);
-            testgui::Press(*in, wxID_OK);
-        });
-        testgui::Press(d, graphcmd::kCopyButton);
-        wxBitmapDataObject data;
-        ASSERT_TRUE(wxTheClipboard->Open());
-        const bool got = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-        ASSERT_TRUE(got);
-        EXPECT_EQ(data.GetBitmap().GetSize(), client);
+        EXPECT_EQ(decaytest::CopyAtScreenSize(d).GetSize(), client);
 
         // Both footer lines: 2h + 4 taller, h the small font's line.
         const wxBitmap both = d.graph.RenderCopy("a caption", 0, true, wxDateTime::Now());

@@ -13,10 +13,13 @@
 #include <wx/timer.h>
 
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/textctrl.h>
 #include <wx/choice.h>
 #include <wx/spinbutt.h>
 
 #include "decay/decay_dlg.h"
+#include "shell/ui/copy_options.h"
 #include "shell/ui/command_ids.h"
 #include "tests/support/gui_harness.h"
 
@@ -113,6 +116,29 @@ void OpenThroughSetup(wxWindow& frame, int command, const std::function<void(S&)
     wxCommandEvent e(wxEVT_MENU, CommandId(command));
     frame.GetEventHandler()->ProcessEvent(e);
     EXPECT_TRUE(shown) << "the window did not open";
+}
+
+// The Copy button of a graph dialog with the caption dialog at "Current
+// screen size", no caption and no file line; the bitmap the clipboard then
+// holds (a null bitmap, and a failure, when it holds none).
+inline wxBitmap CopyAtScreenSize(wxWindow& dlg) {
+    testgui::OnNextModal([](wxDialog& c) {
+        auto* in = dynamic_cast<CUserInpStr*>(&c);
+        if (!in) return c.EndModal(wxID_CANCEL);
+        in->CaptionCtrl()->ChangeValue("");
+        in->SizeCtrl()->SetSelection(0);
+        in->AddCtrl()->SetValue(false);
+        testgui::Press(*in, wxID_OK);
+    });
+    testgui::Press(dlg, graphcmd::kCopyButton);
+    wxBitmapDataObject data;
+    bool got = false;
+    if (wxTheClipboard->Open()) {
+        got = wxTheClipboard->IsSupported(wxDF_BITMAP) && wxTheClipboard->GetData(data);
+        wxTheClipboard->Close();
+    }
+    if (!got) ADD_FAILURE() << "no bitmap on the clipboard";
+    return got ? data.GetBitmap() : wxNullBitmap;
 }
 
 }  // namespace decaytest

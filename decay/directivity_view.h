@@ -1,0 +1,65 @@
+// The graph of the directivity window: draws the program's directivity data
+// set in one of six plot types. The two polar diagrams show the selected
+// third-octave band's level against angle with the legend and the Q / DI /
+// −6 dB readout; the waterfalls, the sonogram and the contour plot say that
+// they are not built yet. The view takes no input of its own: the window sets
+// `display` and the palette and repaints. What it draws is computed by
+// decay/directivity_plot.h.
+#pragma once
+
+#include <string>
+
+#include <wx/pen.h>
+
+#include "decay/decay_graph.h"
+#include "decay/directivity_plot.h"
+
+class CDirectivityData;
+
+class CDirectivityView : public DecayGraph {
+public:
+    // The set it draws (null: the program's one); the display from DirectivityParams.
+    explicit CDirectivityView(CDirectivityData* data = nullptr);
+
+    CDirectivityData& Data() const { return *data_; }
+
+    // The grid and sub-grid pens and the pen set (with the thick-line flag)
+    // from the scheme SorvIsBWBkgColorGet names; 0 when a pen cannot be made.
+    int CreatePens();
+    // The palette of a type (outside 0 ... 3: Jet), reversed; smooth, or in 10 flat levels.
+    void SetPalette(int type);
+    void SetPaletteStepped(int type);
+    // The dB range, held to 5 ... 80.
+    void SetDbRange(float rangeDb);
+    void SetSelectedBand(int band, float frequency);
+
+    void Draw(wxDC& dc, const wxRect& area) override;
+    bool ThickLines() const override { return display.thickLine; }
+
+    // The diagrams; the view calls them from Draw after the background.
+    void DrawPolar(wxDC& dc, const wxRect& area, bool full);
+    // A plot type whose drawing is not built yet: its name and a note.
+    void DrawNotBuilt(wxDC& dc, const wxRect& area, int plotType);
+
+    DirectivityDisplay display;
+    // Of the last polar drawing: its frame and the top value T.
+    PolarFrame LastFrame() const { return frame_; }
+    double LastTop() const { return top_; }
+    // The overlays the legend lists (the overlay manager keeps them).
+    virtual int OverlayCount() const { return 0; }
+
+protected:
+    bool PaintThroughMemDc() const override { return true; }
+
+private:
+    void DrawPolarGrid(wxDC& dc, const wxRect& area, bool full, const wxFont& tiny);
+    void DrawPolarCurve(wxDC& dc, bool full);
+    void DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, const wxFont& tiny);
+    void MakeGridPens();
+
+    CDirectivityData* data_;
+    wxPen gridPen_, subGridPen_;
+    bool gridPensBw_ = false;
+    PolarFrame frame_{0, 0, 0};
+    double top_ = 0;
+};

@@ -211,6 +211,10 @@ bool KorvoSweep::Step() {
 }
 
 void KorvoSweep::OnRecordComplete() {
+    // A record's end is posted after its recording flag went down. While the
+    // flag is up, the message is an earlier record's (a run stopped and
+    // started again before it arrived) and the current record goes on.
+    if (running_ && KorvoRecIsActive()) return;
     KorvoPlayStop();
     KorvoRecStop();
     if (!running_ || !curve_) return;  // not this run's record

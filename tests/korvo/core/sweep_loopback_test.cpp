@@ -211,6 +211,23 @@ TEST_F(KorvoSweepRun, StopDuringAStepStoresNoPointAndEndsTheRun) {
     EXPECT_EQ(curve->count, 1);
 }
 
+TEST_F(KorvoSweepRun, ALateRecordOfAStoppedRunStaysOutOfTheNextRun) {
+    Left(0.0);
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    // The first record completes; its message waits in the queue.
+    for (int i = 0; i < 20 && KorvoRecIsActive(); ++i) ASSERT_TRUE(testloop::LoopbackStep(lb, 4096));
+    ASSERT_EQ(KorvoRecIsActive(), 0);
+    KorvoSetMeasuring(0);  // Stop, then Run again before the message arrives
+    Left(-6.0);
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    plat::DispatchPostedMessages();
+    EXPECT_EQ(curve->count, 0);
+    EXPECT_TRUE(audio::WaveIsInputOpen());
+    RunToEnd();
+    ASSERT_EQ(curve->count, int(List().size()));
+    for (int i = 0; i < curve->count; ++i) EXPECT_NEAR(curve->magnDb[i], -6.0, 0.005) << curve->freq[i];
+}
+
 TEST_F(KorvoSweepRun, RunsThatCannotStartOrGoOnSayWhy) {
     KorvoRunSetup& run = *KorvoRunSetupGet();
     curve->PushPoint(50, 1, 2);

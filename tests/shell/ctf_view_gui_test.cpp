@@ -232,6 +232,8 @@ TEST_F(CtfViewTest, GraphSetupWorksOnTheDualRecord) {
 
 TEST_F(CtfViewTest, SaveAsPirPutsTheFirAfterSample300) {
     Measure();
+    // The targets belong to the document for the session: the conversion keeps them.
+    Doc().AddTargetCurve({100, 1000, 10000}, {-20, -15, -25}, {0, 0, 0});
     const fs::path path = dir.Path() / "ctf.pir";
     SetFileChooser([&](const FileChoice&, wxWindow*) -> std::optional<fs::path> { return path; });
     ASSERT_TRUE(ItemEnabled(sorv_id::kSaveAsPir));
@@ -249,6 +251,7 @@ TEST_F(CtfViewTest, SaveAsPirPutsTheFirAfterSample300) {
     for (int i = 0; i < kN; ++i) worst = std::max(worst, double(std::abs(read.samples[std::size_t(i)] - want[std::size_t(i)])));
     EXPECT_LT(worst, 0.005);
     EXPECT_EQ(frame->unconvertedFr, 0);
+    EXPECT_EQ(Doc().targets.size(), 1u);
 }
 
 }  // namespace

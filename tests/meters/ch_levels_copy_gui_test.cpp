@@ -8,40 +8,11 @@
 #include <wx/dataobj.h>
 #include <wx/image.h>
 
-#include "meters/ch_levels_dlg_ui.h"
-#include "meters/meter_overlays.h"
-#include "meters/meters_register.h"
-#include "res/sorv/sorv_ids.h"
-#include "shell/analysis_windows.h"
-#include "tests/shell/frame_fixture.h"
+#include "tests/meters/ch_levels_window_fixture.h"
 
 namespace {
 
-struct ChLevelsCopy : FrameFixture {
-    void SetUp() override {
-        MetersRegisterWindows();
-        *SorvChLevelsParamsGet() = ChLevelsParams{};
-        SorvThirdOct2ChOverlaysGet().DeleteAll();
-        FrameFixture::SetUp();
-    }
-    void TearDown() override {
-        FrameFixture::TearDown();
-        SorvClearAnalysisWindows();
-        SorvThirdOct2ChOverlaysGet().DeleteAll();
-    }
-    void Open(const std::function<void(CDlgChLevels&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto* dlg = dynamic_cast<CDlgChLevels*>(&d);
-            ran = dlg != nullptr;
-            if (dlg) action(*dlg);
-            if (d.IsModal()) d.EndModal(wxID_CANCEL);
-        });
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kChannelLevels));
-        frame->GetEventHandler()->ProcessEvent(e);
-        ASSERT_TRUE(ran) << "the meter did not open";
-    }
-};
+using ChLevelsCopy = ChLevelsWindow;
 
 int CountColour(const wxImage& img, const wxRect& r, ColorRef colour) {
     const wxColour c = ColorRefToWx(colour);

@@ -16,45 +16,12 @@
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
-#include "meters/ch_levels_dlg_ui.h"
-#include "meters/meter_overlays.h"
-#include "meters/meters_register.h"
-#include "res/sorv/sorv_ids.h"
-#include "shell/analysis_windows.h"
-#include "shell/ui/file_chooser.h"
-#include "tests/shell/frame_fixture.h"
+#include "tests/meters/ch_levels_window_fixture.h"
 #include "tests/support/loopback_pump.h"
 
 namespace {
 
 using testgui::Press;
-
-struct ChLevelsWindow : FrameFixture {
-    void SetUp() override {
-        MetersRegisterWindows();
-        *SorvChLevelsParamsGet() = ChLevelsParams{};
-        SorvThirdOct2ChOverlaysGet().DeleteAll();
-        FrameFixture::SetUp();
-    }
-    void TearDown() override {
-        FrameFixture::TearDown();
-        SorvClearAnalysisWindows();
-        SorvThirdOct2ChOverlaysGet().DeleteAll();
-        SetFileChooser({});
-    }
-    void Open(const std::function<void(CDlgChLevels&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            auto* dlg = dynamic_cast<CDlgChLevels*>(&d);
-            ran = dlg != nullptr;
-            if (dlg) action(*dlg);
-            if (d.IsModal()) d.EndModal(wxID_CANCEL);
-        });
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kChannelLevels));
-        frame->GetEventHandler()->ProcessEvent(e);
-        ASSERT_TRUE(ran) << "the meter did not open";
-    }
-};
 
 void Command(wxWindow& w, int command) {
     wxCommandEvent e(wxEVT_MENU, CommandId(command));

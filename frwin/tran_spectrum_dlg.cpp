@@ -54,14 +54,16 @@ CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
     AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
     new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
     AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(96, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(528, 172), wxSize(96, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 244), wxSize(96, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 274), wxSize(96, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 312));
-    AddSpin(kLowSpin, wxPoint(528, 328), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 366));
-    AddSpin(kHighSpin, wxPoint(528, 382), wxDefaultSize);
+    // Buttons in pairs, so that the upper and the lower group still clear each
+    // other at the minimum size.
+    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(47, 26));
+    new wxButton(this, kSetButton, "Set", wxPoint(577, 142), wxSize(47, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 302), wxSize(47, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(577, 302), wxSize(47, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 332));
+    AddSpin(kLowSpin, wxPoint(528, 348), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 386));
+    AddSpin(kHighSpin, wxPoint(528, 402), wxDefaultSize);
     // Below the graph: the scaling radios, then the lists under their labels.
     const char* radios[] = {"dB FS", "dB (V, SPL)", "PSD"};
     for (int i = 0; i < 3; ++i)

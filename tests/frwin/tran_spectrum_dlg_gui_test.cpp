@@ -300,7 +300,7 @@ TEST_F(TranSpectrumWindow, CopyBlackWhiteKeysAndSize) {
 
         EXPECT_EQ(d.MinTrackSize(), wxSize(550, 330));
         d.SetSize(wxSize(400, 200));
-        testgui::Pump(30);
+        testgui::Pump(150);  // the moved controls repaint before the picture
         EXPECT_GE(d.GetSize().x, 550);
         EXPECT_GE(d.GetSize().y, 330);
         testgui::SavePng(testgui::CaptureClient(&d), "tran_spectrum_minimum");

@@ -7,7 +7,7 @@ namespace {
 
 const FrResponseViewMode kDualChannel = {
     SorvFour2ViewParamsGet, SorvFour2ViewParamsDefaultsGet, &theCtfViewOverlay, &AnalyzerSetup::showDifferenceFr2,
-    "CtfView", "Dual Ch", "tf2.txt", "tf2.csv", "CSV Excel Files (*.csv)", "Memory allocation failed!", true,
+    "CtfView", "Dual Ch", "tf2.txt", "tf2.csv", "CSV Files (*.csv)", "Memory allocation failed!", true,
 };
 
 }  // namespace

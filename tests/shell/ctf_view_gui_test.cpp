@@ -162,7 +162,7 @@ TEST_F(CtfViewTest, ExportsFromTheMenu) {
     EXPECT_EQ(e.asked[0].proposedName, "tf2.txt");
     EXPECT_EQ(e.asked[0].filterName, "Txt Files (*.txt)");
     EXPECT_EQ(e.asked[1].proposedName, "tf2.csv");
-    EXPECT_EQ(e.asked[1].filterName, "CSV Excel Files (*.csv)");
+    EXPECT_EQ(e.asked[1].filterName, "CSV Files (*.csv)");
     ASSERT_EQ(e.text.size(), 4u + kN / 2);
     EXPECT_EQ(e.text[0], "DFT Frequency Response Magnitude\r");
     EXPECT_EQ(e.text[3], "Frequency(Hz)   Magnitude(dB)    Phase(deg)        Coherence\r");

@@ -8,7 +8,7 @@
 #include "frwin/dft_fr_par_dlg.h"
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
-#include "frwin/tran_spectrum_dlg.h"
+#include "frwin/transient_fft_dlg.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/pir_analysis.h"

@@ -11,7 +11,7 @@
 
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
-#include "frwin/tran_spectrum_dlg.h"
+#include "frwin/transient_fft_dlg.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"

@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "frwin/tran_spectrum_view.h"
+#include "frwin/transient_fft_view.h"
 #include "shell/ui/graph_dialog.h"
 
 class CPirView;

@@ -5,7 +5,7 @@
 // left click repaints, a right click opens the setup.
 #pragma once
 
-#include "analyzer/tran_spectrum_model.h"
+#include "analyzer/transient_fft_model.h"
 #include "shell/ui/graph_window.h"
 #include "shell/vam_graph.h"
 

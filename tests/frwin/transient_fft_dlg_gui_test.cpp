@@ -23,8 +23,8 @@
 
 #include "analyzer/overlay_record.h"
 #include "frwin/frwin_register.h"
-#include "frwin/tran_spectrum_dlg.h"
-#include "frwin/tran_spectrum_par_dlg.h"
+#include "frwin/transient_fft_dlg.h"
+#include "frwin/transient_fft_par_dlg.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/pir_view.h"
@@ -162,7 +162,7 @@ TEST_F(TranSpectrumWindow, BothItemsOpenTheSpectrum) {
         EXPECT_EQ(d.graph.model.RmsText(), "RMS =   -9.0 dBV");
         testgui::PumpUntil([&] { return d.IsShownOnScreen(); }, 5000);
         testgui::Pump(50);
-        testgui::SavePng(testgui::CaptureClient(&d), "tran_spectrum_window");
+        testgui::SavePng(testgui::CaptureClient(&d), "transient_fft_window");
     });
     EXPECT_EQ(SorvTranSpectrumViewParamsGet()->freqAxisType, 1);
     Open(sorv_id::kFreqResponse, [&](CTranSpectrumDlg& d) {
@@ -303,7 +303,7 @@ TEST_F(TranSpectrumWindow, CopyBlackWhiteKeysAndSize) {
         testgui::Pump(150);  // the moved controls repaint before the picture
         EXPECT_GE(d.GetSize().x, 550);
         EXPECT_GE(d.GetSize().y, 330);
-        testgui::SavePng(testgui::CaptureClient(&d), "tran_spectrum_minimum");
+        testgui::SavePng(testgui::CaptureClient(&d), "transient_fft_minimum");
     });
 }
 

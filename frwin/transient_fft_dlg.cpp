@@ -1,4 +1,4 @@
-#include "frwin/tran_spectrum_dlg.h"
+#include "frwin/transient_fft_dlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

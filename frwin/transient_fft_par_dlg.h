@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "analyzer/tran_spectrum_model.h"
+#include "analyzer/transient_fft_model.h"
 
 class CTranSpectrumView;
 class wxCheckBox;

@@ -1,7 +1,7 @@
 // The transient spectrum's model: the power spectrum of a recorded stretch as
 // the impulse-response view prepares it, with the analyser's levels, RMS
 // read-out, overlay, exports and axis steps, and the values of its setup.
-#include "analyzer/tran_spectrum_model.h"
+#include "analyzer/transient_fft_model.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "frwin/tran_spectrum_par_dlg.h"
+#include "frwin/transient_fft_par_dlg.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "analyzer/vam_setup_values.h"
-#include "frwin/tran_spectrum_view.h"
+#include "frwin/transient_fft_view.h"
 #include "shell/setup_dlg_layout.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/dialog_range.h"

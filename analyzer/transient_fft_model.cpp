@@ -1,4 +1,4 @@
-#include "analyzer/tran_spectrum_model.h"
+#include "analyzer/transient_fft_model.h"
 
 #include <algorithm>
 #include <cmath>

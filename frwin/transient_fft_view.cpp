@@ -1,7 +1,7 @@
-#include "frwin/tran_spectrum_view.h"
+#include "frwin/transient_fft_view.h"
 
 #include "analyzer/overlay_record.h"
-#include "frwin/tran_spectrum_par_dlg.h"
+#include "frwin/transient_fft_par_dlg.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 

@@ -180,8 +180,10 @@ bool KorvoPlanDistortion(const DistVStepSetup& s, const KorvoDeviceSetup& d, Kor
     p.responseChannel = s.VStepDistRespCh != 0 ? 1 : 0;
     p.ioDelay = s.ioDelay;
     p.pause = s.intraPause;
-    // The frequency field counts in every mode, although only THD plays it.
-    if (ToneAboveGenerator(s.VStepDistFo, p.rate)) return Refuse(msg, kKorvoRateLowText);
+    // The frequency field counts in every mode, although only THD plays it:
+    // there up to what the sine generator plays, else up to half the rate.
+    if (p.mode == 0 ? ToneAboveGenerator(s.VStepDistFo, p.rate) : s.VStepDistFo > static_cast<float>(p.rate / 2))
+        return Refuse(msg, kKorvoRateLowText);
     if (p.f2 > static_cast<float>(p.rate / 2)) return Refuse(msg, kKorvoRateLowText);
     if (!PlanVoltages(p, d,
                       {s.VStepDistNumSteps, s.VStepDistStart, s.VStepDistStop, s.VStepDistLogSteps != 0,

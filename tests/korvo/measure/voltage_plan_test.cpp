@@ -181,7 +181,7 @@ TEST(KorvoVoltagePlanning, EachWindowRefusesInItsOrder) {
     EXPECT_NE(msg.find("Enter Vmax < 0.5197"), std::string::npos) << msg;
 
     DistVStepSetup vs = Distortion(1);
-    vs.VStepDistFo = 23000;  // counts in the IMD modes too
+    vs.VStepDistFo = 30000;  // counts in the IMD modes too
     vs.VStepDistNumSteps = 300;
     vs.VStepDistStart = 1e-6f;
     vs.VStepDistStop = 0.6f;
@@ -245,9 +245,11 @@ TEST(KorvoVoltagePlanning, TheSampleRateChecksOfTheModes) {
         float fo;
         bool ok;
     };
+    // The THD tone up to 48000 / 2.1 Hz; the unused field of the IMD modes up to half the rate.
     for (const Case c : {Case{0, 48000, 30000, false}, Case{1, 48000, 30000, false}, Case{3, 48000, 30000, false},
-                         Case{0, 48000, 22850, true}, Case{0, 48000, 22860, false}, Case{4, 22050, 1000, false},
-                         Case{4, 44100, 1000, true}, Case{3, 22050, 1000, false}, Case{2, 22050, 1000, true}}) {
+                         Case{0, 48000, 22850, true}, Case{0, 48000, 22860, false}, Case{1, 48000, 23000, true},
+                         Case{4, 22050, 1000, false}, Case{4, 44100, 1000, true}, Case{3, 22050, 1000, false},
+                         Case{2, 22050, 1000, true}}) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << c.rate << " " << c.fo);
         DistVStepSetup s = Distortion(c.mode);
         s.VStepDistSampleRate = c.rate;

@@ -248,6 +248,17 @@ TEST_F(KorvoVoltageRunLoop, ALateRecordAfterStopAddsNothing) {
     for (int i = 0; i < r.count; ++i) EXPECT_NEAR(r.responseV[i] / r.excitationV[i], std::pow(10, -6 / 20.0), 1e-5);
 }
 
+TEST_F(KorvoVoltageRunLoop, StopDuringThePauseKeepsThePointsSoFar) {
+    // The window closes while its pause timer runs; a timer that still fires calls NextStep.
+    onPause = [this] { run->Stop(); };
+    ASSERT_TRUE(run->Start(Linearity(0.1f, 0.3f, 3), rx.target.Handle()));
+    RunToEnd();
+    EXPECT_EQ(KorvoLinearityData().count, 1);
+    EXPECT_EQ(points, 1);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(run->StepIndex(), 0);
+}
+
 TEST_F(KorvoVoltageRunLoop, AnOutputThatFailsEndsTheRunWithTheFlagClear) {
     lb.FailOpen(audio::WaveDir::Out, 4);
     LinearityKorvoData& r = KorvoLinearityData();

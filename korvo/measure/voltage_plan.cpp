@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kAnalysisWindow = 2;
 
-// The highest frequency the sine generator plays at a rate.
+// True when f lies above what the sine generator plays at the rate (rate / 2.1).
 bool ToneAboveGenerator(float f, int rate) { return !(static_cast<double>(f) <= rate / 2.1); }
 
 bool Refuse(std::string& msg, const char* text) {

@@ -140,16 +140,34 @@ TEST_F(CrossCorrTest, EstimatesTheDelayAndAcceptSetsTheFramesDelay) {
 
 // Before any block the inputs hold nothing: the estimate is not trusted, and
 // Accept still takes it by the window's rule, so it warns of a negative delay.
-TEST_F(CrossCorrTest, NothingRecordedIsALowCorrelation) {
+// A record without a block length computes nothing, and Accept takes nothing.
+TEST_F(CrossCorrTest, NothingRecordedIsALowCorrelationAndNoRecordNoEstimate) {
     frame->SetDelayMs(0.5);
     std::fill_n(SorvInputBlockLeftGet(), kBlockBufferFloats, 0.0f);
     std::fill_n(SorvInputBlockRightGet(), kBlockBufferFloats, 0.0f);
     OpenWindow([&](CDlgCrossCorr& dlg) {
+        EXPECT_TRUE(dlg.computed);
         EXPECT_EQ(dlg.graph.model.valid, 0);
         EXPECT_EQ(dlg.graph.model.DelayText(), "Error:Low cross-correlation");
         testgui::Press(dlg, crcorr::kAccept);
     });
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(FrameDelayText(), "0.500");
+
+    testgui::RecordedBoxes().clear();
+    Doc().acquisition.blockLength = 0;
+    OpenWindow([&](CDlgCrossCorr& dlg) {
+        EXPECT_FALSE(dlg.computed);
+        EXPECT_EQ(dlg.graph.model.n, 0);
+        auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(crcorr::kDelayEdit));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->GetValue(), "");
+        // Drawn without a correlation: the frame and grid, no trace.
+        const wxBitmap bmp = Render(dlg.graph);
+        EXPECT_EQ(testgui::CountColourNear(bmp.ConvertToImage(), ColorRefToWx(dlg.graph.Colors().plot1), 0), 0);
+        testgui::Press(dlg, crcorr::kAccept);
+    });
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
     EXPECT_EQ(FrameDelayText(), "0.500");
 }
 
@@ -159,6 +177,14 @@ TEST_F(CrossCorrTest, KeysMouseControlsExportAndCopy) {
     OpenWindow([&](CDlgCrossCorr& dlg) {
         CCrCorrGraph& g = dlg.graph;
         CrCorrModel& m = g.model;
+        Render(g);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "cross_correlation_dialog");
+        // A plot narrower than a pixel: nothing traced, nothing divided by it.
+        {
+            wxBitmap tiny(20, 20, 24);
+            wxMemoryDC mem(tiny);
+            g.Draw(mem, wxRect(0, 0, 20, 20));
+        }
         Render(g);
         g.SetFocus();
         testgui::KeyDown(&g, WXK_HOME);

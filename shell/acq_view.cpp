@@ -240,7 +240,8 @@ bool CAcqViewDlg::OnInitDialog() {
     return true;
 }
 
-void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl) {
+void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl,
+                      bool withOffset) {
     using namespace acqview;
     // Each spin whole at its own size (the toolkit's spin buttons are wide),
     // its buttons in a row beneath it.
@@ -254,6 +255,7 @@ void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::fun
                             {"Zoom", kZoomSpin, {{kZoomMax, "Max"}, {kZoomMin, "Min"}}},
                             {"Scroll", kScrollSpin, {}}};
     for (const Group& g : groups) {
+        if (g.spin == kOffsetSpin && !withOffset) continue;
         auto* label = new wxStaticText(&dlg, wxID_ANY, g.label, wxPoint(x, y), wxSize(column, 18));
         dlg.AddControl(label->GetId(), 3);
         y += 20;

@@ -124,10 +124,12 @@ private:
 };
 
 // The trace controls' column of a dialog from (x, y), `column` pixels wide:
-// Offset spin and Null, Gain spin with Max and Min, Zoom spin with Max and
-// Min, and the Scroll spin, all moving with the lower-right corner. Each spin
-// arrow (delta −1 upper, 1 lower) and button (0) calls onControl(id, delta).
-void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl);
+// Offset spin and Null (unless `withOffset` is false), Gain spin with Max and
+// Min, Zoom spin with Max and Min, and the Scroll spin, all moving with the
+// lower-right corner. Each spin arrow (delta −1 upper, 1 lower) and button
+// (0) calls onControl(id, delta).
+void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::function<void(int id, int delta)>& onControl,
+                      bool withOffset = true);
 
 // Shows the time-record dialog modally over `parent` for the document's
 // acquisition record.

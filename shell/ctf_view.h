@@ -4,7 +4,9 @@
 // the input channel recorded with the run; the graph with its phase and
 // coherence is painted by a CtfGraphPainter; everything else is what the two
 // frequency-response views share (CFrResponseView), over theFour2ViewParams,
-// theCtfViewOverlay and the second show-difference switch.
+// theCtfViewOverlay and the second show-difference switch. Its own command
+// is the input cross-correlation, which estimates the delay between the
+// channels.
 #pragma once
 
 #include "analyzer/ctf_model.h"
@@ -18,6 +20,10 @@ public:
     // Block intake: the document's acquisition record, its copy of the
     // generator settings and both channel buffers.
     void ProcessBlock() override;
+    // Recorder > Crosscorrelation / delay estimation: the input
+    // cross-correlation window over the last blocks; an accepted delay
+    // becomes the frame's propagation delay.
+    void EstimateDelay();
 
     CtfModel model;
     CtfGraphPainter painter;

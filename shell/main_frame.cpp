@@ -61,8 +61,6 @@ const std::vector<int> kPending = {
     kFreqResponse, kDualGated,
     kDftResponse, kFrDistortion, kStepResponse, kEtc, kEnergyDecay, kOctGraph, kOctTable, kThirdGraph,
     kThirdTable, kIsoSetup, kSpatial, kCsd, kBurstDecay, kMtf, kSti, kRasti,
-    // The dual-channel view's input cross-correlation.
-    kCrossCorrelation,
 };
 
 // Commands of the real-time views' menus: enabled while a real-time view is
@@ -340,6 +338,8 @@ void CMainFrame::BindRealTimeViewCommands() {
     }, CommandId(kGraphSetup));
     // Copy and the black-and-white background belong to the views; a view
     // not built yet has neither.
+    // The input cross-correlation is the dual-channel view's; elsewhere disabled.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, CommandId(kCrossCorrelation));
     for (int c : {kEditCopy, kBwBackground})
         Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
             if (dynamic_cast<CPendingView*>(ActiveView())) e.Enable(false);

@@ -13,9 +13,6 @@ UnitPrefix UnitPrefixFor(double u) {
     return {"p", 1e12};
 }
 
-namespace {
-
-// Largest power of two below n (at least 1), smallest above n.
 int PowerOfTwoBelow(int n) {
     int p = 1;
     while (p * 2 < n) p *= 2;
@@ -26,8 +23,6 @@ int PowerOfTwoAbove(int n) {
     while (p <= n) p *= 2;
     return p;
 }
-
-}  // namespace
 
 void PirNavigation::Load(const float* samples, int count, bool impulseResponse, int onLoadFlag) {
     samples_ = samples;

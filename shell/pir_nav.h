@@ -14,6 +14,11 @@ struct UnitPrefix {
 };
 UnitPrefix UnitPrefixFor(double u);
 
+// The zoom ladders' steps: the largest power of two below n (at least 1), and
+// the smallest power of two above n.
+int PowerOfTwoBelow(int n);
+int PowerOfTwoAbove(int n);
+
 // What a key press or a pointer move asks of the window.
 enum class NavResult {
     kNone,        // nothing changed

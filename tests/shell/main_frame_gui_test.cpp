@@ -191,11 +191,14 @@ TEST_F(FrameTest, SwitchingModesChangesMenuToolbarBarsAndPane) {
             EXPECT_NE(dynamic_cast<CVamView*>(frame->ActiveView()), nullptr);
         } else if (c.mode == kModeFr1) {
             EXPECT_NE(dynamic_cast<CCorrView*>(frame->ActiveView()), nullptr);
+            if (HasItem(sorv_id::kCrossCorrelation)) {
+                EXPECT_FALSE(ItemEnabled(sorv_id::kCrossCorrelation)) << "not the single-channel view's";
+            }
         } else if (c.mode == kModeFr2) {
             EXPECT_NE(dynamic_cast<CCtfView*>(frame->ActiveView()), nullptr);
-            // The dual-channel view's cross-correlation is reachable and waits for its window.
+            // The dual-channel view's cross-correlation, while no input is open.
             EXPECT_TRUE(HasItem(sorv_id::kCrossCorrelation));
-            EXPECT_FALSE(ItemEnabled(sorv_id::kCrossCorrelation));
+            EXPECT_TRUE(ItemEnabled(sorv_id::kCrossCorrelation));
         }
     }
     // The current mode again changes nothing: same view, buffers kept.

@@ -1,0 +1,76 @@
+#include "shell/cr_corr_dlg.h"
+
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/ui.h"
+#include "res/sorv/sorv_resources.h"
+#include "shell/acq_view.h"
+
+CDlgCrossCorr::CDlgCrossCorr(wxWindow* parent, const AcqInfo& acq)
+    : GraphDialog(crcorr::kTemplate, parent, "Input Channels Cross-correlation", wxSize(680, 440)), acq_(acq) {
+    using namespace crcorr;
+    auto* file = new wxMenu;
+    file->Append(kExportAscii, "&Export ASCII");
+    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(50, 24));
+    auto* edit = new wxMenu;
+    edit->Append(graphcmd::kCopy, "&Copy\tCtrl+C");
+    edit->AppendCheckItem(graphcmd::kBlackWhite, "&B/W background color\tCtrl+B ");
+    AddMenuButton("&Edit", edit, wxPoint(52, 0), wxSize(50, 24));
+
+    new wxWindow(this, kPlaceholder, wxPoint(0, 26), wxSize(560, 414));
+    const int x = 566, column = 680 - 566 - 6;
+    new wxButton(this, kAccept, "Accept", wxPoint(x, 4), wxSize(column, -1));
+    auto* label = new wxStaticText(this, wxID_ANY, "Delay(ms)", wxPoint(x, 40), wxSize(column, 18));
+    new wxTextCtrl(this, kDelayEdit, "", wxPoint(x, 60), wxSize(column, -1));
+    AddTraceControls(*this, x, 96, column, [this](int id, int delta) {
+        if (HasGraph()) graph.OnControl(id, delta);
+    }, false);
+    new wxButton(this, wxID_OK, "OK", wxPoint(x, 404), wxSize(column, -1));
+
+    AddControl(kPlaceholder, 12);
+    for (int id : {kAccept, kDelayEdit, int(wxID_OK)}) AddControl(id, 1);
+    AddControl(label->GetId(), 1);
+    SetGraph(&graph, kPlaceholder);
+
+    Bind(wxEVT_BUTTON, &CDlgCrossCorr::OnAccept, this, kAccept);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { if (HasGraph()) graph.ExportAscii(); }, kExportAscii);
+}
+
+bool CDlgCrossCorr::OnInitDialog() {
+    GraphDialog::OnInitDialog();
+    if (!HasGraph()) return true;
+    SetIcon(SorvProgramIcon());
+    if (graph.IsBlackWhite()) graph.SetBlackWhite();
+    else graph.SetColor();
+    computed = graph.Compute(acq_.inputChannel, SorvInputBlockLeftGet(), SorvInputBlockRightGet(),
+                             acq_.blockLength, acq_.sampleRate);
+    if (computed)
+        if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(crcorr::kDelayEdit)))
+            edit->ChangeValue(graph.model.DelayEditText());
+    graph.SetFocus();
+    return true;
+}
+
+void CDlgCrossCorr::OnAccept(wxCommandEvent&) {
+    // The estimate is taken even from a low correlation; the edit's text is not read.
+    accepted = 0;
+    if (computed) {
+        if (graph.model.delayMs >= 0.0f) {
+            accepted = 1;
+            acceptedDelayMs = graph.model.delayMs;
+        } else {
+            plat::MessageBox("Warning: Delay negative!\r\nExchange channels!", wxOK | wxICON_EXCLAMATION, this);
+        }
+    }
+    EndModal(wxID_OK);
+}
+
+std::optional<float> RunCrossCorrelation(wxWindow* parent, const AcqInfo& acq) {
+    CDlgCrossCorr dlg(parent, acq);
+    dlg.ShowModal();
+    if (!dlg.accepted) return std::nullopt;
+    return dlg.acceptedDelayMs;
+}

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "meters/band_meter_info_ui.h"
@@ -289,9 +291,34 @@ TYPED_TEST(BandMeterWindow, AddAppendsACheckedRowAndReplaceNeedsExactlyOneSelect
             EXPECT_TRUE(list->GetItemCheck(2));
             EXPECT_EQ(list->GetItemBkColor(2, 1), d.graph.Colors().OverlayColor(14));
             EXPECT_EQ(SelectedCount(list), 0);
+
+            // The right-click menu's cursor adds are there and do nothing here.
+            std::unique_ptr<wxMenu> popup(m.BuildPopupMenu());
+            ASSERT_NE(popup->FindItem(1249), nullptr);
+            EXPECT_EQ(popup->GetLabelText(1249), "Add above cursor");
+            for (int id : {1249, 1251}) {
+                wxCommandEvent e(wxEVT_MENU, id);
+                m.GetEventHandler()->ProcessEvent(e);
+            }
+            EXPECT_EQ(overlays.Count(), 4);
+            EXPECT_EQ(list->GetItemCount(), 4);
         });
         // Cancel undoes none of it.
         EXPECT_EQ(M::Overlays().Count(), 4);
+        // Delete sel takes the selected rows 1 and 3 from the meter's array (the
+        // row between them stays), Delete all the rest.
+        TestFixture::Manage(d, [&](typename M::Manager& m) {
+            m.List()->SetItemStates(1, RC_ITEM_SELECTED);
+            m.List()->SetItemStates(3, RC_ITEM_SELECTED);
+            Press(m, 1286);
+            ASSERT_EQ(overlays.Count(), 2);
+            EXPECT_EQ(overlays[0].name, std::string("a.") + M::kExt);
+            EXPECT_EQ(overlays[1].name, std::string("later.") + M::kExt);
+            EXPECT_EQ(m.List()->GetItemCount(), 2);
+            Press(m, 1240);
+            EXPECT_EQ(overlays.Count(), 0);
+            EXPECT_EQ(m.List()->GetItemCount(), 0);
+        });
     });
 }
 

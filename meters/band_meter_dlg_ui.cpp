@@ -30,20 +30,17 @@ CBandMeterDlg::CBandMeterDlg(unsigned templateId, wxWindow* parent, const wxStri
     route(kDeleteLast, &CBandMeterDlg::OnDeleteLastOverlay);
     route(kLoadOverlay, &CBandMeterDlg::OnLoadOverlay);
     route(kAverage, &CBandMeterDlg::OnAverage);
+    route(kFileInfo, &CBandMeterDlg::OnFileInfo);
+    route(kManageOverlays, &CBandMeterDlg::OnManageOverlays);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnManageOverlays(); }, kOverlayButton);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(false); }, CommandId(kExportText));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { OnExport(true); }, CommandId(kExportCsv));
-    for (int c : PendingCommands()) Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, CommandId(c));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CloseMeter(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { CloseMeter(); });
 }
 
 CBandMeterDlg::~CBandMeterDlg() {
     if (stream.Running()) stream.Stop();
-}
-
-const std::vector<int>& CBandMeterDlg::PendingCommands() {
-    static const std::vector<int> pending = {kFileInfo, kManageOverlays};
-    return pending;
 }
 
 void CBandMeterDlg::AddBandMeterMenus(bool mnemonics) {
@@ -93,7 +90,6 @@ void CBandMeterDlg::AddBandGraph(GraphWindow* graph) {
     AddColumnButton(kOverlayButton, "Overlay", row);
     AddColumnButton(kCopyButton, "Copy", row + 30);
     AddColumnButton(kBlackWhiteButton, "B/W", row + 60);
-    FindWindow(kOverlayButton)->Disable();  // the overlay manager comes with its own window
 }
 
 void CBandMeterDlg::ShowSettingsControls(int weighting, int timeWeighting, double userTime) {

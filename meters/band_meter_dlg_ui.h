@@ -35,8 +35,6 @@ public:
     virtual void StartMeter() = 0;
     // Closes the input and unlocks the controls a run locks.
     void StopMeter() override;
-    // The commands whose windows are not built yet (disabled).
-    static const std::vector<int>& PendingCommands();
 
     int rateIndex = 1;  // 0 44100, 1 48000, 2 96000 (a stored rate the list lacks)
 
@@ -46,8 +44,8 @@ protected:
     void AddBandMeterMenus(bool mnemonics);
     // Start/Reset, Stop and the four settings controls with their labels.
     void AddBandMeterControls();
-    // The graph's column (AddGraphColumn) with Overlay (disabled until the
-    // overlay manager comes), Copy and B/W.
+    // The graph's column (AddGraphColumn) with Overlay (the overlay manager),
+    // Copy and B/W.
     void AddBandGraph(GraphWindow* graph);
     // The four settings into the controls; a rate index the list lacks shows
     // no selection.
@@ -77,6 +75,10 @@ protected:
     virtual void OnDeleteLastOverlay() = 0;
     virtual void OnLoadOverlay() = 0;
     virtual void OnAverage() = 0;
+    // File and user info: the record's report and note.
+    virtual void OnFileInfo() = 0;
+    // Manage overlays and the Overlay button.
+    virtual void OnManageOverlays() = 0;
     // The weighting or time-weighting combo changed (the time weighting is
     // stored at once by the meter).
     virtual void OnSettingsChanged(bool timeWeighting) = 0;

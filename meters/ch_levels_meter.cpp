@@ -155,12 +155,7 @@ std::string ChLevelsInfoText(const CThirdOct2ChData& r) {
     const char w = static_cast<char>(r.weighting);
     std::string text = MeterFormat("Left input = %7.2f dBV(%c)\r\n", r.leftLevel, w);
     text += MeterFormat("Right input = %7.2f dBV(%c)\r\n", r.rightLevel, w);
-    text += "Integration time:";
-    if (r.integrationTime == 1) text += " Slow";
-    else if (r.integrationTime == 0.125) text += " Fast";
-    else if (r.integrationTime == 0.035) text += " Impulse";
-    else text += MeterFormat(" %.2f s", r.integrationTime);
-    text += "\r\n";
+    text += "Integration time:" + MeterIntegrationTimeText(r.integrationTime) + "\r\n";
     text += "Band(Hz)   Left(dBV) Rigtht(dBV) Left/Right(dB)\r\n";
     const int n = std::clamp<int>(r.bandCount, 0, CThirdOct2ChData::kMaxBands);
     for (int b = 0; b < n; ++b)

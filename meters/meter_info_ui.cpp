@@ -22,7 +22,7 @@ CMeterInfoDlg::CMeterInfoDlg(wxWindow* parent, const wxString& caption, const st
       noteField_(note) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     statistics_ = new wxTextCtrl(this, kIdStatistics, wxEmptyString, wxDefaultPosition, wxSize(460, 300),
-                                 wxTE_MULTILINE | wxHSCROLL);
+                                 wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
     statistics_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     statistics_->SetValue(ForDisplay(statistics));
     top->Add(statistics_, 3, wxEXPAND | wxALL, 8);

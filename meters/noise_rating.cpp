@@ -245,8 +245,10 @@ const char* SchemeName(int scheme) {
 }
 }  // namespace
 
-std::string NoiseRatingReadout(int scheme, double value, std::int32_t flags) {
-    if (scheme < kRatingNR || scheme > kRatingNCB) return "....";
+namespace {
+// A rating with its range marks: "<name> > <upper>", "<name> < <lower>", else
+// the name, `within` and the number, with the quality letters of RC and NCB.
+std::string RatingText(int scheme, double value, std::int32_t flags, const char* within) {
     const char* name = SchemeName(scheme);
     const int shown = NoiseRatingShownNumber(scheme, value);
     char text[64];
@@ -255,10 +257,26 @@ std::string NoiseRatingReadout(int scheme, double value, std::int32_t flags) {
     case RatingRange::Below: std::snprintf(text, sizeof text, "%s < %d", name, shown); return text;
     default: break;
     }
-    std::snprintf(text, sizeof text, "%s %d", name, shown);
+    std::snprintf(text, sizeof text, "%s%s%d", name, within, shown);
     std::string s = text;
     if (scheme == kRatingRC || scheme == kRatingNCB) s += NoiseRatingLetters(flags);
     return s;
+}
+}  // namespace
+
+std::string NoiseRatingReadout(int scheme, double value, std::int32_t flags) {
+    if (scheme < kRatingNR || scheme > kRatingNCB) return "....";
+    return RatingText(scheme, value, flags, " ");
+}
+
+std::string NoiseRatingInfoLine(int scheme, double value, std::int32_t flags) {
+    if (scheme < kRatingNR || scheme > kRatingNCB) return "";
+    if (scheme != kRatingNR) return RatingText(scheme, value, flags, " = ");
+    // NR has no marks here: the rating truncated, kept within int.
+    const double nr = std::isnan(value) ? 0.0 : std::fmax(-2e9, std::fmin(2e9, value));
+    char text[32];
+    std::snprintf(text, sizeof text, "NR = %d", int(nr));
+    return text;
 }
 
 int NoiseRatingCurveCount(int scheme) {

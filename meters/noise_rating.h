@@ -73,6 +73,9 @@ std::string NoiseRatingLetters(std::int32_t flags);
 // The meter's readout: "NR 35", "NC > 75", "PNC < 15", "RC 30(RV)", "...." for None.
 // flags is the RC or NCB flag word (ignored for the other schemes).
 std::string NoiseRatingReadout(int scheme, double value, std::int32_t flags);
+// The file information's line: "NR = 35" (NR truncated, no marks), "NC > 75",
+// "PNC < 15", "RC = 35", "NCB = 35(RV)"; "" for None.
+std::string NoiseRatingInfoLine(int scheme, double value, std::int32_t flags);
 
 // Curves of a scheme for the graph: count, number of curve i and its label
 // ("NR0" … "NR130", "NC15" … "NC70", "PNC15" … "PNC65", "RC25" … "RC50",

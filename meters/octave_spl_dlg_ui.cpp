@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 
 #include "audio/bridge.h"
+#include "meters/band_meter_info_ui.h"
+#include "meters/band_meter_ovr_mng_ui.h"
 #include "meters/meter_overlays.h"
 #include "meters/meter_text.h"
 #include "res/sorv/sorv_resources.h"
@@ -180,6 +182,16 @@ void COctaveSplDlg::OnAverage() {
     graph.Refresh(false);
     ShowLevel();
     ShowRating();
+}
+
+void COctaveSplDlg::OnFileInfo() {
+    COctSplInfo dlg(this, record);
+    dlg.ShowModal();
+}
+
+void COctaveSplDlg::OnManageOverlays() {
+    COctSplOvrMngDlg dlg(this, graph, record);
+    dlg.ShowModal();
 }
 
 void COctaveSplDlg::StoreSettings() {

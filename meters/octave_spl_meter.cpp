@@ -126,3 +126,17 @@ std::string OctSplRatingReadout(const COctaveSplData& r, int scheme) {
         default: return NoiseRatingReadout(kRatingNone, 0, 0);
     }
 }
+
+std::string OctSplInfoText(const COctaveSplData& r) {
+    std::string text = "Octave band SPL data:\r\n";
+    const int n = std::clamp<int>(r.bandCount, 0, COctaveSplData::kMaxBands);
+    for (int b = 0; b < n; ++b) text += MeterFormat("%7.1f%7.2f\r\n", r.bandFreqs[b], r.bandLevels[b]);
+    text += "Integration time:" + MeterIntegrationTimeText(r.timeConstant) + "\r\n";
+    text += MeterFormat("SPL = %.2f dB\r\n", r.level);
+    text += "Noise rating: \r\n";
+    text += NoiseRatingInfoLine(kRatingNR, r.nr, 0) + "\r\n";
+    text += NoiseRatingInfoLine(kRatingNC, r.nc, 0) + "\r\n";
+    text += NoiseRatingInfoLine(kRatingPNC, r.pnc, 0) + "\r\n";
+    text += NoiseRatingInfoLine(kRatingRC, r.rc, r.rcFlags) + "\r\n";
+    return text + NoiseRatingInfoLine(kRatingNCB, r.ncb, r.ncbFlags);
+}

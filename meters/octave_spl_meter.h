@@ -86,3 +86,7 @@ std::string OctSplLevelReadout(const COctaveSplData& r);
 // The rating read-out of the chosen scheme (NoiseRatingType) for the record:
 // "NR 35", "RC 30(RV)", "NC < 15", "...." for None.
 std::string OctSplRatingReadout(const COctaveSplData& r, int scheme);
+// The file information's text of the record: the band levels ("%7.1f%7.2f"),
+// the integration time, the level and the five ratings, lines joined by CR LF
+// with none after the last.
+std::string OctSplInfoText(const COctaveSplData& r);

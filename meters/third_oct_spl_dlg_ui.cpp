@@ -6,6 +6,8 @@
 #include <wx/stattext.h>
 
 #include "audio/bridge.h"
+#include "meters/band_meter_info_ui.h"
+#include "meters/band_meter_ovr_mng_ui.h"
 #include "meters/meter_overlays.h"
 #include "meters/meter_text.h"
 #include "res/sorv/sorv_resources.h"
@@ -179,6 +181,16 @@ void CThirdOctSplDlg::OnAverage() {
     record.PowerAverageOverlays(SorvThirdOctSplOverlaysGet(), engine.diffuseField);
     graph.Refresh(false);
     ShowReadouts();
+}
+
+void CThirdOctSplDlg::OnFileInfo() {
+    CThirdOctSplInfo dlg(this, record);
+    dlg.ShowModal();
+}
+
+void CThirdOctSplDlg::OnManageOverlays() {
+    CThirdOctSplOvrMngDlg dlg(this, graph, record);
+    dlg.ShowModal();
 }
 
 void CThirdOctSplDlg::StoreSettings() {

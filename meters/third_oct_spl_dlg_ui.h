@@ -46,6 +46,8 @@ protected:
     void OnDeleteLastOverlay() override;
     void OnLoadOverlay() override;
     void OnAverage() override;
+    void OnFileInfo() override;
+    void OnManageOverlays() override;
     void OnSettingsChanged(bool timeWeighting) override;
     void StoreSettings() override;
 

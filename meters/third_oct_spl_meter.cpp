@@ -96,3 +96,14 @@ std::string ThirdOctSplReadout(const CThirdOctSplData& r) {
 std::string ThirdOctLoudnessReadout(const CThirdOctSplData& r) {
     return MeterFormat("N %.2f Sone\r\nLN %.2f Phon\n\r", r.loudness, SoneToPhon(r.loudness));
 }
+
+std::string ThirdOctSplInfoText(const CThirdOctSplData& r) {
+    std::string text = MeterFormat("SPL = %7.2f (dB)\r\n", r.spl);
+    text += "Integration time:" + MeterIntegrationTimeText(r.timeConstant) + "\r\n";
+    text += MeterFormat("Loudness N = %7.2f (Sone)\r\n", r.loudness);
+    text += MeterFormat("Loudness level LN = %7.2f (Phon)\r\n", SoneToPhon(r.loudness));
+    text += "Band(Hz) L(dB)\r\n";
+    const int n = std::clamp<int>(r.bandCount, 0, CThirdOctSplData::kMaxBands);
+    for (int b = 0; b < n; ++b) text += MeterFormat("%8.1f%7.2f\r\n", r.bandFreqs[b], r.bandLevels[b]);
+    return text;
+}

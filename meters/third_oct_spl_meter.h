@@ -75,3 +75,7 @@ private:
 std::string ThirdOctSplReadout(const CThirdOctSplData& r);
 // The loudness read-out: "N %.2f Sone" CR LF "LN %.2f Phon" LF CR.
 std::string ThirdOctLoudnessReadout(const CThirdOctSplData& r);
+// The file information's text of the record: the SPL, the integration time,
+// loudness and loudness level, and a line per band ("%8.1f%7.2f"); every line
+// ends in CR LF.
+std::string ThirdOctSplInfoText(const CThirdOctSplData& r);

@@ -2,20 +2,8 @@
 
 #include "room/ac_par_view.h"
 
-namespace {
-
-OverlayManagerLayout AcParLayout() {
-    OverlayManagerLayout l;
-    l.templateId = CAcParOvrMngDlg::kTemplateId;
-    l.title = "Acoustic parameters overlays manager";
-    l.columnTitle = "Acoustical Parameters";
-    return l;
-}
-
-}  // namespace
-
 CAcParOvrMngDlg::CAcParOvrMngDlg(wxWindow* parent, CAcParamsView& graph)
-    : COverlayMngDlg(parent, AcParLayout(), overlays), graph_(graph) {
+    : COverlayMngDlg(parent, ParameterOverlaysLayout(), overlays), graph_(graph) {
     FillList();
 }
 

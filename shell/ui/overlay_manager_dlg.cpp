@@ -17,6 +17,14 @@ namespace {
 constexpr ColorRef kWhite = 0x00FFFFFF;
 }
 
+OverlayManagerLayout ParameterOverlaysLayout() {
+    OverlayManagerLayout l;
+    l.templateId = 266;
+    l.title = "Acoustic parameters overlays manager";
+    l.columnTitle = "Acoustical Parameters";
+    return l;
+}
+
 COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& layout, OverlayList& list)
     : wxDialog(parent, layout.templateId, wxString::FromUTF8(layout.title)),
       layout_(layout),

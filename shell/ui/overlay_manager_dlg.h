@@ -36,6 +36,11 @@ struct OverlayManagerLayout {
     bool cursorAddsInMenu = true;
 };
 
+// Dialog 266 "Acoustic parameters overlays manager" with its column
+// "Acoustical Parameters": the layout of the parameter graph's and the band
+// meters' managers.
+OverlayManagerLayout ParameterOverlaysLayout();
+
 class COverlayMngDlg : public wxDialog {
 public:
     COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& layout, OverlayList& list);

@@ -12,13 +12,16 @@
 #include <string>
 
 #include <wx/combobox.h>
+#include <wx/image.h>
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
 #include "meters/meters_register.h"
 #include "shell/analysis_windows.h"
 #include "shell/ui/file_chooser.h"
+#include "shell/ui/graph_window.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/gui_harness.h"
 #include "tests/support/loopback_pump.h"
 
 namespace testmeters {
@@ -98,6 +101,18 @@ inline void Choose(wxWindow& d, int id, int index) {
 }
 
 inline int Selection(wxWindow& d, int id) { return dynamic_cast<wxComboBox*>(d.FindWindow(id))->GetSelection(); }
+
+// Pixels of a colour inside a graph's plot.
+inline int PlotPixels(GraphWindow& g, ColorRef colour) {
+    const wxImage img = testgui::CaptureClient(&g).ConvertToImage();
+    const wxRect p = g.LastLayout().plot;
+    const wxColour c = ColorRefToWx(colour);
+    int n = 0;
+    for (int y = p.y + 1; y < p.GetBottom(); ++y)
+        for (int x = p.x + 1; x < p.GetRight(); ++x)
+            if (img.GetRed(x, y) == c.Red() && img.GetGreen(x, y) == c.Green() && img.GetBlue(x, y) == c.Blue()) ++n;
+    return n;
+}
 
 inline std::string FileBytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -16,33 +16,18 @@
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
+#include "tests/meters/band_meter_window_support.h"
 #include "tests/meters/ch_levels_window_fixture.h"
 #include "tests/support/loopback_pump.h"
 
 namespace {
 
 using testgui::Press;
-
-void Command(wxWindow& w, int command) {
-    wxCommandEvent e(wxEVT_MENU, CommandId(command));
-    w.GetEventHandler()->ProcessEvent(e);
-}
-
-// Chooses entry `index` of a combo as the user does.
-void Choose(wxWindow& d, int id, int index) {
-    auto* c = dynamic_cast<wxComboBox*>(d.FindWindow(id));
-    c->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, id);
-    e.SetEventObject(c);
-    c->GetEventHandler()->ProcessEvent(e);
-}
-
-int Selection(wxWindow& d, int id) { return dynamic_cast<wxComboBox*>(d.FindWindow(id))->GetSelection(); }
-
-std::string FileBytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testmeters::Choose;
+using testmeters::Command;
+using testmeters::FileBytes;
+using testmeters::PlotPixels;
+using testmeters::Selection;
 
 void SetLevels(CThirdOct2ChData& r, double left, double right) {
     for (int k = 0; k < 30; ++k) {
@@ -51,18 +36,6 @@ void SetLevels(CThirdOct2ChData& r, double left, double right) {
     }
     r.leftLevel = left;
     r.rightLevel = right;
-}
-
-// Pixels of a colour inside the graph's plot.
-int PlotPixels(CThirdOct2ChView& g, ColorRef colour) {
-    const wxImage img = testgui::CaptureClient(&g).ConvertToImage();
-    const wxRect p = g.LastLayout().plot;
-    const wxColour c = ColorRefToWx(colour);
-    int n = 0;
-    for (int y = p.y + 1; y < p.GetBottom(); ++y)
-        for (int x = p.x + 1; x < p.GetRight(); ++x)
-            if (img.GetRed(x, y) == c.Red() && img.GetGreen(x, y) == c.Green() && img.GetBlue(x, y) == c.Blue()) ++n;
-    return n;
 }
 
 TEST_F(ChLevelsWindow, ToolsMenuOpensTheMeter) {

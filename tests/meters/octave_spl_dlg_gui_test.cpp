@@ -54,8 +54,8 @@ TEST_F(OctaveMeterWindow, ToolsMenuOpensTheMeter) {
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.oc1");
         EXPECT_EQ(Selection(d, COctaveSplDlg::kRatingType), 1);
         EXPECT_EQ(Selection(d, COctaveSplDlg::kRate), 1);
-        // The overlay manager and the file information come with their own windows.
-        EXPECT_FALSE(d.FindWindow(COctaveSplDlg::kOverlayButton)->IsEnabled());
+        // The Overlay button opens the overlay manager.
+        EXPECT_TRUE(d.FindWindow(COctaveSplDlg::kOverlayButton)->IsEnabled());
     });
 }
 

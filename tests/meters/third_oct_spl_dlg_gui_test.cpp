@@ -77,8 +77,8 @@ TEST_F(ThirdOctMeterWindow, ToolsMenuOpensTheMeter) {
         EXPECT_EQ(Selection(d, CThirdOctSplDlg::kRate), 1);
         EXPECT_TRUE(dynamic_cast<wxCheckBox*>(d.FindWindow(CThirdOctSplDlg::kDiffuseField))->GetValue());
         EXPECT_TRUE(d.graph.ThickLines());
-        // The overlay manager and the file information come with their own windows.
-        EXPECT_FALSE(d.FindWindow(CThirdOctSplDlg::kOverlayButton)->IsEnabled());
+        // The Overlay button opens the overlay manager.
+        EXPECT_TRUE(d.FindWindow(CThirdOctSplDlg::kOverlayButton)->IsEnabled());
     });
 }
 

@@ -70,7 +70,7 @@ void CDirectivityView::DrawDirWaterfall(wxDC& dc, const wxRect& area, int kind) 
             Text(dc, plat::FormatPrintf("%5.1f", a0 + i * span / 5.0), x, p.bottom + 7, kCentre);
         }
         Text(dc, " deg", (p.left + xEnd) / 2, p.bottom + 7 + th, kCentre);
-        Text(dc, "F(Hz)", p.right + 5, yBack - th - 2, kLeft);
+        Text(dc, "F(Hz)", p.right + 5, yBack - 2 * th, kLeft);
         DrawSlantedLogAxis(dc, xEnd, p.bottom, p.right, yBack, d.frequencies[std::size_t(m - 1)], d.frequencies[0]);
     } else {
         DrawFrontLogAxis(dc, p.left, xEnd, p.bottom, d.frequencies[0], d.frequencies[std::size_t(m - 1)]);

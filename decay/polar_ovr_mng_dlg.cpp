@@ -1,6 +1,7 @@
 #include "decay/polar_ovr_mng_dlg.h"
 
 #include "decay/directivity_view.h"
+#include "platform/modeless.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ OverlayManagerLayout PolarLayout() {
 CPolarOvrMng::CPolarOvrMng(ModelessDialogTracker* tracker, CDirectivityView& view, wxWindow* parent)
     : COverlayMngDlg(parent, PolarLayout(), overlays), ModelessDialogHelper(tracker, this), view_(view) {
     FillList();
+    // The directivity window is modal: the manager takes input beside it.
+    plat::ExemptFromModalGrab(this);
     // Cancel, Esc and the close box destroy the window (the toolkit deletes the object).
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
     Bind(

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -87,7 +89,7 @@ void RealClick(wxWindow* w) {
 
 wxColour Wx(ColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-struct PolarOverlays : DirectivityWindow {
+struct PolarOverlayWindow : DirectivityWindow {
     void SetUp() override {
         DirectivityWindow::SetUp();
         SorvPolarOverlaysGet()->clear();
@@ -104,7 +106,7 @@ struct PolarOverlays : DirectivityWindow {
 
 }  // namespace
 
-TEST_F(PolarOverlays, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem) {
+TEST_F(PolarOverlayWindow, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem) {
     CDirectivityData& set = *SorvDirectivityDataGet();
     BuildSet(set, false);
     SorvDirectivityParamsGet()->drawMode = kDirPolarFull;
@@ -193,16 +195,32 @@ TEST_F(PolarOverlays, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem) {
         EXPECT_FALSE(shows(hidden, 1));
         EXPECT_EQ(testgui::CountColourNear(hidden, Wx(colours.overlay[1]), 8), 0);
         EXPECT_TRUE(shows(hidden, 0));
-        testgui::Click(list->GetBody(), wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+        // The right-click menu's "Check All" shows it again.
+        {
+            std::unique_ptr<wxMenu> menu(mgr->BuildPopupMenu());
+            std::vector<std::string> items;
+            for (wxMenuItem* item : menu->GetMenuItems())
+                items.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string());
+            EXPECT_EQ(items, (std::vector<std::string>{"Add overlay", "Replace selected", "-", "Delete Selection",
+                                                       "Delete All", "-", "Check All", "-", "Change Color", "-",
+                                                       "Update labels"}));
+            EXPECT_NE(menu->FindItem(1253), nullptr);
+            EXPECT_NE(menu->FindItem(wxID_OK), nullptr);
+        }
+        Command(*mgr, 1253);
         EXPECT_EQ(overlays[1]->visible, 1);
+        EXPECT_TRUE(list->GetItemCheck(1));
 
         // A label edited in place is taken by "Update", which stays open.
         ASSERT_TRUE(list->StartEdit(0, 0));
         list->GetEditor()->SetValue("woofer");
         list->EndEdit(true);
         EXPECT_EQ(overlays[0]->label, "250");
-        testgui::Press(*mgr, wxID_OK);
+        Command(*mgr, wxID_OK);  // "Update labels"
         EXPECT_EQ(overlays[0]->label, "woofer");
+        ASSERT_NE(mgr->FindWindow(wxID_OK), nullptr);
+        EXPECT_EQ(mgr->FindWindow(wxID_OK)->GetLabel(), "Update");
+        testgui::Press(*mgr, wxID_OK);
         EXPECT_TRUE(mgr->IsShown());
         EXPECT_EQ(d.OverlayManager(), mgr);
 
@@ -306,7 +324,7 @@ TEST_F(PolarOverlays, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem) {
     });
 }
 
-TEST_F(PolarOverlays, BothWaterfallsDrawAFlatSetInTheEntryOfItsLevel) {
+TEST_F(PolarOverlayWindow, BothWaterfallsDrawAFlatSetInTheEntryOfItsLevel) {
     CDirectivityData& set = *SorvDirectivityDataGet();
     constexpr float kR = 20.0f;
     BuildSet(set, true, -kR / 2);

@@ -167,20 +167,10 @@ void CBurstDecayView::DrawWaterfallByPeriods(wxDC& dc, const wxRect& area) {
     Text(dc, "Periods", (p.left + xEnd) / 2, p.bottom + 7 + th, kCentre);
 
     // The depth axis: frequency along the right diagonal.
-    const double l1 = std::log10(std::max(firstFrequency, 1.0f)), l2 = std::log10(std::max(lastFrequency, 1.0f));
-    const int x0 = xEnd, y0 = map.Y(1.5 * r);
-    auto at = [&](double lg, int& x, int& y) {
-        const double u = l2 > l1 ? (lg - l1) / (l2 - l1) : 0.0;
-        x = x0 + static_cast<int>(std::lround(u * (p.right - x0)));
-        y = p.bottom - static_cast<int>(std::lround(u * (p.bottom - y0)));
-    };
+    const double f1 = std::max(firstFrequency, 1.0f), f2 = std::max(lastFrequency, 1.0f);
+    const int y0 = map.Y(1.5 * r);
     Text(dc, "F(Hz)", p.right + 5, y0 - th - 2, kLeft);
-    for (const LogAxisMark& m : DecayLogAxisMarks(std::pow(10.0, l1), std::pow(10.0, l2))) {
-        int x = 0, y = 0;
-        at(m.lgF, x, y);
-        Line(dc, x, y, x + 5, y);
-        if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x + 10, y, kLeft, true);
-    }
+    DrawSlantedLogAxis(dc, xEnd, p.bottom, p.right, y0, f1, f2);
 
     DrawLevelAxis(dc, p, map.Y(r));
     dc.SetPen(wxNullPen);

@@ -131,6 +131,46 @@ void DecayGraph::DrawLevelAxis(wxDC& dc, const DecayRect& p, int yTop) {
     }
 }
 
+void DecayGraph::DrawSlantedTicks(wxDC& dc, int xFront, int yFront, int xBack, int yBack,
+                                  const std::function<std::string(int)>& label) {
+    PixelMapping depth;
+    depth.left = xFront;
+    depth.bottom = yFront;
+    depth.sx = xBack - xFront;
+    depth.sy = -(yFront - yBack);
+    for (int i = 0; i <= 5; ++i) {
+        const int x = depth.X(0.2 * i), y = depth.Y(0.2 * i);
+        Line(dc, x, y, x + 5, y);
+        Text(dc, label(i), x + 8, y, kLeft, true);
+    }
+}
+
+void DecayGraph::DrawSlantedLogAxis(wxDC& dc, int xFront, int yFront, int xBack, int yBack, double fFront,
+                                    double fBack) {
+    const double l1 = std::log10(std::max(fFront, 1e-3)), l2 = std::log10(std::max(fBack, 1e-3));
+    for (const LogAxisMark& m : DecayLogAxisMarks(std::min(fFront, fBack), std::max(fFront, fBack))) {
+        const double u = l2 != l1 ? (m.lgF - l1) / (l2 - l1) : 0.0;
+        const int x = xFront + static_cast<int>(std::lround(u * (xBack - xFront)));
+        const int y = yFront - static_cast<int>(std::lround(u * (yFront - yBack)));
+        Line(dc, x, y, x + 5, y);
+        if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x + 10, y, kLeft, true);
+    }
+}
+
+void DecayGraph::DrawFrontLogAxis(wxDC& dc, int left, int right, int bottom, double fFirst, double fLast) {
+    PixelMapping fr;
+    fr.left = left;
+    fr.bottom = bottom;
+    const double l1 = std::log10(fFirst), l2 = std::log10(fLast);
+    fr.x0 = l1;
+    fr.sx = l2 > l1 ? (right - left) / (l2 - l1) : 0.0;
+    for (const LogAxisMark& m : DecayLogAxisMarks(fFirst, fLast)) {
+        const int x = fr.X(m.lgF);
+        Line(dc, x, bottom - 1, x, bottom + 5);
+        if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x, bottom + 8, kCentre);
+    }
+}
+
 void DecayGraph::DrawTitleOnly(wxDC& dc, const wxRect& area, const std::string& title) {
     SetupFonts(dc, area);
     BeginPixels(area);
@@ -185,38 +225,22 @@ void DecayGraph::DrawCommonWaterfall(wxDC& dc, const wxRect& area, const CommonW
         Line(dc, map.X(box[i][0]), map.Y(box[i][1]), map.X(box[i + 1][0]), map.Y(box[i + 1][1]));
 
     // Depth axis along the right edge of the floor: the span at the front, 0 at the back.
-    PixelMapping depth;
-    depth.left = map.X(k - 1);
-    depth.bottom = p.bottom;
-    depth.sx = p.right - depth.left;
-    depth.sy = -(p.bottom - map.Y(dy));
-    for (int i = 0; i <= 5; ++i) {
-        const int x = depth.X(0.2 * i), y = depth.Y(0.2 * i);
-        Line(dc, x, y, x + 5, y);
-        std::string label;
-        if (i == 0) label = DecayFormat(w.spanFormat, w.span) + w.unit;
-        else if (i == 5) label = w.zeroLabel;
-        else label = DecayFormat(w.spanFormat, w.span * (1.0 - i / 5.0));
-        Text(dc, label, x + 8, y, kLeft, true);
-    }
+    DrawSlantedTicks(dc, map.X(k - 1), p.bottom, p.right, map.Y(dy), [&w](int i) {
+        if (i == 0) return DecayFormat(w.spanFormat, w.span) + w.unit;
+        if (i == 5) return std::string(w.zeroLabel);
+        return DecayFormat(w.spanFormat, w.span * (1.0 - i / 5.0));
+    });
 
     DrawLevelAxis(dc, p, map.Y(r));
 
     // Frequency axis under the front curve.
     const int xEnd = map.X(k - 1);
-    PixelMapping fr;
-    fr.left = p.left;
-    fr.bottom = p.bottom;
     if (w.logAxis) {
-        const double l1 = std::log10(w.fFirst), l2 = std::log10(w.fLast);
-        fr.x0 = l1;
-        fr.sx = l2 > l1 ? (xEnd - p.left) / (l2 - l1) : 0.0;
-        for (const LogAxisMark& m : DecayLogAxisMarks(w.fFirst, w.fLast)) {
-            const int x = fr.X(m.lgF);
-            Line(dc, x, p.bottom - 1, x, p.bottom + 5);
-            if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x, p.bottom + 8, kCentre);
-        }
+        DrawFrontLogAxis(dc, p.left, xEnd, p.bottom, w.fFirst, w.fLast);
     } else {
+        PixelMapping fr;
+        fr.left = p.left;
+        fr.bottom = p.bottom;
         fr.x0 = w.fFirst;
         fr.sx = w.fLast > w.fFirst ? (xEnd - p.left) / (w.fLast - w.fFirst) : 0.0;
         const double step = CsdLinearLabelStep(w.fLast);

@@ -110,6 +110,16 @@ protected:
     void DrawLevelAxis(wxDC& dc, const DecayRect& plot, int yTop);
     void DrawColourBarLines(const DecayRect& plot, int yTop);
     void Line(wxDC& dc, int x1, int y1, int x2, int y2);
+    // Axes of the waterfalls. Six ticks 5 pixels to the right along the
+    // slanted edge of the floor (i = 0 at the front ... 5 at the back), each
+    // labelled label(i) 8 pixels right of it; a log frequency axis along that
+    // edge (fFront at the front, fBack at the back; decades, 2 ... 9 ticks,
+    // labels 10 pixels right at the decades, 2 and 5); and a log frequency
+    // axis under the front curve (6-pixel ticks, labels centred 8 pixels below).
+    void DrawSlantedTicks(wxDC& dc, int xFront, int yFront, int xBack, int yBack,
+                          const std::function<std::string(int)>& label);
+    void DrawSlantedLogAxis(wxDC& dc, int xFront, int yFront, int xBack, int yBack, double fFront, double fBack);
+    void DrawFrontLogAxis(wxDC& dc, int left, int right, int bottom, double fFirst, double fLast);
     // Text placed by its left, centre or right edge, at its top or its middle.
     enum Align { kLeft, kCentre, kRight };
     void Text(wxDC& dc, const std::string& s, int x, int y, Align align, bool middle = false);

@@ -103,36 +103,44 @@ void WaterfallHorizon::HorizonLine(int x1, int y1, int x2, int y2, const PixelSe
 
 // ---- the waterfall ----
 
-void DrawWaterfallCurves(const WaterfallPlan& plan, const WaterfallLevel& level, const PixelMapping& map,
-                         WaterfallHorizon& horizon, const PixelSetter& set) {
-    if (plan.curves < 1 || plan.points < 1) return;
-    const double r = plan.range;
-    const int bottomIndex = DecayColorIndex(-plan.range, plan.range);
+void DrawWaterfallPixels(int curves, int points, const WaterfallPoint& point, const std::function<int(int)>& floorY,
+                         bool colored, int floorIndex, WaterfallHorizon& horizon, const PixelSetter& set) {
+    if (curves < 1 || points < 1) return;
     int prevX = 0, prevY = 0;  // the nearer curve's first point
-    for (int c = 0; c < plan.curves; ++c) {
-        const double q = plan.curves > 1 ? static_cast<double>(c) / (plan.curves - 1) : 0.0;
-        const double ox = q * plan.depthX, oy = q * plan.depthY;
+    for (int c = 0; c < curves; ++c) {
         int lastX = 0, lastY = 0, lastIndex = 0;
-        for (int j = 0; j < plan.points; ++j) {
-            const float v = level(c, j);
-            const double a = std::isnan(v) ? r : std::min(-static_cast<double>(v), r);
-            const int px = map.X(plan.xStep * j + ox);
-            const int py = map.Y(r - a + oy);
-            const int index = plan.colored ? DecayColorIndex(v, plan.range) : -1;
+        for (int j = 0; j < points; ++j) {
+            const WaterfallPixel p = point(c, j);
+            const int index = colored ? p.index : -1;
             if (j > 0) {
-                horizon.HorizonLineColored(lastX, lastY, px, py, lastIndex, index, set);
+                horizon.HorizonLineColored(lastX, lastY, p.x, p.y, lastIndex, index, set);
             } else {
-                if (c > 0) horizon.HorizonLineColored(prevX, prevY, px, py, index, index, set);
-                prevX = px;
-                prevY = py;
+                if (c > 0) horizon.HorizonLineColored(prevX, prevY, p.x, p.y, index, index, set);
+                prevX = p.x;
+                prevY = p.y;
             }
-            lastX = px;
-            lastY = py;
+            lastX = p.x;
+            lastY = p.y;
             lastIndex = index;
         }
-        const int floorY = map.Y(oy);
-        horizon.LineColored(lastX, lastY, lastX, floorY, lastIndex, plan.colored ? bottomIndex : -1, set);
+        horizon.LineColored(lastX, lastY, lastX, floorY(c), lastIndex, colored ? floorIndex : -1, set);
     }
+}
+
+void DrawWaterfallCurves(const WaterfallPlan& plan, const WaterfallLevel& level, const PixelMapping& map,
+                         WaterfallHorizon& horizon, const PixelSetter& set) {
+    const double r = plan.range;
+    auto depth = [&plan](int c) { return plan.curves > 1 ? static_cast<double>(c) / (plan.curves - 1) : 0.0; };
+    DrawWaterfallPixels(
+        plan.curves, plan.points,
+        [&](int c, int j) {
+            const float v = level(c, j);
+            const double a = std::isnan(v) ? r : std::min(-static_cast<double>(v), r);
+            return WaterfallPixel{map.X(plan.xStep * j + depth(c) * plan.depthX),
+                                  map.Y(r - a + depth(c) * plan.depthY), DecayColorIndex(v, plan.range)};
+        },
+        [&](int c) { return map.Y(depth(c) * plan.depthY); }, plan.colored, DecayColorIndex(-plan.range, plan.range),
+        horizon, set);
 }
 
 // ---- the sonogram ----

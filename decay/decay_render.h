@@ -74,6 +74,17 @@ using WaterfallLevel = std::function<float(int curve, int point)>;
 void DrawWaterfallCurves(const WaterfallPlan& plan, const WaterfallLevel& level, const PixelMapping& map,
                          WaterfallHorizon& horizon, const PixelSetter& set);
 
+// The same drawing over points already in pixels: point(c, j) gives the pixel
+// and palette index of point j of curve c (0 the front), floorY(c) the pixel
+// y of curve c's floor, whose drop line ends in floorIndex. Uncoloured, every
+// line takes index -1 (the curve colour).
+struct WaterfallPixel {
+    int x, y, index;
+};
+using WaterfallPoint = std::function<WaterfallPixel(int curve, int point)>;
+void DrawWaterfallPixels(int curves, int points, const WaterfallPoint& point, const std::function<int(int)>& floorY,
+                         bool colored, int floorIndex, WaterfallHorizon& horizon, const PixelSetter& set);
+
 // One cell of a sonogram in pixels: left and top included, right and bottom excluded.
 struct SonogramCell {
     int left, top, right, bottom;

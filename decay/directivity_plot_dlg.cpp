@@ -14,6 +14,7 @@
 
 #include "decay/directivity_data.h"
 #include "decay/directivity_make_dlg.h"
+#include "decay/polar_ovr_mng_dlg.h"
 #include "platform/numbers.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/sorv_records.h"
@@ -99,8 +100,7 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     new wxStaticText(this, kFrequencyLabel, "Frequency (Hz)", wxPoint(kColumn, 30));
     frequencyEdit_ = new wxTextCtrl(this, kFrequencyEdit, "", wxPoint(kColumn, 50), wxSize(84, -1));
     AddSpin(kFrequencySpin, wxPoint(kColumn + 88, 50), wxSize(-1, 28));
-    auto* overlay = new wxButton(this, kOverlay, "Overlay", wxPoint(kColumn, 88), wxSize(110, 28));
-    overlay->Disable();  // the overlay manager is not built yet
+    new wxButton(this, kOverlay, "Overlay", wxPoint(kColumn, 88), wxSize(110, 28));
     new wxStaticBox(this, kPolarGroup, "Polar plot", wxPoint(kColumn - 4, 124), wxSize(kWidth - kColumn - 2, 140));
     new wxStaticText(this, kTopLabel, "Top div.", wxPoint(kColumn + 6, 152));
     AddSpin(kTopSpin, wxPoint(kColumn + 80, 146), wxSize(-1, 28));
@@ -146,6 +146,7 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     for (const auto& [id, which] : exports)
         Bind(wxEVT_MENU, [this, which = which](wxCommandEvent&) { ExportData(which); }, id);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { FileInfo(); }, dircmd::kFileInfo);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Overlay(); }, kOverlay);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetPlotType(mode_->GetSelection()); }, kMode);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SetPaletteType(palette_->GetSelection()); }, kPalette);
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { SetColored(coloredCheck_->GetValue()); }, kColored);
@@ -381,6 +382,22 @@ void CDlgDirectivityPlot::StepRange(bool up) {
 void CDlgDirectivityPlot::StepTopDivision(bool up) {
     graph.display.topDivision = DirectivityTopDivisionStep(graph.display.topDivision, up);
     Repaint();
+}
+
+void CDlgDirectivityPlot::Overlay() {
+    if (data_.responseCount <= 0) return;
+    if (!overlayTracker_.Activate()) {
+        auto* manager = new CPolarOvrMng(&overlayTracker_, graph, this);
+        manager->Show();
+    }
+}
+
+CPolarOvrMng* CDlgDirectivityPlot::OverlayManager() const {
+    return dynamic_cast<CPolarOvrMng*>(overlayTracker_.Dialog());
+}
+
+void CDlgDirectivityPlot::OnBlackWhiteSwitched() {
+    if (CPolarOvrMng* manager = OverlayManager()) manager->UpdateColors();
 }
 
 // ---- File Info ----

@@ -11,9 +11,11 @@
 
 #include "decay/directivity_view.h"
 #include "shell/ui/command_ids.h"
+#include "shell/ui/copy_options.h"
 #include "shell/ui/graph_dialog.h"
 
 class CDirectivityData;
+class CPolarOvrMng;
 class wxCheckBox;
 class wxChoice;
 class wxMenu;
@@ -68,6 +70,11 @@ public:
     void StepFrequency(bool up);
     void StepRange(bool up);
     void StepTopDivision(bool up);
+    // "Overlay": opens the overlay manager, or brings the open one forward
+    // (only while the set holds responses).
+    void Overlay();
+    // The open overlay manager; null when none is.
+    CPolarOvrMng* OverlayManager() const;
 
     wxMenu* FileMenu() const { return file_; }
     wxMenu* EditMenu() const { return edit_; }
@@ -81,6 +88,7 @@ public:
 
 protected:
     wxString CreateFailureText() const override { return "Can't create CsdView object...\n"; }
+    void OnBlackWhiteSwitched() override;
 
 private:
     // The frequency field snapped to the nearest band; the view's band follows.
@@ -99,6 +107,8 @@ private:
     int plotType_, paletteType_;
     bool contoured_, colored_, thick_, normalise_, showDi_, grid_;
     bool ready_ = false;
+    // Declared last: destroyed first, it closes an open overlay manager.
+    ModelessDialogTracker overlayTracker_;
 };
 
 // "File Info" of a directivity data set.

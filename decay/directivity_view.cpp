@@ -15,11 +15,15 @@
 namespace {
 // A pixel coordinate; one that is not a number draws at 0.
 int Px(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -1e7, 1e7))); }
+// The overlay pen and legend colour of a colour index.
+int OverlayPenIndex(int colorIndex) { return ((colorIndex % kPolarOverlayColors) + kPolarOverlayColors) % kPolarOverlayColors; }
 }  // namespace
 
 // The window class is the cumulative spectral decay graph's.
 CDirectivityView::CDirectivityView(CDirectivityData* data)
-    : DecayGraph(CsdView::kWindowClass), data_(data ? data : SorvDirectivityDataGet()) {
+    : DecayGraph(CsdView::kWindowClass),
+      data_(data ? data : SorvDirectivityDataGet()),
+      overlays_(SorvPolarOverlaysGet()) {
     maxRange_ = kDirectivityMaxRange;
     display = DirectivityDisplay::FromSettings(*SorvDirectivityParamsGet());
     DecayGraph::SetRange(display.range);
@@ -90,6 +94,8 @@ void CDirectivityView::Draw(wxDC& dc, const wxRect& area) {
         switch (type) {
             case kDirPolarFull: DrawPolar(dc, area, true); break;
             case kDirPolarHalf: DrawPolar(dc, area, false); break;
+            case kDirWaterfall1: DrawDirWaterfall(dc, area, kDirWaterfallByAngle); break;
+            case kDirWaterfall2: DrawDirWaterfall(dc, area, kDirWaterfallByFrequency); break;
             default: DrawNotBuilt(dc, area, type); break;
         }
     }
@@ -113,6 +119,7 @@ void CDirectivityView::DrawPolar(wxDC& dc, const wxRect& area, bool full) {
     const wxFont& tiny = theGraphFonts.TinyFont(area);
     DrawPolarGrid(dc, area, full, tiny);
     DrawPolarCurve(dc, full);
+    DrawPolarOverlays(dc, full);
     DrawPolarLegend(dc, area, full, tiny);
 }
 
@@ -196,16 +203,40 @@ void CDirectivityView::DrawPolarCurve(wxDC& dc, bool full) {
     const std::vector<float> levels = DirectivityBandLevels(d, display.band, display.normalise);
     if (levels.empty()) return;
     const int n = static_cast<int>(levels.size());
-    const std::vector<PolarStep> path = PolarCurvePath(d.angles.data(), levels.data(), n, !full);
-    dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
-    wxPoint pen;
+    DrawPolarPath(dc, PolarCurvePath(d.angles.data(), levels.data(), n, !full), Pens().Pen(GraphPenSet::kPlot1));
+}
+
+void CDirectivityView::DrawPolarPath(wxDC& dc, const std::vector<PolarStep>& path, const wxPen& pen) {
+    dc.SetPen(pen);
+    wxPoint at;
     for (const PolarStep& s : path) {
         const PolarPoint p = PolarXY(frame_, s.angle, PolarRadius(s.level, top_, display.range, frame_.g));
         const wxPoint next(Px(p.x), Px(p.y));
-        if (s.draw) dc.DrawLine(pen, next);
-        pen = next;
+        if (s.draw) dc.DrawLine(at, next);
+        at = next;
     }
     dc.SetPen(wxNullPen);
+}
+
+void CDirectivityView::DrawPolarOverlays(wxDC& dc, bool full) {
+    for (const auto& c : *overlays_) {
+        if (!c || !c->visible || c->pointCount <= 0) continue;
+        const int n = std::min({c->pointCount, static_cast<int>(c->levels.size()), static_cast<int>(c->angles.size())});
+        std::vector<float> levels(c->levels.begin(), c->levels.begin() + n);
+        if (display.normalise)
+            for (float& v : levels) v -= c->referenceLevel;
+        DrawPolarPath(dc, PolarCurvePath(c->angles.data(), levels.data(), n, !full),
+                      Pens().Overlay(OverlayPenIndex(c->colorIndex)));
+    }
+}
+
+int CDirectivityView::AddPolarOverlay() {
+    PolarOverlayAdd(*overlays_, *data_, display.band);
+    return 0;
+}
+
+int CDirectivityView::ReplacePolarOverlay(int index) {
+    return PolarOverlayReplace(*overlays_, index, *data_, display.band) ? 1 : 0;
 }
 
 void CDirectivityView::DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, const wxFont& tiny) {
@@ -225,6 +256,18 @@ void CDirectivityView::DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, 
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(CurveColour()));
         dc.DrawRectangle(x - 7, y + h + 1 + 5, 4, 5);
+        if (OverlayCount() > 0) {
+            // The overlays one line each under "Overlay", a line and 5 pixels lower.
+            int line = y + h + 1 + h + 5;
+            dc.DrawText("Overlay", x - 7, line);
+            for (const auto& c : *overlays_) {
+                if (!c || !c->visible) continue;
+                line += h;
+                dc.DrawText(wxString::FromUTF8(c->label), x, line);
+                dc.SetBrush(wxBrush(ColorRefToWx(Colors().OverlayColor(OverlayPenIndex(c->colorIndex)))));
+                dc.DrawRectangle(x - 7, line + 5, 4, 5);
+            }
+        }
         dc.SetBrush(wxNullBrush);
         dc.SetPen(wxNullPen);
     }

@@ -1,17 +1,20 @@
 // The graph of the directivity window: draws the program's directivity data
 // set in one of six plot types. The two polar diagrams show the selected
 // third-octave band's level against angle with the legend and the Q / DI /
-// −6 dB readout; the waterfalls, the sonogram and the contour plot say that
-// they are not built yet. The view takes no input of its own: the window sets
+// −6 dB readout and the frozen overlay curves; the waterfalls show the whole
+// set as stacked curves with hidden lines (directivity_waterfall_view.cpp);
+// the sonogram and the contour plot say that they are not built yet. The view takes no input of its own: the window sets
 // `display` and the palette and repaints. What it draws is computed by
 // decay/directivity_plot.h.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/pen.h>
 
 #include "decay/decay_graph.h"
+#include "decay/directivity_overlays.h"
 #include "decay/directivity_plot.h"
 
 class CDirectivityData;
@@ -46,7 +49,21 @@ public:
     PolarFrame LastFrame() const { return frame_; }
     double LastTop() const { return top_; }
     // The overlays the legend lists (the overlay manager keeps them).
-    virtual int OverlayCount() const { return 0; }
+    virtual int OverlayCount() const { return static_cast<int>(overlays_->size()); }
+
+    // ---- polar overlays and waterfalls ----
+    // The frozen curves drawn over the polar diagrams (the process' list).
+    PolarOverlayList& Overlays() const { return *overlays_; }
+    // Appends the selected band's curve (nothing without band results); 0.
+    int AddPolarOverlay();
+    // The selected band's curve in place of overlay `index`, keeping its
+    // colour; 1 when replaced, else 0.
+    int ReplacePolarOverlay(int index);
+    // "Waterfall-1" (kind 0) or "Waterfall-2" (kind 1).
+    void DrawDirWaterfall(wxDC& dc, const wxRect& area, int kind);
+    // Of the last waterfall: its plot and world-to-pixel mapping.
+    DecayRect LastWaterfallPlot() const { return waterfallPlot_; }
+    PixelMapping LastWaterfallMapping() const { return waterfallMap_; }
 
 protected:
     bool PaintThroughMemDc() const override { return true; }
@@ -54,12 +71,17 @@ protected:
 private:
     void DrawPolarGrid(wxDC& dc, const wxRect& area, bool full, const wxFont& tiny);
     void DrawPolarCurve(wxDC& dc, bool full);
+    void DrawPolarOverlays(wxDC& dc, bool full);
+    void DrawPolarPath(wxDC& dc, const std::vector<PolarStep>& path, const wxPen& pen);
     void DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, const wxFont& tiny);
     void MakeGridPens();
 
     CDirectivityData* data_;
     wxPen gridPen_, subGridPen_;
     bool gridPensBw_ = false;
+    PolarOverlayList* overlays_;
+    DecayRect waterfallPlot_;
+    PixelMapping waterfallMap_;
     PolarFrame frame_{0, 0, 0};
     double top_ = 0;
 };

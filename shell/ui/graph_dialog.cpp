@@ -136,6 +136,7 @@ void GraphDialog::OnBlackWhite(wxCommandEvent&) {
     if (graph_->IsBlackWhite()) graph_->SetColor();
     else graph_->SetBlackWhite();
     graph_->Redraw();
+    OnBlackWhiteSwitched();
 }
 
 void GraphDialog::OnUpdateBlackWhite(wxUpdateUIEvent& event) { event.Check(graph_ && graph_->IsBlackWhite()); }

@@ -24,14 +24,14 @@ public:
 };
 
 // Over std::vector<std::unique_ptr<Record>>, Record having visible, colorIndex
-// and name.
-template <class Record>
+// and a name (the member `name` unless another is given).
+template <class Record, std::string Record::*NameOf = &Record::name>
 class OverlayVector final : public OverlayList {
 public:
     explicit OverlayVector(std::vector<std::unique_ptr<Record>>& records) : records_(records) {}
     int Count() const override { return static_cast<int>(records_.size()); }
-    std::string Name(int i) const override { return At(i).name; }
-    void SetName(int i, const std::string& name) override { At(i).name = name; }
+    std::string Name(int i) const override { return At(i).*NameOf; }
+    void SetName(int i, const std::string& name) override { At(i).*NameOf = name; }
     bool Visible(int i) const override { return At(i).visible != 0; }
     void SetVisible(int i, bool on) override { At(i).visible = on ? 1 : 0; }
     int ColorIndex(int i) const override { return At(i).colorIndex; }

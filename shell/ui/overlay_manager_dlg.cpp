@@ -45,10 +45,11 @@ COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& lay
     button(layout_.deleteSelection, "D&elete sel");
     button(layout_.deleteAll, "&Delete all");
     button(layout_.color, layout_.colorButton.c_str());
-    button(layout_.checkAll, "Check All");
+    if (!layout_.modeless) button(layout_.checkAll, "Check All");
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK", wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM, 3);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition, wxSize(110, -1)));
+    buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8(layout_.okText), wxDefaultPosition, wxSize(110, -1)),
+                 0, wxBOTTOM, 3);
+    if (!layout_.modeless) buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition, wxSize(110, -1)));
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
 
@@ -67,6 +68,8 @@ COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& lay
     on(layout_.checkAll, [this](wxCommandEvent&) { CheckAll(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Ok(); }, wxID_OK);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Ok(); }, wxID_OK);
     Bind(plat::EVT_POSTED_MESSAGE, &COverlayMngDlg::OnCheckBox, this, UM_REPORT_CHECKBOX);
     Bind(
         plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { model_.NameEdited(); }, UM_REPORT_EDIT_COMMITTED);
@@ -84,13 +87,21 @@ void COverlayMngDlg::FillList() {
     for (int i = 0; i < overlays_.Count(); ++i) AppendRow(i);
 }
 
-void COverlayMngDlg::AppendRow(int index) {
+void COverlayMngDlg::AppendRow(int index, bool added) {
     const int row = list_->InsertItem(list_->GetItemCount(), overlays_.Name(index));
     if (row < 0) return;
     list_->SetItemData(row, 0);
-    list_->SetItemTextColor(row, 1, kWhite, false);
+    ColorRef text = kWhite;
+    if (added && layout_.complementAddedRowText)
+        text = Palette().OverlayColor(std::clamp(overlays_.ColorIndex(index), 0, 14)) ^ kWhite;
+    list_->SetItemTextColor(row, 1, text, false);
     list_->SetItemCheck(row, overlays_.Visible(index));
     PaintColor(row);
+}
+
+void COverlayMngDlg::RepaintColors() {
+    for (int row = 0; row < list_->GetItemCount(); ++row) PaintColor(row);
+    list_->Refresh();
 }
 
 void COverlayMngDlg::PaintColor(int row) {
@@ -154,7 +165,7 @@ void COverlayMngDlg::Add(int command) {
     const int before = overlays_.Count();
     if (!AddOverlay(command)) return;
     RepaintGraph();
-    if (overlays_.Count() > before) AppendRow(overlays_.Count() - 1);
+    if (overlays_.Count() > before) AppendRow(overlays_.Count() - 1, true);
     list_->SetAllItemStates(RC_ITEM_ALL, RC_ITEM_UNSELECTED);
 }
 
@@ -182,7 +193,8 @@ void COverlayMngDlg::Ok() {
     std::vector<std::string> texts;
     for (int i = 0; i < list_->GetItemCount(); ++i) texts.push_back(list_->GetItemText(i, 0));
     model_.Ok(texts);
-    EndModal(wxID_OK);
+    if (layout_.modeless) RepaintGraph();
+    else EndModal(wxID_OK);
 }
 
 void COverlayMngDlg::OnCheckBox(plat::PostedMessageEvent& e) {
@@ -206,11 +218,19 @@ wxMenu* COverlayMngDlg::BuildPopupMenu() const {
     menu->Append(layout_.checkAll, "Check All");
     menu->AppendSeparator();
     menu->Append(layout_.color, "Change Color");
+    if (layout_.modeless) {
+        menu->AppendSeparator();
+        menu->Append(wxID_OK, "Update labels");
+    }
     return menu;
 }
 
 void COverlayMngDlg::OnRightClick(wxMouseEvent& e) {
     std::unique_ptr<wxMenu> menu(BuildPopupMenu());
+    if (layout_.modeless) {
+        PopupTrackAtCursor(menu.get(), this);
+        return;
+    }
     PopupUpdateCmdUI(menu.get(), this);
     // The items stay enabled whether or not an update handler spoke.
     for (wxMenuItem* item : menu->GetMenuItems())

@@ -34,6 +34,14 @@ struct OverlayManagerLayout {
     // The right-click menu's items; the cursor adds stay in it unless cursorAddsInMenu is off.
     std::string menuReplace = "Replace selected", menuDeleteSelection = "Delete Selection";
     bool cursorAddsInMenu = true;
+    // A modeless manager: "OK" (okText) takes the labels and repaints without
+    // closing and ends the right-click menu as "Update labels"; no "Check All"
+    // or "Cancel" button; the menu opens at the cursor.
+    bool modeless = false;
+    std::string okText = "OK";
+    // A row added by Add writes its colour cell's text in the complement of
+    // the cell's colour (rows filled at opening in white).
+    bool complementAddedRowText = false;
 };
 
 // Dialog 266 "Acoustic parameters overlays manager" with its column
@@ -61,6 +69,8 @@ public:
     void Ok();
     // The right-click menu as the list shows it.
     wxMenu* BuildPopupMenu() const;
+    // The colour cells again with the scheme in force.
+    void RepaintColors();
 
 protected:
     // Called once the derived object is whole: the columns and the rows.
@@ -78,7 +88,7 @@ protected:
     virtual bool ReplaceOverlay(int index) = 0;
 
 private:
-    void AppendRow(int index);
+    void AppendRow(int index, bool added = false);
     void PaintColor(int row);
     void OnCheckBox(plat::PostedMessageEvent& e);
     void OnRightClick(wxMouseEvent& e);

@@ -40,7 +40,10 @@ TEST_F(DirectivityWindow, OpensFromToolsWithUntitledAndAnEmptyView) {
         EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.dpf");
         EXPECT_TRUE(d.HasGraph());
-        EXPECT_FALSE(d.FindWindow(CDlgDirectivityPlot::kOverlay)->IsEnabled());
+        // "Overlay" is there but opens nothing without responses.
+        EXPECT_TRUE(d.FindWindow(CDlgDirectivityPlot::kOverlay)->IsEnabled());
+        d.Overlay();
+        EXPECT_EQ(d.OverlayManager(), nullptr);
         EXPECT_EQ(d.GetMinSize(), wxSize(CDlgDirectivityPlot::kMinWidth, CDlgDirectivityPlot::kMinHeight));
         // Every plot type shows only the background.
         for (int type : {kDirPolarFull, kDirWaterfall1}) {

@@ -105,20 +105,20 @@ std::vector<ContourLabelPlace> PlaceContourLabels(const ContourLines& lines, con
             if (pts.empty()) break;
             Candidate c = candidate(pts.front(), e);
             if (!c.outside && !c.overlap) {
-                placed.push_back({c.r.left, c.r.top, text, true});
+                placed.push_back({c.r.left, c.r.top, e.w, e.h, text, true});
                 taken.push_back(c.r);
                 break;
             }
             if (!c.overlap) break;  // only past the right edge: no label
             c = candidate(pts[pts.size() / 2], e);
             if (!c.outside && !c.overlap) {
-                placed.push_back({c.r.left, c.r.top, text, true});
+                placed.push_back({c.r.left, c.r.top, e.w, e.h, text, true});
                 taken.push_back(c.r);
                 break;
             }
             const bool lastPiece = piece + 1 >= lines.size() || lines[piece + 1].labelled;
             if (lastPiece) {
-                placed.push_back({c.r.left, c.r.top, text, false});
+                placed.push_back({c.r.left, c.r.top, e.w, e.h, text, false});
                 break;
             }
             if (!c.overlap) break;

@@ -37,7 +37,7 @@ std::vector<double> DirAngleLabels(double firstAngle, double lastAngle);
 
 // A contour label put on the plot: its text's top-left corner.
 struct ContourLabelPlace {
-    int x, y;
+    int x, y, w, h;
     std::string text;
     bool listed;  // false: written over another label as a last resort
 };

@@ -26,6 +26,7 @@ CDirectivityView::CDirectivityView(CDirectivityData* data)
     SetPalette(display.paletteType);
     coloredWaterfall = display.colouredCurves;
     grid = display.sonogramGrid;
+    ContourSetLabelFormat("%.1f");
 }
 
 void CDirectivityView::MakeGridPens() {
@@ -90,6 +91,8 @@ void CDirectivityView::Draw(wxDC& dc, const wxRect& area) {
         switch (type) {
             case kDirPolarFull: DrawPolar(dc, area, true); break;
             case kDirPolarHalf: DrawPolar(dc, area, false); break;
+            case kDirSonogram: DrawMap(dc, area, true); break;
+            case kDirContour: DrawMap(dc, area, false); break;
             default: DrawNotBuilt(dc, area, type); break;
         }
     }

@@ -384,16 +384,20 @@ void TraceLevel(Mesh& m) {
         if (e.mark == 1) ++remaining;
     }
     bool open = true;
+    // Marks only go from crossed to used, so each search for the first
+    // crossed edge goes on from where the last one stopped.
+    std::size_t openFrom = 0, closedFrom = 0;
     while (remaining > 0) {
         int start = -1;
         if (open) {
-            for (std::size_t i = 0; i < m.edges.size() && start < 0; ++i)
-                if (m.edges[i].mark == 1 && m.edges[i].kind == kBoundary) start = static_cast<int>(i);
+            for (; openFrom < m.edges.size() && start < 0; ++openFrom)
+                if (m.edges[openFrom].mark == 1 && m.edges[openFrom].kind == kBoundary) start = static_cast<int>(openFrom);
             if (start < 0) open = false;
         }
         if (!open)
-            for (std::size_t i = 0; i < m.edges.size() && start < 0; ++i)
-                if (m.edges[i].mark == 1 && m.edges[i].kind != kBoundary) start = static_cast<int>(i);
+            for (; closedFrom < m.edges.size() && start < 0; ++closedFrom)
+                if (m.edges[closedFrom].mark == 1 && m.edges[closedFrom].kind != kBoundary)
+                    start = static_cast<int>(closedFrom);
         if (start < 0) {
             std::fputs("gen_one_contour: no contour found\n", stderr);
             return;

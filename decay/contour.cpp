@@ -224,7 +224,11 @@ void OutputCubic(std::vector<XY> p, bool closed) {
         auto SY = [&](int i) { return sy[std::size_t(i % intervals)]; };
         const int c = closed ? n - 1 : n - 2;
         const std::size_t rowsOf = static_cast<std::size_t>(c);
-        std::vector<double> d(rowsOf), e(rowsOf, 0.0), rx(rowsOf), ry(rowsOf);
+        std::vector<double> d, e, rx, ry;
+        for (std::vector<double>* v : {&d, &e, &rx, &ry}) {
+            ContourAlloc(*v, rowsOf, "contour tridiag m");
+            v->assign(rowsOf, 0.0);
+        }
         for (int i = 0; i < c; ++i) {
             d[std::size_t(i)] = 2.0 * (H(i) + H(i + 1));
             if (i + 1 < c) e[std::size_t(i)] = H(i + 1);
@@ -439,7 +443,11 @@ void ContourAddGridRow(ContourGrid& grid, float y, int count, const float* x, co
         return;
     }
     for (int j = 0; j < count; ++j) row.points.push_back({x[j], y, z[j]});
-    grid.insert(grid.begin(), std::move(row));
+    try {
+        grid.insert(grid.begin(), std::move(row));
+    } catch (const std::bad_alloc&) {
+        plat::MessageBox("out of memory for contour_data");
+    }
 }
 
 void ContourFreeGrid(ContourGrid& grid) { ContourGrid().swap(grid); }
@@ -506,6 +514,10 @@ ContourLines ContourGenerate(const ContourGrid& grid, int kind, int levelCount, 
         result.assign(std::make_move_iterator(gOutput.rbegin()), std::make_move_iterator(gOutput.rend()));
     } catch (const OutOfMemory&) {
         result.clear();
+    } catch (const std::bad_alloc&) {
+        // Working room of no structure of its own (the mesh's row indices and the like).
+        result.clear();
+        plat::MessageBox("out of memory for contour_data");
     }
     ContourLines().swap(gOutput);
     gBuffered = 0;

@@ -259,6 +259,16 @@ void DecayGraph::DrawCommonWaterfall(wxDC& dc, const wxRect& area, const CommonW
 
 // ---- the common sonogram ----
 
+void DecayGraph::DrawLogFrequencyAxis(wxDC& dc, const PixelMapping& map, const DecayRect& p, double fFirst,
+                                      double fLast, int th) {
+    const int tickTop = grid ? p.top : p.bottom;
+    for (const LogAxisMark& m : DecayLogAxisMarks(fFirst, fLast)) {
+        const int x = map.X(m.lgF);
+        Line(dc, x, tickTop, x, p.bottom + (m.decade ? 6 : 3));
+        if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x, p.bottom + th / 2, kCentre);
+    }
+}
+
 void DecayGraph::DrawSonogramCommon(wxDC& dc, const wxRect& area, const Sonogram& s) {
     SetupFonts(dc, area);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -296,11 +306,7 @@ void DecayGraph::DrawSonogramCommon(wxDC& dc, const wxRect& area, const Sonogram
     // Frequency axis.
     const int tickTop = grid ? p.top : p.bottom;
     if (s.logAxis) {
-        for (const LogAxisMark& m : DecayLogAxisMarks(s.fFirst, s.fLast)) {
-            const int x = map.X(m.lgF);
-            Line(dc, x, tickTop, x, p.bottom + (m.decade ? 6 : 3));
-            if (m.labelled) Text(dc, DecayFrequencyLabel(m.hz), x, p.bottom + th / 2, kCentre);
-        }
+        DrawLogFrequencyAxis(dc, map, p, s.fFirst, s.fLast, th);
     } else {
         const double step = CsdLinearLabelStep(s.fLast);
         for (double f = step; f < s.fLast; f += step) {

@@ -101,6 +101,11 @@ protected:
         bool periodsTitle = false;
     };
     void DrawSonogramCommon(wxDC& dc, const wxRect& area, const Sonogram& s);
+    // The sonogram's log frequency axis under the plot (world x = lg f): decade
+    // ticks 6 pixels long, the others 3 (lines across the plot with the grid),
+    // labels at decades, 2 and 5 half a text height th below the plot.
+    void DrawLogFrequencyAxis(wxDC& dc, const PixelMapping& map, const DecayRect& p, double fFirst, double fLast,
+                              int th);
 
     // Background and the title only (a result that cannot be drawn).
     void DrawTitleOnly(wxDC& dc, const wxRect& area, const std::string& title);

@@ -197,6 +197,8 @@ bool CDlgDirectivityPlot::OnInitDialog() {
         if (data_.responseCount > 0) {
             SnapFrequency();
             SorvDirectivityParamsGet()->polarFrequency = frequency_;
+            graph.BuildContourGrid();
+            graph.BuildContours(range_);
         }
     }
     ready_ = true;
@@ -230,6 +232,8 @@ void CDlgDirectivityPlot::CreateData() {
     CDlgMakeDirectivity dlg(this, &data_);
     if (dlg.ShowModal() != wxID_OK || data_.responseCount <= 0) return;
     SnapFrequency();
+    graph.BuildContourGrid();
+    graph.BuildContours(range_);
     Repaint();
 }
 
@@ -245,6 +249,8 @@ void CDlgDirectivityPlot::LoadData() {
     SnapFrequency();
     graph.SetSourceFileName(FileNameOf(*path));
     ShowTitle("Directivity Pattern  (%s)");
+    graph.BuildContourGrid();
+    graph.BuildContours(range_);
     Repaint();
 }
 
@@ -376,6 +382,7 @@ void CDlgDirectivityPlot::StepRange(bool up) {
     DlgShowFloat(rangeEdit_, range_);
     SorvDirectivityParamsGet()->dbRange = range_;
     graph.SetDbRange(range_);
+    graph.BuildContours(range_);
     Repaint();
 }
 

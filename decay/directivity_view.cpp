@@ -30,6 +30,7 @@ CDirectivityView::CDirectivityView(CDirectivityData* data)
     SetPalette(display.paletteType);
     coloredWaterfall = display.colouredCurves;
     grid = display.sonogramGrid;
+    ContourSetLabelFormat("%.1f");
 }
 
 void CDirectivityView::MakeGridPens() {
@@ -96,6 +97,8 @@ void CDirectivityView::Draw(wxDC& dc, const wxRect& area) {
             case kDirPolarHalf: DrawPolar(dc, area, false); break;
             case kDirWaterfall1: DrawDirWaterfall(dc, area, kDirWaterfallByAngle); break;
             case kDirWaterfall2: DrawDirWaterfall(dc, area, kDirWaterfallByFrequency); break;
+            case kDirSonogram: DrawMap(dc, area, true); break;
+            case kDirContour: DrawMap(dc, area, false); break;
             default: DrawNotBuilt(dc, area, type); break;
         }
     }

@@ -13,8 +13,10 @@
 
 #include <wx/pen.h>
 
+#include "decay/contour.h"
 #include "decay/decay_graph.h"
 #include "decay/directivity_overlays.h"
+#include "decay/directivity_map.h"
 #include "decay/directivity_plot.h"
 
 class CDirectivityData;
@@ -43,6 +45,17 @@ public:
     void DrawPolar(wxDC& dc, const wxRect& area, bool full);
     // A plot type whose drawing is not built yet: its name and a note.
     void DrawNotBuilt(wxDC& dc, const wxRect& area, int plotType);
+
+    // The sonogram and the contour plot (decay/directivity_map_view.cpp).
+    // The contour grid of the set: x = lg f, y = the angle, one row per response.
+    void BuildContourGrid();
+    // The contour lines at 0, -R/10, ..., -9R/10 dB (B-spline output).
+    void BuildContours(double rangeDb);
+    const ContourGrid& ContourGridRows() const { return contourGrid_; }
+    const ContourLines& Contours() const { return contours_; }
+    // The labels the last sonogram or contour plot wrote.
+    const std::vector<ContourLabelPlace>& LastLabels() const { return labels_; }
+    void DrawMap(wxDC& dc, const wxRect& area, bool sonogram);
 
     DirectivityDisplay display;
     // Of the last polar drawing: its frame and the top value T.
@@ -84,4 +97,7 @@ private:
     PixelMapping waterfallMap_;
     PolarFrame frame_{0, 0, 0};
     double top_ = 0;
+    ContourGrid contourGrid_;
+    ContourLines contours_;
+    std::vector<ContourLabelPlace> labels_;
 };

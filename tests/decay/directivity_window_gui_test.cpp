@@ -178,6 +178,7 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         ASSERT_EQ(data.responseCount, 9) << "mirrored to -180 ... 180";
         EXPECT_EQ(data.angles[0], -180.0f);
         ASSERT_EQ(data.qValid, 1);
+        EXPECT_FALSE(d.graph.Contours().empty()) << "File > Create traces the contour lines";
         EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
 
         // 1100 Hz snaps to the 1 kHz band.
@@ -235,9 +236,9 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         for (double a : {0.0, 45.0, -45.0, 90.0, -90.0}) EXPECT_TRUE(onCurve(half, a, expectedRadius(a))) << a;
         EXPECT_FALSE(onCurve(half, 180, expectedRadius(180)));
 
-        // A plot type not built yet says so.
+        // The sonogram maps the set.
         decaytest::Choose(d, CDlgDirectivityPlot::kMode, kDirSonogram);
-        const wxImage note = Painted(d, "directivity_sonogram_pending",
+        const wxImage note = Painted(d, "directivity_sonogram_measured",
                                      [&](const wxImage& i) { return !OnlyBackground(i, d.graph.Background()); });
         EXPECT_FALSE(OnlyBackground(note, d.graph.Background()));
 

@@ -8,6 +8,14 @@
 
 namespace korvo {
 
+GraphColors KorvoOverlayPalette(const KorvoColors& c) {
+    GraphColors palette{};
+    for (int i = 0; i < kOverlayColorCount; ++i)
+        palette.overlay[std::size_t(i)] = c.words[std::size_t(KorvoColors::kOverlay1 + i)];
+    palette.distinctOverlayColors = c.words[KorvoColors::kMultiColor] != 0 ? 1 : 0;
+    return palette;
+}
+
 OverlayManagerLayout CFrOvrMngDlg::KorvoLayout() {
     OverlayManagerLayout l;
     l.templateId = kTemplateId;
@@ -35,10 +43,7 @@ CFrOvrMngDlg::CFrOvrMngDlg(CKorvoView& view)
       view_(view),
       doc_(*view.Doc()) {
     // The list's colours are the scheme the view draws with.
-    const KorvoColors& c = view.Colors();
-    for (int i = 0; i < kOverlayColorCount; ++i)
-        palette_.overlay[std::size_t(i)] = c.words[std::size_t(KorvoColors::kOverlay1 + i)];
-    palette_.distinctOverlayColors = c.words[KorvoColors::kMultiColor] != 0 ? 1 : 0;
+    palette_ = KorvoOverlayPalette(view.Colors());
     FillList();
 }
 

@@ -4,6 +4,7 @@
 #include "korvo/core/korvo_doc.h"
 #include "korvo/core/korvo_view.h"
 #include "korvo/measure/dist_freq_dlg.h"
+#include "korvo/measure/linearity_dlg.h"
 #include "res/korvo/korvo_ids.h"
 
 namespace korvo {
@@ -70,4 +71,6 @@ void KorvoMeasureRegisterWindows() {
     KorvoRegisterViewWindow(korvo_id::kManageOverlays, [](CKorvoView& view, int) { KorvoRunOverlayManager(view); });
     KorvoRegisterViewWindow(korvo_id::kPercentageDistortion,
                             [](CKorvoView& view, int) { KorvoRunPercentageDistortion(view); });
+    KorvoRegisterViewWindow(korvo_id::kLinearity,
+                            [](CKorvoView& view, int) { KorvoRunLinearity(wxGetTopLevelParent(view.Canvas())); });
 }

@@ -136,7 +136,7 @@ bool KorvoPlanDisplacement(const DisplaceSetup& s, const KorvoDeviceSetup& d, Ko
     p.f1 = s.DisplacementF1;
     p.imd = s.DisplacementMeasureIMD != 0;
     p.twoTone = p.imd;
-    p.f2 = p.imd ? 8.5f * p.f1 : p.f1;
+    p.f2 = 8.5f * p.f1;  // the second tone, played with the IMD test only
     p.ratio = p.imd ? 4.0f : 1.0f;
     p.crest = p.imd ? kKorvoCrest41 : kKorvoCrestSine;
     p.responseChannel = s.DisplacementResponseChannel != 0 ? 1 : 0;

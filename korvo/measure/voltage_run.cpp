@@ -38,7 +38,7 @@ bool KorvoVoltageRun::Start(const KorvoVoltagePlan& plan, plat::WindowHandle not
             DisplaceKorvoData& r = KorvoDisplaceData();
             r.Reset();
             r.freq1 = plan_.f1;
-            r.freq2 = 8.5f * plan_.f1;
+            r.freq2 = plan_.f2;
             r.displacementMeasured = plan_.sensor ? 1 : 0;
             r.imdMeasured = plan_.imd ? 1 : 0;
             r.cursor = 0;

@@ -12,37 +12,18 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/event.h>
-
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_messages.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_records.h"
-#include "tests/support/loopback_fixture.h"
+#include "tests/korvo/core/korvo_loopback_fixture.h"
 
 namespace {
 
-// Forwards the engine's message to the run, as the main frame does.
-struct Forwarder : wxEvtHandler {
-    Forwarder() : target(this) {
-        Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
-                if (sweep) sweep->OnRecordComplete();
-            }, int(UM_RECORD_COMPLETE));
-    }
-    KorvoSweep* sweep = nullptr;
-    plat::PostTarget target;
-};
-
-class KorvoSweepRun : public testaudio::LoopbackTest {
+class KorvoSweepRun : public testkorvo::KorvoLoopbackTest {
 protected:
     void SetUp() override {
-        LoopbackTest::SetUp();
-        audio::LoopbackSettings s = lb.Settings();
-        s.right.invert = false;
-        lb.SetSettings(s);
-        ASSERT_EQ(KorvoBuffersAlloc(), 1);
-        KorvoSetRecordDefaults();
-        KorvoDeviceSetupGet()->PcmFormat = 5;  // exact samples both ways
+        KorvoLoopbackTest::SetUp();
         KorvoRunSetup& run = *KorvoRunSetupGet();
         run.KorvoStartFr = 100;
         run.KorvoStopFr = 10000;
@@ -59,30 +40,8 @@ protected:
             sweep->NextStep();
         };
         sweep = std::make_unique<KorvoSweep>(hooks);
-        rx.sweep = sweep.get();
+        rx.onRecord = [this] { sweep->OnRecordComplete(); };
         curve = std::make_unique<KorvoData>();
-    }
-    void TearDown() override {
-        rx.sweep = nullptr;
-        KorvoPlayStop();
-        KorvoRecStop();
-        KorvoBuffersFree();
-        KorvoRecordsReset();
-        LoopbackTest::TearDown();
-    }
-    void Left(double gainDb, std::vector<double> polynomial = {}, int delay = 0) {
-        audio::LoopbackSettings s = lb.Settings();
-        s.left.gainDb = gainDb;
-        s.left.polynomial = std::move(polynomial);
-        s.left.delay = delay;
-        lb.SetSettings(s);
-    }
-    // Pumps until the run ends (bounded).
-    void RunToEnd() {
-        for (int i = 0; i < 2000 && KorvoIsMeasuring(); ++i) Run(4096);
-        EXPECT_EQ(KorvoIsMeasuring(), 0);
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
-        EXPECT_FALSE(audio::WaveIsInputOpen());
     }
     std::vector<float> List() {
         std::vector<float> list;
@@ -93,7 +52,6 @@ protected:
 
     std::unique_ptr<KorvoSweep> sweep;
     std::unique_ptr<KorvoData> curve;
-    Forwarder rx;
     int prepared = 0, points = 0;
     std::vector<std::pair<float, float>> levels;
     std::vector<int> pauses;
@@ -205,7 +163,6 @@ TEST_F(KorvoSweepRun, StopDuringAStepStoresNoPointAndEndsTheRun) {
                                                                sweep->NextStep();
                                                            },
                                                            nullptr, nullptr});
-    rx.sweep = sweep.get();
     ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
     RunToEnd();
     EXPECT_EQ(curve->count, 1);

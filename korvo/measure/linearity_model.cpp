@@ -123,6 +123,7 @@ bool LinearityGraphModel::FineXLabels(int plotWidth) const {
 }
 
 bool LinearityGraphModel::FitExcitationRange(const LinearityKorvoData& c) {
+    LoadSetup();
     const int n = std::clamp(c.count, 0, kKorvoSubPoints);
     if (n == 0) return false;
     const float first = c.excitationV[0], last = c.excitationV[n - 1];

@@ -45,10 +45,10 @@ public:
     // Labels at 2 and 5 on the x axis: a plot at least 300 pixels wide over at
     // most three decades.
     bool FineXLabels(int plotWidth) const;
-    // After a file was opened: when the excitation range does not hold the
-    // curve's first and last excitation, it becomes their dB values, here and
-    // in the settings (true). Ends that are not positive and finite, or not
-    // ascending, leave it alone.
+    // After a file was opened (the settings read again first): when the
+    // excitation range does not hold the curve's first and last excitation,
+    // it becomes their dB values, here and in the settings (true). Ends that
+    // are not positive and finite, or not ascending, leave it alone.
     bool FitExcitationRange(const LinearityKorvoData& c);
 
     struct LegendRow {

@@ -176,6 +176,18 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
             EXPECT_EQ(back.responseV[i], d.responseV[i]);
         }
         EXPECT_EQ(back.frequency, d.frequency);
+        testgui::RecordedBoxes().clear();
+        Command(dlg, CommandId(KorvoMeasureDlg::kInfo));
+        EXPECT_EQ(LastBox().rfind("Linearity measured for frequency: ", 0), 0u) << LastBox();
+
+        // Open: the excitation range widens to the file's first and last excitation.
+        LinearityViewSetupGet()->LinearityDBxmin = -20;
+        KorvoLinearityData().Reset();
+        Command(dlg, wxID_OPEN);
+        EXPECT_EQ(dlg.GetTitle(), "Linearity Function (amp.vsl)");
+        ASSERT_EQ(KorvoLinearityData().count, kSteps);
+        EXPECT_FLOAT_EQ(LinearityViewSetupGet()->LinearityDBxmin, 20 * std::log10(back.excitationV[0]));
+        EXPECT_FLOAT_EQ(LinearityViewSetupGet()->LinearityDBxmax, 20 * std::log10(back.excitationV[kSteps - 1]));
 
         // The exports: CR LF lines, five rows of numbers, the user's separator in the CSV.
         chosen = dir.Path() / "amp.txt";
@@ -281,6 +293,20 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
     // A late record message adds nothing.
     testloop::RunUntil(lb, [] { return false; }, [] { testgui::Pump(1); }, 40000);
     EXPECT_EQ(KorvoLinearityData().count, points);
+
+    // OK stores the fields (times in seconds, the rate from its list); Cancel does not.
+    for (int ok : {0, 1}) {
+        OpenWindow([&](CLinearityDlg& dlg) {
+            dlg.Edit(CLinearityDlg::kFrequency)->ChangeValue("2000");
+            dlg.Edit(CLinearityDlg::kIntgTime)->ChangeValue("120");
+            dlg.Combo(CLinearityDlg::kRate)->SetSelection(5);
+            testgui::Press(dlg, ok ? wxID_OK : wxID_CANCEL);
+        });
+        const LinearitySetup& s = *LinearitySetupGet();
+        EXPECT_FLOAT_EQ(s.LinearityFo, ok ? 2000.0f : 1000.0f);
+        EXPECT_FLOAT_EQ(s.LinearityIntgTime, ok ? 0.12f : 0.05f);
+        EXPECT_EQ(s.LinearitySampleRate, ok ? 96000 : 48000);
+    }
 }
 
 }  // namespace

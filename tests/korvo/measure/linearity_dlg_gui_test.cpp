@@ -167,6 +167,9 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         // Save As, then the file reopens equal.
         chosen = dir.Path() / "amp.vsl";
         Command(dlg, wxID_SAVEAS);
+        EXPECT_TRUE(lastChoice.save);
+        EXPECT_EQ(lastChoice.filterName, "Linearity - voltage sweep files (*.vsl)");
+        EXPECT_EQ(lastChoice.proposedName, "untitled.vsl");
         EXPECT_EQ(dlg.GetTitle(), "Linearity Function (amp.vsl)");
         LinearityKorvoData back;
         ASSERT_TRUE(back.Load(*chosen));
@@ -184,6 +187,8 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         LinearityViewSetupGet()->LinearityDBxmin = -20;
         KorvoLinearityData().Reset();
         Command(dlg, wxID_OPEN);
+        EXPECT_FALSE(lastChoice.save);
+        EXPECT_EQ(lastChoice.filterName, "Linearity voltage sweep files (*.vsl)");
         EXPECT_EQ(dlg.GetTitle(), "Linearity Function (amp.vsl)");
         ASSERT_EQ(KorvoLinearityData().count, kSteps);
         EXPECT_FLOAT_EQ(LinearityViewSetupGet()->LinearityDBxmin, 20 * std::log10(back.excitationV[0]));
@@ -194,6 +199,8 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         Command(dlg, CommandId(KorvoMeasureDlg::kAsciiFile));
         chosen = dir.Path() / "amp.csv";
         Command(dlg, CommandId(KorvoMeasureDlg::kCsvFile));
+        EXPECT_EQ(lastChoice.filterName, "CSV Files (*.csv)");
+        EXPECT_EQ(lastChoice.proposedName, "amp.csv");
         for (const char* name : {"amp.txt", "amp.csv"}) {
             const std::string text = Read(dir.Path() / name);
             int rows = 0, lines = 0;
@@ -275,6 +282,23 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
         wxCommandEvent back(wxEVT_CHOICE, CLinearityDlg::kRespY);
         dlg.ProcessWindowEvent(back);
         EXPECT_EQ(dlg.Combo(CLinearityDlg::kRespX)->GetSelection(), 1);
+
+        // B/W color from the Edit menu checks "B/W" and gives the graph the black-and-white scheme.
+        Command(dlg, CommandId(KorvoMeasureDlg::kBwColor));
+        EXPECT_TRUE(dynamic_cast<wxToggleButton*>(dlg.FindWindow(KorvoMeasureDlg::kBlackWhite))->GetValue());
+        EXPECT_TRUE(dlg.Graph().UsesBW());
+        Toggle(dlg, KorvoMeasureDlg::kBlackWhite, false);
+        EXPECT_FALSE(dlg.Graph().UsesBW());
+
+        // Resizing: the graph stretches, the buttons below it move down, OK moves both ways.
+        const wxRect graph = dlg.Graph().GetRect(), record = dlg.FindWindow(KorvoMeasureDlg::kRecord)->GetRect();
+        const wxRect ok = dlg.FindWindow(wxID_OK)->GetRect(), rate = dlg.FindWindow(CLinearityDlg::kRate)->GetRect();
+        dlg.SetClientSize(dlg.GetClientSize() + wxSize(60, 40));
+        testgui::PumpUntil([&] { return dlg.Graph().GetRect().width == graph.width + 60; }, 2000);
+        EXPECT_EQ(dlg.Graph().GetRect().GetSize(), graph.GetSize() + wxSize(60, 40));
+        EXPECT_EQ(dlg.FindWindow(KorvoMeasureDlg::kRecord)->GetRect().GetPosition(), record.GetPosition() + wxPoint(0, 40));
+        EXPECT_EQ(dlg.FindWindow(wxID_OK)->GetRect().GetPosition(), ok.GetPosition() + wxPoint(60, 40));
+        EXPECT_EQ(dlg.FindWindow(CLinearityDlg::kRate)->GetRect(), rate);
 
         dlg.Edit(CLinearityDlg::kStop)->ChangeValue("0.5");
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);

@@ -106,7 +106,10 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const int top = l.plot.y + static_cast<int>(k) * h;
-        dc.SetBrush(wxBrush(ColorRefToWx(Word(rows[k].colorWord))));
+        // An overlay's box takes the colour its curve is drawn in (overlay 1 in a single-colour scheme).
+        const int word = rows[k].colorWord;
+        const ColorRef box = word >= KorvoColors::kOverlay1 ? Scheme().Overlay(word - KorvoColors::kOverlay1) : Word(word);
+        dc.SetBrush(wxBrush(ColorRefToWx(box)));
         dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
         dc.DrawText(wxString::FromUTF8(rows[k].text), l.plot.x + 16, top);
     }

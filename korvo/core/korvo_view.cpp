@@ -335,7 +335,7 @@ void CKorvoView::BindCommands() {
         onUpdate(units[u], [this, u](wxUpdateUIEvent& e) { e.Check(model.splUnits == u); });
     }
     // The windows of the libraries above the view, as registered.
-    for (int command : {kManageOverlays, kPercentageDistortion}) {
+    for (int command : {kManageOverlays, kPercentageDistortion, kLinearity}) {
         onMenu(command, [this, command](wxCommandEvent&) {
             const ViewWindowEntry* e = ViewWindow(command);
             if (e && e->open && CommandEnabled(command)) e->open(*this, command);

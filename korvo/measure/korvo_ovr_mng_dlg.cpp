@@ -4,9 +4,18 @@
 #include "korvo/core/korvo_doc.h"
 #include "korvo/core/korvo_view.h"
 #include "korvo/measure/dist_freq_dlg.h"
+#include "korvo/measure/linearity_dlg.h"
 #include "res/korvo/korvo_ids.h"
 
 namespace korvo {
+
+GraphColors KorvoOverlayPalette(const KorvoColors& c) {
+    GraphColors palette{};
+    for (int i = 0; i < kOverlayColorCount; ++i)
+        palette.overlay[std::size_t(i)] = c.words[std::size_t(KorvoColors::kOverlay1 + i)];
+    palette.distinctOverlayColors = c.words[KorvoColors::kMultiColor] != 0 ? 1 : 0;
+    return palette;
+}
 
 OverlayManagerLayout CFrOvrMngDlg::KorvoLayout() {
     OverlayManagerLayout l;
@@ -35,10 +44,7 @@ CFrOvrMngDlg::CFrOvrMngDlg(CKorvoView& view)
       view_(view),
       doc_(*view.Doc()) {
     // The list's colours are the scheme the view draws with.
-    const KorvoColors& c = view.Colors();
-    for (int i = 0; i < kOverlayColorCount; ++i)
-        palette_.overlay[std::size_t(i)] = c.words[std::size_t(KorvoColors::kOverlay1 + i)];
-    palette_.distinctOverlayColors = c.words[KorvoColors::kMultiColor] != 0 ? 1 : 0;
+    palette_ = KorvoOverlayPalette(view.Colors());
     FillList();
 }
 
@@ -65,4 +71,6 @@ void KorvoMeasureRegisterWindows() {
     KorvoRegisterViewWindow(korvo_id::kManageOverlays, [](CKorvoView& view, int) { KorvoRunOverlayManager(view); });
     KorvoRegisterViewWindow(korvo_id::kPercentageDistortion,
                             [](CKorvoView& view, int) { KorvoRunPercentageDistortion(view); });
+    KorvoRegisterViewWindow(korvo_id::kLinearity,
+                            [](CKorvoView& view, int) { KorvoRunLinearity(wxGetTopLevelParent(view.Canvas())); });
 }

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "korvo/core/korvo_doc_model.h"
+#include "korvo/core/korvo_records.h"
 #include "shell/ui/overlay_manager_dlg.h"
 
 class CKorvoView;
 class CKorvoDoc;
 
 namespace korvo {
+
+// A Korvo scheme's overlay colours and multi-colour flag as the shared manager's palette.
+GraphColors KorvoOverlayPalette(const KorvoColors& c);
 
 // The array's view, made before the dialog base that keeps a reference to it.
 struct KorvoOverlayListHolder {

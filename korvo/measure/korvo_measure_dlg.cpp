@@ -1,0 +1,205 @@
+#include "korvo/measure/korvo_measure_dlg.h"
+
+#include <cstdio>
+
+#include <wx/accel.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include "korvo/core/korvo_graph_ui.h"
+#include "korvo/core/korvo_messages.h"
+#include "korvo/core/korvo_records.h"
+#include "platform/message_box.h"
+#include "res/korvo/korvo_ids.h"
+#include "res/korvo/korvo_resources.h"
+#include "shell/ui/command_ids.h"
+#include "shell/ui/copy_options.h"
+
+namespace {
+const int kWindowBitmapCommand = CommandId(korvo_id::kCopyWindow);
+}
+
+KorvoMeasureDlg::KorvoMeasureDlg(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& size,
+                                 KorvoGraphWindow& graph, int graphPlaceholder, float crest)
+    : CResizingDialog(templateId, parent, title, size), graph_(graph), placeholder_(graphPlaceholder), crest_(crest) {
+    KorvoVoltageRun::Hooks hooks;
+    hooks.pointAdded = [this] { RepaintGraph(); };
+    hooks.warn = [this](const std::string& text) { plat::MessageBox(text, plat::kBoxOk | plat::kBoxIconWarning, this); };
+    hooks.pause = [this](int ms) { pauseTimer_.StartOnce(ms); };
+    hooks.ended = [this] { SetRecordCheck(false); };
+    hooks.setMeasuring = [](int on) { KorvoSetMeasuring(on); };
+    hooks.isMeasuring = [] { return KorvoIsMeasuring(); };
+    run_ = std::make_unique<KorvoVoltageRun>(hooks);
+    pauseTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { run_->NextStep(); }, pauseTimer_.GetId());
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { run_->OnRecordComplete(); },
+         int(UM_RECORD_COMPLETE));
+    AddMenuButtons();
+
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) { OnRecord(e.IsChecked()); }, kRecord);
+    Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) { OnBlackWhite(e.IsChecked()); }, kBlackWhite);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        auto* bw = dynamic_cast<wxToggleButton*>(FindWindow(kBlackWhite));
+        if (!bw) return;
+        bw->SetValue(!bw->GetValue());
+        OnBlackWhite(bw->GetValue());
+    }, CommandId(kBwColor));
+    auto copy = [this](wxCommandEvent&) {
+        if (HasGraph()) graph_.CopyWithCaption(this);
+    };
+    Bind(wxEVT_BUTTON, copy, kCopy);
+    Bind(wxEVT_MENU, copy, CommandId(kEditCopy));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (HasGraph()) graph_.OnSetupRequest();
+    }, kSetup);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { KorvoCopyWindowBitmap(this); }, kWindowBitmapCommand);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFile(); }, wxID_OPEN);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CheckHasPoints()) SaveFile();
+    }, wxID_SAVEAS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CheckHasPoints()) ExportText();
+    }, CommandId(kAsciiFile));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (CheckHasPoints()) ExportCsv();
+    }, CommandId(kCsvFile));
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Info(); }, CommandId(kInfo));
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        StopMeasurement();
+        // The devices' workers get a moment to finish before the window goes.
+        wxMilliSleep(50);
+        e.Skip();
+    });
+}
+
+KorvoMeasureDlg::~KorvoMeasureDlg() {
+    pauseTimer_.Stop();
+    if (run_ && run_->Running()) run_->Stop();
+}
+
+void KorvoMeasureDlg::AddMenuButtons() {
+    fileMenu_ = std::make_unique<wxMenu>();
+    fileMenu_->Append(wxID_OPEN, "&Open...");
+    fileMenu_->Append(wxID_SAVEAS, "Save &As...");
+    auto* exports = new wxMenu;
+    exports->Append(CommandId(kAsciiFile), "ASCII file");
+    exports->Append(CommandId(kCsvFile), "CSV file");
+    fileMenu_->AppendSubMenu(exports, "Export");
+    fileMenu_->Append(CommandId(kInfo), "Info");
+    editMenu_ = std::make_unique<wxMenu>();
+    editMenu_->Append(CommandId(kEditCopy), "&Copy\tCtrl+C");
+    editMenu_->Append(CommandId(kBwColor), "B/W color");
+    int x = 0;
+    for (auto [title, menu] : {std::pair<const char*, wxMenu*>{"File", fileMenu_.get()}, {"Edit", editMenu_.get()}}) {
+        auto* button = new wxButton(this, wxID_ANY, title, wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
+        button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
+        x += 52;
+    }
+}
+
+bool KorvoMeasureDlg::OnInitDialog() {
+    CResizingDialog::OnInitDialog();
+    const wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'P', kWindowBitmapCommand},
+                                       {wxACCEL_CTRL, 'C', CommandId(kEditCopy)}};
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    if (!graph_.CreateOnDlgItem(placeholder_, this))
+        plat::MessageBox(GraphFailureText(), plat::kBoxOk | plat::kBoxIconError, this);
+    SetIcon(KorvoProgramIcon());
+    StopMeasurement();
+    SetRecordCheck(false);
+    if (HasGraph()) {
+        if (KorvoIsBlackWhite()) graph_.UseBW();
+        else graph_.UseNormal();
+        graph_.LayoutAndFirstPaint();
+    }
+    if (auto* bw = dynamic_cast<wxToggleButton*>(FindWindow(kBlackWhite))) bw->SetValue(KorvoIsBlackWhite() != 0);
+    ShowStopLimit();
+    UpdateCaption();
+    DataExchange(false);
+    return true;
+}
+
+bool KorvoMeasureDlg::Recording() const {
+    auto* record = dynamic_cast<wxToggleButton*>(FindWindow(kRecord));
+    return record && record->GetValue();
+}
+
+void KorvoMeasureDlg::SetRecordCheck(bool on) {
+    if (auto* record = dynamic_cast<wxToggleButton*>(FindWindow(kRecord))) record->SetValue(on);
+}
+
+void KorvoMeasureDlg::RepaintGraph() {
+    if (HasGraph()) graph_.Refresh(false);
+}
+
+void KorvoMeasureDlg::ShowStopLimit() {
+    char text[96];
+    std::snprintf(text, sizeof text, "Stop value (V rms)\n  (max<%.3fV)",
+                  double(KorvoStopVoltageLimit(*KorvoDeviceSetupGet(), crest_)));
+    if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) t->SetLabel(text);
+}
+
+bool KorvoMeasureDlg::CheckHasPoints() {
+    if (HasPoints()) return true;
+    plat::MessageBox(kNoDataText, plat::kBoxOk | plat::kBoxIconWarning, this);
+    return false;
+}
+
+void KorvoMeasureDlg::StopMeasurement() {
+    pauseTimer_.Stop();
+    run_->Stop();
+}
+
+void KorvoMeasureDlg::OnRecord(bool on) {
+    if (!on) {
+        StopMeasurement();
+        return;
+    }
+    // A refused field ends the planning with its range message.
+    const bool read = DataExchange(true);
+    StoreSettings();
+    StopMeasurement();
+    KorvoVoltagePlan plan;
+    std::string message;
+    if (!read || !Plan(plan, message)) {
+        if (!message.empty()) plat::MessageBox(message, plat::kBoxOk | plat::kBoxIconWarning, this);
+        SetRecordCheck(false);
+        return;
+    }
+    SetRecordCheck(true);
+    const bool started = run_->Start(plan, Handle());
+    UpdateCaption();
+    RepaintGraph();
+    if (!started) SetRecordCheck(false);
+}
+
+void KorvoMeasureDlg::OnBlackWhite(bool on) {
+    if (!HasGraph()) return;
+    if (on) graph_.UseBW();
+    else graph_.UseNormal();
+    graph_.Refresh(false);
+}
+
+void KorvoMeasureDlg::OnOK() {
+    StopMeasurement();
+    SetRecordCheck(false);
+    if (!DataExchange(true)) return;
+    StoreSettings();
+    EndModal(wxID_OK);
+}
+
+void KorvoMeasureDlg::OnCancel() {
+    StopMeasurement();
+    SetRecordCheck(false);
+    EndModal(wxID_CANCEL);
+}
+
+void KorvoMeasureDlg::OnSizeEvent(wxSizeEvent& event) {
+    Refresh(true);
+    CResizingDialog::OnSizeEvent(event);
+}

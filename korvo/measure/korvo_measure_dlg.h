@@ -1,0 +1,95 @@
+// The base of Korvo's voltage-stepped measuring windows (linearity,
+// distortion against amplitude, displacement): a resizing dialog over a
+// graph of the Korvo family, owning the window's KorvoVoltageRun. It receives
+// the run's UM_RECORD_COMPLETE on its own post target, runs the pause between
+// steps on a one-shot timer, repaints the graph per point and unchecks
+// "Record" at the run's end. It holds the buttons "Record", "B/W", "Copy" and
+// "Setup", the File and Edit menus (Open, Save As, the ASCII and CSV exports,
+// Info; Copy, B/W color), Ctrl+P for the window's picture and the stop-value
+// text with the highest voltage the output can give. Opening, OK, Cancel and
+// closing stop a run; OK stores the settings, Cancel does not.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/timer.h>
+
+#include "korvo/measure/korvo_graph_window.h"
+#include "korvo/measure/voltage_plan.h"
+#include "korvo/measure/voltage_run.h"
+#include "platform/messages.h"
+#include "shell/ui/resizing_dialog.h"
+
+class wxMenu;
+class wxToggleButton;
+
+class KorvoMeasureDlg : public CResizingDialog {
+public:
+    enum Control { kRecord = 1094, kBlackWhite = 1136, kCopy = 1132, kSetup = 1045, kStopText = 1128 };
+    // Menu 164: the file and edit commands (Open and Save As are the toolkit's ids).
+    static constexpr int kAsciiFile = 32795, kCsvFile = 32869, kInfo = 32871, kBwColor = 32860, kEditCopy = 57634;
+
+    // graph: the member drawn on placeholder `graphPlaceholder`; crest: the
+    // step signal's, for the stop-value limit.
+    KorvoMeasureDlg(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& size,
+                    KorvoGraphWindow& graph, int graphPlaceholder, float crest);
+    ~KorvoMeasureDlg() override;
+
+    bool OnInitDialog() override;
+
+    KorvoVoltageRun& Run() { return *run_; }
+    plat::WindowHandle Handle() const { return target_.Handle(); }
+    bool HasGraph() const { return graph_.GetHandle() != nullptr; }
+    bool Recording() const;
+    // The menus as the menu buttons show them (File, Edit).
+    wxMenu* FileMenu() const { return fileMenu_.get(); }
+    wxMenu* EditMenu() const { return editMenu_.get(); }
+
+    // The devices closed, the timer stopped, the measuring flag cleared.
+    void StopMeasurement();
+
+    inline static const char* const kNoDataText = "Warning: measure some data to be saved!";
+
+protected:
+    // ---- the window's part
+    // Fields to (in) or from the controls; false after a range message.
+    virtual bool DataExchange(bool in) = 0;
+    // The fields into the settings record.
+    virtual void StoreSettings() = 0;
+    // The settings into a plan; false with the message to show.
+    virtual bool Plan(KorvoVoltagePlan& plan, std::string& message) = 0;
+    virtual bool HasPoints() const = 0;
+    virtual void OpenFile() = 0;
+    virtual void SaveFile() = 0;
+    virtual void ExportText() = 0;
+    virtual void ExportCsv() = 0;
+    virtual void Info() = 0;
+    virtual void UpdateCaption() = 0;
+    virtual std::string GraphFailureText() const = 0;
+
+    // "Record": planning, then the run; planning failure unchecks it.
+    void OnRecord(bool on);
+    void SetRecordCheck(bool on);
+    void RepaintGraph();
+    // The stop-value text "Stop value (V rms)\n  (max<%.3fV)".
+    void ShowStopLimit();
+    // Save and the exports: false (with the warning) when there are no points.
+    bool CheckHasPoints();
+    void OnSizeEvent(wxSizeEvent& event) override;
+
+    KorvoGraphWindow& graph_;
+
+private:
+    void AddMenuButtons();
+    void OnBlackWhite(bool on);
+    void OnOK();
+    void OnCancel();
+
+    int placeholder_;
+    float crest_;
+    plat::PostTarget target_{this};
+    wxTimer pauseTimer_;
+    std::unique_ptr<KorvoVoltageRun> run_;
+    std::unique_ptr<wxMenu> fileMenu_, editMenu_;
+};

@@ -18,6 +18,12 @@ JOBS ?= $(shell nproc)
 # The steps of a target run in the order written, also under make -j (the
 # builds take JOBS themselves).
 .NOTPARALLEL:
+# Every configuration compiles with clang (the fuzz build needs it; the
+# sanitizer build takes about two thirds of GCC's compile time). A build
+# folder keeps the compiler it was first configured with.
+SORV_CC ?= clang
+SORV_CXX ?= clang++
+CONFIGURE = CC=$(SORV_CC) CXX=$(SORV_CXX) cmake
 # Extra cmake arguments for both configurations (scripts/ci-time passes its timers).
 SORV_CMAKE_ARGS ?=
 
@@ -25,7 +31,7 @@ deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORV_TESTS=OFF
+	$(CONFIGURE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORV_TESTS=OFF
 	cmake --build $(BUILD) -j$(JOBS) --target $(APP)
 
 run: build
@@ -34,7 +40,7 @@ run: build
 test: deps test-configure test-build test-run
 
 test-configure:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON $(SORV_CMAKE_ARGS)
+	$(CONFIGURE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON $(SORV_CMAKE_ARGS)
 
 test-build:
 	cmake --build $(TEST_BUILD) -j$(JOBS)
@@ -43,7 +49,7 @@ test-run:
 	JOBS=$(JOBS) scripts/run-tests $(TEST_BUILD)
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSORV_TESTS=OFF -DSORV_BENCH=ON
+	$(CONFIGURE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSORV_TESTS=OFF -DSORV_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	# The view's paint needs a display; without one it runs under Xvfb.
 	for b in $(BENCH_BUILD)/bin/*_bench; do if [ -z "$$DISPLAY" ]; then xvfb-run -a $$b; else $$b; fi; done

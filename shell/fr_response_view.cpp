@@ -361,7 +361,8 @@ void CFrResponseView::BindCommands() {
     }
     const std::pair<int, int> fractions[] = {{kRes1, 1}, {kRes2, 2}, {kRes3, 3}, {kRes6, 6},
                                              {kRes9, 9}, {kRes12, 12}, {kRes24, 24}};
-    for (auto [command, fraction] : fractions) {
+    for (const auto& entry : fractions) {
+        const int command = entry.first, fraction = entry.second;   // clang 14 cannot capture a structured binding
         onMenu(command, [this, fraction](wxCommandEvent&) {
             Model().params.smoothing = fraction;
             Record().smoothing = fraction;

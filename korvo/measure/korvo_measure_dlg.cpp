@@ -95,7 +95,9 @@ void KorvoMeasureDlg::AddMenuButtons() {
     editMenu_->Append(CommandId(kEditCopy), "&Copy\tCtrl+C");
     editMenu_->Append(CommandId(kBwColor), "B/W color");
     int x = 0;
-    for (auto [title, menu] : {std::pair<const char*, wxMenu*>{"File", fileMenu_.get()}, {"Edit", editMenu_.get()}}) {
+    for (const auto& entry : {std::pair<const char*, wxMenu*>{"File", fileMenu_.get()}, {"Edit", editMenu_.get()}}) {
+        const char* title = entry.first;
+        wxMenu* menu = entry.second;   // clang 14 cannot capture a structured binding
         auto* button = new wxButton(this, wxID_ANY, title, wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
         button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
         x += 52;

@@ -82,3 +82,7 @@ bool KorvoAxisDrawable(double lo, double hi, bool logarithmic) {
 int KorvoCaptionExtraHeight(bool addFileAndDate, bool hasCaption, int lineHeight) {
     return FooterExtraHeight(PlainFooterLines(addFileAndDate, hasCaption), lineHeight);
 }
+
+std::string KorvoLowHighCheck(double low, double high) {
+    return low < high ? std::string() : std::string(kKorvoLowHighText);
+}

@@ -47,3 +47,8 @@ bool KorvoAxisDrawable(double lo, double hi, bool logarithmic);
 
 // height added below a copied graph: lines * lineHeight + 4, 0 without lines
 int KorvoCaptionExtraHeight(bool addFileAndDate, bool hasCaption, int lineHeight);
+
+// The refusal of a setup dialog's axis pair: "" when low < high, else the
+// message shown before the dialog stays open.
+inline constexpr const char* kKorvoLowHighText = "Low value must be lower than high value!";
+std::string KorvoLowHighCheck(double low, double high);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,13 @@ TEST(KorvoGraphRules, LinearAxisDivisions) {
     ASSERT_EQ(x.size(), 6u);
     EXPECT_EQ(x[1].label, "0.2");
     for (const auto& l : x) EXPECT_TRUE(l.labelled && l.decade);
+}
+
+TEST(KorvoGraphRules, SetupRefusesALowNotBelowTheHigh) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(KorvoLowHighCheck(1e-7, 1000), "");
+    for (auto [lo, hi] : {std::pair{5.0, 5.0}, {10.0, 1.0}, {nan, 1.0}, {0.0, nan}})
+        EXPECT_EQ(KorvoLowHighCheck(lo, hi), "Low value must be lower than high value!") << lo << " " << hi;
 }
 
 TEST(KorvoGraphRules, AxesThatCannotBeMappedDrawNothing) {

@@ -71,11 +71,7 @@ std::string Output(const std::string& command) {
 // the title was seen.
 int RunUntilTitled(const fs::path& exe, const fs::path& configRoot, const std::string& arg,
                    const std::string& title, bool& seen) {
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(), "ASAN_OPTIONS=detect_leaks=0"};
-    for (char** e = environ; *e; ++e) {
-        const std::string s(*e);
-        if (s.rfind("XDG_CONFIG_HOME=", 0) != 0 && s.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(s);
-    }
+    std::vector<std::string> env = testprog::ProgramEnvironment(configRoot);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);

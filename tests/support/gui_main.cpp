@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -38,6 +43,14 @@ class GuiEnvironment : public ::testing::Environment {
 public:
     GuiEnvironment(int* argc, char** argv) : argc_(argc), argv_(argv) {}
     void SetUp() override {
+        // The toolkit adds every document opened or saved to the recently-used
+        // list under $XDG_DATA_HOME and rewrites the whole list each time: a
+        // folder of the run's own keeps the tests out of the user's list (and
+        // out of each other's, when they run side by side).
+        dataHome_ = std::filesystem::temp_directory_path() / ("sorv-gui-test-data-" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::create_directories(dataHome_, ec);
+        if (!ec) ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
         wxApp::SetInstance(new TestApp);
         // Without a display no case can run: the program fails as a whole, so
         // that nothing reads it as skipped tests.
@@ -63,6 +76,8 @@ public:
         delete loop_;
         wxTheApp->OnExit();
         wxEntryCleanup();
+        std::error_code ec;
+        std::filesystem::remove_all(dataHome_, ec);
     }
 
 private:
@@ -73,6 +88,7 @@ private:
         std::_Exit(1);
     }
     bool started_ = false;
+    std::filesystem::path dataHome_;
     int* argc_;
     char** argv_;
     wxEventLoop* loop_ = nullptr;

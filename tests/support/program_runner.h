@@ -41,19 +41,15 @@ inline bool WaitUntilTerminateIsCaught(pid_t pid, int limitMs) {
     return false;
 }
 
-// Runs exe with XDG_CONFIG_HOME=configRoot, waits until it handles SIGTERM
-// (its application object installs the handler before the toolkit starts, so
-// the settings are loaded and saved the ordinary way), sends it and waits for
-// the end. Returns the wait status; -1 when the program
-// could not be started; a program that never became ready or never ended is
-// killed (status of a SIGKILL).
-// `extraEnv` adds (or replaces) environment variables ("NAME=value");
-// `beforeClose`, when given, runs once the program is ready, before SIGTERM.
-inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
-                         const std::vector<std::string>& extraEnv = {},
-                         const std::function<void(pid_t)>& beforeClose = {}) {
+// The environment of a program started by a test: this process's, with
+// XDG_CONFIG_HOME = configRoot (the program's settings), XDG_DATA_HOME =
+// configRoot/data (the toolkit's list of recently used files, kept out of the
+// user's), no leak report (the toolkit's own allocations at exit), and
+// `extraEnv` ("NAME=value") added or replacing.
+inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& configRoot,
+                                                   const std::vector<std::string>& extraEnv = {}) {
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configRoot.string(),
-                                    "ASAN_OPTIONS=detect_leaks=0"};  // the toolkit's own allocations at exit
+                                    "XDG_DATA_HOME=" + (configRoot / "data").string(), "ASAN_OPTIONS=detect_leaks=0"};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (char** e = environ; *e; ++e) {
         const std::string s(*e);
@@ -61,6 +57,20 @@ inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem
         for (const std::string& x : env) replaced = replaced || s.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
         if (!replaced) env.push_back(s);
     }
+    return env;
+}
+
+// Runs exe with ProgramEnvironment(configRoot, extraEnv), waits until it handles SIGTERM
+// (its application object installs the handler before the toolkit starts, so
+// the settings are loaded and saved the ordinary way), sends it and waits for
+// the end. Returns the wait status; -1 when the program
+// could not be started; a program that never became ready or never ended is
+// killed (status of a SIGKILL).
+// `beforeClose`, when given, runs once the program is ready, before SIGTERM.
+inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
+                         const std::vector<std::string>& extraEnv = {},
+                         const std::function<void(pid_t)>& beforeClose = {}) {
+    std::vector<std::string> env = ProgramEnvironment(configRoot, extraEnv);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);

@@ -96,6 +96,12 @@ protected:
     // "KORVO" down the right of the plot.
     virtual bool WritesProgramName() const { return true; }
 
+    // Legend rows at the plot's top left, h pixels apart: a 6 x 6 swatch and
+    // the text in the grid colour on the graph background.
+    void DrawLegendRows(wxDC& dc, const PlotLayout& l, const std::vector<KorvoLegendRow>& rows, int h);
+    // The pen of an overlay curve by its colour index.
+    const wxPen& OverlayPen(int colorIndex) const;
+
     // World x of a data value on the current x axis.
     double WorldX(double x) const { return axes_.logX ? std::log10(x) : x; }
     double WorldY(double y) const { return axes_.logY ? std::log10(y) : y; }

@@ -99,23 +99,7 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     const int h = dc.GetTextExtent("T").y;
     if (h <= 0) return;
     const auto rows = model_.Legend(*data_, *curves_, l.plot.height / h);
-    if (rows.empty()) return;
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetTextBackground(GraphBackground());
-    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const int top = l.plot.y + static_cast<int>(k) * h;
-        // An overlay's box takes the colour its curve is drawn in (overlay 1 in a single-colour scheme).
-        const int word = rows[k].colorWord;
-        const ColorRef box = word >= KorvoColors::kOverlay1 ? Scheme().Overlay(word - KorvoColors::kOverlay1) : Word(word);
-        dc.SetBrush(wxBrush(ColorRefToWx(box)));
-        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
-        dc.DrawText(wxString::FromUTF8(rows[k].text), l.plot.x + 16, top);
-    }
-    dc.SetBrush(wxNullBrush);
-    dc.SetPen(wxNullPen);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    DrawLegendRows(dc, l, rows, h);
 }
 
 void CLinearityView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
@@ -135,8 +119,7 @@ void CLinearityView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
     polyline(*data_);
     for (const auto& o : *curves_) {
         if (!o || !o->shown) continue;
-        const int k = ((o->colorIndex % kKorvoOverlayColors) + kKorvoOverlayColors) % kKorvoOverlayColors;
-        dc.SetPen(PenSet().Pen(kKorvoPenOverlay1 + k));
+        dc.SetPen(OverlayPen(o->colorIndex));
         polyline(*o);
     }
 }

@@ -13,16 +13,17 @@ namespace {
 bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
 
 // A read-out number: one decimal above 1, one more for each decade below,
-// down to five above 0.0001; the plain %f below that.
-std::string Ladder(double v) {
+// down to five above 0.0001; the plain %f below that. The values are the
+// records' floats, compared as floats: a boundary belongs to the lower range.
+std::string Ladder(float v) {
     const char* format = "%f";
-    if (v > 1.0) format = "%.1f";
-    else if (v > 0.1) format = "%.2f";
-    else if (v > 0.01) format = "%.3f";
-    else if (v > 0.001) format = "%.4f";
-    else if (v > 0.0001) format = "%.5f";
+    if (v > 1.0f) format = "%.1f";
+    else if (v > 0.1f) format = "%.2f";
+    else if (v > 0.01f) format = "%.3f";
+    else if (v > 0.001f) format = "%.4f";
+    else if (v > 0.0001f) format = "%.5f";
     char text[64];
-    std::snprintf(text, sizeof text, format, v);
+    std::snprintf(text, sizeof text, format, static_cast<double>(v));
     return text;
 }
 
@@ -89,15 +90,18 @@ int DistVStepGraphModel::FindCursor(DistortionKorvoData& c, float x) const {
     return KorvoFindStepCursor(XValues(c), c.count, x, c.cursor);
 }
 
-bool DistVStepGraphModel::FineXLabels(int plotWidth) const { return plotWidth >= 300 && xmax / xmin <= 1000.0; }
+bool DistVStepGraphModel::FineXLabels(int plotWidth) const {
+    // Limits held as floats: three decades from 0.01 V are a ratio a little above 1000.
+    return plotWidth >= 300 && xmax / xmin <= 1000.0 * (1.0 + 1e-6);
+}
 
 std::string DistVStepGraphModel::ReadOut(const DistortionKorvoData& c) const {
     const int n = std::clamp(c.count, 0, kKorvoSubPoints);
     if (n == 0) return {};
     const int k = std::clamp(c.cursor, 0, n - 1);
-    const double x = XValues(c)[k];
+    const float x = XValues(c)[k];
     static constexpr const char* kModes[] = {", THD:", ", DIN IMD:", ", SMPTE IMD:", ", CCIF13 IMD:", ", CCIF19 IMD:"};
-    std::string text = "Crsr:" + (x == 0.0 ? std::string("0.0") : Ladder(x)) + "V";
+    std::string text = "Crsr:" + (x == 0.0f ? std::string("0.0") : Ladder(x)) + "V";
     if (c.mode >= 0 && c.mode <= 4) text += kModes[c.mode];
     return text + Ladder(c.distortionPct[k]) + "%";
 }
@@ -106,10 +110,10 @@ bool DistVStepGraphModel::FitToData(const DistortionKorvoData& c) {
     Rescale();
     const int n = std::clamp(c.count, 0, kKorvoSubPoints);
     if (n == 0) return false;
+    // A descending file (start above stop) keeps its ends in order on the axis.
     const float first = c.excitationV[0], last = c.excitationV[n - 1];
-    if (!(first < xmin || last > xmax)) return false;
-    // A descending file keeps its ends in order on the axis.
     const float lo = std::min(first, last), hi = std::max(first, last);
+    if (!(lo < xmin || hi > xmax)) return false;
     if (!Positive(lo) || !Positive(hi) || !(lo < hi)) return false;
     if (settings_) {
         settings_->VStepDistVlow = lo;

@@ -46,11 +46,7 @@ wxTextCtrl* CDistortionVStepDlg::Edit(int id) const { return dynamic_cast<wxText
 wxChoice* CDistortionVStepDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
 
 std::vector<KorvoMeasureDlg::FloatField> CDistortionVStepDlg::Fields() {
-    return {{kFrequency, "Frequency (Hz)", 10.0f, 100000.0f, &values.fo},
-            {kStart, "Start value (V rms)", 1e-10f, 1000.0f, &values.start},
-            {kStop, "Stop value (V rms)", 1e-10f, 1000.0f, &values.stop},
-            {kIntgTime, "Intg.time (ms)", 0.0f, 2000.0f, &values.intgMs},
-            {kTransTime, "Transient time (ms)", 0.0f, 2000.0f, &values.transMs}};
+    return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
 }
 
 bool CDistortionVStepDlg::DataExchange(bool in) {

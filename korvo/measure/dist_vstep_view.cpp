@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dc.h>
@@ -73,8 +72,6 @@ void CDistVStepView::DrawLegend(wxDC& dc, const PlotLayout& l) {
 }
 
 void CDistVStepView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
-    // An empty current curve hides the overlays too.
-    if (PointCount() == 0) return;
     auto polyline = [&](const DistortionKorvoData& c) {
         const float* xs = model_.XValues(c);
         bool first = true;
@@ -87,18 +84,11 @@ void CDistVStepView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
             first = false;
         }
     };
-    dc.SetPen(PenSet().Pen(kKorvoPenPlot1));
-    polyline(*data_);
-    for (const auto& o : *curves_) {
-        if (!o || !o->shown) continue;
-        dc.SetPen(OverlayPen(o->colorIndex));
-        polyline(*o);
-    }
+    DrawCurveAndOverlays(dc, *data_, *curves_, polyline);
 }
 
 void CDistVStepView::DrawReadout(wxDC& dc, const PlotLayout& l) {
-    const std::string text = model_.ReadOut(*data_);
-    if (!text.empty()) dc.DrawText(wxString::FromUTF8(text), l.plot.x, l.plot.y + l.plot.height + l.h + l.h / 2);
+    DrawReadoutText(dc, l, model_.ReadOut(*data_));
 }
 
 bool CDistVStepView::RunSetupDialog() {
@@ -109,7 +99,7 @@ bool CDistVStepView::RunSetupDialog() {
 // ---- the setup dialog
 
 CDistVStepViewPar::CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph)
-    : wxDialog(parent, kTemplateId, "Distortion graph setup"), graph_(graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, "Distortion graph setup", graph) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     for (auto [id, label] : {std::pair<int, const char*>{kTop, "Distortion (%)"}, {kHigh, "High (V)"},
                              {kLow, "Low (V)"}}) {
@@ -124,25 +114,11 @@ CDistVStepViewPar::CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph)
     for (auto [id, label] : {std::pair<int, const char*>{kLogY, "Log Y-axis"}, {kLogX, "Log X-axis"},
                              {kXMeasured, "X-axis\nmeasured"}})
         checks->Add(new wxCheckBox(this, id, label), 0, wxBOTTOM, 8);
-    auto* buttons = new wxBoxSizer(wxVERTICAL);
-    for (auto [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"}, {kUpdate, "Update"},
-                            {kDefault, "Default"}})
-        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(grid, 0, wxALL, 8);
     top->Add(checks, 0, wxALL, 8);
-    top->Add(buttons, 0, wxALL, 8);
+    top->Add(MakeButtons(), 0, wxALL, 8);
     SetSizerAndFit(top);
-
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Store()) EndModal(wxID_OK);
-    }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (!Store() || !graph_) return;
-        graph_->Rescale();
-        graph_->Refresh(false);
-    }, kUpdate);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowValues(*DistVStepViewSetupDefault()); }, kDefault);
     ShowValues(*DistVStepViewSetupGet());
 }
 

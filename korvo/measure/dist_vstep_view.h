@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include <wx/dialog.h>
-
 #include "korvo/measure/dist_vstep_model.h"
+#include "korvo/measure/korvo_graph_setup_dlg.h"
 #include "korvo/measure/korvo_graph_window.h"
 
 class wxCheckBox;
@@ -65,11 +64,11 @@ private:
 // and Update store them (Update repaints the graph and stays open), Default
 // shows the default copy's, Cancel stores nothing. A Low not below High is
 // refused with a message and the dialog stays open.
-class CDistVStepViewPar : public wxDialog {
+class CDistVStepViewPar : public KorvoGraphSetupDlg {
 public:
     static constexpr int kTemplateId = 174;
     enum Control { kTop = 1144, kHigh = 1146, kLow = 1145, kDecades = 1150, kLogY = 1076, kLogX = 1152,
-                   kXMeasured = 1096, kUpdate = 1148, kDefault = 1147 };
+                   kXMeasured = 1096 };
 
     CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph);
 
@@ -80,8 +79,7 @@ public:
     // The fields into v: false after a range or span message.
     bool Read(DistVStepViewSetup& v);
 
-private:
-    bool Store();
-
-    CDistVStepView* graph_;
+protected:
+    bool Store() override;
+    void ShowDefaults() override { ShowValues(*DistVStepViewSetupDefault()); }
 };

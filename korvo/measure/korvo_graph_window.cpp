@@ -73,6 +73,10 @@ const wxPen& KorvoGraphWindow::OverlayPen(int colorIndex) const {
     return pens_.Pen(kKorvoPenOverlay1 + KorvoOverlaySlot(colorIndex));
 }
 
+void KorvoGraphWindow::DrawReadoutText(wxDC& dc, const PlotLayout& l, const std::string& text) {
+    if (!text.empty()) dc.DrawText(wxString::FromUTF8(text), l.plot.x, l.plot.y + l.plot.height + l.h + l.h / 2);
+}
+
 int KorvoGraphWindow::XTitleTop(const PlotLayout& l) const { return l.plot.y + l.plot.height + l.h / 2 + l.h; }
 
 wxPoint KorvoGraphWindow::YTitleAt(const PlotLayout& l, int cy) const {

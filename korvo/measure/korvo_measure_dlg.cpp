@@ -129,6 +129,15 @@ bool KorvoMeasureDlg::OnInitDialog() {
     return true;
 }
 
+std::vector<KorvoMeasureDlg::FloatField> KorvoMeasureDlg::ToneFields(float& fo, float& start, float& stop,
+                                                                    float& intgMs, float& transMs) {
+    return {{1130, "Frequency (Hz)", 10.0f, 100000.0f, &fo},
+            {1121, "Start value (V rms)", 1e-10f, 1000.0f, &start},
+            {1123, "Stop value (V rms)", 1e-10f, 1000.0f, &stop},
+            {1014, "Intg.time (ms)", 0.0f, 2000.0f, &intgMs},
+            {1026, "Transient time (ms)", 0.0f, 2000.0f, &transMs}};
+}
+
 void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId,
                                        int x, int top, int width) {
     auto label = [&](const char* text, int y) { new wxStaticText(this, wxID_ANY, text, wxPoint(x, y)); };

@@ -76,6 +76,10 @@ protected:
         float lo, hi;
         float* value;
     };
+    // The edits of the windows that step one sine or a tone pair: "Frequency
+    // (Hz)" (1130), the start and stop values (1121, 1123), "Intg.time (ms)"
+    // (1014) and "Transient time (ms)" (1026), with their ranges.
+    static std::vector<FloatField> ToneFields(float& fo, float& start, float& stop, float& intgMs, float& transMs);
     // The labels and edits down a column from (x, top), `width` wide; the
     // field `stopId` is labelled by the stop-value text and followed by the
     // check "Use logarithmic steps" (logStepsId) and the "Number of steps"

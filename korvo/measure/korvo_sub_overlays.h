@@ -65,20 +65,4 @@ std::vector<KorvoLegendRow> KorvoOverlayLegend(const Record& current,
 // The list as the shared overlay manager sees it; a record's `shown` is its
 // visible flag.
 template <class Record>
-class KorvoSubOverlayList final : public OverlayList {
-public:
-    explicit KorvoSubOverlayList(std::vector<std::unique_ptr<Record>>& records) : records_(records) {}
-    int Count() const override { return static_cast<int>(records_.size()); }
-    std::string Name(int i) const override { return At(i).name; }
-    void SetName(int i, const std::string& name) override { At(i).name = name; }
-    bool Visible(int i) const override { return At(i).shown != 0; }
-    void SetVisible(int i, bool on) override { At(i).shown = on ? 1 : 0; }
-    int ColorIndex(int i) const override { return At(i).colorIndex; }
-    void SetColorIndex(int i, int index) override { At(i).colorIndex = index; }
-    void Erase(int i) override { records_.erase(records_.begin() + i); }
-    void Clear() override { records_.clear(); }
-
-private:
-    Record& At(int i) const { return *records_.at(static_cast<std::size_t>(i)); }
-    std::vector<std::unique_ptr<Record>>& records_;
-};
+using KorvoSubOverlayList = OverlayVector<Record, &Record::name, &Record::shown>;

@@ -8,9 +8,7 @@
 // The mode list's limits, the graph setup's refusal and closing during a run
 // have their own test.
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,13 +19,10 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include "audio/driver_loopback.h"
-#include "audio/wave_device.h"
 #include "korvo/measure/dist_overlay.h"
 #include "korvo/measure/dist_vstep_dlg.h"
 #include "shell/ui/report_ctrl.h"
-#include "tests/korvo/measure/korvo_view_fixture.h"
-#include "tests/support/loopback_step.h"
+#include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -37,27 +32,17 @@ namespace {
 constexpr double kA2 = 0.1;
 constexpr int kSteps = 4;
 
-struct DistVStepFrame : korvotest::KorvoViewFrame {
-    void SetUp() override {
-        KorvoViewFrame::SetUp();
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::LoopbackSettings s;
-        s.latency = 0;
-        s.left.polynomial = {1.0, kA2};
-        lb.SetSettings(s);
-    }
+struct DistVStepFrame : korvotest::MeasureDlgFrame<CDistortionVStepDlg> {
     void TearDown() override {
-        Stop();
-        audio::WaveDeviceList::SetDrivers({});
         KorvoDistortionCurves().clear();
         KorvoDistortionData().Reset();
-        KorvoViewFrame::TearDown();
+        MeasureDlgFrame::TearDown();
     }
     void StartWithLoopback() {
-        ASSERT_TRUE(Start());
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        KorvoDeviceSetupGet()->PcmFormat = 5;
+        audio::LoopbackSettings l;
+        l.latency = 0;
+        l.left.polynomial = {1.0, kA2};
+        StartOnLoopback(l);
         DistVStepSetup& s = *DistVStepSetupGet();
         s.VStepDistortionMode = 0;
         s.VStepDistRespCh = 0;
@@ -79,33 +64,7 @@ struct DistVStepFrame : korvotest::KorvoViewFrame {
     }
     // Record > Distortion vs. amplitude, with `action` run inside the window.
     void OpenWindow(const std::function<void(CDistortionVStepDlg&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            ran = true;
-            auto* dlg = dynamic_cast<CDistortionVStepDlg*>(&d);
-            ASSERT_NE(dlg, nullptr);
-            testgui::Pump(30);
-            action(*dlg);
-            if (dlg->IsModal()) testgui::Press(*dlg, wxID_CANCEL);
-        });
-        Menu(CommandId(kDistortionVsAmplitude));
-        EXPECT_TRUE(ran);
-    }
-    static void Toggle(wxDialog& dlg, int id, bool on) {
-        auto* b = dynamic_cast<wxToggleButton*>(dlg.FindWindow(id));
-        ASSERT_NE(b, nullptr);
-        b->SetValue(on);
-        wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
-        e.SetInt(on ? 1 : 0);
-        e.SetEventObject(b);
-        b->GetEventHandler()->ProcessEvent(e);
-    }
-    static bool RecordChecked(wxDialog& dlg) {
-        return dynamic_cast<wxToggleButton*>(dlg.FindWindow(KorvoMeasureDlg::kRecord))->GetValue();
-    }
-    static void Command(wxWindow& w, int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        w.GetEventHandler()->ProcessEvent(e);
+        MeasureDlgFrame::OpenWindow(CommandId(kDistortionVsAmplitude), action);
     }
     static void PickMode(CDistortionVStepDlg& dlg, int mode) {
         dlg.Combo(CDistortionVStepDlg::kMode)->SetSelection(mode);
@@ -119,7 +78,7 @@ struct DistVStepFrame : korvotest::KorvoViewFrame {
     void Record(CDistortionVStepDlg& dlg) {
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        testloop::RunUntil(lb, [] { return !KorvoIsMeasuring(); }, [] { testgui::Pump(1); });
+        RunUntil([] { return !KorvoIsMeasuring(); });
         EXPECT_FALSE(RecordChecked(dlg));
         EXPECT_FALSE(audio::WaveIsInputOpen());
         EXPECT_FALSE(audio::WaveIsOutputOpen());
@@ -143,14 +102,6 @@ struct DistVStepFrame : korvotest::KorvoViewFrame {
         if (png) testgui::SavePng(testgui::CaptureClient(&g), png);
         return shown;
     }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
 
 TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndComparesOverlays) {
@@ -239,6 +190,13 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         EXPECT_FLOAT_EQ(DistVStepViewSetupGet()->VStepDistVhigh, back.excitationV[kSteps - 1]);
         DistVStepViewSetupGet()->VStepDistVlow = 0.01f;
         DistVStepViewSetupGet()->VStepDistVhigh = 1.0f;
+        // A file without points leaves the curve and the caption as they were.
+        std::string empty = Read(dir.Path() / "amp.vsd");
+        empty.replace(12, 4, std::string(4, '\0'));  // the point count
+        chosen = File("empty.vsd", empty);
+        Command(dlg, wxID_OPEN);
+        EXPECT_EQ(KorvoDistortionData().count, kSteps);
+        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (amp.vsd)");
 
         // Overlay > Add, then a CCIF 13+14 kHz run: both curves in their colours.
         const wxColour overlay0 = ColorRefToWx(dlg.Graph().Scheme().Overlay(0));
@@ -269,6 +227,19 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         }
         EXPECT_TRUE(PointsShown(dlg, d, plot1, "korvo_dist_vstep_ccif_with_overlay"));
         EXPECT_TRUE(PointsShown(dlg, thd, overlay0, nullptr));
+
+        // With the measured levels on the x axis a click finds the first point at or above
+        // the level clicked; the arrow keys then move the curve's own cursor.
+        DistVStepViewSetupGet()->VStepDistXmeasured = 1;
+        CDistVStepView& g = dlg.Graph();
+        g.Refresh(false);
+        g.Update();
+        const double between = std::sqrt(double(d.responseV[1]) * d.responseV[2]) * 1.02;
+        testgui::Click(&g, wxPoint(g.Mapper().WorldToPixelX(std::log10(between)), g.Mapper().WorldToPixelY(1.0)));
+        EXPECT_EQ(d.cursor, 2);
+        testgui::KeyDown(&g, WXK_LEFT);
+        EXPECT_EQ(d.cursor, 1);
+        DistVStepViewSetupGet()->VStepDistXmeasured = 0;
 
         // The manager deletes only the selected rows 1 and 3 of four.
         bool managed = false;
@@ -355,7 +326,7 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
         dlg.Edit(CDistortionVStepDlg::kStop)->ChangeValue("0.4");
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        testloop::RunUntil(lb, [] { return KorvoDistortionData().count >= 1; }, [] { testgui::Pump(1); });
+        RunUntil([] { return KorvoDistortionData().count >= 1; });
         ASSERT_EQ(KorvoIsMeasuring(), 1);
         dlg.Close();
         EXPECT_FALSE(dlg.IsModal());

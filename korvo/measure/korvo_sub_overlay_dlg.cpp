@@ -1,9 +1,7 @@
 #include "korvo/measure/korvo_sub_overlay_dlg.h"
 
-#include "korvo/core/korvo_sub_data.h"
-
 OverlayManagerLayout KorvoSubOverlayLayout(int templateId, const std::string& title) {
-    using Ids = KorvoSubOverlayDlg<KorvoGraphWindow, LinearityKorvoData>;
+    using Ids = KorvoSubOverlayIds;
     OverlayManagerLayout l;
     l.templateId = templateId;
     l.title = title;

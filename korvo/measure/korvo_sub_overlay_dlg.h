@@ -16,7 +16,12 @@
 #include "korvo/measure/korvo_sub_overlays.h"
 #include "shell/ui/overlay_manager_dlg.h"
 
-// The ids of the managers' list and buttons; the template and title are the manager's.
+// The ids of the managers' list and buttons.
+struct KorvoSubOverlayIds {
+    enum Control { kList = 1268, kAdd = 1271, kReplace = 1267, kDeleteSelection = 1265, kDeleteAll = 1270,
+                   kColor = 1272, kCheckAll = 1275 };
+};
+// The managers' layout; the template and title are the manager's.
 OverlayManagerLayout KorvoSubOverlayLayout(int templateId, const std::string& title);
 
 // The list's view, made before the dialog base that keeps a reference to it.
@@ -27,11 +32,10 @@ struct KorvoSubOverlayListHolder {
 };
 
 template <class View, class Record>
-class KorvoSubOverlayDlg : private KorvoSubOverlayListHolder<Record>, public COverlayMngDlg {
+class KorvoSubOverlayDlg : private KorvoSubOverlayListHolder<Record>,
+                           public COverlayMngDlg,
+                           public KorvoSubOverlayIds {
 public:
-    enum Control { kList = 1268, kAdd = 1271, kReplace = 1267, kDeleteSelection = 1265, kDeleteAll = 1270,
-                   kColor = 1272, kCheckAll = 1275 };
-
     // The graph is the dialog's parent.
     KorvoSubOverlayDlg(View& graph, const OverlayManagerLayout& layout)
         : KorvoSubOverlayListHolder<Record>(graph.Curves()),

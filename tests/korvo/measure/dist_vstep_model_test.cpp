@@ -4,7 +4,9 @@
 // legend, the overlay list, the setup check and the dialog values.
 #include "korvo/measure/dist_vstep_model.h"
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>

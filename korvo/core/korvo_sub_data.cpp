@@ -172,10 +172,22 @@ void CursorToLastOf(std::int32_t count, std::int32_t& cursor) {
     if (count > 0) cursor = std::min(count, kKorvoSubPoints) - 1;
 }
 
+// A message box line end is the desktop's.
+void ShowInfo(std::string text) {
+    std::erase(text, '\r');
+    plat::MessageBox(text);
+}
+
+constexpr char kVdxSignature[4] = {'V', 'D', 'X', 0};
+constexpr char kVsdSignature[4] = {'V', 'S', 'D', 0};
+constexpr char kVslSignature[4] = {'V', 'S', 'L', 0};
+
+}  // namespace
+
 // The step nearest below-or-at x by the windows' rule: before the first step
 // 0; between the first two the nearer (a tie gives the second); further on the
 // first at or above x; -1 above every step or without steps.
-int FindStepCursor(const float* v, std::int32_t count, float x, std::int32_t& cursor) {
+int KorvoFindStepCursor(const float* v, std::int32_t count, float x, std::int32_t& cursor) {
     const int n = std::min<int>(count, kKorvoSubPoints);
     if (n <= 0) return -1;
     int found = -1;
@@ -195,18 +207,6 @@ int FindStepCursor(const float* v, std::int32_t count, float x, std::int32_t& cu
     return found;
 }
 
-// A message box line end is the desktop's.
-void ShowInfo(std::string text) {
-    std::erase(text, '\r');
-    plat::MessageBox(text);
-}
-
-constexpr char kVdxSignature[4] = {'V', 'D', 'X', 0};
-constexpr char kVsdSignature[4] = {'V', 'S', 'D', 0};
-constexpr char kVslSignature[4] = {'V', 'S', 'L', 0};
-
-}  // namespace
-
 // ======================================================= DisplaceKorvoData
 
 bool DisplaceKorvoData::PushVoltage(float volts) { return PushAt(voltage, count, volts); }
@@ -223,7 +223,7 @@ void DisplaceKorvoData::Reset() {
 }
 
 void DisplaceKorvoData::CursorToLast() { CursorToLastOf(count, cursor); }
-int DisplaceKorvoData::FindCursor(float volts) { return FindStepCursor(voltage, count, volts, cursor); }
+int DisplaceKorvoData::FindCursor(float volts) { return KorvoFindStepCursor(voltage, count, volts, cursor); }
 
 bool DisplaceKorvoData::Save(const fs::path& file) {
     const std::int32_t n = Held(count, kKorvoSubPoints);
@@ -357,7 +357,7 @@ void DistortionKorvoData::Reset() {
 }
 
 void DistortionKorvoData::CursorToLast() { CursorToLastOf(count, cursor); }
-int DistortionKorvoData::FindCursor(float volts) { return FindStepCursor(excitationV, count, volts, cursor); }
+int DistortionKorvoData::FindCursor(float volts) { return KorvoFindStepCursor(excitationV, count, volts, cursor); }
 
 bool DistortionKorvoData::Save(const fs::path& file) {
     const std::int32_t n = Held(count, kKorvoSubPoints);
@@ -452,7 +452,7 @@ void LinearityKorvoData::Reset() {
 }
 
 void LinearityKorvoData::CursorToLast() { CursorToLastOf(count, cursor); }
-int LinearityKorvoData::FindCursor(float volts) { return FindStepCursor(excitationV, count, volts, cursor); }
+int LinearityKorvoData::FindCursor(float volts) { return KorvoFindStepCursor(excitationV, count, volts, cursor); }
 
 bool LinearityKorvoData::Save(const fs::path& file) {
     const std::int32_t n = Held(count, kKorvoSubPoints);

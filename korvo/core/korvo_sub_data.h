@@ -127,6 +127,12 @@ public:
     bool ExportCsv(const std::filesystem::path& file) const;
 };
 
+// The cursor search of the records over the points' values v (ascending):
+// before the first value 0; between the first two the nearer (a tie gives the
+// second); further on the first at or above x; -1 above every value or
+// without points. A result >= 0 becomes `cursor`.
+int KorvoFindStepCursor(const float* v, std::int32_t count, float x, std::int32_t& cursor);
+
 // The process-wide records of the three measuring windows, alive until exit,
 // and the overlay curves of the distortion and linearity windows (the lists
 // own them).

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "korvo/core/korvo_records.h"
+
 enum class KorvoGraphKind { Displace, DistVStep, Linearity, DistGraph };
 
 // The kind's window class name and the sample text its margins are measured by.
@@ -52,3 +54,15 @@ int KorvoCaptionExtraHeight(bool addFileAndDate, bool hasCaption, int lineHeight
 // message shown before the dialog stays open.
 inline constexpr const char* kKorvoLowHighText = "Low value must be lower than high value!";
 std::string KorvoLowHighCheck(double low, double high);
+
+// One legend row of a graph with overlays: its text and the KorvoColors word
+// of its swatch (plot 1 = 0 for the current curve, overlay 17 + index mod 15).
+struct KorvoLegendRow {
+    std::string text;
+    int colorWord;
+};
+
+// An overlay's colour index as one of the scheme's 15 overlay colours.
+inline int KorvoOverlaySlot(int colorIndex) {
+    return ((colorIndex % kKorvoOverlayColors) + kKorvoOverlayColors) % kKorvoOverlayColors;
+}

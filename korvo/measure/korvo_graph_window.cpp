@@ -48,6 +48,35 @@ GraphWindow::PlotLayout KorvoGraphWindow::LayoutFor(wxDC& dc, const wxRect& area
     return l;
 }
 
+void KorvoGraphWindow::DrawLegendRows(wxDC& dc, const PlotLayout& l, const std::vector<KorvoLegendRow>& rows,
+                                      int h) {
+    if (rows.empty()) return;
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextBackground(GraphBackground());
+    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int top = l.plot.y + static_cast<int>(k) * h;
+        // An overlay's box takes the colour its curve is drawn in (overlay 1 in a single-colour scheme).
+        const int word = rows[k].colorWord;
+        const ColorRef box = word >= KorvoColors::kOverlay1 ? Scheme().Overlay(word - KorvoColors::kOverlay1) : Word(word);
+        dc.SetBrush(wxBrush(ColorRefToWx(box)));
+        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
+        dc.DrawText(wxString::FromUTF8(rows[k].text), l.plot.x + 16, top);
+    }
+    dc.SetBrush(wxNullBrush);
+    dc.SetPen(wxNullPen);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+const wxPen& KorvoGraphWindow::OverlayPen(int colorIndex) const {
+    return pens_.Pen(kKorvoPenOverlay1 + KorvoOverlaySlot(colorIndex));
+}
+
+void KorvoGraphWindow::DrawReadoutText(wxDC& dc, const PlotLayout& l, const std::string& text) {
+    if (!text.empty()) dc.DrawText(wxString::FromUTF8(text), l.plot.x, l.plot.y + l.plot.height + l.h + l.h / 2);
+}
+
 int KorvoGraphWindow::XTitleTop(const PlotLayout& l) const { return l.plot.y + l.plot.height + l.h / 2 + l.h; }
 
 wxPoint KorvoGraphWindow::YTitleAt(const PlotLayout& l, int cy) const {

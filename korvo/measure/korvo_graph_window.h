@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,29 @@ protected:
     virtual std::string DataFileName() const { return {}; }
     // "KORVO" down the right of the plot.
     virtual bool WritesProgramName() const { return true; }
+
+    // Legend rows at the plot's top left, h pixels apart: a 6 x 6 swatch and
+    // the text in the grid colour on the graph background.
+    void DrawLegendRows(wxDC& dc, const PlotLayout& l, const std::vector<KorvoLegendRow>& rows, int h);
+    // The pen of an overlay curve by its colour index.
+    const wxPen& OverlayPen(int colorIndex) const;
+    // The current curve with the plot-1 pen, then every shown overlay with its
+    // overlay pen, each by polyline(record); an empty current curve hides
+    // the overlays too.
+    template <class Record, class Polyline>
+    void DrawCurveAndOverlays(wxDC& dc, const Record& current, const std::vector<std::unique_ptr<Record>>& overlays,
+                              Polyline polyline) {
+        if (PointCount() == 0) return;
+        dc.SetPen(pens_.Pen(kKorvoPenPlot1));
+        polyline(current);
+        for (const auto& o : overlays) {
+            if (!o || !o->shown) continue;
+            dc.SetPen(OverlayPen(o->colorIndex));
+            polyline(*o);
+        }
+    }
+    // The cursor's read-out at the plot's left, a text line and a half below it.
+    void DrawReadoutText(wxDC& dc, const PlotLayout& l, const std::string& text);
 
     // World x of a data value on the current x axis.
     double WorldX(double x) const { return axes_.logX ? std::log10(x) : x; }

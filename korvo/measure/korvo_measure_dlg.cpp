@@ -4,8 +4,10 @@
 
 #include <wx/accel.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
@@ -17,6 +19,7 @@
 #include "res/korvo/korvo_resources.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
+#include "shell/ui/dialog_range.h"
 
 namespace {
 const int kWindowBitmapCommand = CommandId(korvo_id::kCopyWindow);
@@ -124,6 +127,64 @@ bool KorvoMeasureDlg::OnInitDialog() {
     UpdateCaption();
     DataExchange(false);
     return true;
+}
+
+std::vector<KorvoMeasureDlg::FloatField> KorvoMeasureDlg::ToneFields(float& fo, float& start, float& stop,
+                                                                    float& intgMs, float& transMs) {
+    return {{1130, "Frequency (Hz)", 10.0f, 100000.0f, &fo},
+            {1121, "Start value (V rms)", 1e-10f, 1000.0f, &start},
+            {1123, "Stop value (V rms)", 1e-10f, 1000.0f, &stop},
+            {1014, "Intg.time (ms)", 0.0f, 2000.0f, &intgMs},
+            {1026, "Transient time (ms)", 0.0f, 2000.0f, &transMs}};
+}
+
+void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId,
+                                       int x, int top, int width) {
+    auto label = [&](const char* text, int y) { new wxStaticText(this, wxID_ANY, text, wxPoint(x, y)); };
+    for (const FloatField& f : fields) {
+        if (f.id == stopId) new wxStaticText(this, kStopText, "Stop value (V rms)", wxPoint(x, top));
+        else label(f.label, top + 4);
+        new wxTextCtrl(this, f.id, "", wxPoint(x + 120, top), wxSize(width - 120, -1));
+        top += f.id == stopId ? 44 : 34;
+        if (f.id == stopId) {
+            new wxCheckBox(this, logStepsId, "Use logarithmic steps", wxPoint(x, top));
+            label("Number of steps", top + 34);
+            new wxTextCtrl(this, stepsId, "", wxPoint(x + 120, top + 30), wxSize(width - 120, -1));
+            top += 64;
+        }
+    }
+}
+
+void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId, int y, int right) {
+    new wxToggleButton(this, kRecord, "Record", wxPoint(6, y), wxSize(80, 30));
+    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, y), wxSize(60, 30));
+    new wxButton(this, kCopy, "Copy", wxPoint(158, y), wxSize(70, 30));
+    new wxButton(this, kSetup, "Setup", wxPoint(234, y), wxSize(70, 30));
+    if (overlayId) new wxButton(this, overlayId, "Overlay", wxPoint(310, y), wxSize(80, 30));
+    new wxButton(this, wxID_OK, "OK", wxPoint(right - 150, y), wxSize(70, 30));
+    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(right - 70, y), wxSize(70, 30));
+
+    AddControl(placeholder_, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup), overlayId})
+        if (id) AddControl(id, kAnchorMoveDown);
+    AddControl(wxID_OK, kAnchorMoveRight | kAnchorMoveDown);
+    AddControl(wxID_CANCEL, kAnchorMoveRight | kAnchorMoveDown);
+}
+
+bool KorvoMeasureDlg::ExchangeVoltageFields(const std::vector<FloatField>& fields, int logStepsId, int& logSteps,
+                                            int stepsId, int& steps, bool in) {
+    auto* check = dynamic_cast<wxCheckBox*>(FindWindow(logStepsId));
+    auto* stepsEdit = dynamic_cast<wxTextCtrl*>(FindWindow(stepsId));
+    if (!in) {
+        for (const FloatField& f : fields) DlgShowFloat(dynamic_cast<wxTextCtrl*>(FindWindow(f.id)), *f.value);
+        check->SetValue(logSteps != 0);
+        stepsEdit->ChangeValue(wxString::Format("%d", steps));
+        return true;
+    }
+    logSteps = check->GetValue() ? 1 : 0;
+    for (const FloatField& f : fields)
+        if (!DlgReadFloat(dynamic_cast<wxTextCtrl*>(FindWindow(f.id)), f.lo, f.hi, *f.value)) return false;
+    return DlgReadInt(stepsEdit, 2, 200, steps);
 }
 
 bool KorvoMeasureDlg::Recording() const {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/timer.h>
 
@@ -67,6 +68,34 @@ protected:
     virtual void Info() = 0;
     virtual void UpdateCaption() = 0;
     virtual std::string GraphFailureText() const = 0;
+
+    // A window's edits of floats: control, label, range and the value shown.
+    struct FloatField {
+        int id;
+        const char* label;
+        float lo, hi;
+        float* value;
+    };
+    // The edits of the windows that step one sine or a tone pair: "Frequency
+    // (Hz)" (1130), the start and stop values (1121, 1123), "Intg.time (ms)"
+    // (1014) and "Transient time (ms)" (1026), with their ranges.
+    static std::vector<FloatField> ToneFields(float& fo, float& start, float& stop, float& intgMs, float& transMs);
+    // The labels and edits down a column from (x, top), `width` wide; the
+    // field `stopId` is labelled by the stop-value text and followed by the
+    // check "Use logarithmic steps" (logStepsId) and the "Number of steps"
+    // (stepsId).
+    void AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId, int x,
+                          int top, int width);
+    // The edits, the check and the number of steps shown (out) or read (in;
+    // false after a range message, steps 2 to 200).
+    bool ExchangeVoltageFields(const std::vector<FloatField>& fields, int logStepsId, int& logSteps, int stepsId,
+                               int& steps, bool in);
+    // The buttons below the graph at y ("Record", "B/W", "Copy", "Setup", then
+    // "Overlay" when overlayId is not 0) and "OK" / "Cancel" at the right
+    // edge `right`, with their anchors and the graph's.
+    void AddButtonsAndAnchors(int overlayId, int y, int right);
+    // The crest factor of the stop-value limit, for a window whose signal changes.
+    void SetStopLimitCrest(float crest) { crest_ = crest; }
 
     // "Record": planning, then the run; planning failure unchecks it.
     void OnRecord(bool on);

@@ -16,21 +16,6 @@ namespace {
 const std::string kOpenFilter = "Linearity voltage sweep files (*.vsl)";
 const std::string kSaveFilter = "Linearity - voltage sweep files (*.vsl)";
 
-// The edits of the table: control, label, range and field.
-struct Field {
-    int id;
-    const char* label;
-    float lo, hi;
-    float LinearityDlgValues::*value;
-};
-const Field kFields[] = {
-    {CLinearityDlg::kFrequency, "Frequency (Hz)", 10.0f, 100000.0f, &LinearityDlgValues::fo},
-    {CLinearityDlg::kStart, "Start value (V rms)", 1e-10f, 1000.0f, &LinearityDlgValues::start},
-    {CLinearityDlg::kStop, "Stop value (V rms)", 1e-10f, 1000.0f, &LinearityDlgValues::stop},
-    {CLinearityDlg::kIntgTime, "Intg.time (ms)", 0.0f, 2000.0f, &LinearityDlgValues::intgMs},
-    {CLinearityDlg::kTransTime, "Transient time (ms)", 0.0f, 2000.0f, &LinearityDlgValues::transMs},
-};
-
 }  // namespace
 
 CLinearityDlg::CLinearityDlg(wxWindow* parent)
@@ -48,32 +33,8 @@ CLinearityDlg::CLinearityDlg(wxWindow* parent)
     label("Sampling\nrate (Hz)", 92);
     auto* rate = new wxChoice(this, kRate, wxPoint(x + 100, 94), wxSize(w - 100, -1));
     for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    int top = 134;
-    for (const Field& f : kFields) {
-        if (f.id == kStop) new wxStaticText(this, kStopText, "Stop value (V rms)", wxPoint(x, top));
-        else label(f.label, top + 4);
-        new wxTextCtrl(this, f.id, "", wxPoint(x + 120, top), wxSize(w - 120, -1));
-        top += f.id == kStop ? 44 : 34;
-        if (f.id == kStop) {
-            new wxCheckBox(this, kLogSteps, "Use logarithmic steps", wxPoint(x, top));
-            label("Number of steps", top + 34);
-            new wxTextCtrl(this, kSteps, "", wxPoint(x + 120, top + 30), wxSize(w - 120, -1));
-            top += 64;
-        }
-    }
-    new wxToggleButton(this, kRecord, "Record", wxPoint(6, 478), wxSize(80, 30));
-    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, 478), wxSize(60, 30));
-    new wxButton(this, kCopy, "Copy", wxPoint(158, 478), wxSize(70, 30));
-    new wxButton(this, kSetup, "Setup", wxPoint(234, 478), wxSize(70, 30));
-    new wxButton(this, kOverlay, "Overlay", wxPoint(310, 478), wxSize(80, 30));
-    new wxButton(this, wxID_OK, "OK", wxPoint(600, 478), wxSize(70, 30));
-    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(680, 478), wxSize(70, 30));
-
-    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
-    for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup), int(kOverlay)})
-        AddControl(id, kAnchorMoveDown);
-    AddControl(wxID_OK, kAnchorMoveRight | kAnchorMoveDown);
-    AddControl(wxID_CANCEL, kAnchorMoveRight | kAnchorMoveDown);
+    AddVoltageFields(Fields(), kStop, kLogSteps, kSteps, x, 134, w);
+    AddButtonsAndAnchors(kOverlay, 478, 750);
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChannel(true); }, kRespY);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChannel(false); }, kRespX);
@@ -87,23 +48,21 @@ CLinearityDlg::CLinearityDlg(wxWindow* parent)
 wxTextCtrl* CLinearityDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
 wxChoice* CLinearityDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
 
+std::vector<KorvoMeasureDlg::FloatField> CLinearityDlg::Fields() {
+    return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
+}
+
 bool CLinearityDlg::DataExchange(bool in) {
     if (!in) {
         DlgSelect(Combo(kRespY), values.respY);
         DlgSelect(Combo(kRespX), values.respX);
         DlgSelect(Combo(kRate), values.rateIndex);
-        for (const Field& f : kFields) DlgShowFloat(Edit(f.id), values.*f.value);
-        dynamic_cast<wxCheckBox*>(FindWindow(kLogSteps))->SetValue(values.logSteps != 0);
-        Edit(kSteps)->ChangeValue(wxString::Format("%d", values.numSteps));
-        return true;
+    } else {
+        for (auto [id, field] : {std::pair<int, int*>{kRespY, &values.respY}, {kRespX, &values.respX},
+                                 {kRate, &values.rateIndex}})
+            if (Combo(id)->GetSelection() != wxNOT_FOUND) *field = Combo(id)->GetSelection();
     }
-    for (auto [id, field] : {std::pair<int, int*>{kRespY, &values.respY}, {kRespX, &values.respX},
-                             {kRate, &values.rateIndex}})
-        if (Combo(id)->GetSelection() != wxNOT_FOUND) *field = Combo(id)->GetSelection();
-    values.logSteps = dynamic_cast<wxCheckBox*>(FindWindow(kLogSteps))->GetValue() ? 1 : 0;
-    for (const Field& f : kFields)
-        if (!DlgReadFloat(Edit(f.id), f.lo, f.hi, values.*f.value)) return false;
-    return DlgReadInt(Edit(kSteps), 2, 200, values.numSteps);
+    return ExchangeVoltageFields(Fields(), kLogSteps, values.logSteps, kSteps, values.numSteps, in);
 }
 
 void CLinearityDlg::OnChannel(bool yChanged) {

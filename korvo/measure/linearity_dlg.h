@@ -44,6 +44,7 @@ protected:
     std::string GraphFailureText() const override { return "Can't create LinearityView object...\n"; }
 
 private:
+    std::vector<FloatField> Fields();
     void OnChannel(bool yChanged);
 
     CLinearityView view_;

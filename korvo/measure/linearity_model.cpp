@@ -16,15 +16,6 @@ std::string Format(const char* format, double a, double b) {
     return text;
 }
 
-std::unique_ptr<LinearityKorvoData> OverlayCopy(const LinearityKorvoData& cur, int colorIndex) {
-    auto copy = std::make_unique<LinearityKorvoData>(cur);
-    copy->name = cur.path.GetFileTitle();
-    copy->path = CPath();
-    copy->colorIndex = colorIndex;
-    copy->shown = 1;
-    return copy;
-}
-
 }  // namespace
 
 LinearityDlgValues LinearityValuesFrom(const LinearitySetup& s) {
@@ -142,30 +133,16 @@ bool LinearityGraphModel::FitExcitationRange(const LinearityKorvoData& c) {
 std::vector<LinearityGraphModel::LegendRow> LinearityGraphModel::Legend(
     const LinearityKorvoData& current, const std::vector<std::unique_ptr<LinearityKorvoData>>& overlays,
     int rowsThatFit) const {
-    std::vector<LegendRow> rows;
-    if (overlays.empty() || rowsThatFit <= 0) return rows;
-    rows.push_back({current.path.GetFileTitle(), KorvoColors::kPlot1});
-    for (const auto& o : overlays) {
-        if (static_cast<int>(rows.size()) >= rowsThatFit) break;
-        if (!o || !o->shown) continue;
-        const int k = ((o->colorIndex % kKorvoOverlayColors) + kKorvoOverlayColors) % kKorvoOverlayColors;
-        rows.push_back({o->name, KorvoColors::kOverlay1 + k});
-    }
-    return rows;
+    return KorvoOverlayLegend(current, overlays, rowsThatFit);
 }
 
 int LinearityAddOverlay(std::vector<std::unique_ptr<LinearityKorvoData>>& list, const LinearityKorvoData& cur) {
-    list.push_back(OverlayCopy(cur, static_cast<int>(list.size() % kKorvoOverlayColors)));
-    return 1;
+    return KorvoAddOverlay(list, cur);
 }
 
 int LinearityReplaceOverlay(std::vector<std::unique_ptr<LinearityKorvoData>>& list, int index,
                             const LinearityKorvoData& cur) {
-    if (index < 0 || index >= static_cast<int>(list.size())) return 0;
-    auto& slot = list[static_cast<std::size_t>(index)];
-    const int color = slot ? slot->colorIndex : 0;
-    slot = OverlayCopy(cur, color);
-    return 1;
+    return KorvoReplaceOverlay(list, index, cur);
 }
 
 std::string LinearitySetupCheck(const LinearityViewSetup& v) {

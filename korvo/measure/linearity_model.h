@@ -11,7 +11,7 @@
 
 #include "korvo/core/korvo_records.h"
 #include "korvo/core/korvo_sub_data.h"
-#include "shell/ui/overlay_manager.h"
+#include "korvo/measure/korvo_sub_overlays.h"
 
 // The window's fields in dialog units (times in ms, the rate as its list index).
 struct LinearityDlgValues {
@@ -51,10 +51,7 @@ public:
     // are not positive and finite, or not ascending, leave it alone.
     bool FitExcitationRange(const LinearityKorvoData& c);
 
-    struct LegendRow {
-        std::string text;
-        int colorWord;  // KorvoColors word: plot 1 = 0, overlay 17 + index mod 15
-    };
+    using LegendRow = KorvoLegendRow;
     // The current curve's title, then every shown overlay; none without
     // overlays; at most rowsThatFit rows.
     std::vector<LegendRow> Legend(const LinearityKorvoData& current,
@@ -79,22 +76,5 @@ inline constexpr const char* kLinearityMinMaxMessage = "Min. value must be lower
 // The graph setup's values: "" when accepted, else the refusal shown.
 std::string LinearitySetupCheck(const LinearityViewSetup& v);
 
-// The linearity overlays as the shared overlay manager sees them; a record's
-// `shown` is its visible flag.
-class LinearityOverlayList final : public OverlayList {
-public:
-    explicit LinearityOverlayList(std::vector<std::unique_ptr<LinearityKorvoData>>& records) : records_(records) {}
-    int Count() const override { return static_cast<int>(records_.size()); }
-    std::string Name(int i) const override { return At(i).name; }
-    void SetName(int i, const std::string& name) override { At(i).name = name; }
-    bool Visible(int i) const override { return At(i).shown != 0; }
-    void SetVisible(int i, bool on) override { At(i).shown = on ? 1 : 0; }
-    int ColorIndex(int i) const override { return At(i).colorIndex; }
-    void SetColorIndex(int i, int index) override { At(i).colorIndex = index; }
-    void Erase(int i) override { records_.erase(records_.begin() + i); }
-    void Clear() override { records_.clear(); }
-
-private:
-    LinearityKorvoData& At(int i) const { return *records_.at(static_cast<std::size_t>(i)); }
-    std::vector<std::unique_ptr<LinearityKorvoData>>& records_;
-};
+// The linearity overlays as the shared overlay manager sees them.
+using LinearityOverlayList = KorvoSubOverlayList<LinearityKorvoData>;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dc.h>
 #include <wx/sizer.h>
@@ -99,28 +98,10 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     const int h = dc.GetTextExtent("T").y;
     if (h <= 0) return;
     const auto rows = model_.Legend(*data_, *curves_, l.plot.height / h);
-    if (rows.empty()) return;
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetTextBackground(GraphBackground());
-    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const int top = l.plot.y + static_cast<int>(k) * h;
-        // An overlay's box takes the colour its curve is drawn in (overlay 1 in a single-colour scheme).
-        const int word = rows[k].colorWord;
-        const ColorRef box = word >= KorvoColors::kOverlay1 ? Scheme().Overlay(word - KorvoColors::kOverlay1) : Word(word);
-        dc.SetBrush(wxBrush(ColorRefToWx(box)));
-        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
-        dc.DrawText(wxString::FromUTF8(rows[k].text), l.plot.x + 16, top);
-    }
-    dc.SetBrush(wxNullBrush);
-    dc.SetPen(wxNullPen);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    DrawLegendRows(dc, l, rows, h);
 }
 
 void CLinearityView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
-    // An empty current curve hides the overlays too.
-    if (PointCount() == 0) return;
     auto polyline = [&](const LinearityKorvoData& c) {
         bool first = true;
         for (int i = 0; i < std::clamp(c.count, 0, kKorvoSubPoints); ++i) {
@@ -131,19 +112,11 @@ void CLinearityView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
             first = false;
         }
     };
-    dc.SetPen(PenSet().Pen(kKorvoPenPlot1));
-    polyline(*data_);
-    for (const auto& o : *curves_) {
-        if (!o || !o->shown) continue;
-        const int k = ((o->colorIndex % kKorvoOverlayColors) + kKorvoOverlayColors) % kKorvoOverlayColors;
-        dc.SetPen(PenSet().Pen(kKorvoPenOverlay1 + k));
-        polyline(*o);
-    }
+    DrawCurveAndOverlays(dc, *data_, *curves_, polyline);
 }
 
 void CLinearityView::DrawReadout(wxDC& dc, const PlotLayout& l) {
-    const std::string text = model_.ReadOut(*data_);
-    if (!text.empty()) dc.DrawText(wxString::FromUTF8(text), l.plot.x, l.plot.y + l.plot.height + l.h + l.h / 2);
+    DrawReadoutText(dc, l, model_.ReadOut(*data_));
 }
 
 bool CLinearityView::RunSetupDialog() {
@@ -156,7 +129,7 @@ bool CLinearityView::RunSetupDialog() {
 // ---- the setup dialog
 
 CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
-    : wxDialog(parent, kTemplateId, "Linearity graph setup"), graph_(graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, "Linearity graph setup", graph), view_(graph) {
     auto* checks = new wxBoxSizer(wxVERTICAL);
     checks->Add(new wxCheckBox(this, kLogLog, "Show Log V\n  (or dBV)"), 0, wxBOTTOM, 8);
     checks->Add(new wxCheckBox(this, kRelative, "Show relative\n    (dB V/V)"), 0);
@@ -166,26 +139,11 @@ CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1)));
     }
-    auto* buttons = new wxBoxSizer(wxVERTICAL);
-    for (auto [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"}, {kUpdate, "Update"},
-                            {kDefault, "Default"}})
-        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(checks, 0, wxALL, 8);
     top->Add(grid, 0, wxALL, 8);
-    top->Add(buttons, 0, wxALL, 8);
+    top->Add(MakeButtons(), 0, wxALL, 8);
     SetSizerAndFit(top);
-
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Store()) EndModal(wxID_OK);
-    }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (!Store() || !graph_) return;
-        graph_->LoadSetup();
-        graph_->Rescale();
-        graph_->Refresh(false);
-    }, kUpdate);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowValues(*LinearityViewSetupDefault()); }, kDefault);
     ShowValues(*LinearityViewSetupGet());
 }
 
@@ -220,3 +178,8 @@ bool CLinearityViewPar::Read(LinearityViewSetup& v) {
 }
 
 bool CLinearityViewPar::Store() { return Read(*LinearityViewSetupGet()); }
+
+void CLinearityViewPar::Updated() {
+    view_->LoadSetup();
+    KorvoGraphSetupDlg::Updated();
+}

@@ -23,17 +23,18 @@ public:
     virtual void Clear() = 0;       // destroys every record
 };
 
-// Over std::vector<std::unique_ptr<Record>>, Record having visible, colorIndex
-// and a name (the member `name` unless another is given).
-template <class Record, std::string Record::*NameOf = &Record::name>
+// Over std::vector<std::unique_ptr<Record>>, Record having colorIndex, a name
+// (the member `name` unless another is given) and a visible flag (the member
+// `visible` unless another is given).
+template <class Record, std::string Record::*NameOf = &Record::name, auto VisibleOf = &Record::visible>
 class OverlayVector final : public OverlayList {
 public:
     explicit OverlayVector(std::vector<std::unique_ptr<Record>>& records) : records_(records) {}
     int Count() const override { return static_cast<int>(records_.size()); }
     std::string Name(int i) const override { return At(i).*NameOf; }
     void SetName(int i, const std::string& name) override { At(i).*NameOf = name; }
-    bool Visible(int i) const override { return At(i).visible != 0; }
-    void SetVisible(int i, bool on) override { At(i).visible = on ? 1 : 0; }
+    bool Visible(int i) const override { return At(i).*VisibleOf != 0; }
+    void SetVisible(int i, bool on) override { At(i).*VisibleOf = on ? 1 : 0; }
     int ColorIndex(int i) const override { return At(i).colorIndex; }
     void SetColorIndex(int i, int index) override { At(i).colorIndex = index; }
     void Erase(int i) override { records_.erase(records_.begin() + i); }

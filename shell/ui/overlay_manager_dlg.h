@@ -55,7 +55,7 @@ public:
 
     CReportCtrl* List() const { return list_; }
     OverlayManagerModel& Model() { return model_; }
-    const OverlayManagerLayout& Layout() const { return layout_; }
+    const OverlayManagerLayout& ManagerLayout() const { return layout_; }
     std::vector<int> SelectedRows() const;
 
     // The commands as the buttons and the right-click menu run them.

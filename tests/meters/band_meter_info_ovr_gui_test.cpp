@@ -214,7 +214,7 @@ TYPED_TEST(BandMeterWindow, TheManagerOpensFromCtrlMAndTheOverlayButtonWithARowP
         TestFixture::Manage(d, [&](typename M::Manager& m) {
             EXPECT_EQ(m.GetTitle(), "Acoustic parameters overlays manager");
             EXPECT_EQ(m.GetId(), 266);
-            EXPECT_EQ(m.Layout().columnTitle, "Acoustical Parameters");
+            EXPECT_EQ(m.ManagerLayout().columnTitle, "Acoustical Parameters");
             CReportCtrl* list = m.List();
             ASSERT_EQ(list->GetColumnCount(), 2);
             EXPECT_NEAR(list->GetColumnWidth(0), 3 * list->GetColumnWidth(1), 3);

@@ -35,7 +35,7 @@ namespace {
 
 // The measurement windows.
 const std::vector<int> kPending = {
-    kDistortionVsAmplitude, kDisplacement,
+    kDistortionVsAmplitude,
 };
 
 const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};

@@ -335,7 +335,8 @@ void CKorvoView::BindCommands() {
         onUpdate(units[u], [this, u](wxUpdateUIEvent& e) { e.Check(model.splUnits == u); });
     }
     // The windows of the libraries above the view, as registered.
-    for (int command : {kManageOverlays, kPercentageDistortion, kLinearity}) {
+    for (int command : {kManageOverlays, kPercentageDistortion, kLinearity,
+                        kDisplacement}) {
         onMenu(command, [this, command](wxCommandEvent&) {
             const ViewWindowEntry* e = ViewWindow(command);
             if (e && e->open && CommandEnabled(command)) e->open(*this, command);

@@ -4,6 +4,7 @@
 #include "korvo/core/korvo_doc.h"
 #include "korvo/core/korvo_view.h"
 #include "korvo/measure/dist_freq_dlg.h"
+#include "korvo/measure/displace_dlg.h"
 #include "korvo/measure/linearity_dlg.h"
 #include "res/korvo/korvo_ids.h"
 
@@ -73,4 +74,6 @@ void KorvoMeasureRegisterWindows() {
                             [](CKorvoView& view, int) { KorvoRunPercentageDistortion(view); });
     KorvoRegisterViewWindow(korvo_id::kLinearity,
                             [](CKorvoView& view, int) { KorvoRunLinearity(wxGetTopLevelParent(view.Canvas())); });
+    KorvoRegisterViewWindow(korvo_id::kDisplacement,
+                            [](CKorvoView& view, int) { KorvoRunDisplacement(wxGetTopLevelParent(view.Canvas())); });
 }

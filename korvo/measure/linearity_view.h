@@ -9,13 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include <wx/dialog.h>
-
+#include "korvo/measure/korvo_graph_setup_dlg.h"
 #include "korvo/measure/korvo_graph_window.h"
 #include "korvo/measure/linearity_model.h"
 
-class wxCheckBox;
-class wxTextCtrl;
 
 class CLinearityView : public KorvoGraphWindow {
 public:
@@ -60,23 +57,22 @@ private:
 // LinearityViewSetup; OK and Update store them (Update repaints the graph and
 // stays open), Default shows the default copy's, Cancel stores nothing. A
 // pair without span is refused with a message and the dialog stays open.
-class CLinearityViewPar : public wxDialog {
+class CLinearityViewPar : public KorvoGraphSetupDlg {
 public:
     static constexpr int kTemplateId = 172;
-    enum Control { kLogLog = 1095, kRelative = 1077, kYmax = 1173, kYmin = 1177, kXmax = 1180, kXmin = 1182,
-                   kUpdate = 1148, kDefault = 1147 };
+    enum Control { kLogLog = 1095, kRelative = 1077, kYmax = 1173, kYmin = 1177, kXmax = 1180, kXmin = 1182 };
     static constexpr float kLimit = 200.0f;
 
     CLinearityViewPar(wxWindow* parent, CLinearityView* graph);
 
-    wxTextCtrl* Edit(int id) const;
-    wxCheckBox* Check(int id) const;
     void ShowValues(const LinearityViewSetup& v);
     // The fields into v: false after a range or span message.
     bool Read(LinearityViewSetup& v);
 
 private:
-    bool Store();
+    bool Store() override;
+    void ShowDefaults() override { ShowValues(*LinearityViewSetupDefault()); }
+    void RedrawGraph() override;
 
-    CLinearityView* graph_;
+    CLinearityView* view_;
 };

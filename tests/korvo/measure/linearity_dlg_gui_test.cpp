@@ -6,8 +6,6 @@
 // overlay dialog adds, hides and renames the curve, and closing during a run
 // leaves both devices closed.
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,8 +18,7 @@
 #include "korvo/measure/linearity_dlg.h"
 #include "korvo/measure/linearity_overlay.h"
 #include "shell/ui/report_ctrl.h"
-#include "tests/korvo/measure/korvo_view_fixture.h"
-#include "tests/support/loopback_step.h"
+#include "tests/korvo/measure/measure_window_fixture.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -30,27 +27,20 @@ namespace {
 
 constexpr int kSteps = 5;
 
-struct LinearityFrame : korvotest::KorvoViewFrame {
+struct LinearityFrame : korvotest::MeasureWindowFrame<CLinearityDlg> {
     void SetUp() override {
-        KorvoViewFrame::SetUp();
-        audio::WaveDeviceList::SetDrivers({&lb});
-        audio::LoopbackSettings s;
-        s.latency = 0;
+        MeasureWindowFrame::SetUp();
+        audio::LoopbackSettings s = lb.Settings();
         s.left.gainDb = -6.0;
         lb.SetSettings(s);
     }
     void TearDown() override {
-        Stop();
-        audio::WaveDeviceList::SetDrivers({});
         KorvoLinearityCurves().clear();
         KorvoLinearityData().Reset();
-        KorvoViewFrame::TearDown();
+        MeasureWindowFrame::TearDown();
     }
     void StartWithLoopback() {
-        ASSERT_TRUE(Start());
-        audio::WaveSetOutDevice(0);
-        audio::WaveSetInDevice(0);
-        KorvoDeviceSetupGet()->PcmFormat = 5;
+        StartOnLoopback();
         LinearitySetup& s = *LinearitySetupGet();
         s.LinearityRespY = 0;
         s.LinearityRespX = 1;
@@ -70,36 +60,7 @@ struct LinearityFrame : korvotest::KorvoViewFrame {
     }
     // Record > Linearity function, with `action` run inside the window.
     void OpenWindow(const std::function<void(CLinearityDlg&)>& action) {
-        bool ran = false;
-        testgui::OnNextModal([&](wxDialog& d) {
-            ran = true;
-            auto* dlg = dynamic_cast<CLinearityDlg*>(&d);
-            ASSERT_NE(dlg, nullptr);
-            testgui::Pump(30);
-            action(*dlg);
-            if (dlg->IsModal()) testgui::Press(*dlg, wxID_CANCEL);
-        });
-        Menu(CommandId(kLinearity));
-        EXPECT_TRUE(ran);
-    }
-    static void Toggle(CLinearityDlg& dlg, int id, bool on) {
-        auto* b = dynamic_cast<wxToggleButton*>(dlg.FindWindow(id));
-        ASSERT_NE(b, nullptr);
-        b->SetValue(on);
-        wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
-        e.SetInt(on ? 1 : 0);
-        e.SetEventObject(b);
-        b->GetEventHandler()->ProcessEvent(e);
-    }
-    static bool RecordChecked(CLinearityDlg& dlg) {
-        return dynamic_cast<wxToggleButton*>(dlg.FindWindow(KorvoMeasureDlg::kRecord))->GetValue();
-    }
-    static void Command(wxWindow& w, int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        w.GetEventHandler()->ProcessEvent(e);
-    }
-    void RunUntil(const std::function<bool()>& done) {
-        testloop::RunUntil(lb, done, [] { testgui::Pump(1); });
+        MeasureWindowFrame::OpenWindow(kLinearity, action);
     }
     // Whether the graph shows the colour on the -6.02 dBV/V line halfway
     // between the 2nd and 3rd points, read from the screen.
@@ -119,14 +80,6 @@ struct LinearityFrame : korvotest::KorvoViewFrame {
         if (png) testgui::SavePng(testgui::CaptureClient(&g), png);
         return shown;
     }
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
 
 TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {

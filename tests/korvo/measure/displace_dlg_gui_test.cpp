@@ -19,6 +19,7 @@
 #include "audio/wave_device.h"
 #include "korvo/measure/displace_dlg.h"
 #include "tests/korvo/measure/measure_window_fixture.h"
+#include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -274,6 +275,16 @@ TEST_F(DisplaceFrame, IntermodulationFollowsTheSecondOrderTermAndOkStoresTheFiel
         EXPECT_EQ(s.DisplacementSamplerate, ok ? 96000 : 48000);
         EXPECT_EQ(s.DisplacementDoMeasure, ok ? 0 : 1);
     }
+}
+
+// The window's buttons, menus and accelerators all reach their handlers.
+TEST_F(DisplaceFrame, EveryCommandOfTheWindowReachesAHandler) {
+    StartWithLoopback();
+    int shown = 0;
+    EXPECT_EQ(testgui::DeadCommandsInModals([&] { Menu(CommandId(kDisplacement)); }, "DisplaceDlg", &shown),
+              std::vector<std::string>{});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ TEST_F(DisplaceViewTest, SetupDialogRefusesAnInvertedVoltageRangeAndStoresOnUpda
         EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kDistTop)->GetValue(), "20");
         EXPECT_EQ(dlg.Decades()->GetSelection(), 2);
         EXPECT_TRUE(dlg.Check(CDisplaceViewPar::kLogX)->GetValue());
+        testgui::Pump(20);
+        testgui::SavePng(testgui::CaptureClient(&dlg), "korvo_displace_setup");
         // Low not below High: refused by OK and Update, the dialog open, nothing stored.
         for (const char* low : {"5", "1"}) {
             dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue(low);

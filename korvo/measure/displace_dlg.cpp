@@ -131,7 +131,7 @@ bool CDisplaceDlg::DataExchange(bool in) {
 
 void CDisplaceDlg::OnImd() {
     DataExchange(true);
-    SetCrest(DisplaceCrest(values.imd != 0));
+    SetStopLimitCrest(DisplaceCrest(values.imd != 0));
     ShowStopLimit();
     RepaintGraph();
 }
@@ -180,12 +180,16 @@ void CDisplaceDlg::SaveFile() {
 
 void CDisplaceDlg::ExportText() {
     const DisplaceKorvoData& data = KorvoDisplaceData();
-    if (const auto file = ChooseExportFile(data.path, false)) data.ExportText(*file);
+    const auto file = ChooseFile(
+        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
+    if (file) data.ExportText(*file);
 }
 
 void CDisplaceDlg::ExportCsv() {
     const DisplaceKorvoData& data = KorvoDisplaceData();
-    if (const auto file = ChooseExportFile(data.path, true)) data.ExportCsv(*file);
+    const auto file = ChooseFile(
+        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
+    if (file) data.ExportCsv(*file);
 }
 
 void CDisplaceDlg::Info() { KorvoDisplaceData().Info(); }

@@ -154,24 +154,6 @@ void KorvoGraphWindow::DrawFrame(wxDC& dc, const PlotLayout& l) {
     dc.DrawLine(right, top, left, top);
 }
 
-void KorvoGraphWindow::DrawLegendRows(wxDC& dc, const PlotLayout& l, const std::vector<LegendEntry>& rows) {
-    const int h = dc.GetTextExtent("T").y;
-    if (rows.empty() || h <= 0) return;
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetTextBackground(GraphBackground());
-    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const int top = l.plot.y + static_cast<int>(k) * h;
-        dc.SetBrush(wxBrush(rows[k].box));
-        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
-        dc.DrawText(rows[k].text, l.plot.x + 16, top);
-    }
-    dc.SetBrush(wxNullBrush);
-    dc.SetPen(wxNullPen);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-}
-
 int KorvoGraphWindow::CursorFromPoint(const wxPoint& p) const {
     if (!KorvoAxisDrawable(axes_.xmin, axes_.xmax, axes_.logX)) return -1;
     const double wx = mapper_.PixelToWorldX(p.x);

@@ -84,15 +84,6 @@ protected:
     virtual void DrawLegend(wxDC&, const PlotLayout&) {}
     virtual void DrawCurves(wxDC&, CPlotMapper&, const PlotLayout&) {}
     virtual void DrawReadout(wxDC&, const PlotLayout&) {}
-    // Legend rows at the plot's top left, one per entry, as high as "T" in the
-    // dc's font: a 6 x 6 box in the entry's colour at (left + 6, top + 5 +
-    // row height) and the text at (left + 16, top + row height), in the grid
-    // colour on the graph's background.
-    struct LegendEntry {
-        wxString text;
-        wxColour box;
-    };
-    void DrawLegendRows(wxDC& dc, const PlotLayout& l, const std::vector<LegendEntry>& rows);
     // The data record: its point count, the x of a point (data units) and its
     // cursor search (the point for a value, -1 when none).
     virtual int PointCount() const { return 0; }

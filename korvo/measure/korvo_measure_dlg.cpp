@@ -17,7 +17,6 @@
 #include "res/korvo/korvo_resources.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
-#include "shell/ui/file_chooser.h"
 
 namespace {
 const int kWindowBitmapCommand = CommandId(korvo_id::kCopyWindow);
@@ -151,13 +150,6 @@ bool KorvoMeasureDlg::CheckHasPoints() {
     if (HasPoints()) return true;
     plat::MessageBox(kNoDataText, plat::kBoxOk | plat::kBoxIconWarning, this);
     return false;
-}
-
-std::optional<std::filesystem::path> KorvoMeasureDlg::ChooseExportFile(const CPath& record, bool csv) {
-    const std::string ext = csv ? "csv" : "txt";
-    return ChooseFile(FileChoice{true, ext, csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)", "*." + ext,
-                                 record.GetFileTitle() + "." + ext, false},
-                      this);
 }
 
 void KorvoMeasureDlg::StopMeasurement() {

@@ -10,9 +10,7 @@
 // closing stop a run; OK stores the settings, Cancel does not.
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <wx/timer.h>
@@ -21,7 +19,6 @@
 #include "korvo/measure/voltage_plan.h"
 #include "korvo/measure/voltage_run.h"
 #include "platform/messages.h"
-#include "shell/ui/path.h"
 #include "shell/ui/resizing_dialog.h"
 
 class wxMenu;
@@ -71,19 +68,17 @@ protected:
     virtual void UpdateCaption() = 0;
     virtual std::string GraphFailureText() const = 0;
 
+    // The crest factor of the stop-value limit, for a window whose signal changes.
+    void SetStopLimitCrest(float crest) { crest_ = crest; }
+
     // "Record": planning, then the run; planning failure unchecks it.
     void OnRecord(bool on);
     void SetRecordCheck(bool on);
     void RepaintGraph();
     // The stop-value text "Stop value (V rms)\n  (max<%.3fV)".
     void ShowStopLimit();
-    // A window whose step signal changes with a field sets its crest anew.
-    void SetCrest(float crest) { crest_ = crest; }
     // Save and the exports: false (with the warning) when there are no points.
     bool CheckHasPoints();
-    // The file of the text (csv false) or CSV export of a record saved as
-    // `record`: the save chooser proposing its title with the extension.
-    std::optional<std::filesystem::path> ChooseExportFile(const CPath& record, bool csv);
     void OnSizeEvent(wxSizeEvent& event) override;
 
     KorvoGraphWindow& graph_;

@@ -145,12 +145,16 @@ void CLinearityDlg::SaveFile() {
 
 void CLinearityDlg::ExportText() {
     const LinearityKorvoData& data = KorvoLinearityData();
-    if (const auto file = ChooseExportFile(data.path, false)) data.ExportText(*file);
+    const auto file = ChooseFile(
+        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
+    if (file) data.ExportText(*file);
 }
 
 void CLinearityDlg::ExportCsv() {
     const LinearityKorvoData& data = KorvoLinearityData();
-    if (const auto file = ChooseExportFile(data.path, true)) data.ExportCsv(*file);
+    const auto file = ChooseFile(
+        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
+    if (file) data.ExportCsv(*file);
 }
 
 void CLinearityDlg::Info() { KorvoLinearityData().Info(); }

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dc.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "platform/message_box.h"
 #include "shell/ui/dialog_range.h"
 
 CLinearityView::CLinearityView()
@@ -96,14 +98,24 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
 
     const int h = dc.GetTextExtent("T").y;
     if (h <= 0) return;
-    std::vector<LegendEntry> entries;
-    for (const auto& row : model_.Legend(*data_, *curves_, l.plot.height / h)) {
+    const auto rows = model_.Legend(*data_, *curves_, l.plot.height / h);
+    if (rows.empty()) return;
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    dc.SetTextBackground(GraphBackground());
+    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const int top = l.plot.y + static_cast<int>(k) * h;
         // An overlay's box takes the colour its curve is drawn in (overlay 1 in a single-colour scheme).
-        const int word = row.colorWord;
+        const int word = rows[k].colorWord;
         const ColorRef box = word >= KorvoColors::kOverlay1 ? Scheme().Overlay(word - KorvoColors::kOverlay1) : Word(word);
-        entries.push_back({wxString::FromUTF8(row.text), ColorRefToWx(box)});
+        dc.SetBrush(wxBrush(ColorRefToWx(box)));
+        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
+        dc.DrawText(wxString::FromUTF8(rows[k].text), l.plot.x + 16, top);
     }
-    DrawLegendRows(dc, l, entries);
+    dc.SetBrush(wxNullBrush);
+    dc.SetPen(wxNullPen);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
 void CLinearityView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
@@ -144,7 +156,7 @@ bool CLinearityView::RunSetupDialog() {
 // ---- the setup dialog
 
 CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
-    : KorvoGraphSetupDlg(parent, kTemplateId, "Linearity graph setup", graph), view_(graph) {
+    : wxDialog(parent, kTemplateId, "Linearity graph setup"), graph_(graph) {
     auto* checks = new wxBoxSizer(wxVERTICAL);
     checks->Add(new wxCheckBox(this, kLogLog, "Show Log V\n  (or dBV)"), 0, wxBOTTOM, 8);
     checks->Add(new wxCheckBox(this, kRelative, "Show relative\n    (dB V/V)"), 0);
@@ -154,18 +166,31 @@ CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1)));
     }
-    auto* fields = new wxBoxSizer(wxHORIZONTAL);
-    fields->Add(checks, 0, wxRIGHT, 16);
-    fields->Add(grid, 0);
-    Finish(fields);
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    for (auto [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"}, {kUpdate, "Update"},
+                            {kDefault, "Default"}})
+        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(checks, 0, wxALL, 8);
+    top->Add(grid, 0, wxALL, 8);
+    top->Add(buttons, 0, wxALL, 8);
+    SetSizerAndFit(top);
+
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (Store()) EndModal(wxID_OK);
+    }, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (!Store() || !graph_) return;
+        graph_->LoadSetup();
+        graph_->Rescale();
+        graph_->Refresh(false);
+    }, kUpdate);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowValues(*LinearityViewSetupDefault()); }, kDefault);
     ShowValues(*LinearityViewSetupGet());
 }
 
-void CLinearityViewPar::RedrawGraph() {
-    view_->LoadSetup();
-    KorvoGraphSetupDlg::RedrawGraph();
-}
-
+wxTextCtrl* CLinearityViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxCheckBox* CLinearityViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
 
 void CLinearityViewPar::ShowValues(const LinearityViewSetup& v) {
     Check(kLogLog)->SetValue(v.LinearityLogLog != 0);
@@ -185,7 +210,11 @@ bool CLinearityViewPar::Read(LinearityViewSetup& v) {
         return false;
     r.LinearityLogLog = Check(kLogLog)->GetValue() ? 1 : 0;
     r.LinearityRelResp = Check(kRelative)->GetValue() ? 1 : 0;
-    if (!Accepted(LinearitySetupCheck(r))) return false;
+    const std::string refusal = LinearitySetupCheck(r);
+    if (!refusal.empty()) {
+        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
+        return false;
+    }
     v = r;
     return true;
 }

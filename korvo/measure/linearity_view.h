@@ -9,10 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "korvo/measure/korvo_graph_setup_dlg.h"
+#include <wx/dialog.h>
+
 #include "korvo/measure/korvo_graph_window.h"
 #include "korvo/measure/linearity_model.h"
 
+class wxCheckBox;
+class wxTextCtrl;
 
 class CLinearityView : public KorvoGraphWindow {
 public:
@@ -57,22 +60,23 @@ private:
 // LinearityViewSetup; OK and Update store them (Update repaints the graph and
 // stays open), Default shows the default copy's, Cancel stores nothing. A
 // pair without span is refused with a message and the dialog stays open.
-class CLinearityViewPar : public KorvoGraphSetupDlg {
+class CLinearityViewPar : public wxDialog {
 public:
     static constexpr int kTemplateId = 172;
-    enum Control { kLogLog = 1095, kRelative = 1077, kYmax = 1173, kYmin = 1177, kXmax = 1180, kXmin = 1182 };
+    enum Control { kLogLog = 1095, kRelative = 1077, kYmax = 1173, kYmin = 1177, kXmax = 1180, kXmin = 1182,
+                   kUpdate = 1148, kDefault = 1147 };
     static constexpr float kLimit = 200.0f;
 
     CLinearityViewPar(wxWindow* parent, CLinearityView* graph);
 
+    wxTextCtrl* Edit(int id) const;
+    wxCheckBox* Check(int id) const;
     void ShowValues(const LinearityViewSetup& v);
     // The fields into v: false after a range or span message.
     bool Read(LinearityViewSetup& v);
 
 private:
-    bool Store() override;
-    void ShowDefaults() override { ShowValues(*LinearityViewSetupDefault()); }
-    void RedrawGraph() override;
+    bool Store();
 
-    CLinearityView* view_;
+    CLinearityView* graph_;
 };

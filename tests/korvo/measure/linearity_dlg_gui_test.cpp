@@ -6,6 +6,8 @@
 // overlay dialog adds, hides and renames the curve, and closing during a run
 // leaves both devices closed.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +20,8 @@
 #include "korvo/measure/linearity_dlg.h"
 #include "korvo/measure/linearity_overlay.h"
 #include "shell/ui/report_ctrl.h"
-#include "tests/korvo/measure/measure_window_fixture.h"
+#include "tests/korvo/measure/korvo_view_fixture.h"
+#include "tests/support/loopback_step.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -27,20 +30,27 @@ namespace {
 
 constexpr int kSteps = 5;
 
-struct LinearityFrame : korvotest::MeasureWindowFrame<CLinearityDlg> {
+struct LinearityFrame : korvotest::KorvoViewFrame {
     void SetUp() override {
-        MeasureWindowFrame::SetUp();
-        audio::LoopbackSettings s = lb.Settings();
+        KorvoViewFrame::SetUp();
+        audio::WaveDeviceList::SetDrivers({&lb});
+        audio::LoopbackSettings s;
+        s.latency = 0;
         s.left.gainDb = -6.0;
         lb.SetSettings(s);
     }
     void TearDown() override {
+        Stop();
+        audio::WaveDeviceList::SetDrivers({});
         KorvoLinearityCurves().clear();
         KorvoLinearityData().Reset();
-        MeasureWindowFrame::TearDown();
+        KorvoViewFrame::TearDown();
     }
     void StartWithLoopback() {
-        StartOnLoopback();
+        ASSERT_TRUE(Start());
+        audio::WaveSetOutDevice(0);
+        audio::WaveSetInDevice(0);
+        KorvoDeviceSetupGet()->PcmFormat = 5;
         LinearitySetup& s = *LinearitySetupGet();
         s.LinearityRespY = 0;
         s.LinearityRespX = 1;
@@ -60,7 +70,36 @@ struct LinearityFrame : korvotest::MeasureWindowFrame<CLinearityDlg> {
     }
     // Record > Linearity function, with `action` run inside the window.
     void OpenWindow(const std::function<void(CLinearityDlg&)>& action) {
-        MeasureWindowFrame::OpenWindow(kLinearity, action);
+        bool ran = false;
+        testgui::OnNextModal([&](wxDialog& d) {
+            ran = true;
+            auto* dlg = dynamic_cast<CLinearityDlg*>(&d);
+            ASSERT_NE(dlg, nullptr);
+            testgui::Pump(30);
+            action(*dlg);
+            if (dlg->IsModal()) testgui::Press(*dlg, wxID_CANCEL);
+        });
+        Menu(CommandId(kLinearity));
+        EXPECT_TRUE(ran);
+    }
+    static void Toggle(CLinearityDlg& dlg, int id, bool on) {
+        auto* b = dynamic_cast<wxToggleButton*>(dlg.FindWindow(id));
+        ASSERT_NE(b, nullptr);
+        b->SetValue(on);
+        wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
+        e.SetInt(on ? 1 : 0);
+        e.SetEventObject(b);
+        b->GetEventHandler()->ProcessEvent(e);
+    }
+    static bool RecordChecked(CLinearityDlg& dlg) {
+        return dynamic_cast<wxToggleButton*>(dlg.FindWindow(KorvoMeasureDlg::kRecord))->GetValue();
+    }
+    static void Command(wxWindow& w, int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        w.GetEventHandler()->ProcessEvent(e);
+    }
+    void RunUntil(const std::function<bool()>& done) {
+        testloop::RunUntil(lb, done, [] { testgui::Pump(1); });
     }
     // Whether the graph shows the colour on the -6.02 dBV/V line halfway
     // between the 2nd and 3rd points, read from the screen.
@@ -80,6 +119,14 @@ struct LinearityFrame : korvotest::MeasureWindowFrame<CLinearityDlg> {
         if (png) testgui::SavePng(testgui::CaptureClient(&g), png);
         return shown;
     }
+    static std::string Read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    audio::LoopbackDriver lb{audio::LoopbackDriver::Clock::Manual};
 };
 
 TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {

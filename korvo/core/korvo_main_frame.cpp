@@ -33,10 +33,8 @@ using namespace korvo_id;
 
 namespace {
 
-// The measurement windows.
-const std::vector<int> kPending = {
-    kDisplacement,
-};
+// Commands whose windows are not there yet (disabled): none now.
+const std::vector<int> kPending;
 
 const char* const kStepNames[] = {"1/6 oct", "1/12 oct.", "1/24 oct.", "1/48 oct."};
 

@@ -336,7 +336,7 @@ void CKorvoView::BindCommands() {
     }
     // The windows of the libraries above the view, as registered.
     for (int command : {kManageOverlays, kPercentageDistortion, kLinearity,
-                        kDistortionVsAmplitude}) {
+                        kDistortionVsAmplitude, kDisplacement}) {
         onMenu(command, [this, command](wxCommandEvent&) {
             const ViewWindowEntry* e = ViewWindow(command);
             if (e && e->open && CommandEnabled(command)) e->open(*this, command);

@@ -5,6 +5,7 @@
 #include "korvo/core/korvo_view.h"
 #include "korvo/measure/dist_freq_dlg.h"
 #include "korvo/measure/dist_vstep_dlg.h"
+#include "korvo/measure/displace_dlg.h"
 #include "korvo/measure/linearity_dlg.h"
 #include "res/korvo/korvo_ids.h"
 
@@ -77,4 +78,6 @@ void KorvoMeasureRegisterWindows() {
     KorvoRegisterViewWindow(korvo_id::kDistortionVsAmplitude, [](CKorvoView& view, int) {
         KorvoRunDistortionVStep(wxGetTopLevelParent(view.Canvas()));
     });
+    KorvoRegisterViewWindow(korvo_id::kDisplacement,
+                            [](CKorvoView& view, int) { KorvoRunDisplacement(wxGetTopLevelParent(view.Canvas())); });
 }

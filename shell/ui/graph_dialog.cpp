@@ -105,23 +105,25 @@ void GraphDialog::OnSizeEvent(wxSizeEvent& event) {
     CResizingDialog::OnSizeEvent(event);
 }
 
-void GraphDialog::OnErase(wxEraseEvent& event) {
+void EraseAroundGraph(wxWindow& dialog, const wxWindow* graph, wxEraseEvent& event) {
     wxDC* dc = event.GetDC();
     if (!dc) {
         event.Skip();
         return;
     }
     // The graph's area is never erased by the dialog.
-    wxRegion region(wxRect(wxPoint(0, 0), GetClientSize()));
-    if (HasGraph()) {
-        const wxRect g = graph_->GetScreenRect();
-        region.Subtract(wxRect(ScreenToClient(g.GetPosition()), g.GetSize()));
+    wxRegion region(wxRect(wxPoint(0, 0), dialog.GetClientSize()));
+    if (graph) {
+        const wxRect g = graph->GetScreenRect();
+        region.Subtract(wxRect(dialog.ScreenToClient(g.GetPosition()), g.GetSize()));
     }
     dc->SetDeviceClippingRegion(region);
-    dc->SetBackground(wxBrush(GetBackgroundColour()));
+    dc->SetBackground(wxBrush(dialog.GetBackgroundColour()));
     dc->Clear();
     dc->DestroyClippingRegion();
 }
+
+void GraphDialog::OnErase(wxEraseEvent& event) { EraseAroundGraph(*this, HasGraph() ? graph_ : nullptr, event); }
 
 void GraphDialog::OnCopy(wxCommandEvent&) {
     CUserInpStr dlg(nullptr);

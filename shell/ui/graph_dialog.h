@@ -14,6 +14,10 @@
 class wxMenu;
 class wxSpinEvent;
 
+// Erases a dialog's background around the graph window (none: everywhere);
+// the graph's own paint covers its area.
+void EraseAroundGraph(wxWindow& dialog, const wxWindow* graph, wxEraseEvent& event);
+
 class GraphDialog : public CResizingDialog {
 public:
     // minTrack: the fixed minimum size of the dialog (0, 0: the creation size).

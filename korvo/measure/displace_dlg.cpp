@@ -1,0 +1,200 @@
+#include "korvo/measure/displace_dlg.h"
+
+#include <array>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include "shell/ui/dialog_range.h"
+#include "shell/ui/file_chooser.h"
+#include "shell/ui/graph_dialog.h"
+
+namespace {
+
+const std::string kFilter = "Displacement/distortions files (*.vdx)";
+
+// The edits of the window: control, label, range and field.
+struct Field {
+    int id;
+    const char* label;
+    float lo, hi;
+    float DisplaceDlgValues::*value;
+};
+const Field kFields[] = {
+    {CDisplaceDlg::kSensitivity, "Sensitivity (mV/mm)", 0.001f, 10000.0f, &DisplaceDlgValues::sensitivity},
+    {CDisplaceDlg::kStart, "Start value (V rms)", 0.001f, 1000.0f, &DisplaceDlgValues::start},
+    {CDisplaceDlg::kStop, "Stop value (V rms)", 0.001f, 1000.0f, &DisplaceDlgValues::stop},
+    {CDisplaceDlg::kThdBreak, "THD break value (%)", 0.01f, 100.0f, &DisplaceDlgValues::thdBreak},
+    {CDisplaceDlg::kF1, "Frequency f1 (Hz)", 1.0f, 100000.0f, &DisplaceDlgValues::f1},
+    {CDisplaceDlg::kIntgTime, "Integration time (ms)", 0.0f, 2000.0f, &DisplaceDlgValues::intgMs},
+    {CDisplaceDlg::kTransTime, "Transient time (ms)", 0.0f, 2000.0f, &DisplaceDlgValues::transMs},
+};
+
+// The check boxes and their fields.
+struct Switch {
+    int id;
+    const char* label;
+    int DisplaceDlgValues::*value;
+};
+const Switch kSwitches[] = {
+    {CDisplaceDlg::kSensor, "Use displacement sensor\n on other channel", &DisplaceDlgValues::sensor},
+    {CDisplaceDlg::kLogSteps, "Logarithmic step  increment", &DisplaceDlgValues::logSteps},
+    {CDisplaceDlg::kImd, "Use f2 =  8.5 f1  (U1 = 4 U2)", &DisplaceDlgValues::imd},
+};
+
+}  // namespace
+
+CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
+    : KorvoMeasureDlg(kTemplateId, parent, "Distortiona and Displacement", wxSize(780, 600), view_, kGraph,
+                      DisplaceCrest(DisplaceSetupGet()->DisplacementMeasureIMD != 0)),
+      values(DisplaceValuesFrom(*DisplaceSetupGet())) {
+    // An empty record shows the legend and axes of the coming run.
+    DisplacePrepareEmpty(values, KorvoDisplaceData());
+
+    // The graph's place; the graph takes it over when the window opens.
+    new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 520));
+    const int x = 556, w = 216, editX = x + 136;
+    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, text, wxPoint(x, y)); };
+    auto edit = [&](int id, int y) { new wxTextCtrl(this, id, "", wxPoint(editX, y), wxSize(x + w - editX, -1)); };
+    auto check = [&](int id, int y) {
+        for (const Switch& s : kSwitches)
+            if (s.id == id) new wxCheckBox(this, id, s.label, wxPoint(x, y));
+    };
+    auto field = [&](int id, int y) {
+        for (const Field& f : kFields)
+            if (f.id == id) {
+                if (id == kStop) new wxStaticText(this, kStopText, f.label, wxPoint(x, y - 4));
+                else label(f.label, y + 4);
+                edit(id, y);
+            }
+    };
+    label("Response channel", 32);
+    auto* channel = new wxChoice(this, kRespCh, wxPoint(editX, 28), wxSize(x + w - editX, -1));
+    channel->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
+    label("Sampling rate (Hz)", 66);
+    auto* rate = new wxChoice(this, kRate, wxPoint(editX, 62), wxSize(x + w - editX, -1));
+    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
+    check(kSensor, 98);
+    field(kSensitivity, 136);
+    field(kStart, 172);
+    field(kStop, 214);
+    label("Number of steps", 254);
+    edit(kSteps, 250);
+    check(kLogSteps, 286);
+    field(kThdBreak, 316);
+    field(kF1, 352);
+    check(kImd, 388);
+    field(kIntgTime, 418);
+    field(kTransTime, 454);
+
+    new wxToggleButton(this, kRecord, "Record", wxPoint(6, 558), wxSize(80, 30));
+    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, 558), wxSize(60, 30));
+    new wxButton(this, kCopy, "Copy", wxPoint(158, 558), wxSize(70, 30));
+    new wxButton(this, kSetup, "Setup", wxPoint(234, 558), wxSize(70, 30));
+    new wxButton(this, wxID_OK, "OK", wxPoint(620, 558), wxSize(70, 30));
+    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(700, 558), wxSize(70, 30));
+
+    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
+    for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup)}) AddControl(id, kAnchorMoveDown);
+    AddControl(wxID_OK, kAnchorMoveRight | kAnchorMoveDown);
+    AddControl(wxID_CANCEL, kAnchorMoveRight | kAnchorMoveDown);
+
+    Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnImd(); }, kImd);
+    // The graph's area is left to its own paint.
+    Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& e) { EraseAroundGraph(*this, HasGraph() ? &view_ : nullptr, e); });
+}
+
+wxTextCtrl* CDisplaceDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxChoice* CDisplaceDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
+wxCheckBox* CDisplaceDlg::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
+
+bool CDisplaceDlg::DataExchange(bool in) {
+    if (!in) {
+        DlgSelect(Combo(kRespCh), values.respCh);
+        DlgSelect(Combo(kRate), values.rateIndex);
+        for (const Switch& s : kSwitches) Check(s.id)->SetValue(values.*s.value != 0);
+        for (const Field& f : kFields) DlgShowFloat(Edit(f.id), values.*f.value);
+        Edit(kSteps)->ChangeValue(wxString::Format("%d", values.numSteps));
+        return true;
+    }
+    for (auto [id, field] : {std::pair<int, int*>{kRespCh, &values.respCh}, {kRate, &values.rateIndex}})
+        if (Combo(id)->GetSelection() != wxNOT_FOUND) *field = Combo(id)->GetSelection();
+    for (const Switch& s : kSwitches) values.*s.value = Check(s.id)->GetValue() ? 1 : 0;
+    for (const Field& f : kFields)
+        if (!DlgReadFloat(Edit(f.id), f.lo, f.hi, values.*f.value)) return false;
+    return DlgReadInt(Edit(kSteps), 2, 200, values.numSteps);
+}
+
+void CDisplaceDlg::OnImd() {
+    DataExchange(true);
+    SetStopLimitCrest(DisplaceCrest(values.imd != 0));
+    ShowStopLimit();
+    RepaintGraph();
+}
+
+void CDisplaceDlg::StoreSettings() { DisplaceValuesStore(values, *DisplaceSetupGet()); }
+
+bool CDisplaceDlg::Plan(KorvoVoltagePlan& plan, std::string& message) {
+    return KorvoPlanDisplacement(*DisplaceSetupGet(), *KorvoDeviceSetupGet(), plan, message);
+}
+
+bool CDisplaceDlg::HasPoints() const { return KorvoDisplaceData().count > 0; }
+
+void CDisplaceDlg::UpdateCaption() {
+    const wxString name = wxString::FromUTF8(KorvoDisplaceData().path.GetFileName());
+    // The window's own spellings at opening and at a run's start.
+    SetTitle(wxString::Format(opened_ ? "Distortions and Displacement(%s)" : "Distortons and Displacement (%s)", name));
+    opened_ = true;
+}
+
+void CDisplaceDlg::FileCaption() {
+    const DisplaceKorvoData& data = KorvoDisplaceData();
+    const wxString name = wxString::FromUTF8(data.path.GetFileName());
+    SetTitle(wxString::Format(data.displacementMeasured ? "Distortions and Displacement (%s)" : "Distortions (%s)",
+                              name));
+}
+
+void CDisplaceDlg::OpenFile() {
+    const auto file = ChooseFile(FileChoice{false, "vdx", kFilter, "*.vdx", "*.vdx", true}, this);
+    if (!file) return;
+    DisplaceKorvoData& data = KorvoDisplaceData();
+    // A load that fails leaves the record as it was.
+    if (!data.Load(*file)) return;
+    if (data.count > 0) {
+        FileCaption();
+        view_.FitToData();
+    }
+    RepaintGraph();
+}
+
+void CDisplaceDlg::SaveFile() {
+    DisplaceKorvoData& data = KorvoDisplaceData();
+    const auto file = ChooseFile(FileChoice{true, "vdx", kFilter, "*.vdx", data.path.GetFileName(), false}, this);
+    if (!file) return;
+    if (data.Save(*file)) FileCaption();
+}
+
+void CDisplaceDlg::ExportText() {
+    const DisplaceKorvoData& data = KorvoDisplaceData();
+    const auto file = ChooseFile(
+        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
+    if (file) data.ExportText(*file);
+}
+
+void CDisplaceDlg::ExportCsv() {
+    const DisplaceKorvoData& data = KorvoDisplaceData();
+    const auto file = ChooseFile(
+        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
+    if (file) data.ExportCsv(*file);
+}
+
+void CDisplaceDlg::Info() { KorvoDisplaceData().Info(); }
+
+void KorvoRunDisplacement(wxWindow* parent) {
+    CDisplaceDlg dlg(parent);
+    dlg.ShowModal();
+}

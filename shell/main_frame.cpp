@@ -555,7 +555,7 @@ void CMainFrame::BindSetupCommands() {
         RefreshAnalyzerBars();
         Refresh();  // the view redraws, erased
     }, CommandId(kMeasurementSetup));
-    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
         e.Enable(SorvCanEditMeasurementSetup());
     }, CommandId(kMeasurementSetup));
 }

@@ -46,7 +46,6 @@ struct FrSetupTest : FrWindowTest {
     }
 };
 
-double FirDb(double f) { return 10 * std::log10(1.25 + std::cos(2 * M_PI * f / 48000)); }
 
 TEST_F(FrSetupTest, SetupOpensFromTheMenuTheButtonAndTheRightClickAndUpdatesAtOnce) {
     Open(sorv_id::kFreqResponse, [&](CFrDlg& dlg) {

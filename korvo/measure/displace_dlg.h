@@ -30,9 +30,6 @@ public:
     explicit CDisplaceDlg(wxWindow* parent);
 
     CDisplaceView& Graph() { return view_; }
-    wxTextCtrl* Edit(int id) const;
-    wxChoice* Combo(int id) const;
-    wxCheckBox* Check(int id) const;
 
     DisplaceDlgValues values;
 
@@ -52,6 +49,8 @@ protected:
     std::string GraphFailureText() const override { return "Can't create DisplaceView object...\n"; }
 
 private:
+    // The edits of floats, with their labels and ranges.
+    std::vector<FloatField> Fields();
     // After Open or Save: the file's name, with or without displacement.
     void FileCaption();
     void OnImd();

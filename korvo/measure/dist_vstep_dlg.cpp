@@ -42,9 +42,6 @@ CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
     }, kOverlay);
 }
 
-wxTextCtrl* CDistortionVStepDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxChoice* CDistortionVStepDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
-
 std::vector<KorvoMeasureDlg::FloatField> CDistortionVStepDlg::Fields() {
     return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
 }

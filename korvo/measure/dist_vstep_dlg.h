@@ -25,8 +25,6 @@ public:
     explicit CDistortionVStepDlg(wxWindow* parent);
 
     CDistVStepView& Graph() { return view_; }
-    wxTextCtrl* Edit(int id) const;
-    wxChoice* Combo(int id) const;
 
     DistVStepDlgValues values;
 

@@ -10,7 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/message_box.h"
 #include "shell/ui/dialog_range.h"
 
 CDistVStepView::CDistVStepView()
@@ -122,9 +121,6 @@ CDistVStepViewPar::CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph)
     ShowValues(*DistVStepViewSetupGet());
 }
 
-wxTextCtrl* CDistVStepViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxCheckBox* CDistVStepViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
-wxChoice* CDistVStepViewPar::Decades() const { return dynamic_cast<wxChoice*>(FindWindow(kDecades)); }
 
 void CDistVStepViewPar::ShowValues(const DistVStepViewSetup& v) {
     DlgShowFloat(Edit(kTop), v.VStepDistGrTop);
@@ -146,11 +142,7 @@ bool CDistVStepViewPar::Read(DistVStepViewSetup& v) {
     r.VStepDistlogY = Check(kLogY)->GetValue() ? 1 : 0;
     r.VStepDistlogX = Check(kLogX)->GetValue() ? 1 : 0;
     r.VStepDistXmeasured = Check(kXMeasured)->GetValue() ? 1 : 0;
-    const std::string refusal = DistVStepSetupCheck(r);
-    if (!refusal.empty()) {
-        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
-        return false;
-    }
+    if (Refused(DistVStepSetupCheck(r))) return false;
     v = r;
     return true;
 }

@@ -3,9 +3,13 @@
 #include <utility>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include "korvo/measure/korvo_graph_window.h"
+#include "platform/message_box.h"
 
 KorvoGraphSetupDlg::KorvoGraphSetupDlg(wxWindow* parent, int templateId, const wxString& title,
                                        KorvoGraphWindow* graph)
@@ -30,4 +34,14 @@ wxSizer* KorvoGraphSetupDlg::MakeButtons() {
 void KorvoGraphSetupDlg::Updated() {
     graph_->Rescale();
     graph_->Refresh(false);
+}
+
+wxTextCtrl* KorvoGraphSetupDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxCheckBox* KorvoGraphSetupDlg::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
+wxChoice* KorvoGraphSetupDlg::Choice(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
+
+bool KorvoGraphSetupDlg::Refused(const std::string& refusal) {
+    if (refusal.empty()) return false;
+    plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
+    return true;
 }

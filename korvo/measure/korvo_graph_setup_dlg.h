@@ -5,14 +5,24 @@
 // shows its message and leaves the dialog open.
 #pragma once
 
+#include <string>
+
 #include <wx/dialog.h>
 
 class KorvoGraphWindow;
+class wxCheckBox;
+class wxChoice;
 class wxSizer;
+class wxTextCtrl;
 
 class KorvoGraphSetupDlg : public wxDialog {
 public:
     enum Control { kUpdate = 1148, kDefault = 1147 };
+
+    // The dialog's controls by id.
+    wxTextCtrl* Edit(int id) const;
+    wxCheckBox* Check(int id) const;
+    wxChoice* Choice(int id) const;
 
 protected:
     KorvoGraphSetupDlg(wxWindow* parent, int templateId, const wxString& title, KorvoGraphWindow* graph);
@@ -24,6 +34,8 @@ protected:
     virtual void ShowDefaults() = 0;
     // After Update stored: the graph takes the settings and repaints.
     virtual void Updated();
+    // A settings check's refusal shown as a warning; false when it is "".
+    bool Refused(const std::string& refusal);
 
     KorvoGraphWindow* graph_;
 };

@@ -22,7 +22,10 @@
 #include "platform/messages.h"
 #include "shell/ui/resizing_dialog.h"
 
+class wxCheckBox;
+class wxChoice;
 class wxMenu;
+class wxTextCtrl;
 class wxToggleButton;
 
 class KorvoMeasureDlg : public CResizingDialog {
@@ -43,6 +46,10 @@ public:
     plat::WindowHandle Handle() const { return target_.Handle(); }
     bool HasGraph() const { return graph_.GetHandle() != nullptr; }
     bool Recording() const;
+    // The window's controls by id.
+    wxTextCtrl* Edit(int id) const;
+    wxChoice* Combo(int id) const;
+    wxCheckBox* Check(int id) const;
     // The menus as the menu buttons show them (File, Edit).
     wxMenu* FileMenu() const { return fileMenu_.get(); }
     wxMenu* EditMenu() const { return editMenu_.get(); }

@@ -45,9 +45,6 @@ CLinearityDlg::CLinearityDlg(wxWindow* parent)
     }, kOverlay);
 }
 
-wxTextCtrl* CLinearityDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxChoice* CLinearityDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
-
 std::vector<KorvoMeasureDlg::FloatField> CLinearityDlg::Fields() {
     return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
 }

@@ -24,8 +24,6 @@ public:
     explicit CLinearityDlg(wxWindow* parent);
 
     CLinearityView& Graph() { return view_; }
-    wxTextCtrl* Edit(int id) const;
-    wxChoice* Combo(int id) const;
 
     LinearityDlgValues values;
 

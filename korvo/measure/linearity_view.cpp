@@ -9,7 +9,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/message_box.h"
 #include "shell/ui/dialog_range.h"
 
 CLinearityView::CLinearityView()
@@ -147,8 +146,6 @@ CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
     ShowValues(*LinearityViewSetupGet());
 }
 
-wxTextCtrl* CLinearityViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxCheckBox* CLinearityViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
 
 void CLinearityViewPar::ShowValues(const LinearityViewSetup& v) {
     Check(kLogLog)->SetValue(v.LinearityLogLog != 0);
@@ -168,11 +165,7 @@ bool CLinearityViewPar::Read(LinearityViewSetup& v) {
         return false;
     r.LinearityLogLog = Check(kLogLog)->GetValue() ? 1 : 0;
     r.LinearityRelResp = Check(kRelative)->GetValue() ? 1 : 0;
-    const std::string refusal = LinearitySetupCheck(r);
-    if (!refusal.empty()) {
-        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
-        return false;
-    }
+    if (Refused(LinearitySetupCheck(r))) return false;
     v = r;
     return true;
 }

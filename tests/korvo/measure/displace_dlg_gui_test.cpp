@@ -18,7 +18,7 @@
 
 #include "audio/wave_device.h"
 #include "korvo/measure/displace_dlg.h"
-#include "tests/korvo/measure/measure_window_fixture.h"
+#include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
 #include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
@@ -28,20 +28,22 @@ namespace {
 
 constexpr double kA2 = 0.1;  // the left wire's second-order coefficient
 
-struct DisplaceFrame : korvotest::MeasureWindowFrame<CDisplaceDlg> {
+struct DisplaceFrame : korvotest::MeasureDlgFrame<CDisplaceDlg> {
     void SetUp() override {
-        MeasureWindowFrame::SetUp();
+        MeasureDlgFrame::SetUp();
+        // The loopback without latency.
         audio::LoopbackSettings s = lb.Settings();
+        s.latency = 0;
         s.left.polynomial = {1.0, kA2};
         s.right.invert = false;
         lb.SetSettings(s);
     }
     void TearDown() override {
         KorvoDisplaceData().Reset();
-        MeasureWindowFrame::TearDown();
+        MeasureDlgFrame::TearDown();
     }
     void StartWithLoopback() {
-        StartOnLoopback();
+        StartOnLoopback(lb.Settings());
         DisplaceSetup& s = *DisplaceSetupGet();
         s.DisplacementResponseChannel = 0;
         s.DisplacementDoMeasure = 1;
@@ -64,7 +66,7 @@ struct DisplaceFrame : korvotest::MeasureWindowFrame<CDisplaceDlg> {
     }
     // Record > Loudspeaker displacement/distortion, with `action` run inside the window.
     void OpenWindow(const std::function<void(CDisplaceDlg&)>& action) {
-        MeasureWindowFrame::OpenWindow(kDisplacement, action);
+        MeasureDlgFrame::OpenWindow(CommandId(kDisplacement), action);
     }
     // A check box ticked as the user does.
     static void Tick(CDisplaceDlg& dlg, int id, bool on) {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "audio/wave_device.h"
@@ -67,27 +66,6 @@ struct DisplaceFrame : korvotest::MeasureDlgFrame<CDisplaceDlg> {
     // Record > Loudspeaker displacement/distortion, with `action` run inside the window.
     void OpenWindow(const std::function<void(CDisplaceDlg&)>& action) {
         MeasureDlgFrame::OpenWindow(CommandId(kDisplacement), action);
-    }
-    // A check box ticked as the user does.
-    static void Tick(CDisplaceDlg& dlg, int id, bool on) {
-        wxCheckBox* c = dlg.Check(id);
-        c->SetValue(on);
-        wxCommandEvent e(wxEVT_CHECKBOX, id);
-        e.SetInt(on ? 1 : 0);
-        e.SetEventObject(c);
-        c->GetEventHandler()->ProcessEvent(e);
-    }
-    static wxString StopText(CDisplaceDlg& dlg) {
-        return dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel();
-    }
-    // "Record" pressed, the run pumped to its end.
-    void Record(CDisplaceDlg& dlg) {
-        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
-        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        RunUntil([] { return !KorvoIsMeasuring(); });
-        EXPECT_FALSE(RecordChecked(dlg));
-        EXPECT_FALSE(audio::WaveIsInputOpen());
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
     }
 };
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include "korvo/measure/linearity_dlg.h"
@@ -87,8 +86,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
 
     OpenWindow([&](CLinearityDlg& dlg) {
         EXPECT_EQ(dlg.GetTitle(), "Linearity Function (untitled.vsl)");
-        EXPECT_EQ(dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel(),
-                  "Stop value (V rms)\n  (max<0.631V)");
+        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
         EXPECT_EQ(dlg.Edit(CLinearityDlg::kStop)->GetValue(), "0.5");
         // Nothing measured yet: Save As warns.
         testgui::RecordedBoxes().clear();

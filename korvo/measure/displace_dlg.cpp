@@ -153,19 +153,11 @@ void CDisplaceDlg::SaveFile() {
     if (data.Save(*file)) FileCaption();
 }
 
-void CDisplaceDlg::ExportText() {
-    const DisplaceKorvoData& data = KorvoDisplaceData();
-    const auto file = ChooseFile(
-        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
-    if (file) data.ExportText(*file);
-}
+std::string CDisplaceDlg::ExportTitle() const { return KorvoDisplaceData().path.GetFileTitle(); }
 
-void CDisplaceDlg::ExportCsv() {
-    const DisplaceKorvoData& data = KorvoDisplaceData();
-    const auto file = ChooseFile(
-        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
-    if (file) data.ExportCsv(*file);
-}
+void CDisplaceDlg::ExportText(const std::filesystem::path& file) { KorvoDisplaceData().ExportText(file); }
+
+void CDisplaceDlg::ExportCsv(const std::filesystem::path& file) { KorvoDisplaceData().ExportCsv(file); }
 
 void CDisplaceDlg::Info() { KorvoDisplaceData().Info(); }
 

@@ -41,8 +41,9 @@ protected:
     bool HasPoints() const override;
     void OpenFile() override;
     void SaveFile() override;
-    void ExportText() override;
-    void ExportCsv() override;
+    std::string ExportTitle() const override;
+    void ExportText(const std::filesystem::path& file) override;
+    void ExportCsv(const std::filesystem::path& file) override;
     void Info() override;
     // At opening, then at every run's start.
     void UpdateCaption() override;

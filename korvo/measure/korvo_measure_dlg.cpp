@@ -21,6 +21,7 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/dialog_range.h"
+#include "shell/ui/file_chooser.h"
 
 namespace {
 const int kWindowBitmapCommand = CommandId(korvo_id::kCopyWindow);
@@ -65,10 +66,10 @@ KorvoMeasureDlg::KorvoMeasureDlg(unsigned templateId, wxWindow* parent, const wx
         if (CheckHasPoints()) SaveFile();
     }, wxID_SAVEAS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (CheckHasPoints()) ExportText();
+        if (CheckHasPoints()) Export(false);
     }, CommandId(kAsciiFile));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (CheckHasPoints()) ExportCsv();
+        if (CheckHasPoints()) Export(true);
     }, CommandId(kCsvFile));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Info(); }, CommandId(kInfo));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
@@ -106,6 +107,16 @@ void KorvoMeasureDlg::AddMenuButtons() {
         button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
         x += 52;
     }
+}
+
+void KorvoMeasureDlg::Export(bool csv) {
+    const std::string ext = csv ? "csv" : "txt";
+    const auto file = ChooseFile(FileChoice{true, ext, csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)", "*." + ext,
+                                            ExportTitle() + "." + ext, false},
+                                 this);
+    if (!file) return;
+    if (csv) ExportCsv(*file);
+    else ExportText(*file);
 }
 
 bool KorvoMeasureDlg::OnInitDialog() {

@@ -11,7 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/ui/dialog_range.h"
 
 namespace {
 
@@ -168,31 +167,24 @@ CDisplaceViewPar::CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph)
     ShowValues(*DisplaceViewSetupGet());
 }
 
-
+KorvoGraphSetupDlg::Fields CDisplaceViewPar::FieldsOf(DisplaceViewSetup& v) {
+    return {{{kDistTop, 0.0001f, 100.0f, &v.DisplacementDistTop},
+             {kDisplTop, 0.001f, 1000.0f, &v.DisplacementDisplTop},
+             {kHigh, 1e-6f, 1000.0f, &v.DisplacementVoltHigh},
+             {kLow, 0.0f, 1000.0f, &v.DisplacementVoltLow}},
+            {{kLogX, &v.DisplacementLogXaxis}, {kLogY, &v.DisplacementLogYaxis}, {kShowD2D3, &v.DisplacementShowD2D3}},
+            kDecades,
+            &v.DisplacementNumDecadesYaxis};
+}
 
 void CDisplaceViewPar::ShowValues(const DisplaceViewSetup& v) {
-    DlgShowFloat(Edit(kDistTop), v.DisplacementDistTop);
-    DlgShowFloat(Edit(kDisplTop), v.DisplacementDisplTop);
-    DlgShowFloat(Edit(kHigh), v.DisplacementVoltHigh);
-    DlgShowFloat(Edit(kLow), v.DisplacementVoltLow);
-    DlgSelect(Decades(), v.DisplacementNumDecadesYaxis - 1);
-    Check(kLogX)->SetValue(v.DisplacementLogXaxis != 0);
-    Check(kLogY)->SetValue(v.DisplacementLogYaxis != 0);
-    Check(kShowD2D3)->SetValue(v.DisplacementShowD2D3 != 0);
+    DisplaceViewSetup shown = v;
+    ShowFields(FieldsOf(shown));
 }
 
 bool CDisplaceViewPar::Read(DisplaceViewSetup& v) {
     DisplaceViewSetup r = v;
-    if (!DlgReadFloat(Edit(kDistTop), 0.0001f, 100.0f, r.DisplacementDistTop) ||
-        !DlgReadFloat(Edit(kDisplTop), 0.001f, 1000.0f, r.DisplacementDisplTop) ||
-        !DlgReadFloat(Edit(kHigh), 1e-6f, 1000.0f, r.DisplacementVoltHigh) ||
-        !DlgReadFloat(Edit(kLow), 0.0f, 1000.0f, r.DisplacementVoltLow))
-        return false;
-    if (Decades()->GetSelection() != wxNOT_FOUND) r.DisplacementNumDecadesYaxis = Decades()->GetSelection() + 1;
-    r.DisplacementLogXaxis = Check(kLogX)->GetValue() ? 1 : 0;
-    r.DisplacementLogYaxis = Check(kLogY)->GetValue() ? 1 : 0;
-    r.DisplacementShowD2D3 = Check(kShowD2D3)->GetValue() ? 1 : 0;
-    if (Refused(DisplaceSetupCheck(r))) return false;
+    if (!ReadFields(FieldsOf(r)) || Refused(DisplaceSetupCheck(r))) return false;
     v = r;
     return true;
 }

@@ -72,4 +72,7 @@ public:
 protected:
     bool Store() override;
     void ShowDefaults() override { ShowValues(*DisplaceViewSetupDefault()); }
+
+private:
+    Fields FieldsOf(DisplaceViewSetup& v);
 };

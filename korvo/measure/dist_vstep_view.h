@@ -80,4 +80,7 @@ public:
 protected:
     bool Store() override;
     void ShowDefaults() override { ShowValues(*DistVStepViewSetupDefault()); }
+
+private:
+    Fields FieldsOf(DistVStepViewSetup& v);
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 
@@ -36,6 +37,29 @@ protected:
     virtual void Updated();
     // A settings check's refusal shown as a warning; false when it is "".
     bool Refused(const std::string& refusal);
+
+    // A dialog's fields over a settings record: the edits of floats with
+    // their ranges, the check boxes of switches (1 or 0) and the choice of
+    // the number of decades (entry k is k + 1 decades) when decadesId is not 0.
+    struct FloatEdit {
+        int id;
+        float lo, hi;
+        float* value;
+    };
+    struct Switch {
+        int id;
+        int* value;
+    };
+    struct Fields {
+        std::vector<FloatEdit> edits;
+        std::vector<Switch> checks;
+        int decadesId = 0;
+        int* decades = nullptr;
+    };
+    void ShowFields(const Fields& f);
+    // The edits first, in their order: false after a range message, the
+    // rest then left unread.
+    bool ReadFields(const Fields& f);
 
     KorvoGraphWindow* graph_;
 };

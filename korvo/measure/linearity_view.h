@@ -77,5 +77,7 @@ protected:
     void Updated() override;
 
 private:
+    Fields FieldsOf(LinearityViewSetup& v);
+
     CLinearityView* view_;
 };

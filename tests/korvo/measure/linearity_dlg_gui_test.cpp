@@ -93,12 +93,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         Command(dlg, wxID_SAVEAS);
         EXPECT_EQ(LastBox(), "Warning: measure some data to be saved!");
 
-        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
-        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        RunUntil([] { return !KorvoIsMeasuring(); });
-        EXPECT_FALSE(RecordChecked(dlg));
-        EXPECT_FALSE(audio::WaveIsInputOpen());
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        ASSERT_NO_FATAL_FAILURE(Record(dlg));
         const LinearityKorvoData& d = KorvoLinearityData();
         ASSERT_EQ(d.count, kSteps);
         EXPECT_EQ(d.cursor, kSteps - 1);

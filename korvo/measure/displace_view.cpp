@@ -11,7 +11,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-
 namespace {
 
 double World(double v, bool logarithmic) { return logarithmic ? std::log10(v) : v; }

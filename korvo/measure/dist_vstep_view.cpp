@@ -10,7 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-
 CDistVStepView::CDistVStepView()
     : KorvoGraphWindow(KorvoGraphKind::DistVStep),
       model_(DistVStepViewSetupGet()),

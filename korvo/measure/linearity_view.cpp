@@ -9,7 +9,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-
 CLinearityView::CLinearityView()
     : KorvoGraphWindow(KorvoGraphKind::Linearity),
       model_(LinearityViewSetupGet()),

@@ -1,13 +1,12 @@
 #include "korvo/measure/displace_dlg.h"
 
 #include <array>
+#include <vector>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/tglbtn.h>
 
 #include "shell/ui/dialog_range.h"
 #include "shell/ui/file_chooser.h"
@@ -17,24 +16,8 @@ namespace {
 
 const std::string kFilter = "Displacement/distortions files (*.vdx)";
 
-// The edits of the window: control, label, range and field.
-struct Field {
-    int id;
-    const char* label;
-    float lo, hi;
-    float DisplaceDlgValues::*value;
-};
-const Field kFields[] = {
-    {CDisplaceDlg::kSensitivity, "Sensitivity (mV/mm)", 0.001f, 10000.0f, &DisplaceDlgValues::sensitivity},
-    {CDisplaceDlg::kStart, "Start value (V rms)", 0.001f, 1000.0f, &DisplaceDlgValues::start},
-    {CDisplaceDlg::kStop, "Stop value (V rms)", 0.001f, 1000.0f, &DisplaceDlgValues::stop},
-    {CDisplaceDlg::kThdBreak, "THD break value (%)", 0.01f, 100.0f, &DisplaceDlgValues::thdBreak},
-    {CDisplaceDlg::kF1, "Frequency f1 (Hz)", 1.0f, 100000.0f, &DisplaceDlgValues::f1},
-    {CDisplaceDlg::kIntgTime, "Integration time (ms)", 0.0f, 2000.0f, &DisplaceDlgValues::intgMs},
-    {CDisplaceDlg::kTransTime, "Transient time (ms)", 0.0f, 2000.0f, &DisplaceDlgValues::transMs},
-};
-
-// The check boxes and their fields.
+// The window's own check boxes and their fields ("Logarithmic step" goes
+// with the voltage fields).
 struct Switch {
     int id;
     const char* label;
@@ -42,7 +25,6 @@ struct Switch {
 };
 const Switch kSwitches[] = {
     {CDisplaceDlg::kSensor, "Use displacement sensor\n on other channel", &DisplaceDlgValues::sensor},
-    {CDisplaceDlg::kLogSteps, "Logarithmic step  increment", &DisplaceDlgValues::logSteps},
     {CDisplaceDlg::kImd, "Use f2 =  8.5 f1  (U1 = 4 U2)", &DisplaceDlgValues::imd},
 };
 
@@ -64,8 +46,9 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
         for (const Switch& s : kSwitches)
             if (s.id == id) new wxCheckBox(this, id, s.label, wxPoint(x, y));
     };
+    const std::vector<FloatField> fields = Fields();
     auto field = [&](int id, int y) {
-        for (const Field& f : kFields)
+        for (const FloatField& f : fields)
             if (f.id == id) {
                 if (id == kStop) new wxStaticText(this, kStopText, f.label, wxPoint(x, y - 4));
                 else label(f.label, y + 4);
@@ -84,49 +67,41 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
     field(kStop, 214);
     label("Number of steps", 254);
     edit(kSteps, 250);
-    check(kLogSteps, 286);
+    new wxCheckBox(this, kLogSteps, "Logarithmic step  increment", wxPoint(x, 286));
     field(kThdBreak, 316);
     field(kF1, 352);
     check(kImd, 388);
     field(kIntgTime, 418);
     field(kTransTime, 454);
 
-    new wxToggleButton(this, kRecord, "Record", wxPoint(6, 558), wxSize(80, 30));
-    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, 558), wxSize(60, 30));
-    new wxButton(this, kCopy, "Copy", wxPoint(158, 558), wxSize(70, 30));
-    new wxButton(this, kSetup, "Setup", wxPoint(234, 558), wxSize(70, 30));
-    new wxButton(this, wxID_OK, "OK", wxPoint(620, 558), wxSize(70, 30));
-    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(700, 558), wxSize(70, 30));
-
-    AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
-    for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup)}) AddControl(id, kAnchorMoveDown);
-    AddControl(wxID_OK, kAnchorMoveRight | kAnchorMoveDown);
-    AddControl(wxID_CANCEL, kAnchorMoveRight | kAnchorMoveDown);
+    AddButtonsAndAnchors(0, 558, 770);
 
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnImd(); }, kImd);
     // The graph's area is left to its own paint.
     Bind(wxEVT_ERASE_BACKGROUND, [this](wxEraseEvent& e) { EraseAroundGraph(*this, HasGraph() ? &view_ : nullptr, e); });
 }
 
-wxTextCtrl* CDisplaceDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxChoice* CDisplaceDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
-wxCheckBox* CDisplaceDlg::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
+std::vector<KorvoMeasureDlg::FloatField> CDisplaceDlg::Fields() {
+    return {{kSensitivity, "Sensitivity (mV/mm)", 0.001f, 10000.0f, &values.sensitivity},
+            {kStart, "Start value (V rms)", 0.001f, 1000.0f, &values.start},
+            {kStop, "Stop value (V rms)", 0.001f, 1000.0f, &values.stop},
+            {kThdBreak, "THD break value (%)", 0.01f, 100.0f, &values.thdBreak},
+            {kF1, "Frequency f1 (Hz)", 1.0f, 100000.0f, &values.f1},
+            {kIntgTime, "Integration time (ms)", 0.0f, 2000.0f, &values.intgMs},
+            {kTransTime, "Transient time (ms)", 0.0f, 2000.0f, &values.transMs}};
+}
 
 bool CDisplaceDlg::DataExchange(bool in) {
     if (!in) {
         DlgSelect(Combo(kRespCh), values.respCh);
         DlgSelect(Combo(kRate), values.rateIndex);
         for (const Switch& s : kSwitches) Check(s.id)->SetValue(values.*s.value != 0);
-        for (const Field& f : kFields) DlgShowFloat(Edit(f.id), values.*f.value);
-        Edit(kSteps)->ChangeValue(wxString::Format("%d", values.numSteps));
-        return true;
+    } else {
+        for (auto [id, field] : {std::pair<int, int*>{kRespCh, &values.respCh}, {kRate, &values.rateIndex}})
+            if (Combo(id)->GetSelection() != wxNOT_FOUND) *field = Combo(id)->GetSelection();
+        for (const Switch& s : kSwitches) values.*s.value = Check(s.id)->GetValue() ? 1 : 0;
     }
-    for (auto [id, field] : {std::pair<int, int*>{kRespCh, &values.respCh}, {kRate, &values.rateIndex}})
-        if (Combo(id)->GetSelection() != wxNOT_FOUND) *field = Combo(id)->GetSelection();
-    for (const Switch& s : kSwitches) values.*s.value = Check(s.id)->GetValue() ? 1 : 0;
-    for (const Field& f : kFields)
-        if (!DlgReadFloat(Edit(f.id), f.lo, f.hi, values.*f.value)) return false;
-    return DlgReadInt(Edit(kSteps), 2, 200, values.numSteps);
+    return ExchangeVoltageFields(Fields(), kLogSteps, values.logSteps, kSteps, values.numSteps, in);
 }
 
 void CDisplaceDlg::OnImd() {
@@ -178,19 +153,11 @@ void CDisplaceDlg::SaveFile() {
     if (data.Save(*file)) FileCaption();
 }
 
-void CDisplaceDlg::ExportText() {
-    const DisplaceKorvoData& data = KorvoDisplaceData();
-    const auto file = ChooseFile(
-        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
-    if (file) data.ExportText(*file);
-}
+std::string CDisplaceDlg::ExportTitle() const { return KorvoDisplaceData().path.GetFileTitle(); }
 
-void CDisplaceDlg::ExportCsv() {
-    const DisplaceKorvoData& data = KorvoDisplaceData();
-    const auto file = ChooseFile(
-        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
-    if (file) data.ExportCsv(*file);
-}
+void CDisplaceDlg::ExportText(const std::filesystem::path& file) { KorvoDisplaceData().ExportText(file); }
+
+void CDisplaceDlg::ExportCsv(const std::filesystem::path& file) { KorvoDisplaceData().ExportCsv(file); }
 
 void CDisplaceDlg::Info() { KorvoDisplaceData().Info(); }
 

@@ -30,9 +30,6 @@ public:
     explicit CDisplaceDlg(wxWindow* parent);
 
     CDisplaceView& Graph() { return view_; }
-    wxTextCtrl* Edit(int id) const;
-    wxChoice* Combo(int id) const;
-    wxCheckBox* Check(int id) const;
 
     DisplaceDlgValues values;
 
@@ -44,14 +41,17 @@ protected:
     bool HasPoints() const override;
     void OpenFile() override;
     void SaveFile() override;
-    void ExportText() override;
-    void ExportCsv() override;
+    std::string ExportTitle() const override;
+    void ExportText(const std::filesystem::path& file) override;
+    void ExportCsv(const std::filesystem::path& file) override;
     void Info() override;
     // At opening, then at every run's start.
     void UpdateCaption() override;
     std::string GraphFailureText() const override { return "Can't create DisplaceView object...\n"; }
 
 private:
+    // The edits of floats, with their labels and ranges.
+    std::vector<FloatField> Fields();
     // After Open or Save: the file's name, with or without displacement.
     void FileCaption();
     void OnImd();

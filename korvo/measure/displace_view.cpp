@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dc.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include "platform/message_box.h"
-#include "shell/ui/dialog_range.h"
 
 namespace {
 
@@ -97,24 +94,11 @@ void CDisplaceView::DrawLegend(wxDC& dc, const PlotLayout& l) {
             }
         }
     }
-    // The legend: a row per curve shown, as high as "T", a box in the
-    // curve's colour and its name in the grid colour on the graph's background.
+    // The legend: a row per curve shown, as high as "T", a box in the curve's colour.
     dc.SetFont(l.small);
-    const int h = dc.GetTextExtent("T").y;
-    const auto rows = model_.Legend(*data_);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.SetTextBackground(GraphBackground());
-    dc.SetTextForeground(ColorRefToWx(Word(KorvoColors::kGrid)));
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const int top = l.plot.y + static_cast<int>(k) * h;
-        dc.SetBrush(wxBrush(ColorRefToWx(Word(KorvoColors::kPlot1 + rows[k].plotPen - 1))));
-        dc.DrawRectangle(l.plot.x + 6, top + 5, 6, 6);
-        dc.DrawText(rows[k].text, l.plot.x + 16, top);
-    }
-    dc.SetBrush(wxNullBrush);
-    dc.SetPen(wxNullPen);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    std::vector<KorvoLegendRow> rows;
+    for (const auto& row : model_.Legend(*data_)) rows.push_back({row.text, KorvoColors::kPlot1 + row.plotPen - 1});
+    DrawLegendRows(dc, l, rows, dc.GetTextExtent("T").y);
 }
 
 void CDisplaceView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
@@ -156,7 +140,7 @@ bool CDisplaceView::RunSetupDialog() {
 // ---- the setup dialog
 
 CDisplaceViewPar::CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph)
-    : wxDialog(parent, kTemplateId, "Distortion/displacement graph setup"), graph_(graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, "Distortion/displacement graph setup", graph) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     auto edit = [&](int id, const char* label) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -175,59 +159,31 @@ CDisplaceViewPar::CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph)
     for (auto [id, label] : {std::pair<int, const char*>{kLogX, "Log X-axis"}, {kLogY, "Log Y-axis"},
                              {kShowD2D3, "Show 2nd and 3rd harmonic distortions"}})
         fields->Add(new wxCheckBox(this, id, label), 0, wxBOTTOM, 4);
-    auto* buttons = new wxBoxSizer(wxVERTICAL);
-    for (auto [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"}, {kUpdate, "Update"},
-                            {kDefault, "Default"}})
-        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(fields, 0, wxALL, 8);
-    top->Add(buttons, 0, wxALL, 8);
+    top->Add(MakeButtons(), 0, wxALL, 8);
     SetSizerAndFit(top);
-
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (Store()) EndModal(wxID_OK);
-    }, wxID_OK);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (!Store() || !graph_) return;
-        graph_->Rescale();
-        graph_->Refresh(false);
-    }, kUpdate);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowValues(*DisplaceViewSetupDefault()); }, kDefault);
     ShowValues(*DisplaceViewSetupGet());
 }
 
-wxTextCtrl* CDisplaceViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxCheckBox* CDisplaceViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
-
-wxChoice* CDisplaceViewPar::Decades() const { return dynamic_cast<wxChoice*>(FindWindow(kDecades)); }
+KorvoGraphSetupDlg::Fields CDisplaceViewPar::FieldsOf(DisplaceViewSetup& v) {
+    return {{{kDistTop, 0.0001f, 100.0f, &v.DisplacementDistTop},
+             {kDisplTop, 0.001f, 1000.0f, &v.DisplacementDisplTop},
+             {kHigh, 1e-6f, 1000.0f, &v.DisplacementVoltHigh},
+             {kLow, 0.0f, 1000.0f, &v.DisplacementVoltLow}},
+            {{kLogX, &v.DisplacementLogXaxis}, {kLogY, &v.DisplacementLogYaxis}, {kShowD2D3, &v.DisplacementShowD2D3}},
+            kDecades,
+            &v.DisplacementNumDecadesYaxis};
+}
 
 void CDisplaceViewPar::ShowValues(const DisplaceViewSetup& v) {
-    DlgShowFloat(Edit(kDistTop), v.DisplacementDistTop);
-    DlgShowFloat(Edit(kDisplTop), v.DisplacementDisplTop);
-    DlgShowFloat(Edit(kHigh), v.DisplacementVoltHigh);
-    DlgShowFloat(Edit(kLow), v.DisplacementVoltLow);
-    DlgSelect(Decades(), v.DisplacementNumDecadesYaxis - 1);
-    Check(kLogX)->SetValue(v.DisplacementLogXaxis != 0);
-    Check(kLogY)->SetValue(v.DisplacementLogYaxis != 0);
-    Check(kShowD2D3)->SetValue(v.DisplacementShowD2D3 != 0);
+    DisplaceViewSetup shown = v;
+    ShowFields(FieldsOf(shown));
 }
 
 bool CDisplaceViewPar::Read(DisplaceViewSetup& v) {
     DisplaceViewSetup r = v;
-    if (!DlgReadFloat(Edit(kDistTop), 0.0001f, 100.0f, r.DisplacementDistTop) ||
-        !DlgReadFloat(Edit(kDisplTop), 0.001f, 1000.0f, r.DisplacementDisplTop) ||
-        !DlgReadFloat(Edit(kHigh), 1e-6f, 1000.0f, r.DisplacementVoltHigh) ||
-        !DlgReadFloat(Edit(kLow), 0.0f, 1000.0f, r.DisplacementVoltLow))
-        return false;
-    if (Decades()->GetSelection() != wxNOT_FOUND) r.DisplacementNumDecadesYaxis = Decades()->GetSelection() + 1;
-    r.DisplacementLogXaxis = Check(kLogX)->GetValue() ? 1 : 0;
-    r.DisplacementLogYaxis = Check(kLogY)->GetValue() ? 1 : 0;
-    r.DisplacementShowD2D3 = Check(kShowD2D3)->GetValue() ? 1 : 0;
-    const std::string refusal = DisplaceSetupCheck(r);
-    if (!refusal.empty()) {
-        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
-        return false;
-    }
+    if (!ReadFields(FieldsOf(r)) || Refused(DisplaceSetupCheck(r))) return false;
     v = r;
     return true;
 }

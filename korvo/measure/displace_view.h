@@ -7,14 +7,11 @@
 // dialog is CDisplaceViewPar ("Distortion/displacement graph setup", 162).
 #pragma once
 
-#include <wx/dialog.h>
-
 #include "korvo/measure/displace_model.h"
+#include "korvo/measure/korvo_graph_setup_dlg.h"
 #include "korvo/measure/korvo_graph_window.h"
 
-class wxCheckBox;
 class wxChoice;
-class wxTextCtrl;
 
 class CDisplaceView : public KorvoGraphWindow {
 public:
@@ -57,25 +54,25 @@ private:
 // stays open), Default shows the default copy's, Cancel stores nothing. A
 // low voltage not below the high is refused with a message and the dialog
 // stays open.
-class CDisplaceViewPar : public wxDialog {
+class CDisplaceViewPar : public KorvoGraphSetupDlg {
 public:
     static constexpr int kTemplateId = 162;
     enum Control {
         kDistTop = 1144, kDisplTop = 1143, kHigh = 1146, kLow = 1145, kDecades = 1150, kLogX = 1152, kLogY = 1076,
-        kShowD2D3 = 1097, kUpdate = 1148, kDefault = 1147,
+        kShowD2D3 = 1097,
     };
 
     CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph);
 
-    wxTextCtrl* Edit(int id) const;
-    wxCheckBox* Check(int id) const;
-    wxChoice* Decades() const;
+    wxChoice* Decades() const { return Choice(kDecades); }
     void ShowValues(const DisplaceViewSetup& v);
     // The fields into v: false after a range message or the refusal.
     bool Read(DisplaceViewSetup& v);
 
-private:
-    bool Store();
+protected:
+    bool Store() override;
+    void ShowDefaults() override { ShowValues(*DisplaceViewSetupDefault()); }
 
-    CDisplaceView* graph_;
+private:
+    Fields FieldsOf(DisplaceViewSetup& v);
 };

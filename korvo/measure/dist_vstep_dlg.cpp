@@ -42,9 +42,6 @@ CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
     }, kOverlay);
 }
 
-wxTextCtrl* CDistortionVStepDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxChoice* CDistortionVStepDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
-
 std::vector<KorvoMeasureDlg::FloatField> CDistortionVStepDlg::Fields() {
     return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
 }
@@ -108,18 +105,14 @@ void CDistortionVStepDlg::SaveFile() {
     if (data.Save(*file)) UpdateCaption();
 }
 
-void CDistortionVStepDlg::ExportText() {
-    const DistortionKorvoData& data = KorvoDistortionData();
-    const auto file = ChooseFile(
-        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
-    if (file) data.ExportText(*file, view_.XMeasured());
+std::string CDistortionVStepDlg::ExportTitle() const { return KorvoDistortionData().path.GetFileTitle(); }
+
+void CDistortionVStepDlg::ExportText(const std::filesystem::path& file) {
+    KorvoDistortionData().ExportText(file, view_.XMeasured());
 }
 
-void CDistortionVStepDlg::ExportCsv() {
-    const DistortionKorvoData& data = KorvoDistortionData();
-    const auto file = ChooseFile(
-        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
-    if (file) data.ExportCsv(*file, view_.XMeasured());
+void CDistortionVStepDlg::ExportCsv(const std::filesystem::path& file) {
+    KorvoDistortionData().ExportCsv(file, view_.XMeasured());
 }
 
 void CDistortionVStepDlg::Info() { KorvoDistortionData().Info(); }

@@ -10,9 +10,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/message_box.h"
-#include "shell/ui/dialog_range.h"
-
 CDistVStepView::CDistVStepView()
     : KorvoGraphWindow(KorvoGraphKind::DistVStep),
       model_(DistVStepViewSetupGet()),
@@ -122,35 +119,23 @@ CDistVStepViewPar::CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph)
     ShowValues(*DistVStepViewSetupGet());
 }
 
-wxTextCtrl* CDistVStepViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxCheckBox* CDistVStepViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
-wxChoice* CDistVStepViewPar::Decades() const { return dynamic_cast<wxChoice*>(FindWindow(kDecades)); }
+KorvoGraphSetupDlg::Fields CDistVStepViewPar::FieldsOf(DistVStepViewSetup& v) {
+    return {{{kTop, 1e-7f, 100.0f, &v.VStepDistGrTop},
+             {kHigh, 1e-7f, 1000.0f, &v.VStepDistVhigh},
+             {kLow, 1e-7f, 1000.0f, &v.VStepDistVlow}},
+            {{kLogY, &v.VStepDistlogY}, {kLogX, &v.VStepDistlogX}, {kXMeasured, &v.VStepDistXmeasured}},
+            kDecades,
+            &v.VStepDistNumDecadesY};
+}
 
 void CDistVStepViewPar::ShowValues(const DistVStepViewSetup& v) {
-    DlgShowFloat(Edit(kTop), v.VStepDistGrTop);
-    DlgShowFloat(Edit(kHigh), v.VStepDistVhigh);
-    DlgShowFloat(Edit(kLow), v.VStepDistVlow);
-    DlgSelect(Decades(), v.VStepDistNumDecadesY - 1);
-    Check(kLogY)->SetValue(v.VStepDistlogY != 0);
-    Check(kLogX)->SetValue(v.VStepDistlogX != 0);
-    Check(kXMeasured)->SetValue(v.VStepDistXmeasured != 0);
+    DistVStepViewSetup shown = v;
+    ShowFields(FieldsOf(shown));
 }
 
 bool CDistVStepViewPar::Read(DistVStepViewSetup& v) {
     DistVStepViewSetup r = v;
-    if (!DlgReadFloat(Edit(kTop), 1e-7f, 100.0f, r.VStepDistGrTop) ||
-        !DlgReadFloat(Edit(kHigh), 1e-7f, 1000.0f, r.VStepDistVhigh) ||
-        !DlgReadFloat(Edit(kLow), 1e-7f, 1000.0f, r.VStepDistVlow))
-        return false;
-    if (Decades()->GetSelection() != wxNOT_FOUND) r.VStepDistNumDecadesY = Decades()->GetSelection() + 1;
-    r.VStepDistlogY = Check(kLogY)->GetValue() ? 1 : 0;
-    r.VStepDistlogX = Check(kLogX)->GetValue() ? 1 : 0;
-    r.VStepDistXmeasured = Check(kXMeasured)->GetValue() ? 1 : 0;
-    const std::string refusal = DistVStepSetupCheck(r);
-    if (!refusal.empty()) {
-        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
-        return false;
-    }
+    if (!ReadFields(FieldsOf(r)) || Refused(DistVStepSetupCheck(r))) return false;
     v = r;
     return true;
 }

@@ -72,9 +72,7 @@ public:
 
     CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph);
 
-    wxTextCtrl* Edit(int id) const;
-    wxCheckBox* Check(int id) const;
-    wxChoice* Decades() const;
+    wxChoice* Decades() const { return Choice(kDecades); }
     void ShowValues(const DistVStepViewSetup& v);
     // The fields into v: false after a range or span message.
     bool Read(DistVStepViewSetup& v);
@@ -82,4 +80,7 @@ public:
 protected:
     bool Store() override;
     void ShowDefaults() override { ShowValues(*DistVStepViewSetupDefault()); }
+
+private:
+    Fields FieldsOf(DistVStepViewSetup& v);
 };

@@ -3,9 +3,14 @@
 #include <utility>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include "korvo/measure/korvo_graph_window.h"
+#include "platform/message_box.h"
+#include "shell/ui/dialog_range.h"
 
 KorvoGraphSetupDlg::KorvoGraphSetupDlg(wxWindow* parent, int templateId, const wxString& title,
                                        KorvoGraphWindow* graph)
@@ -30,4 +35,29 @@ wxSizer* KorvoGraphSetupDlg::MakeButtons() {
 void KorvoGraphSetupDlg::Updated() {
     graph_->Rescale();
     graph_->Refresh(false);
+}
+
+wxTextCtrl* KorvoGraphSetupDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxCheckBox* KorvoGraphSetupDlg::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
+wxChoice* KorvoGraphSetupDlg::Choice(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
+
+bool KorvoGraphSetupDlg::Refused(const std::string& refusal) {
+    if (refusal.empty()) return false;
+    plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
+    return true;
+}
+
+void KorvoGraphSetupDlg::ShowFields(const Fields& f) {
+    for (const FloatEdit& e : f.edits) DlgShowFloat(Edit(e.id), *e.value);
+    if (f.decadesId) DlgSelect(Choice(f.decadesId), *f.decades - 1);
+    for (const Switch& c : f.checks) Check(c.id)->SetValue(*c.value != 0);
+}
+
+bool KorvoGraphSetupDlg::ReadFields(const Fields& f) {
+    for (const FloatEdit& e : f.edits)
+        if (!DlgReadFloat(Edit(e.id), e.lo, e.hi, *e.value)) return false;
+    if (f.decadesId && Choice(f.decadesId)->GetSelection() != wxNOT_FOUND)
+        *f.decades = Choice(f.decadesId)->GetSelection() + 1;
+    for (const Switch& c : f.checks) *c.value = Check(c.id)->GetValue() ? 1 : 0;
+    return true;
 }

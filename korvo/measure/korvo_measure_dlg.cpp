@@ -5,6 +5,7 @@
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -20,6 +21,7 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/dialog_range.h"
+#include "shell/ui/file_chooser.h"
 
 namespace {
 const int kWindowBitmapCommand = CommandId(korvo_id::kCopyWindow);
@@ -64,10 +66,10 @@ KorvoMeasureDlg::KorvoMeasureDlg(unsigned templateId, wxWindow* parent, const wx
         if (CheckHasPoints()) SaveFile();
     }, wxID_SAVEAS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (CheckHasPoints()) ExportText();
+        if (CheckHasPoints()) Export(false);
     }, CommandId(kAsciiFile));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (CheckHasPoints()) ExportCsv();
+        if (CheckHasPoints()) Export(true);
     }, CommandId(kCsvFile));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Info(); }, CommandId(kInfo));
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
@@ -105,6 +107,16 @@ void KorvoMeasureDlg::AddMenuButtons() {
         button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
         x += 52;
     }
+}
+
+void KorvoMeasureDlg::Export(bool csv) {
+    const std::string ext = csv ? "csv" : "txt";
+    const auto file = ChooseFile(FileChoice{true, ext, csv ? "CSV Files (*.csv)" : "Txt Files (*.txt)", "*." + ext,
+                                            ExportTitle() + "." + ext, false},
+                                 this);
+    if (!file) return;
+    if (csv) ExportCsv(*file);
+    else ExportText(*file);
 }
 
 bool KorvoMeasureDlg::OnInitDialog() {
@@ -173,19 +185,23 @@ void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId, int y, int right) {
 
 bool KorvoMeasureDlg::ExchangeVoltageFields(const std::vector<FloatField>& fields, int logStepsId, int& logSteps,
                                             int stepsId, int& steps, bool in) {
-    auto* check = dynamic_cast<wxCheckBox*>(FindWindow(logStepsId));
-    auto* stepsEdit = dynamic_cast<wxTextCtrl*>(FindWindow(stepsId));
+    wxCheckBox* check = Check(logStepsId);
+    wxTextCtrl* stepsEdit = Edit(stepsId);
     if (!in) {
-        for (const FloatField& f : fields) DlgShowFloat(dynamic_cast<wxTextCtrl*>(FindWindow(f.id)), *f.value);
+        for (const FloatField& f : fields) DlgShowFloat(Edit(f.id), *f.value);
         check->SetValue(logSteps != 0);
         stepsEdit->ChangeValue(wxString::Format("%d", steps));
         return true;
     }
     logSteps = check->GetValue() ? 1 : 0;
     for (const FloatField& f : fields)
-        if (!DlgReadFloat(dynamic_cast<wxTextCtrl*>(FindWindow(f.id)), f.lo, f.hi, *f.value)) return false;
+        if (!DlgReadFloat(Edit(f.id), f.lo, f.hi, *f.value)) return false;
     return DlgReadInt(stepsEdit, 2, 200, steps);
 }
+
+wxTextCtrl* KorvoMeasureDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
+wxChoice* KorvoMeasureDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
+wxCheckBox* KorvoMeasureDlg::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
 
 bool KorvoMeasureDlg::Recording() const {
     auto* record = dynamic_cast<wxToggleButton*>(FindWindow(kRecord));

@@ -10,6 +10,7 @@
 // closing stop a run; OK stores the settings, Cancel does not.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@
 #include "platform/messages.h"
 #include "shell/ui/resizing_dialog.h"
 
+class wxCheckBox;
+class wxChoice;
 class wxMenu;
+class wxTextCtrl;
 class wxToggleButton;
 
 class KorvoMeasureDlg : public CResizingDialog {
@@ -43,6 +47,10 @@ public:
     plat::WindowHandle Handle() const { return target_.Handle(); }
     bool HasGraph() const { return graph_.GetHandle() != nullptr; }
     bool Recording() const;
+    // The window's controls by id.
+    wxTextCtrl* Edit(int id) const;
+    wxChoice* Combo(int id) const;
+    wxCheckBox* Check(int id) const;
     // The menus as the menu buttons show them (File, Edit).
     wxMenu* FileMenu() const { return fileMenu_.get(); }
     wxMenu* EditMenu() const { return editMenu_.get(); }
@@ -63,8 +71,11 @@ protected:
     virtual bool HasPoints() const = 0;
     virtual void OpenFile() = 0;
     virtual void SaveFile() = 0;
-    virtual void ExportText() = 0;
-    virtual void ExportCsv() = 0;
+    // The exports into the file chosen; ExportTitle names the record, the
+    // file the dialog proposes.
+    virtual std::string ExportTitle() const = 0;
+    virtual void ExportText(const std::filesystem::path& file) = 0;
+    virtual void ExportCsv(const std::filesystem::path& file) = 0;
     virtual void Info() = 0;
     virtual void UpdateCaption() = 0;
     virtual std::string GraphFailureText() const = 0;
@@ -111,6 +122,8 @@ protected:
 
 private:
     void AddMenuButtons();
+    // Export > ASCII file or CSV file: the file chosen, then the window's export.
+    void Export(bool csv);
     void OnBlackWhite(bool on);
     void OnOK();
     void OnCancel();

@@ -45,9 +45,6 @@ CLinearityDlg::CLinearityDlg(wxWindow* parent)
     }, kOverlay);
 }
 
-wxTextCtrl* CLinearityDlg::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxChoice* CLinearityDlg::Combo(int id) const { return dynamic_cast<wxChoice*>(FindWindow(id)); }
-
 std::vector<KorvoMeasureDlg::FloatField> CLinearityDlg::Fields() {
     return ToneFields(values.fo, values.start, values.stop, values.intgMs, values.transMs);
 }
@@ -102,19 +99,11 @@ void CLinearityDlg::SaveFile() {
     if (data.Save(*file)) UpdateCaption();
 }
 
-void CLinearityDlg::ExportText() {
-    const LinearityKorvoData& data = KorvoLinearityData();
-    const auto file = ChooseFile(
-        FileChoice{true, "txt", "Txt Files (*.txt)", "*.txt", data.path.GetFileTitle() + ".txt", false}, this);
-    if (file) data.ExportText(*file);
-}
+std::string CLinearityDlg::ExportTitle() const { return KorvoLinearityData().path.GetFileTitle(); }
 
-void CLinearityDlg::ExportCsv() {
-    const LinearityKorvoData& data = KorvoLinearityData();
-    const auto file = ChooseFile(
-        FileChoice{true, "csv", "CSV Files (*.csv)", "*.csv", data.path.GetFileTitle() + ".csv", false}, this);
-    if (file) data.ExportCsv(*file);
-}
+void CLinearityDlg::ExportText(const std::filesystem::path& file) { KorvoLinearityData().ExportText(file); }
+
+void CLinearityDlg::ExportCsv(const std::filesystem::path& file) { KorvoLinearityData().ExportCsv(file); }
 
 void CLinearityDlg::Info() { KorvoLinearityData().Info(); }
 

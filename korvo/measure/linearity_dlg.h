@@ -24,8 +24,6 @@ public:
     explicit CLinearityDlg(wxWindow* parent);
 
     CLinearityView& Graph() { return view_; }
-    wxTextCtrl* Edit(int id) const;
-    wxChoice* Combo(int id) const;
 
     LinearityDlgValues values;
 
@@ -37,8 +35,9 @@ protected:
     bool HasPoints() const override;
     void OpenFile() override;
     void SaveFile() override;
-    void ExportText() override;
-    void ExportCsv() override;
+    std::string ExportTitle() const override;
+    void ExportText(const std::filesystem::path& file) override;
+    void ExportCsv(const std::filesystem::path& file) override;
     void Info() override;
     void UpdateCaption() override;
     std::string GraphFailureText() const override { return "Can't create LinearityView object...\n"; }

@@ -9,9 +9,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "platform/message_box.h"
-#include "shell/ui/dialog_range.h"
-
 CLinearityView::CLinearityView()
     : KorvoGraphWindow(KorvoGraphKind::Linearity),
       model_(LinearityViewSetupGet()),
@@ -147,32 +144,22 @@ CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
     ShowValues(*LinearityViewSetupGet());
 }
 
-wxTextCtrl* CLinearityViewPar::Edit(int id) const { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
-wxCheckBox* CLinearityViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*>(FindWindow(id)); }
+KorvoGraphSetupDlg::Fields CLinearityViewPar::FieldsOf(LinearityViewSetup& v) {
+    return {{{kYmax, -kLimit, kLimit, &v.LinearityDBymax},
+             {kYmin, -kLimit, kLimit, &v.LinearityDBymin},
+             {kXmax, -kLimit, kLimit, &v.LinearityDBxmax},
+             {kXmin, -kLimit, kLimit, &v.LinearityDBxmin}},
+            {{kLogLog, &v.LinearityLogLog}, {kRelative, &v.LinearityRelResp}}};
+}
 
 void CLinearityViewPar::ShowValues(const LinearityViewSetup& v) {
-    Check(kLogLog)->SetValue(v.LinearityLogLog != 0);
-    Check(kRelative)->SetValue(v.LinearityRelResp != 0);
-    DlgShowFloat(Edit(kYmax), v.LinearityDBymax);
-    DlgShowFloat(Edit(kYmin), v.LinearityDBymin);
-    DlgShowFloat(Edit(kXmax), v.LinearityDBxmax);
-    DlgShowFloat(Edit(kXmin), v.LinearityDBxmin);
+    LinearityViewSetup shown = v;
+    ShowFields(FieldsOf(shown));
 }
 
 bool CLinearityViewPar::Read(LinearityViewSetup& v) {
     LinearityViewSetup r = v;
-    if (!DlgReadFloat(Edit(kYmax), -kLimit, kLimit, r.LinearityDBymax) ||
-        !DlgReadFloat(Edit(kYmin), -kLimit, kLimit, r.LinearityDBymin) ||
-        !DlgReadFloat(Edit(kXmax), -kLimit, kLimit, r.LinearityDBxmax) ||
-        !DlgReadFloat(Edit(kXmin), -kLimit, kLimit, r.LinearityDBxmin))
-        return false;
-    r.LinearityLogLog = Check(kLogLog)->GetValue() ? 1 : 0;
-    r.LinearityRelResp = Check(kRelative)->GetValue() ? 1 : 0;
-    const std::string refusal = LinearitySetupCheck(r);
-    if (!refusal.empty()) {
-        plat::MessageBox(refusal, plat::kBoxOk | plat::kBoxIconWarning, this);
-        return false;
-    }
+    if (!ReadFields(FieldsOf(r)) || Refused(LinearitySetupCheck(r))) return false;
     v = r;
     return true;
 }

@@ -67,8 +67,6 @@ public:
 
     CLinearityViewPar(wxWindow* parent, CLinearityView* graph);
 
-    wxTextCtrl* Edit(int id) const;
-    wxCheckBox* Check(int id) const;
     void ShowValues(const LinearityViewSetup& v);
     // The fields into v: false after a range or span message.
     bool Read(LinearityViewSetup& v);
@@ -79,5 +77,7 @@ protected:
     void Updated() override;
 
 private:
+    Fields FieldsOf(LinearityViewSetup& v);
+
     CLinearityView* view_;
 };

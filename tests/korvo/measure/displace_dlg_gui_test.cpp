@@ -13,12 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "audio/wave_device.h"
 #include "korvo/measure/displace_dlg.h"
-#include "tests/korvo/measure/measure_window_fixture.h"
+#include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
 #include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
@@ -28,20 +27,22 @@ namespace {
 
 constexpr double kA2 = 0.1;  // the left wire's second-order coefficient
 
-struct DisplaceFrame : korvotest::MeasureWindowFrame<CDisplaceDlg> {
+struct DisplaceFrame : korvotest::MeasureDlgFrame<CDisplaceDlg> {
     void SetUp() override {
-        MeasureWindowFrame::SetUp();
+        MeasureDlgFrame::SetUp();
+        // The loopback without latency.
         audio::LoopbackSettings s = lb.Settings();
+        s.latency = 0;
         s.left.polynomial = {1.0, kA2};
         s.right.invert = false;
         lb.SetSettings(s);
     }
     void TearDown() override {
         KorvoDisplaceData().Reset();
-        MeasureWindowFrame::TearDown();
+        MeasureDlgFrame::TearDown();
     }
     void StartWithLoopback() {
-        StartOnLoopback();
+        StartOnLoopback(lb.Settings());
         DisplaceSetup& s = *DisplaceSetupGet();
         s.DisplacementResponseChannel = 0;
         s.DisplacementDoMeasure = 1;
@@ -64,28 +65,7 @@ struct DisplaceFrame : korvotest::MeasureWindowFrame<CDisplaceDlg> {
     }
     // Record > Loudspeaker displacement/distortion, with `action` run inside the window.
     void OpenWindow(const std::function<void(CDisplaceDlg&)>& action) {
-        MeasureWindowFrame::OpenWindow(kDisplacement, action);
-    }
-    // A check box ticked as the user does.
-    static void Tick(CDisplaceDlg& dlg, int id, bool on) {
-        wxCheckBox* c = dlg.Check(id);
-        c->SetValue(on);
-        wxCommandEvent e(wxEVT_CHECKBOX, id);
-        e.SetInt(on ? 1 : 0);
-        e.SetEventObject(c);
-        c->GetEventHandler()->ProcessEvent(e);
-    }
-    static wxString StopText(CDisplaceDlg& dlg) {
-        return dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel();
-    }
-    // "Record" pressed, the run pumped to its end.
-    void Record(CDisplaceDlg& dlg) {
-        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
-        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        RunUntil([] { return !KorvoIsMeasuring(); });
-        EXPECT_FALSE(RecordChecked(dlg));
-        EXPECT_FALSE(audio::WaveIsInputOpen());
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        MeasureDlgFrame::OpenWindow(CommandId(kDisplacement), action);
     }
 };
 

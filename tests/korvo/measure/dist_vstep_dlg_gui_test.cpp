@@ -15,7 +15,6 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -70,18 +69,6 @@ struct DistVStepFrame : korvotest::MeasureDlgFrame<CDistortionVStepDlg> {
         dlg.Combo(CDistortionVStepDlg::kMode)->SetSelection(mode);
         wxCommandEvent pick(wxEVT_CHOICE, CDistortionVStepDlg::kMode);
         dlg.ProcessWindowEvent(pick);
-    }
-    static wxString StopText(CDistortionVStepDlg& dlg) {
-        return dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel();
-    }
-    // One run to its end; "Record" unchecked and both devices closed after it.
-    void Record(CDistortionVStepDlg& dlg) {
-        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
-        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        RunUntil([] { return !KorvoIsMeasuring(); });
-        EXPECT_FALSE(RecordChecked(dlg));
-        EXPECT_FALSE(audio::WaveIsInputOpen());
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
     }
     // Whether every point of the curve shows the colour on screen, the
     // positions taken from the axes (drive voltage, percent on log axes).

@@ -1,7 +1,8 @@
 // Korvo's frame with the view's windows registered and the pumped virtual
 // loopback as its only sound device, for the measuring windows (Dlg, on
-// KorvoMeasureDlg) opened from the frame's menu: the window's toggle buttons,
-// its menu commands and a run pumped to its end. Header-only.
+// KorvoMeasureDlg) opened from the frame's menu: the window's toggle buttons
+// and check boxes, its menu commands, its stop-value text and a run pumped
+// to its end. Header-only.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include "audio/driver_loopback.h"
@@ -55,17 +58,35 @@ struct MeasureDlgFrame : KorvoViewFrame {
         Menu(command);
         EXPECT_TRUE(ran);
     }
-    static void Toggle(wxDialog& dlg, int id, bool on) {
-        auto* b = dynamic_cast<wxToggleButton*>(dlg.FindWindow(id));
-        ASSERT_NE(b, nullptr);
-        b->SetValue(on);
-        wxCommandEvent e(wxEVT_TOGGLEBUTTON, id);
+    // A toggle button or a check box set as the user does: its value, then its event.
+    template <class Control>
+    static void Click(wxDialog& dlg, int id, bool on, wxEventType type) {
+        auto* c = dynamic_cast<Control*>(dlg.FindWindow(id));
+        ASSERT_NE(c, nullptr) << id;
+        c->SetValue(on);
+        wxCommandEvent e(type, id);
         e.SetInt(on ? 1 : 0);
-        e.SetEventObject(b);
-        b->GetEventHandler()->ProcessEvent(e);
+        e.SetEventObject(c);
+        c->GetEventHandler()->ProcessEvent(e);
     }
+    static void Toggle(wxDialog& dlg, int id, bool on) { Click<wxToggleButton>(dlg, id, on, wxEVT_TOGGLEBUTTON); }
+    static void Tick(wxDialog& dlg, int id, bool on) { Click<wxCheckBox>(dlg, id, on, wxEVT_CHECKBOX); }
     static bool RecordChecked(wxDialog& dlg) {
         return dynamic_cast<wxToggleButton*>(dlg.FindWindow(KorvoMeasureDlg::kRecord))->GetValue();
+    }
+    // The stop-value text with its limit.
+    static wxString StopText(wxDialog& dlg) {
+        return dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel();
+    }
+    // "Record" pressed, the run pumped to its end; "Record" unchecked and
+    // both devices closed after it.
+    void Record(wxDialog& dlg) {
+        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
+        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
+        RunUntil([] { return !KorvoIsMeasuring(); });
+        EXPECT_FALSE(RecordChecked(dlg));
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
     }
     static void Command(wxWindow& w, int id) {
         wxCommandEvent e(wxEVT_MENU, id);

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include "korvo/measure/linearity_dlg.h"
@@ -87,20 +86,14 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
 
     OpenWindow([&](CLinearityDlg& dlg) {
         EXPECT_EQ(dlg.GetTitle(), "Linearity Function (untitled.vsl)");
-        EXPECT_EQ(dynamic_cast<wxStaticText*>(dlg.FindWindow(KorvoMeasureDlg::kStopText))->GetLabel(),
-                  "Stop value (V rms)\n  (max<0.631V)");
+        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
         EXPECT_EQ(dlg.Edit(CLinearityDlg::kStop)->GetValue(), "0.5");
         // Nothing measured yet: Save As warns.
         testgui::RecordedBoxes().clear();
         Command(dlg, wxID_SAVEAS);
         EXPECT_EQ(LastBox(), "Warning: measure some data to be saved!");
 
-        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
-        ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
-        RunUntil([] { return !KorvoIsMeasuring(); });
-        EXPECT_FALSE(RecordChecked(dlg));
-        EXPECT_FALSE(audio::WaveIsInputOpen());
-        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        ASSERT_NO_FATAL_FAILURE(Record(dlg));
         const LinearityKorvoData& d = KorvoLinearityData();
         ASSERT_EQ(d.count, kSteps);
         EXPECT_EQ(d.cursor, kSteps - 1);

@@ -22,6 +22,7 @@
 #include "korvo/measure/dist_vstep_dlg.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
+#include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -335,6 +336,16 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
         EXPECT_FLOAT_EQ(s.VStepDistIntgTime, ok ? 0.12f : 0.05f);
         EXPECT_EQ(s.VStepDistSampleRate, ok ? 96000 : 48000);
     }
+}
+
+// The window's buttons, menus and accelerators all reach their handlers.
+TEST_F(DistVStepFrame, EveryCommandOfTheWindowReachesAHandler) {
+    StartWithLoopback();
+    int shown = 0;
+    EXPECT_EQ(testgui::DeadCommandsInModals([&] { Menu(CommandId(kDistortionVsAmplitude)); }, "DistVStepDlg", &shown),
+              std::vector<std::string>{});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "korvo/measure/linearity_overlay.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
+#include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -272,6 +273,16 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
         EXPECT_FLOAT_EQ(s.LinearityIntgTime, ok ? 0.12f : 0.05f);
         EXPECT_EQ(s.LinearitySampleRate, ok ? 96000 : 48000);
     }
+}
+
+// The window's buttons, menus and accelerators all reach their handlers.
+TEST_F(LinearityFrame, EveryCommandOfTheWindowReachesAHandler) {
+    StartWithLoopback();
+    int shown = 0;
+    EXPECT_EQ(testgui::DeadCommandsInModals([&] { Menu(CommandId(kLinearity)); }, "LinearityDlg", &shown),
+              std::vector<std::string>{});
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,22 @@
 #include "korvo/core/korvo_settings.h"
 #include "platform/profile.h"
 
+namespace {
+
+using Kind = fuzz::KeyRule::Kind;
+// What Korvo's loader makes of these keys (korvo/core/korvo_settings.cpp).
+constexpr fuzz::KeyRule kRules[] = {
+    // A number outside the devices present: the second device.
+    {"InpDeviceNum", Kind::Replaced, 0, fuzz::kInputDevices - 1, 1},
+    {"OutDeviceNum", Kind::Replaced, 0, fuzz::kOutputDevices - 1, 1},
+    // Forced on by a sample format that needs the extensible header.
+    {"UseWDM", Kind::Derived},
+    // On only with its curve loaded, and no curve loads here.
+    {"UseMicComp", Kind::Fixed, 0, 0, 0},
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::CheckSettingsLoad(
         data, size, "Korvo",
@@ -21,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Require(KorvoStartUpState(in, app, services, [] { return 1; }), "start-up failed");
             KorvoSaveSettings(out, app, services);
         },
-        // Forced on by a sample format that needs the extensible header.
-        [](const std::string& key) { return key == "UseWDM"; });
+        kRules);
     return 0;
 }

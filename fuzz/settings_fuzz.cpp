@@ -10,6 +10,26 @@
 #include "shell/settings.h"
 #include "shell/sorv_records.h"
 
+namespace {
+
+using Kind = fuzz::KeyRule::Kind;
+// What Sorv's loader makes of these keys (shell/settings.cpp).
+constexpr fuzz::KeyRule kRules[] = {
+    // A number outside the devices present: the first device.
+    {"InpDeviceNum", Kind::Replaced, 0, fuzz::kInputDevices - 1, 0},
+    {"OutDeviceNum", Kind::Replaced, 0, fuzz::kOutputDevices - 1, 0},
+    // Forced on by a sample format that needs the extensible header.
+    {"UseWDM", Kind::Derived},
+    // On only with its curve loaded, and no curve loads here.
+    {"UseMicComp", Kind::Fixed, 0, 0, 0},
+    // Held to the generator dialog's range.
+    {"GenPeakLevel", Kind::Clamped, kGenPeakLevelMinDb, kGenPeakLevelMaxDb},
+    // A page the measurement sheet lacks: the first.
+    {"LastPirMeasurementMode", Kind::Replaced, 0, 3, 0},
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::CheckSettingsLoad(
         data, size, "Sorv",
@@ -25,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             LoadSettings(in, app, services);
             SaveSettings(out, app, services);
         },
-        // Forced on by a sample format that needs the extensible header.
-        [](const std::string& key) { return key == "UseWDM"; });
+        kRules);
     return 0;
 }

@@ -9,6 +9,18 @@
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
 
+namespace {
+
+using Kind = fuzz::KeyRule::Kind;
+// What Tumo's loader makes of these keys (tumo/tumo_settings.cpp).
+constexpr fuzz::KeyRule kRules[] = {
+    // A number outside the devices present: the second device.
+    {"InpDeviceNum", Kind::Replaced, 0, fuzz::kInputDevices - 1, 1},
+    {"OutDeviceNum", Kind::Replaced, 0, fuzz::kOutputDevices - 1, 1},
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::CheckSettingsLoad(
         data, size, "Tumo",
@@ -20,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Require(TumoStartUpState(in, services, [] { return 1; }), "start-up failed");
             TumoSaveSettings(out, services);
         },
-        nullptr);
+        kRules);
     return 0;
 }

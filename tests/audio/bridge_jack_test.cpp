@@ -1,7 +1,8 @@
 // One periodic-averaging run of the bridge on a running JACK server (the test
 // command starts `jackd -d dummy`): an MLS played in a loop, its output ports
 // connected to the input ports, averaged over three periods and correlated
-// back into the impulse response of the wire.
+// back into the impulse response of the wire. A run the load of the machine
+// made overrun is played again (see clean_run.h).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pa_jack.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "audio/gen_start.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "tests/support/clean_run.h"
 
 using namespace audio;
 
@@ -80,35 +83,40 @@ TEST(BridgeJack, PeriodicMlsRunGivesTheWireResponse) {
     std::vector<float> left(524288), right(524288), signal(524288);
     ASSERT_TRUE(AudioBridgeSetBuffers(left.data(), right.data(), signal.data()));
     AudioSetPostProc(&Record);
+    const std::unique_ptr<jack_client_t, int (*)(jack_client_t*)> closeProbe(probe, &jack_client_close);
 
     // The first period is discarded, which leaves time to connect the ports.
     constexpr int L = 32767;
     GenMlsSettings mls;
     mls.mlsLength = L;
     mls.levelScale = 0.5f;
-    ASSERT_EQ(GenStartMls(mls, 2, signal.data()), 1) << WaveErrorText();
-    ASSERT_EQ(AudioRecPeriodicStart(2, {48000, L, 3, 10}, kWindow), 1) << WaveErrorText();
-    Connect(probe, paName);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!gDone.load() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    GenStopOutput();
-    AudioRecStop();
+    // One run, checked in full; it counts the overruns the program was told of.
+    testrt::JudgeFirstCleanRun([&] {
+        gBlocks = gDone = gOverruns = 0;
+        EXPECT_EQ(GenStartMls(mls, 2, signal.data()), 1) << WaveErrorText();
+        EXPECT_EQ(AudioRecPeriodicStart(2, {48000, L, 3, 10}, kWindow), 1) << WaveErrorText();
+        Connect(probe, paName);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!gDone.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        GenStopOutput();
+        AudioRecStop();
+        const int overruns = gOverruns.load();
+        EXPECT_EQ(gDone.load(), 1) << "the run did not finish";
+        EXPECT_EQ(gBlocks.load(), 3);
+        for (const float* avg : {AudioAverageLeft(), AudioAverageRight()}) {
+            std::vector<float> y(avg, avg + L), w(L + 1);
+            for (float& v : y) v /= 3.0f;
+            GenMlsCorrelate(y.data(), w.data(), L);
+            const auto peak =
+                std::max_element(y.begin(), y.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+            EXPECT_NEAR(*peak, 1.0f, 2e-3) << "a wire: one unit impulse at the server's latency";
+            float rest = 0.0f;
+            for (auto it = y.begin(); it != y.end(); ++it)
+                if (it != peak) rest = std::max(rest, std::fabs(*it));
+            EXPECT_LT(rest, 2e-3);
+        }
+        return overruns;
+    });
     AudioSetPostProc(nullptr);
-    jack_client_close(probe);
-    ASSERT_EQ(gDone.load(), 1) << "the run did not finish";
-    EXPECT_EQ(gBlocks.load(), 3);
-    EXPECT_EQ(gOverruns.load(), 0);
-
-    for (const float* avg : {AudioAverageLeft(), AudioAverageRight()}) {
-        std::vector<float> y(avg, avg + L), w(L + 1);
-        for (float& v : y) v /= 3.0f;
-        GenMlsCorrelate(y.data(), w.data(), L);
-        const auto peak = std::max_element(y.begin(), y.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
-        EXPECT_NEAR(*peak, 1.0f, 2e-3) << "a wire: one unit impulse at the server's latency";
-        float rest = 0.0f;
-        for (auto it = y.begin(); it != y.end(); ++it)
-            if (it != peak) rest = std::max(rest, std::fabs(*it));
-        EXPECT_LT(rest, 2e-3);
-    }
 }

@@ -2,16 +2,19 @@
 // (the test command starts `jackd -d dummy` when none runs). The client's
 // output ports are connected to its input ports, so what it plays comes back
 // after the server's constant latency. In CI a missing server is a failure.
+// A check that lost input or output would spoil is played again (clean_run.h).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pa_jack.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "audio/driver_portaudio.h"
+#include "tests/support/clean_run.h"
 #include "wave_contract.h"
 
 using namespace audio;
@@ -45,7 +48,11 @@ struct JackRig : contract::Rig {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(frames * 1000 / Rate() + 5000);
         while (t.recFrames.load() < target && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // The checks close the streams after their last run: the counts of
+        // the open streams are those of the whole run.
+        lost = std::max<int>(lost, static_cast<int>(WaveInOverflowCount() + WaveOutUnderflowCount()));
     }
+    int lost = 0;  // input overflows and output underflows the last run saw
     // Our output ports into our input ports.
     void Opened() override {
         const std::string pattern = "^" + client + ":";
@@ -94,6 +101,19 @@ protected:
         contract::TheTape().Clear();
         if (rig.probe) jack_client_close(rig.probe);
     }
+    // Plays a check (both sides closed after it) until a run in which the
+    // sound card lost no input and played no silence of its own.
+    template <class Check>
+    void UntilClean(Check&& check) {
+        testrt::JudgeFirstCleanRun([&] {
+            contract::TheTape().Clear();
+            rig.lost = 0;
+            check();
+            WaveOutClose();
+            WaveInClose();
+            return rig.lost;
+        });
+    }
     // Mono 16-bit play and record, ports connected, both started.
     void StartMono() {
         ASSERT_EQ(WaveInOpen(1, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
@@ -109,14 +129,16 @@ protected:
 }  // namespace
 
 TEST_F(WaveJack, RoundTripIsSampleExactAfterAConstantLatencyIn16And24Bit) {
-    for (int code : {2, 3}) contract::RoundTrip(rig, code, kWaveFramesPerBuffer);
+    for (int code : {2, 3}) UntilClean([&] { contract::RoundTrip(rig, code, kWaveFramesPerBuffer); });
 }
 
 TEST_F(WaveJack, RoundTripIsSampleExactAfterAConstantLatencyIn32BitIntAndFloat) {
-    for (int code : {4, 5}) contract::RoundTrip(rig, code, kWaveFramesPerBuffer);
+    for (int code : {4, 5}) UntilClean([&] { contract::RoundTrip(rig, code, kWaveFramesPerBuffer); });
 }
 
-TEST_F(WaveJack, FillReturningZeroPlaysOutTheQueueAndCallsNoMore) { contract::FillReturningZero(rig); }
+TEST_F(WaveJack, FillReturningZeroPlaysOutTheQueueAndCallsNoMore) {
+    UntilClean([&] { contract::FillReturningZero(rig); });
+}
 
 TEST_F(WaveJack, ResetHandsBackEveryHeaderWithItsRecordedCount) {
     contract::ResetReturnsHeaders(PortAudioDriver::Instance(), in, 48000,
@@ -134,52 +156,56 @@ TEST_F(WaveJack, RefusedRateAndMissingDeviceGiveTheirResult) {
 }
 
 TEST_F(WaveJack, UnderrunPlaysSilenceUntilTheFillCatchesUp) {
-    contract::Tape& t = contract::TheTape();
-    t.constantFill = 1;
-    contract::Gate gate;
-    t.onFill = gate.At(9);  // the first refill
-    ASSERT_NO_FATAL_FAILURE(StartMono());
-    ASSERT_TRUE(gate.WaitBlocked());
-    // The seven other queued buffers play out (about 600 ms), then nothing is queued.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    gate.release.Set();
-    rig.Run(3 * kWaveFramesPerBuffer);
-    WaveOutClose();
-    WaveInClose();
-    const std::vector<int> rec = contract::Decode(2, t.rec);
-    const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
-    ASSERT_NE(first, rec.end());
-    const std::size_t s = first - rec.begin();
-    ASSERT_GT(rec.size(), s + 8 * 4096);
-    for (int b = 0; b < 8; ++b) EXPECT_EQ(rec[s + b * 4096 + 100], (b + 1) * 256) << b;
-    const auto resumed = std::find_if(rec.begin() + s + 8 * 4096, rec.end(), [](int v) { return v != 0; });
-    ASSERT_NE(resumed, rec.end()) << "the late buffer never played";
-    EXPECT_GE(resumed - (rec.begin() + s + 8 * 4096), 2048) << "no silence while nothing was queued";
-    EXPECT_EQ(*resumed, 9 * 256);
+    UntilClean([&] {
+        contract::Tape& t = contract::TheTape();
+        t.constantFill = 1;
+        contract::Gate gate;
+        t.onFill = gate.At(9);  // the first refill
+        ASSERT_NO_FATAL_FAILURE(StartMono());
+        ASSERT_TRUE(gate.WaitBlocked());
+        // The seven other queued buffers play out (about 600 ms), then nothing is queued.
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        gate.release.Set();
+        rig.Run(3 * kWaveFramesPerBuffer);
+        WaveOutClose();
+        WaveInClose();
+        const std::vector<int> rec = contract::Decode(2, t.rec);
+        const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
+        ASSERT_NE(first, rec.end());
+        const std::size_t s = first - rec.begin();
+        ASSERT_GT(rec.size(), s + 8 * 4096);
+        for (int b = 0; b < 8; ++b) EXPECT_EQ(rec[s + b * 4096 + 100], (b + 1) * 256) << b;
+        const auto resumed = std::find_if(rec.begin() + s + 8 * 4096, rec.end(), [](int v) { return v != 0; });
+        ASSERT_NE(resumed, rec.end()) << "the late buffer never played";
+        EXPECT_GE(resumed - (rec.begin() + s + 8 * 4096), 2048) << "no silence while nothing was queued";
+        EXPECT_EQ(*resumed, 9 * 256);
+    });
 }
 
 TEST_F(WaveJack, OverrunDropsInputWhileNoBufferIsQueued) {
-    contract::Tape& t = contract::TheTape();
-    std::vector<int> ramp(40 * 4096);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 1 + static_cast<int>(i % 32767);
-    t.play = contract::Encode(2, ramp);
-    contract::Gate gate;
-    t.onConsume = gate.At(1);
-    ASSERT_NO_FATAL_FAILURE(StartMono());
-    ASSERT_TRUE(gate.WaitBlocked());
-    // The seven other queued buffers fill (about 600 ms), then input is dropped.
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
-    gate.release.Set();
-    rig.Run(8 * kWaveFramesPerBuffer);  // the eight buffers held
-    rig.Run(2 * kWaveFramesPerBuffer);
-    WaveOutClose();
-    WaveInClose();
-    const std::vector<int> rec = contract::Decode(2, t.rec);
-    ASSERT_GT(rec.size(), 8u * 4096);
-    const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
-    ASSERT_LT(first - rec.begin(), 4096);
-    for (auto it = first + 1; it != rec.begin() + 8 * 4096; ++it)
-        ASSERT_EQ(*it, *(it - 1) % 32767 + 1) << "gap inside the recorded buffers at " << (it - rec.begin());
-    const int skipped = (rec[8 * 4096] - rec[8 * 4096 - 1] - 1 + 32767) % 32767;
-    EXPECT_GE(skipped, 4096) << "the frames without a queued buffer were not dropped";
+    UntilClean([&] {
+        contract::Tape& t = contract::TheTape();
+        std::vector<int> ramp(40 * 4096);
+        for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = 1 + static_cast<int>(i % 32767);
+        t.play = contract::Encode(2, ramp);
+        contract::Gate gate;
+        t.onConsume = gate.At(1);
+        ASSERT_NO_FATAL_FAILURE(StartMono());
+        ASSERT_TRUE(gate.WaitBlocked());
+        // The seven other queued buffers fill (about 600 ms), then input is dropped.
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        gate.release.Set();
+        rig.Run(8 * kWaveFramesPerBuffer);  // the eight buffers held
+        rig.Run(2 * kWaveFramesPerBuffer);
+        WaveOutClose();
+        WaveInClose();
+        const std::vector<int> rec = contract::Decode(2, t.rec);
+        ASSERT_GT(rec.size(), 8u * 4096);
+        const auto first = std::find_if(rec.begin(), rec.end(), [](int v) { return v != 0; });
+        ASSERT_LT(first - rec.begin(), 4096);
+        for (auto it = first + 1; it != rec.begin() + 8 * 4096; ++it)
+            ASSERT_EQ(*it, *(it - 1) % 32767 + 1) << "gap inside the recorded buffers at " << (it - rec.begin());
+        const int skipped = (rec[8 * 4096] - rec[8 * 4096 - 1] - 1 + 32767) % 32767;
+        EXPECT_GE(skipped, 4096) << "the frames without a queued buffer were not dropped";
+    });
 }

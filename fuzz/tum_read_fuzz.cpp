@@ -30,19 +30,45 @@ void RequireWhole(const TumoCurve& c) {
     }
 }
 
+// The documents are made once: their sample arrays (1 MiB) are out of a
+// file's reach, so each input only sets back what a file can change.
+void SetBack(TumoDocModel& d, const TumoDocModel& start) {
+    d.curve = start.curve;
+    d.overlay = start.overlay;
+    d.note = start.note;
+    d.newData = start.newData;
+}
+
+const TumoDocModel& DocStart() {
+    // A document with a curve, an overlay and a note of its own.
+    static const TumoDocModel start = [] {
+        TumoDocModel d;
+        d.curve.magnitude[4] = 8.0f;
+        d.note = "before";
+        d.SetAsOverlay();
+        d.newData = true;
+        return d;
+    }();
+    return start;
+}
+
+const TumoDocModel& OtherStart() {
+    static const TumoDocModel start = [] {
+        TumoDocModel d;
+        d.SetAsOverlay();
+        return d;
+    }();
+    return start;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    static TumoDocModel doc, other;
+    static const std::string before = Image(DocStart()), overlayBefore = Image(OtherStart());
 
-    // A document with a curve, an overlay and a note of its own.
-    TumoDocModel doc;
-    doc.curve.magnitude[4] = 8.0f;
-    doc.note = "before";
-    doc.SetAsOverlay();
-    doc.newData = true;
-    const std::string before = Image(doc);
-
+    SetBack(doc, DocStart());
     const std::string message = doc.Open(bytes);
     if (!message.empty()) {
         Require(Image(doc) == before, "a refused .tum file changed the document");
@@ -56,9 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(TumEncode(again, note) == saved, "a saved curve does not read to the same curve");
     }
 
-    TumoDocModel other;
-    other.SetAsOverlay();
-    const std::string overlayBefore = Image(other);
+    SetBack(other, OtherStart());
     const std::string overlayMessage = other.LoadOverlay(bytes);
     if (!overlayMessage.empty()) {
         Require(Image(other) == overlayBefore, "a refused overlay changed the document");

@@ -230,7 +230,10 @@ std::string IrReadTimFile(const std::filesystem::path& path, IrImport& out) {
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
     if (!in || !std::filesystem::is_regular_file(path, ec)) return "Can't open the file";
-    std::vector<std::uint8_t> bytes(kTimHeadBytes + std::size_t(kPirMaxSamples) * 4 + kTimText1 + kTimText2);
+    // What the file holds, up to the longest file the format has.
+    const std::uintmax_t longest = kTimHeadBytes + std::size_t(kPirMaxSamples) * 4 + kTimText1 + kTimText2;
+    const std::uintmax_t held = std::filesystem::file_size(path, ec);
+    std::vector<std::uint8_t> bytes(std::size_t(ec ? longest : std::min(held, longest)));
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return IrReadTim(bytes, out);
@@ -253,8 +256,8 @@ std::string IrReadNormalisedAscii(std::istream& in, IrImport& out) {
     if (!ReadWholeLine(in, line) || !ParseLeadingInt(line, countValue) || countValue < 1) return kReadError;
     const std::size_t count = std::size_t(std::min(countValue, kPirMaxSamples));
 
+    // Grows with the lines the file holds: the count is only the file's word.
     std::vector<float> samples;
-    samples.reserve(count);
     while (samples.size() < count) {
         if (!ReadWholeLine(in, line)) return "Error: wrong number of data points!";
         if (!ParseLeadingNumber(line, v)) return kReadError;

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include "platform/numbers.h"
@@ -21,7 +23,7 @@ namespace audio {
 
 namespace {
 
-constexpr const char* kSection = "Loopback";
+constexpr const char* kSection = kLoopbackSection;
 constexpr int kMinRate = 1000;
 constexpr int kMaxRate = 768000;
 constexpr std::int64_t kChunk = 512;  // frames per step of the clock
@@ -34,28 +36,51 @@ void Encode(int code, double x, std::uint8_t* p) { WaveEncodeSample(code, x, p);
 
 std::string Key(const char* side, const char* name) { return std::string(side) + name; }
 
-void ReadChannel(const plat::Profile& p, const char* side, LoopbackChannel& ch,
-                 std::vector<std::string>* problems) {
-    auto bad = [&](const std::string& key, const std::string& why) {
+// Reads the section's keys, each problem as "<key>: <why>".
+struct SectionReader {
+    const plat::Profile& p;
+    std::vector<std::string>* problems;
+
+    void Bad(const std::string& key, const std::string& why) const {
         if (problems) problems->push_back(key + ": " + why);
-    };
-    auto readReal = [&](const char* name, double& v, double lo, double hi) {
-        const std::string key = Key(side, name);
+    }
+    // The text of a key stored as text; nullopt when absent or of another kind (said).
+    std::optional<std::string> Text(const std::string& key) const {
+        if (!p.Has(kSection, key)) return std::nullopt;
+        static const std::string kNone("\x01\x02");
+        std::string v = p.GetString(kSection, key, kNone);
+        if (v == kNone) {
+            Bad(key, "not a text (s:...)");
+            return std::nullopt;
+        }
+        return v;
+    }
+    void Int(const std::string& key, int& v, int lo, int hi) const {
         if (!p.Has(kSection, key)) return;
-        double x = 0;
-        if (!plat::ParseDouble(p.GetString(kSection, key), x) || !(x >= lo && x <= hi))
-            bad(key, "not a number from " + plat::FormatGeneral(lo) + " to " + plat::FormatGeneral(hi));
+        const int x = p.GetInt(kSection, key, INT_MIN);
+        if (x == INT_MIN) Bad(key, "not an integer (i:...)");
+        else if (x < lo || x > hi) Bad(key, "not from " + std::to_string(lo) + " to " + std::to_string(hi));
         else v = x;
-    };
-    readReal("GainDb", ch.gainDb, -200.0, 60.0);
-    readReal("NoiseDb", ch.noiseDb, -400.0, 0.0);
-    ch.invert = p.GetInt(kSection, Key(side, "Invert"), ch.invert ? 1 : 0) != 0;
-    const int delay = p.GetInt(kSection, Key(side, "Delay"), ch.delay);
-    if (delay < 0 || delay > kLoopbackMaxLatency) bad(Key(side, "Delay"), "out of range");
-    else ch.delay = delay;
-    const std::string poly = p.GetString(kSection, Key(side, "Polynomial"));
-    if (!poly.empty()) {
-        std::istringstream in(poly);
+    }
+    void Real(const std::string& key, double& v, double lo, double hi) const {
+        const std::optional<std::string> text = Text(key);
+        if (!text) return;
+        double x = 0;
+        if (!plat::ParseDouble(*text, x) || !(x >= lo && x <= hi))
+            Bad(key, "not a number from " + plat::FormatGeneral(lo) + " to " + plat::FormatGeneral(hi));
+        else v = x;
+    }
+};
+
+void ReadChannel(const SectionReader& r, const char* side, LoopbackChannel& ch) {
+    r.Real(Key(side, "GainDb"), ch.gainDb, -200.0, 60.0);
+    r.Real(Key(side, "NoiseDb"), ch.noiseDb, -400.0, 0.0);
+    int invert = ch.invert ? 1 : 0;
+    r.Int(Key(side, "Invert"), invert, 0, 1);
+    ch.invert = invert != 0;
+    r.Int(Key(side, "Delay"), ch.delay, 0, kLoopbackMaxLatency);
+    if (const auto poly = r.Text(Key(side, "Polynomial")); poly && !poly->empty()) {
+        std::istringstream in(*poly);
         std::vector<double> coeffs;
         std::string word;
         bool ok = true;
@@ -64,18 +89,17 @@ void ReadChannel(const plat::Profile& p, const char* side, LoopbackChannel& ch,
             if (!plat::ParseDouble(word, a)) ok = false;
             coeffs.push_back(a);
         }
-        if (!ok || coeffs.size() > 16) bad(Key(side, "Polynomial"), "expected up to 16 numbers");
+        if (!ok || coeffs.size() > 16) r.Bad(Key(side, "Polynomial"), "expected up to 16 numbers");
         else ch.polynomial = coeffs;
     }
-    const std::string file = p.GetString(kSection, Key(side, "ImpulseFile"));
-    if (!file.empty()) {
+    if (const auto file = r.Text(Key(side, "ImpulseFile")); file && !file->empty()) {
         std::string error;
         std::vector<double> fir;
-        if (LoopbackReadImpulse(file, fir, error)) {
-            ch.impulseFile = file;
+        if (LoopbackReadImpulse(*file, fir, error)) {
+            ch.impulseFile = *file;
             ch.fir = std::move(fir);
         } else {
-            bad(Key(side, "ImpulseFile"), error);
+            r.Bad(Key(side, "ImpulseFile"), error);
         }
     }
 }
@@ -96,27 +120,24 @@ void WriteChannel(plat::Profile& p, const char* side, const LoopbackChannel& ch)
 LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p,
                                                std::vector<std::string>* problems) {
     LoopbackSettings s;
-    const int latency = p.GetInt(kSection, "Latency", s.latency);
-    if (latency < 0 || latency > kLoopbackMaxLatency) {
-        if (problems) problems->push_back("Latency: out of range");
-    } else {
-        s.latency = latency;
-    }
-    ReadChannel(p, "Left", s.left, problems);
-    ReadChannel(p, "Right", s.right, problems);
-    if (p.Has(kSection, "NetworkRref")) {
-        double r = 0;
-        if (!plat::ParseDouble(p.GetString(kSection, "NetworkRref"), r) || !(r >= 0.001 && r <= 1e6)) {
-            if (problems) problems->push_back("NetworkRref: not a number from 0.001 to 1e+06");
-        } else {
-            s.networkRref = r;
-        }
-    }
-    const std::string network = p.GetString(kSection, "LeftNetwork");
-    if (!network.empty()) {
+    const SectionReader r{p, problems};
+    r.Int("Latency", s.latency, 0, kLoopbackMaxLatency);
+    ReadChannel(r, "Left", s.left);
+    ReadChannel(r, "Right", s.right);
+    r.Real("NetworkRref", s.networkRref, 0.001, 1e6);
+    if (const auto network = r.Text("LeftNetwork"); network && !network->empty()) {
         std::string error;
-        if (LoopbackParseNetwork(network, s.left.network, error)) s.left.hasNetwork = true;
-        else if (problems) problems->push_back("LeftNetwork: " + error);
+        if (LoopbackParseNetwork(*network, s.left.network, error)) s.left.hasNetwork = true;
+        else r.Bad("LeftNetwork", error);
+    }
+    // A misspelt key would otherwise be a setting silently not made.
+    static const char* const kKnown[] = {"Latency", "NetworkRref", "LeftNetwork"};
+    static const char* const kPerSide[] = {"GainDb", "NoiseDb", "Invert", "Delay", "Polynomial", "ImpulseFile"};
+    for (const std::string& key : p.Keys(kSection)) {
+        bool known = std::find(std::begin(kKnown), std::end(kKnown), key) != std::end(kKnown);
+        for (const char* side : {"Left", "Right"})
+            for (const char* name : kPerSide) known = known || key == Key(side, name);
+        if (!known) r.Bad(key, "not a setting of the virtual loopback");
     }
     return s;
 }
@@ -220,10 +241,39 @@ LoopbackDriver::~LoopbackDriver() { StopPacer(); }
 LoopbackDriver& LoopbackDriver::Instance() {
     static LoopbackDriver* instance = [] {
         auto* d = new LoopbackDriver(Clock::Paced);  // lives for the whole process
-        d->SetSettings(LoopbackSettings::FromProfile(plat::AppProfile()));
+        d->ReadSettingsOnOpen([]() -> plat::Profile& { return plat::AppProfile(); });
         return d;
     }();
     return *instance;
+}
+
+void LoopbackDriver::ReadSettingsOnOpen(std::function<plat::Profile&()> profile) {
+    std::lock_guard lock(state_);
+    profile_ = std::move(profile);
+}
+
+std::string LoopbackDriver::ErrorDetail() const {
+    std::lock_guard lock(state_);
+    return settingsError_;
+}
+
+int LoopbackDriver::ReadProfileLocked() {
+    plat::Profile& profile = profile_();
+    profile.ReloadSection(kSection);
+    std::vector<std::string> problems;
+    LoopbackSettings s = LoopbackSettings::FromProfile(profile, &problems);
+    settingsError_.clear();
+    if (!problems.empty()) {
+        for (const std::string& p : problems) {
+            std::fprintf(stderr, "%s: [%s] %s\n", kDeviceName, kSection, p.c_str());
+            settingsError_ += (settingsError_.empty() ? "" : "; ") + p;
+        }
+        settingsError_ = "[" + std::string(kSection) + "] " + settingsError_;
+        return kWaveErrSettings;
+    }
+    // Unchanged settings keep their filters (a stepped run opens at every step).
+    if (!(s == settings_)) ApplySettingsLocked(std::move(s));
+    return kWaveOk;
 }
 
 int LoopbackDriver::DeviceCount(WaveDir) { return 1; }
@@ -254,11 +304,16 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
     if (!done) return kWaveErrInvalParam;
     std::lock_guard dlock(delivery_);
     std::lock_guard lock(state_);
+    settingsError_.clear();
     Side& s = SideOf(dir);
     if (s.failOpen) return s.failOpen;
     if (s.open) return kWaveErrAllocated;
     const Side& other = SideOf(dir == WaveDir::Out ? WaveDir::In : WaveDir::Out);
     if (other.open && rate != rate_) return kWaveErrBadFormat;
+    // The settings as the file now has them, so a load edited while the
+    // program runs is the one measured; a file it cannot read opens nothing.
+    if (!other.open && profile_)
+        if (const int rc = ReadProfileLocked()) return rc;
     s.open = true;
     s.channels = channels;
     s.code = sampleCode;
@@ -279,6 +334,10 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
 void LoopbackDriver::SetSettings(LoopbackSettings settings) {
     std::lock_guard dlock(delivery_);
     std::lock_guard lock(state_);
+    ApplySettingsLocked(std::move(settings));
+}
+
+void LoopbackDriver::ApplySettingsLocked(LoopbackSettings settings) {
     settings.latency = std::clamp(settings.latency, 0, kLoopbackMaxLatency);
     for (LoopbackChannel* ch : {&settings.left, &settings.right}) {
         ch->delay = std::clamp(ch->delay, 0, kLoopbackMaxLatency);
@@ -286,25 +345,34 @@ void LoopbackDriver::SetSettings(LoopbackSettings settings) {
             ch->fir.resize(kLoopbackMaxFirTaps);
     }
     settings_ = std::move(settings);
-    networkRate_ = 0;
-    if (rate_ > 0) UpdateNetworksLocked();
-    ResizeHistoryLocked();
+    networkRate_ = -1;
+    UpdateNetworksLocked();
 }
 
 void LoopbackDriver::UpdateNetworksLocked() {
     if (rate_ == networkRate_) return;
     networkRate_ = rate_;
     const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
-    for (int c = 0; c < 2; ++c)
-        networkFir_[c] = chans[c]->hasNetwork ? LoopbackDividerFir(chans[c]->network, settings_.networkRref, rate_,
-                                                                    kLoopbackMaxFirTaps)
-                                              : std::vector<double>();
+    for (int c = 0; c < 2; ++c) {
+        if (chans[c]->hasNetwork) {
+            LoopbackFir fir = LoopbackDividerFir(chans[c]->network, settings_.networkRref, rate_);
+            filter_[c].SetTaps(fir.taps);
+            lead_[c] = fir.lead;
+        } else {
+            filter_[c].SetTaps(chans[c]->fir);
+            lead_[c] = 0;
+        }
+    }
     ResizeHistoryLocked();
 }
 
-const std::vector<double>& LoopbackDriver::FirOf(int channel) const {
-    const LoopbackChannel& ch = channel == 0 ? settings_.left : settings_.right;
-    return ch.hasNetwork ? networkFir_[channel] : ch.fir;
+int LoopbackDriver::ExtraLatencyLocked() const {
+    // A network's lead is taken from the latency; what the latency and the
+    // channel's delay do not cover delays both channels alike.
+    int extra = 0;
+    const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
+    for (int c = 0; c < 2; ++c) extra = std::max(extra, lead_[c] - chans[c]->delay - settings_.latency);
+    return extra;
 }
 
 LoopbackSettings LoopbackDriver::Settings() const {
@@ -318,18 +386,13 @@ void LoopbackDriver::SetClock(Clock clock) {
 }
 
 void LoopbackDriver::ResizeHistoryLocked() {
-    std::size_t need = 1;
-    const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
-    for (int c = 0; c < 2; ++c) {
-        // A network's FIR has its length only once a rate is known: room for the longest.
-        const std::size_t taps = chans[c]->hasNetwork ? std::size_t(kLoopbackMaxFirTaps)
-                                                      : std::max<std::size_t>(FirOf(c).size(), 1);
-        need = std::max(need, static_cast<std::size_t>(settings_.latency) + chans[c]->delay + taps + 1);
-    }
+    const std::size_t need = static_cast<std::size_t>(settings_.latency) + ExtraLatencyLocked() +
+                             std::max(settings_.left.delay, settings_.right.delay) + 2;
     std::size_t size = 1;
     while (size < need) size <<= 1;
     history_.assign(2, std::vector<double>(size, 0.0));
     historyMask_ = size - 1;
+    for (PartitionedConvolver& f : filter_) f.Reset();
 }
 
 void LoopbackDriver::Pump(std::int64_t frames) {
@@ -379,6 +442,7 @@ void LoopbackDriver::ProcessLocked(std::int64_t frames, std::vector<Pending>& pe
     };
     const double twoPi = 2.0 * std::numbers::pi;
     const LoopbackChannel* chans[2] = {&settings_.left, &settings_.right};
+    const int extra = ExtraLatencyLocked();
     double gains[2], sigma[2];
     for (int c = 0; c < 2; ++c) {
         gains[c] = std::pow(10.0, chans[c]->gainDb / 20.0) * (chans[c]->invert ? -1.0 : 1.0);
@@ -402,8 +466,8 @@ void LoopbackDriver::ProcessLocked(std::int64_t frames, std::vector<Pending>& pe
                     finish(out_, 0);
             }
         }
-        history_[0][t & historyMask_] = xo[0];
-        history_[1][t & historyMask_] = xo[1];
+        for (int c = 0; c < 2; ++c)
+            history_[c][t & historyMask_] = filter_[c].Taps() > 0 ? filter_[c].Process(xo[c]) : xo[c];
         if (!(in_.open && in_.started)) continue;
         while (!in_.queue.empty() &&
                in_.queue.front()->bufferLength - in_.offset < static_cast<std::uint32_t>(in_.frameBytes))
@@ -414,17 +478,8 @@ void LoopbackDriver::ProcessLocked(std::int64_t frames, std::vector<Pending>& pe
         const int bps = WaveBytesPerSample(in_.code);
         for (int c = 0; c < in_.channels && c < 2; ++c) {
             const LoopbackChannel& ch = *chans[c];
-            const std::int64_t base = t - settings_.latency - ch.delay;
-            const std::vector<double>& hist = history_[c];
-            const std::vector<double>& fir = FirOf(c);
-            double u;
-            if (fir.empty()) {
-                u = base >= 0 ? hist[base & historyMask_] : 0.0;
-            } else {
-                u = 0.0;
-                const std::int64_t taps = std::min<std::int64_t>(static_cast<std::int64_t>(fir.size()), base + 1);
-                for (std::int64_t k = 0; k < taps; ++k) u += fir[k] * hist[(base - k) & historyMask_];
-            }
+            const std::int64_t at = t - settings_.latency - extra - ch.delay + lead_[c];
+            double u = at >= 0 ? history_[c][at & historyMask_] : 0.0;
             if (!ch.polynomial.empty()) {
                 double y = 0.0, power = u;
                 for (double a : ch.polynomial) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -16,6 +17,7 @@
 
 #include "audio/loopback_network.h"
 #include "audio/wave_driver.h"
+#include "dsp/partitioned_convolver.h"
 #include "platform/sync.h"
 
 namespace plat {
@@ -23,6 +25,9 @@ class Profile;
 }
 
 namespace audio {
+
+// The profile section of the loopback's settings.
+inline constexpr const char* kLoopbackSection = "Loopback";
 
 // The transfer of one channel, output to input:
 //   y = polarity * gain * P(FIR(x delayed by latency + delay)) + noise
@@ -39,6 +44,7 @@ struct LoopbackChannel {
     // impulse response at the open stream's rate (LoopbackDividerFir).
     bool hasNetwork = false;
     LoopbackNetwork network;
+    bool operator==(const LoopbackChannel&) const = default;
 };
 
 struct LoopbackSettings {
@@ -51,10 +57,12 @@ struct LoopbackSettings {
     static LoopbackSettings FromProfile(const plat::Profile& profile,
                                         std::vector<std::string>* problems = nullptr);
     void ToProfile(plat::Profile& profile) const;
+    bool operator==(const LoopbackSettings&) const = default;
 };
 
 inline constexpr int kLoopbackMaxLatency = 10 * 192000;
-using ::kLoopbackMaxFirTaps;
+// Longest impulse file the loopback takes as a channel's FIR.
+inline constexpr int kLoopbackMaxFirTaps = 8192;
 
 // Reads the first channel of a WAV file (16/24/32-bit PCM or 32-bit float) as
 // doubles in [-1, 1]. False with a reason on any malformed or unsupported file.
@@ -82,6 +90,12 @@ public:
 
     // Takes effect at once (the delay line starts silent again).
     void SetSettings(LoopbackSettings settings);
+    // From now on every open while no side is open re-reads the "Loopback"
+    // section from the profile's file (plat::Profile::ReloadSection) and
+    // takes its settings; a key it cannot read is said on stderr and in
+    // ErrorDetail(), and the open fails with kWaveErrSettings.
+    void ReadSettingsOnOpen(std::function<plat::Profile&()> profile);
+    std::string ErrorDetail() const override;
     LoopbackSettings Settings() const;
     // Only while no stream is open.
     void SetClock(Clock clock);
@@ -141,9 +155,12 @@ private:
     void ProcessLocked(std::int64_t frames, std::vector<Pending>& pending);
     void ResetSideLocked(Side& s, std::vector<Pending>& pending);
     void ResizeHistoryLocked();
-    // The networks' FIRs for the current rate (the delay line restarts when they change).
+    void ApplySettingsLocked(LoopbackSettings settings);
+    int ReadProfileLocked();
+    // The channels' filters for the current rate (the delay line restarts when they change).
     void UpdateNetworksLocked();
-    const std::vector<double>& FirOf(int channel) const;
+    // Frames added to every channel's latency so that a network's lead fits in it.
+    int ExtraLatencyLocked() const;
     // Frames until the head header of a running side is done; -1 when none is.
     std::int64_t FramesToNextDoneLocked() const;
     void StartPacerLocked();
@@ -161,11 +178,16 @@ private:
     std::mutex delivery_;          // held while the clock advances and callbacks run
     Clock clock_;
     LoopbackSettings settings_;
+    std::function<plat::Profile&()> profile_;  // ReadSettingsOnOpen
+    std::string settingsError_;                // the last read's problems
     Side out_, in_;
     int rate_ = 0;  // shared by both directions while one is open
     std::int64_t now_ = 0;
-    std::vector<std::vector<double>> history_;  // per output channel (2), ring
-    std::vector<double> networkFir_[2];  // the channels' networks at networkRate_
+    // Per output channel (2), a ring of the played samples through the
+    // channel's FIR (a network's at networkRate_, else the impulse file's).
+    std::vector<std::vector<double>> history_;
+    PartitionedConvolver filter_[2];
+    int lead_[2] = {0, 0};  // the filter's taps ahead of its time zero
     int networkRate_ = 0;
     std::size_t historyMask_ = 0;
     std::vector<Injection> injections_;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <complex>
 #include <cmath>
 #include <numbers>
 #include <sstream>
+
+#include "dsp/fft.h"
 
 namespace {
 
@@ -48,17 +51,19 @@ void LoadImpedance(const LoopbackNetwork& net, Poly& num, Poly& den) {
     }
 }
 
-// p(s) with s = k (1 - z^-1) / (1 + z^-1), times (1 + z^-1)^m: coefficients of z^0, z^-1, ...
-Poly Bilinear(const Poly& p, double k, std::size_t m) {
-    Poly out(m + 1, 0.0);
-    double kPower = 1.0;
-    for (std::size_t j = 0; j < p.size(); ++j, kPower *= k) {
-        Poly term = {p[j] * kPower};
-        for (std::size_t i = 0; i < j; ++i) term = Multiply(term, {1.0, -1.0});
-        for (std::size_t i = j; i < m; ++i) term = Multiply(term, {1.0, 1.0});
-        out = Add(out, term);
-    }
-    return out;
+// p(s) at s.
+std::complex<double> Evaluate(const Poly& p, std::complex<double> s) {
+    std::complex<double> v = 0.0;
+    for (std::size_t i = p.size(); i-- > 0;) v = v * s + p[i];
+    return v;
+}
+
+// The design grid's length for a response of `taps` samples: twice that
+// (the inverse transform is periodic), a power of two.
+int GridFor(int taps) {
+    int n = 4096;
+    while (n < 2 * taps) n *= 2;
+    return n;
 }
 
 bool Finite(const LoopbackNetwork& n) {
@@ -75,35 +80,84 @@ std::string Number(double v) {
 
 }  // namespace
 
-std::vector<double> LoopbackDividerFir(const LoopbackNetwork& net, double rref, int rate, int taps) {
-    if (rate <= 0 || !(rref > 0.0) || !std::isfinite(rref) || !Finite(net)) return {};
-    taps = std::clamp(taps, 1, kLoopbackMaxFirTaps);
+LoopbackFir LoopbackDividerFir(const LoopbackNetwork& net, double rref, int rate) {
+    LoopbackFir fir;
+    if (rate <= 0 || !(rref > 0.0) || !std::isfinite(rref) || !Finite(net)) return fir;
     Poly zNum, zDen;
     LoadImpedance(net, zNum, zDen);
-    // H = Z / (Z + rref) = zNum / (zNum + rref zDen).
-    Poly hDen = zNum;
-    for (double& v : zDen) v *= rref;
-    hDen = Add(hDen, zDen);
-    const std::size_t m = std::max(zNum.size(), hDen.size()) - 1;
-    const double k = 2.0 * rate;
-    Poly b = Bilinear(zNum, k, m), a = Bilinear(hDen, k, m);
-    if (!(std::fabs(a[0]) > 0.0)) return {};
-    const double a0 = a[0];
-    for (double& v : b) v /= a0;
-    for (double& v : a) v /= a0;
-    // The impulse through the difference equation.
-    std::vector<double> h(std::size_t(taps), 0.0);
-    for (int n = 0; n < taps; ++n) {
-        double y = std::size_t(n) < b.size() ? b[std::size_t(n)] : 0.0;
-        for (std::size_t i = 1; i < a.size() && int(i) <= n; ++i) y -= a[i] * h[std::size_t(n) - i];
-        h[std::size_t(n)] = y;
+    if (zNum.size() == 1 && zDen.size() == 1) {  // no reactance: one tap, exact
+        fir.taps = {zNum[0] / (zNum[0] + rref * zDen[0])};
+        return fir;
     }
-    double peak = 0.0;
-    for (double v : h) peak = std::max(peak, std::fabs(v));
-    std::size_t keep = h.size();
-    while (keep > 1 && std::fabs(h[keep - 1]) < 1e-12 * peak) --keep;
-    h.resize(keep);
-    return h;
+    // H = Z / (Z + rref) = zNum / (zNum + rref zDen).
+    Poly hDen = zDen;
+    for (double& v : hDen) v *= rref;
+    hDen = Add(hDen, zNum);
+    const double fsHalf = 0.5 * rate, edge = kLoopbackFirExactBand * rate;
+    const double pi = std::numbers::pi;
+    // The target on the grid: H itself up to the band edge, then a blend
+    // (flat to its third derivative at both ends) to |H| at half the rate,
+    // so the periodic spectrum is smooth there too and the response short on
+    // both sides of its start; delayed by the lead, which holds what the
+    // band limit puts before time zero.
+    auto target = [&](double f) {
+        const std::complex<double> h = Evaluate(zNum, {0.0, 2.0 * pi * f}) / Evaluate(hDen, {0.0, 2.0 * pi * f});
+        if (f <= edge) return h;
+        const double end = std::abs(Evaluate(zNum, {0.0, 2.0 * pi * fsHalf}) / Evaluate(hDen, {0.0, 2.0 * pi * fsHalf}));
+        const double u = (f - edge) / (fsHalf - edge);
+        const double w = 1.0 - u * u * u * u * (35.0 - u * (84.0 - u * (70.0 - 20.0 * u)));
+        return w * h + (1.0 - w) * end;
+    };
+    // The grid grows until the response has died away within half of it.
+    std::vector<double> a;
+    int n = GridFor(kLoopbackNetworkLead + rate / 8);
+    int length = 0;
+    for (;;) {
+        a.assign(std::size_t(2 * n), 0.0);
+        for (int k = 0; k <= n / 2; ++k) {
+            const double f = double(k) * rate / n;
+            const std::complex<double> v =
+                target(f) * std::polar(1.0, -2.0 * pi * double(k) * kLoopbackNetworkLead / n);
+            a[std::size_t(2 * k)] = v.real();
+            a[std::size_t(2 * k + 1)] = k == n / 2 ? 0.0 : v.imag();
+            if (k > 0 && k < n / 2) {
+                a[std::size_t(2 * (n - k))] = v.real();
+                a[std::size_t(2 * (n - k) + 1)] = -v.imag();
+            }
+        }
+        FftKernelForwardDouble(2 * n, a.data());  // e^(+2πi jk/n): the inverse transform, unscaled
+        double peak = 0.0;
+        for (int j = 0; j < n; ++j) peak = std::max(peak, std::fabs(a[std::size_t(2 * j)]));
+        // The last sample above the floor in the first half; the third
+        // quarter, beyond the tail and well before the lead's wrap at the
+        // end, must be quiet.
+        int last = 0;
+        double late = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const double v = std::fabs(a[std::size_t(2 * j)]);
+            if (j < n / 2) {
+                if (v > kLoopbackFirFloor * peak) last = j;
+            } else if (j < n / 2 + n / 4) {
+                late = std::max(late, v);
+            }
+        }
+        length = last + 1;
+        if (late <= kLoopbackFirFloor * peak || n >= 2 * kLoopbackMaxNetworkTaps) {
+            for (double& v : a) v /= n;
+            break;
+        }
+        n *= 2;
+    }
+    length = std::clamp(length + length / 8, kLoopbackNetworkLead + 1, std::min(n / 2, kLoopbackMaxNetworkTaps));
+    fir.taps.resize(std::size_t(length));
+    for (int j = 0; j < length; ++j) fir.taps[std::size_t(j)] = a[std::size_t(2 * j)];
+    // Half-Hann tapers: over the lead's first half and the last ninth of the taps.
+    const int rise = kLoopbackNetworkLead / 2, fall = std::max(length / 9, 1);
+    for (int j = 0; j < rise; ++j) fir.taps[std::size_t(j)] *= 0.5 * (1.0 - std::cos(pi * (j + 0.5) / rise));
+    for (int j = 0; j < fall; ++j)
+        fir.taps[std::size_t(length - 1 - j)] *= 0.5 * (1.0 - std::cos(pi * (j + 0.5) / fall));
+    fir.lead = kLoopbackNetworkLead;
+    return fir;
 }
 
 bool LoopbackParseNetwork(const std::string& text, LoopbackNetwork& net, std::string& error) {
@@ -123,29 +177,33 @@ bool LoopbackParseNetwork(const std::string& text, LoopbackNetwork& net, std::st
         v.push_back(x);
     }
     LoopbackNetwork n;
-    if (kind == "R" && v.size() == 1) {
+    if (kind == "R") {
+        if (v.size() != 1) return error = "R needs one resistance", false;
         n.kind = LoopbackNetwork::Resistor;
         n.r = v[0];
-        if (n.r > 0) return net = n, true;
-    } else if (kind == "RL" && v.size() == 2) {
+        if (!(n.r > 0)) return error = "R must be positive", false;
+    } else if (kind == "RL") {
+        if (v.size() != 2) return error = "RL needs a resistance and an inductance", false;
         n.kind = LoopbackNetwork::SeriesRL;
         n.r = v[0];
         n.l = v[1];
-        if (n.r > 0 && n.l >= 0) return net = n, true;
-    } else if (kind == "TS" && (v.size() == 4 || v.size() == 5)) {
+        if (!(n.r > 0 && n.l >= 0)) return error = "RL needs a positive R and an L not negative", false;
+    } else if (kind == "TS") {
+        if (v.size() != 4 && v.size() != 5) return error = "TS needs Re, fs, Qms and Qes", false;
         n.kind = LoopbackNetwork::Driver;
         n.re = v[0];
         n.fs = v[1];
         n.qms = v[2];
         n.qes = v[3];
         n.le = v.size() == 5 ? v[4] : 0.0;
-        if (n.re > 0 && n.fs > 0 && n.qms > 0 && n.qes > 0 && n.le >= 0) return net = n, true;
+        if (!(n.re > 0 && n.fs > 0 && n.qms > 0 && n.qes > 0 && n.le >= 0))
+            return error = "TS needs a positive Re, fs, Qms and Qes and an Le not negative", false;
     } else {
         error = "expected \"R r\", \"RL r l\" or \"TS Re fs Qms Qes [Le]\"";
         return false;
     }
-    error = "resistances, frequencies and Q must be positive, inductances not negative";
-    return false;
+    net = n;
+    return true;
 }
 
 std::string LoopbackFormatNetwork(const LoopbackNetwork& net) {

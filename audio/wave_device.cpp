@@ -270,6 +270,8 @@ int OpenSide(Side& s, int channels, int sampleCode, int rate, WaveFillProc fill,
     rc = driver->Open(s.dir, index, channels, rate, sampleCode, DoneProc, &s, stream);
     if (rc) {
         SetError(out ? "waveOutOpen" : "waveInOpen: ", rc);
+        if (const std::string detail = driver->ErrorDetail(); !detail.empty())
+            SetErrorText(std::string(WaveErrorText()) + " " + detail);
         FreeBuffers(s);
         s.lastResult.store(rc);
         return rc;

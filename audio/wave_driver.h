@@ -47,6 +47,7 @@ enum WaveResult : int {
     kWaveErrStillPlaying = 33,
     kWaveErrUnprepared = 34,    // header not prepared
     kWaveErrHost = 40,          // the sound system reported a failure
+    kWaveErrSettings = 41,      // the device's own settings cannot be read (the driver's ErrorDetail says which)
 };
 
 // Text of a result code, at most 256 characters.
@@ -98,6 +99,8 @@ public:
     virtual int QueryFormat(WaveDir dir, int index, int channels, int rate, int sampleCode) = 0;
     virtual int Open(WaveDir dir, int index, int channels, int rate, int sampleCode,
                      WaveDoneProc done, void* context, std::unique_ptr<WaveStream>& out) = 0;
+    // What the last failed open found, beyond its result code's text; empty when nothing.
+    virtual std::string ErrorDetail() const { return {}; }
 };
 
 // The device list the layer sees: the devices of each installed driver, one

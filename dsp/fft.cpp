@@ -120,81 +120,81 @@ void FftSetDoublePrecision(int on, int n) {
 
 int FftIsDoublePrecision() { return gDoubleMode.load() != 0 ? 1 : 0; }
 
+namespace {
+
+// The real pair on an array of T, in T arithmetic: the kernel and split, then
+// the packing and scaling of the contract (and their mirror for the inverse).
+template <class T>
+void RealForwardOn(T* w, int n) {
+  const int half = n / 2;
+  if (n > 4) {
+    Kernel<T, false>(n, w);
+    RealSplit<T, false>(n, w);
+  } else if (n == 4) {
+    Kernel<T, false>(n, w);
+  }
+  const T s = T(1) / T(n);
+  const T a = w[0], b = w[1];
+  w[0] = (a + b) * s;
+  w[1] = (a - b) * s;
+  for (int k = 1; k < half; ++k) {
+    w[2 * k] *= s;
+    w[2 * k + 1] *= -s;
+  }
+}
+
+template <class T>
+void RealInverseOn(T* w, int n) {
+  const int half = n / 2;
+  w[0] *= T(2);
+  w[1] *= T(2);
+  for (int k = 1; k < half; ++k) {
+    w[2 * k] *= T(2);
+    w[2 * k + 1] *= T(-2);
+  }
+  const T c = (w[0] - w[1]) * T(0.5);
+  w[1] = c;
+  w[0] -= c;
+  if (n > 4) {
+    RealSplit<T, true>(n, w);
+    Kernel<T, true>(n, w);
+  } else if (n == 4) {
+    Kernel<T, true>(n, w);
+  }
+}
+
+}  // namespace
+
+void FftRealForwardDouble(double* w, int n) {
+  if (ValidReal(n)) RealForwardOn(w, n);
+}
+
+void FftRealInverseDouble(double* w, int n) {
+  if (ValidReal(n)) RealInverseOn(w, n);
+}
+
 void FftRealForward(float* data, int n) {
   if (!ValidReal(n)) return;
-  const int half = n / 2;
   if (FftIsDoublePrecision()) {
     double* w = WorkBuffer(n);
     std::copy(data, data + n, w);
-    if (n > 4) {
-      Kernel<double, false>(n, w);
-      RealSplit<double, false>(n, w);
-    } else if (n == 4) {
-      Kernel<double, false>(n, w);
-    }
-    const double s = 1.0 / n;
-    data[0] = float((w[0] + w[1]) * s);
-    data[1] = float((w[0] - w[1]) * s);
-    for (int k = 1; k < half; ++k) {
-      data[2 * k] = float(w[2 * k] * s);
-      data[2 * k + 1] = float(-w[2 * k + 1] * s);
-    }
+    RealForwardOn(w, n);
+    std::copy(w, w + n, data);
     return;
   }
-  if (n > 4) {
-    Kernel<float, false>(n, data);
-    RealSplit<float, false>(n, data);
-  } else if (n == 4) {
-    Kernel<float, false>(n, data);
-  }
-  const float s = 1.0f / float(n);
-  const float a = data[0], b = data[1];
-  data[0] = (a + b) * s;
-  data[1] = (a - b) * s;
-  for (int k = 1; k < half; ++k) {
-    data[2 * k] *= s;
-    data[2 * k + 1] *= -s;
-  }
+  RealForwardOn(data, n);
 }
 
 void FftRealInverse(float* data, int n) {
   if (!ValidReal(n)) return;
-  const int half = n / 2;
   if (FftIsDoublePrecision()) {
     double* w = WorkBuffer(n);
-    w[0] = 2.0 * data[0];
-    w[1] = 2.0 * data[1];
-    for (int k = 1; k < half; ++k) {
-      w[2 * k] = 2.0 * data[2 * k];
-      w[2 * k + 1] = -2.0 * data[2 * k + 1];
-    }
-    const double c = (w[0] - w[1]) * 0.5;
-    w[1] = c;
-    w[0] -= c;
-    if (n > 4) {
-      RealSplit<double, true>(n, w);
-      Kernel<double, true>(n, w);
-    } else if (n == 4) {
-      Kernel<double, true>(n, w);
-    }
+    std::copy(data, data + n, w);
+    RealInverseOn(w, n);
     for (int j = 0; j < n; ++j) data[j] = float(w[j]);
     return;
   }
-  data[0] *= 2.0f;
-  data[1] *= 2.0f;
-  for (int k = 1; k < half; ++k) {
-    data[2 * k] *= 2.0f;
-    data[2 * k + 1] *= -2.0f;
-  }
-  const float c = (data[0] - data[1]) * 0.5f;
-  data[1] = c;
-  data[0] -= c;
-  if (n > 4) {
-    RealSplit<float, true>(n, data);
-    Kernel<float, true>(n, data);
-  } else if (n == 4) {
-    Kernel<float, true>(n, data);
-  }
+  RealInverseOn(data, n);
 }
 
 namespace {

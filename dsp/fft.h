@@ -20,6 +20,10 @@
 void FftRealForward(float* data, int n);
 // Exact inverse of FftRealForward, no further scaling.
 void FftRealInverse(float* data, int n);
+// The same two transforms on doubles in place, in double arithmetic whatever
+// the mode (no work buffer): for callers that keep their own double arrays.
+void FftRealForwardDouble(double* data, int n);
+void FftRealInverseDouble(double* data, int n);
 // n complex points z[j] become X[k] = Σ z[j]·e^(+2πi·jk/n), unscaled.
 void FftComplexForward(float* data, int n);
 // n complex points X[k] become z[j] = (1/n)·Σ X[k]·e^(−2πi·jk/n).

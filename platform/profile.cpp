@@ -208,11 +208,56 @@ std::vector<std::string> Profile::Keys(const std::string& section) const {
     return s == sections_.end() ? std::vector<std::string>{} : s->second.order;
 }
 
-std::string Profile::Serialize() const {
+void Profile::KeepFileSection(const std::string& section) {
+    std::lock_guard lock(mutex_);
+    if (std::find(fileSections_.begin(), fileSections_.end(), section) == fileSections_.end())
+        fileSections_.push_back(section);
+}
+
+void Profile::ReloadSection(const std::string& section) {
+    FileSections file;
+    if (!ReadFileSections({section}, file)) return;
+    std::lock_guard lock(mutex_);
+    const std::optional<Section>& now = file[section];
+    if (!now) {
+        sections_.erase(section);
+        sectionOrder_.erase(std::remove(sectionOrder_.begin(), sectionOrder_.end(), section), sectionOrder_.end());
+        return;
+    }
+    if (sections_.find(section) == sections_.end()) sectionOrder_.push_back(section);
+    sections_[section] = *now;
+}
+
+bool Profile::ReadFileSections(const std::vector<std::string>& names, FileSections& out) const {
+    out.clear();
+    std::error_code ec;
+    std::string text;
+    if (fs::exists(fs::symlink_status(path_, ec))) {
+        std::ifstream f(path_, std::ios::binary);
+        std::ostringstream ss;
+        if (f) ss << f.rdbuf();
+        if (!f || f.bad() || fs::is_directory(path_, ec)) return false;
+        text = ss.str();
+    }
+    Profile file(company_, app_, fs::path("/nonexistent"));
+    file.Parse(text);
+    for (const std::string& name : names) {
+        auto it = file.sections_.find(name);
+        out[name] = it == file.sections_.end() ? std::nullopt : std::optional<Section>(it->second);
+    }
+    return true;
+}
+
+std::string Profile::Serialize(const FileSections& file) const {
     static const char* hex = "0123456789abcdef";
     std::string out = "# " + company_ + " " + app_ + " settings\n";
-    for (const auto& name : sectionOrder_) {
-        const Section& sec = sections_.at(name);
+    std::vector<std::string> order = sectionOrder_;
+    for (const auto& [name, sec] : file)
+        if (sec && std::find(order.begin(), order.end(), name) == order.end()) order.push_back(name);
+    for (const auto& name : order) {
+        const auto replaced = file.find(name);
+        if (replaced != file.end() && !replaced->second) continue;
+        const Section& sec = replaced != file.end() ? *replaced->second : sections_.at(name);
         out += "\n[" + name + "]\n";
         for (const auto& key : sec.order) {
             const Value& v = sec.values.at(key);
@@ -335,11 +380,18 @@ bool Profile::Load() {
 }
 
 bool Profile::Save(std::string* why) const {
+    std::vector<std::string> kept;
+    {
+        std::lock_guard lock(mutex_);
+        kept = fileSections_;
+    }
+    FileSections file;
+    if (!kept.empty() && !ReadFileSections(kept, file)) file.clear();
     std::string text;
     bool keepAsBad;
     {
         std::lock_guard lock(mutex_);
-        text = Serialize();
+        text = Serialize(file);
         keepAsBad = keepAsBad_;
     }
     std::error_code ec;

@@ -71,6 +71,14 @@ public:
     // Key names of a section in the order they were first written.
     std::vector<std::string> Keys(const std::string& section) const;
 
+    // A section the user may edit in the file while the program runs:
+    // ReloadSection() takes it from the file as the file now holds it (none
+    // when the file holds none), and Save() writes it as the file then holds
+    // it, whatever the memory holds. A file that cannot be read changes
+    // nothing; lines of it that cannot be read are left to Load() to report.
+    void KeepFileSection(const std::string& section);
+    void ReloadSection(const std::string& section);
+
 private:
     enum class Kind { Int, String, Binary };
     struct Value {
@@ -83,9 +91,14 @@ private:
         std::vector<std::string> order;
         std::map<std::string, Value> values;
     };
+    using FileSections = std::map<std::string, std::optional<Section>>;
     const Value* Find(const std::string& section, const std::string& key) const;
     void Put(const std::string& section, const std::string& key, Value v);
-    std::string Serialize() const;
+    // The named sections as the file holds them (nullopt: the file has none);
+    // false when the file exists but cannot be read.
+    bool ReadFileSections(const std::vector<std::string>& names, FileSections& out) const;
+    // The memory's sections, those of `file` in place of their namesakes.
+    std::string Serialize(const FileSections& file = {}) const;
     // Returns the number of lines that could not be read.
     int Parse(const std::string& text);
 
@@ -95,6 +108,7 @@ private:
     mutable bool keepAsBad_ = false;  // the file on disk goes to BadFilePath() at the next save
     std::vector<std::string> sectionOrder_;
     std::map<std::string, Section> sections_;
+    std::vector<std::string> fileSections_;  // KeepFileSection
 };
 
 // The running program's profile. SetAppProfile installs it (the application

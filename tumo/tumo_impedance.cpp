@@ -13,8 +13,7 @@ namespace {
 constexpr double kDeg = 180.0 / std::numbers::pi;
 constexpr int kSnapGrid = 262144;
 constexpr float kPowerFloor = 1e-30f;
-constexpr double kBinFloor = 1e-38;
-constexpr double kStepFloor = 1e-20;
+constexpr double kNoCurrentRatio = 1e-5;
 
 // The complex calibration value of bin k (left / right).
 std::complex<double> CalValue(const TumoCalibration& cal, int k) {
@@ -36,9 +35,13 @@ void Tone(const float* s, int n, double w0, double& rms, double& phaseDeg) {
 
 }  // namespace
 
-std::complex<double> TumoImpedanceOf(std::complex<double> h, double rref, double floor) {
-    const std::complex<double> d = h - 1.0;
-    return rref * std::conj(d) / std::max(std::norm(d), floor);
+bool TumoImpedanceOf(std::complex<double> p, std::complex<double> g, double rref, std::complex<double>& z) {
+    const std::complex<double> d = p - g;
+    // A difference at the rounding level of the spectra is no current at all
+    // (an impedance above 1e5 Rref).
+    if (!(std::abs(d) > kNoCurrentRatio * std::max(std::abs(p), std::abs(g)))) return false;
+    z = rref * g / d;
+    return true;
 }
 
 double TumoPrincipalPhaseDeg(std::complex<double> z) {
@@ -99,12 +102,24 @@ void TumoImpedanceEstimator::Process(const Frame& f, const TumoCalibration& cal,
         break;
     }
 
+    noCurrent_ = false;
+    const double df = double(f.rate) / n;
     for (int k = 1; k < half; ++k) {
         const std::complex<double> g(cross_[std::size_t(2 * k)], cross_[std::size_t(2 * k + 1)]);
-        const std::complex<double> h = double(power_[std::size_t(k)]) * std::conj(g) / std::max(std::norm(g), kBinFloor);
-        const std::complex<double> z = TumoImpedanceOf(h, f.rref, kBinFloor);
+        std::complex<double> z;
+        if (!TumoImpedanceOf(double(power_[std::size_t(k)]), g, f.rref, z)) {
+            // The curve's interpolation reaches a bin either side of its range.
+            if (double(k + 1) * df >= f.low && double(k - 1) * df <= f.high) noCurrent_ = true;
+            continue;
+        }
         magnitude_[std::size_t(k)] = float(std::abs(z));
         phase_[std::size_t(k)] = float(TumoPrincipalPhaseDeg(z));
+    }
+    if (noCurrent_) {
+        // No value rather than a plausible one: the curve holds no points.
+        curve.count = 0;
+        curve.cursor = 0;
+        return;
     }
     curve.SetGrid(float(f.rate), n, f.low, f.high);
     curve.Resample(magnitude_.data(), phase_.data());
@@ -196,6 +211,9 @@ TumoStepPoint TumoAnalyseStep(float* left, float* right, int N, float f, int rat
             }
         }
     }
-    const std::complex<double> z = TumoImpedanceOf(std::polar(h, phi / kDeg), rref, kStepFloor);
-    return {float(std::abs(z)), float(TumoPrincipalPhaseDeg(z)), float(ampRef), float(ampLoad)};
+    // Z = rref / (h e^(j phi) - 1), written as G / (P - G) with P = h and G = e^(-j phi).
+    std::complex<double> z;
+    if (!TumoImpedanceOf(h, std::polar(1.0, -phi / kDeg), rref, z))
+        return {0.0f, 0.0f, float(ampRef), float(ampLoad), true};
+    return {float(std::abs(z)), float(TumoPrincipalPhaseDeg(z)), float(ampRef), float(ampLoad), false};
 }

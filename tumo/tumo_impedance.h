@@ -16,9 +16,13 @@
 #include "tumo/tumo_curve.h"
 #include "tumo/tumo_records.h"
 
-// Z = rref / (h - 1), the determinant |h - 1|^2 floored at `floor` (1e-20 for
-// a step, 1e-38 for bins).
-std::complex<double> TumoImpedanceOf(std::complex<double> h, double rref, double floor);
+// Z = rref G / (P - G), with P the generator side's power (or phasor against
+// itself) and G the cross term of the generator and loudspeaker sides: 0 for a
+// short (silent loudspeaker side). False, z untouched, when P - G vanishes
+// against P and G (equal inputs: no current flows through the reference
+// resistor, as with an open load).
+bool TumoImpedanceOf(std::complex<double> p, std::complex<double> g, double rref, std::complex<double>& z);
+inline constexpr const char* kTumoNoCurrentText = "no current through the load (open?)";
 // atan(Im / Re) in degrees, -90 ... 90 (0 for 0, ±90 on the imaginary axis).
 double TumoPrincipalPhaseDeg(std::complex<double> z);
 
@@ -45,11 +49,15 @@ public:
     int Averages() const { return count_; }
     const std::vector<float>& BinMagnitude() const { return magnitude_; }
     const std::vector<float>& BinPhase() const { return phase_; }
+    // The last frame had a bin from low to high without current through the
+    // reference resistor (TumoImpedanceOf false): the curve then holds no points.
+    bool NoCurrent() const { return noCurrent_; }
 
 private:
     bool resetRequested_ = true;
     int count_ = 1;
     int avgType_ = -1, n_ = 0, rate_ = 0;
+    bool noCurrent_ = false;
     std::vector<float> power_, cross_, right_, magnitude_, phase_;
 };
 
@@ -79,6 +87,7 @@ bool TumoStepTimingFor(float f, const TumoMeasureSetup& s, TumoStepTiming& t);
 struct TumoStepPoint {
     float magnitude, phase;  // ohms, degrees (-90 ... 90)
     float ampRef, ampLoad;   // RMS of the tone at f on each side
+    bool noCurrent;          // no current through the reference resistor: no magnitude or phase
 };
 // One step: both inputs (N samples each) windowed in place, the tone's
 // amplitude and phase on each, H corrected by the stored calibration when it

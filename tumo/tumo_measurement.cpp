@@ -183,6 +183,12 @@ void TumoMeasurement::StepAnalysis() {
     const TumoMeasureSetup& s = *TumoMeasureSetupGet();
     const TumoStepPoint p = TumoAnalyseStep(TumoStepLeft(), TumoStepRight(), n, current_, s.SampleRate,
                                             s.ReferenceResistor, s.RefChannel, *TumoCalibrationGet());
+    if (p.noCurrent) {
+        // Every further step would meet the same open circuit: the run ends with the points so far.
+        stepping_ = false;
+        Warn(kTumoNoCurrentText);
+        return;
+    }
     if (index_ == 0 && p.ampRef <= p.ampLoad) Warn(kTumoExchangeChannelsText);
     if (doc_.curve.Append(current_, p.magnitude, p.phase)) doc_.curve.cursor = doc_.curve.count - 1;
     if (hooks_.pointAdded) hooks_.pointAdded();

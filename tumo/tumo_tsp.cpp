@@ -141,9 +141,10 @@ bool TspVoiceCoilFit(const TumoCurve& a, TspMethod m, TspResults& r) {
         gg += g * g;
     }
     if (!(gg > 0.0)) return false;
+    // R2 and L2 are kept whatever their sign: a coil that is nearly a pure
+    // inductance gives an R2 near zero on either side, and Le is good all the same.
     const double r2 = xg / gg, l2 = r2 / wc;
-    // A resistance that comes out negative means the coil does not follow the model.
-    if (!Positive(r2) || !Positive(l2)) return false;
+    if (!std::isfinite(r2) || !std::isfinite(l2)) return false;
     r.Le = float(le);
     r.R2 = float(r2);
     r.L2 = float(l2);

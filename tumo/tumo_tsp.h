@@ -53,8 +53,8 @@ inline constexpr const char* kTspNotCalculated = "First calculate driver paramet
 
 // The least-squares fit of the voice coil on curve a above its impedance
 // minimum, with r's Re, Fs, Qt and Qms for the motional part: Le, R2 and L2
-// into r. False (r unchanged) when the curve leaves no fit or the fit gives
-// no positive R2.
+// into r, R2 and L2 with the sign the fit gives them. False (r unchanged)
+// when the curve leaves no fit or its sums have no solution.
 bool TspVoiceCoilFit(const TumoCurve& a, TspMethod m, TspResults& r);
 
 class TspModel {

@@ -9,6 +9,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
+#include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/color_dlg.h"
@@ -160,6 +161,13 @@ void CTumoView::OnUpdate(wxView*, wxObject*) {
                            s.RefChannel, s.LowCutOffHz, s.HighCutOffHz},
                           *TumoCalibrationGet(), m.curve);
         averageCount = estimator.Averages();
+        // Said once while the frames find no current, not once per frame.
+        if (estimator.NoCurrent() && !noCurrentSaid_) {
+            noCurrentSaid_ = true;
+            plat::MessageBox(kTumoNoCurrentText, plat::kBoxOk | plat::kBoxIconWarning);
+        } else if (!estimator.NoCurrent()) {
+            noCurrentSaid_ = false;
+        }
     }
     Repaint();
 }

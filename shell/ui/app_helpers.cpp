@@ -12,6 +12,7 @@
 
 #include <wx/app.h>
 
+#include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -49,6 +50,9 @@ void BeginProgram(wxApp& app, const char* name, std::unique_ptr<plat::TerminateW
     plat::SetProgramName(name);
     profile = std::make_unique<plat::Profile>(plat::kCompanyKey, name);
     profile->Load();
+    // The virtual loopback's section is edited by hand while a program runs:
+    // the save at exit leaves it as the file then has it.
+    profile->KeepFileSection(audio::kLoopbackSection);
     plat::SetAppProfile(profile.get());
     docManager.Initialize();
     docManager.SetMaxDocsOpen(1);

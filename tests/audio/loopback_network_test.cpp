@@ -1,10 +1,11 @@
 // The loopback's simulated device under test: the divider FIR of a reference
-// resistor and a load against the analogue network's response at the
-// bilinear transform's warped frequency (a driver's impedance from its
-// textbook closed form), the profile keys, and a sine through the manual
-// loopback coming back with the divider's gain.
+// resistor and a load against the analogue network's response (a driver's
+// impedance from its textbook closed form) in magnitude and phase, the
+// profile keys, and the loopback applying the divider at the stream's rate
+// with the lead of the FIR taken from its latency.
 #include "audio/loopback_network.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -17,16 +18,22 @@
 
 #include "audio/driver_loopback.h"
 #include "platform/profile.h"
+#include "tests/support/loopback_streams.h"
 
 namespace {
 
 using cd = std::complex<double>;
 constexpr double kPi = std::numbers::pi;
 
-// Sum of h[k] e^(-j w k).
-cd Dtft(const std::vector<double>& h, double f, double rate) {
-    cd s = 0;
-    for (std::size_t k = 0; k < h.size(); ++k) s += h[k] * std::polar(1.0, -2.0 * kPi * f / rate * double(k));
+// Sum of h[k] e^(-j w (k - lead)), the phasor turned by recurrence.
+cd Dtft(const LoopbackFir& fir, double f, double rate) {
+    const cd step = std::polar(1.0, -2.0 * kPi * f / rate);
+    cd s = 0, turn = std::polar(1.0, 2.0 * kPi * f / rate * fir.lead);
+    for (std::size_t k = 0; k < fir.taps.size(); ++k) {
+        s += fir.taps[k] * turn;
+        turn *= step;
+        if (k % 1024 == 0) turn /= std::abs(turn);
+    }
     return s;
 }
 
@@ -44,6 +51,13 @@ cd LoadZ(const LoopbackNetwork& n, double w) {
     return 0;
 }
 
+LoopbackNetwork Net(const char* text) {
+    LoopbackNetwork n;
+    std::string error;
+    EXPECT_TRUE(LoopbackParseNetwork(text, n, error)) << error;
+    return n;
+}
+
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
@@ -56,50 +70,49 @@ struct TempDir {
 
 }  // namespace
 
-TEST(LoopbackNetwork, TheFirIsTheDividerOfTheAnalogueNetworkAtTheWarpedFrequency) {
-    LoopbackNetwork r, rl, ts;
-    r.kind = LoopbackNetwork::Resistor;
-    r.r = 8;
-    rl.kind = LoopbackNetwork::SeriesRL;
-    rl.r = 6;
-    rl.l = 0.001;
-    ts.kind = LoopbackNetwork::Driver;
-    ts.re = 6;
-    ts.fs = 50;
-    ts.qms = 4;
-    ts.qes = 0.5;
-    ts.le = 0.0003;
-    struct Case {
-        LoopbackNetwork net;
-        int rate;
-    };
-    for (const Case& c : {Case{r, 48000}, Case{rl, 48000}, Case{rl, 8000}, Case{ts, 8000}, Case{ts, 16000}}) {
-        SCOPED_TRACE(LoopbackFormatNetwork(c.net) + " at " + std::to_string(c.rate));
-        const double rref = 100;
-        const std::vector<double> h = LoopbackDividerFir(c.net, rref, c.rate, kLoopbackMaxFirTaps);
-        ASSERT_FALSE(h.empty());
-        ASSERT_LT(h.size(), std::size_t(kLoopbackMaxFirTaps));  // the tail decayed, nothing cut short
-        for (double f : {10.0, 20.0, 50.0, 63.0, 200.0, 1000.0, 3000.0}) {
-            if (f > c.rate / 2.5) continue;
-            const double warped = 2.0 * c.rate * std::tan(kPi * f / c.rate);
-            const cd z = LoadZ(c.net, warped);
-            const cd want = z / (z + rref);
-            const cd got = Dtft(h, f, c.rate);
-            EXPECT_NEAR(std::abs(got - want) / std::abs(want), 0.0, 1e-7) << f << " Hz";
+// From 20 Hz to 0.45 of the rate, every twelfth of an octave, the FIR's
+// response is the analogue divider's in magnitude and phase: a resistor, an
+// inductive load, a driver with and without its coil inductance, and the
+// same driver with a mass on its cone (a slower, longer ring-down).
+TEST(LoopbackNetwork, TheFirIsTheAnalogueDividerUpToNearHalfTheRate) {
+    const double rref = 100;
+    for (const char* text : {"R 8", "RL 6 0.001", "TS 6 50 4 0.5", "TS 6 50 4 0.5 0.0003",
+                             "TS 6 36.2728 5.51378 0.689222 0.0003"}) {
+        for (int rate : {44100, 48000, 96000}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(rate));
+            const LoopbackNetwork net = Net(text);
+            const LoopbackFir fir = LoopbackDividerFir(net, rref, rate);
+            ASSERT_FALSE(fir.taps.empty());
+            ASSERT_LT(fir.taps.size(), std::size_t(kLoopbackMaxNetworkTaps));  // the ring-down ended, nothing cut
+            double worstMag = 0, worstPhase = 0;
+            for (double f = 20; f < 0.45 * rate * 1.06; f *= std::pow(2.0, 1.0 / 12)) {
+                f = std::min(f, 0.45 * rate);
+                const cd z = LoadZ(net, 2 * kPi * f), want = z / (z + rref), got = Dtft(fir, f, rate);
+                worstMag = std::max(worstMag, std::fabs(std::abs(got) / std::abs(want) - 1));
+                worstPhase = std::max(worstPhase, std::fabs(std::arg(got / want)) * 180 / kPi);
+                if (f == 0.45 * rate) break;
+            }
+            EXPECT_LT(worstMag, 1e-4);
+            EXPECT_LT(worstPhase, 0.01);
         }
     }
-    // A resistor is one tap.
-    EXPECT_EQ(LoopbackDividerFir(r, 100, 48000, 100), std::vector<double>{8.0 / 108.0});
+    // A resistor is one tap without lead.
+    const LoopbackFir r = LoopbackDividerFir(Net("R 8"), 100, 48000);
+    EXPECT_EQ(r.taps, std::vector<double>{8.0 / 108.0});
+    EXPECT_EQ(r.lead, 0);
 }
 
-TEST(LoopbackNetwork, TruncatesToTheTapsAskedForAndRefusesWhatHasNoResponse) {
-    LoopbackNetwork ts;
-    ts.kind = LoopbackNetwork::Driver;
-    EXPECT_EQ(LoopbackDividerFir(ts, 100, 48000, 300).size(), 300u);
-    EXPECT_EQ(LoopbackDividerFir(ts, 100, 48000, 1000000).size(), std::size_t(kLoopbackMaxFirTaps));
-    EXPECT_TRUE(LoopbackDividerFir(ts, 0, 48000, 100).empty());
-    EXPECT_TRUE(LoopbackDividerFir(ts, 100, 0, 100).empty());
-    EXPECT_TRUE(LoopbackDividerFir(ts, std::nan(""), 48000, 100).empty());
+TEST(LoopbackNetwork, AResponseLongerThanTheLimitIsCutAndWhatHasNoResponseHasNoTaps) {
+    // A resonance of Q 1000 at 5 Hz rings for minutes.
+    const LoopbackFir slow = LoopbackDividerFir(Net("TS 6 5 1000 1000"), 100, 48000);
+    EXPECT_EQ(slow.taps.size(), std::size_t(kLoopbackMaxNetworkTaps));
+    double peak = 0;
+    for (double v : slow.taps) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(std::fabs(slow.taps.back()), 1e-6 * peak);  // tapered, not cut
+    const LoopbackNetwork ts = Net("TS 6 50 4 0.5");
+    EXPECT_TRUE(LoopbackDividerFir(ts, 0, 48000).taps.empty());
+    EXPECT_TRUE(LoopbackDividerFir(ts, 100, 0).taps.empty());
+    EXPECT_TRUE(LoopbackDividerFir(ts, std::nan(""), 48000).taps.empty());
 }
 
 TEST(LoopbackNetwork, ParsesTheProfileTexts) {
@@ -168,23 +181,40 @@ TEST(LoopbackNetwork, TheLoopbackAppliesTheDividerAtTheStreamsRate) {
     s.networkRref = 100;
     lb.SetSettings(s);
     // A constant played on both channels comes back as 8/108 of it on the left.
-    std::vector<std::int16_t> out(2 * 4096, 16000), in(2 * 4096, 0);
-    audio::WaveHeader ho{}, hi{};
-    ho.data = reinterpret_cast<std::uint8_t*>(out.data());
-    ho.bufferLength = std::uint32_t(out.size() * 2);
-    hi.data = reinterpret_cast<std::uint8_t*>(in.data());
-    hi.bufferLength = std::uint32_t(in.size() * 2);
-    std::unique_ptr<audio::WaveStream> so, si;
-    auto done = [](void*, audio::WaveHeader*) {};
-    ASSERT_EQ(lb.Open(audio::WaveDir::Out, 0, 2, 48000, 2, done, nullptr, so), 0);
-    ASSERT_EQ(lb.Open(audio::WaveDir::In, 0, 2, 48000, 2, done, nullptr, si), 0);
-    for (audio::WaveHeader* h : {&ho, &hi}) ASSERT_EQ((h == &ho ? so : si)->Prepare(h), 0);
-    ASSERT_EQ(so->Queue(&ho), 0);
-    ASSERT_EQ(si->Queue(&hi), 0);
-    ASSERT_EQ(si->Start(), 0);
-    lb.Pump(4096);
-    EXPECT_NEAR(in[2 * 100], 16000.0 * 8 / 108, 1.0);
-    EXPECT_EQ(in[2 * 100 + 1], 16000);
-    so->Close();
-    si->Close();
+    testloop::LoopbackStreams<std::int16_t> io(lb, 48000, 2, 4096);
+    ASSERT_TRUE(io.opened);
+    std::fill(io.out.begin(), io.out.end(), std::int16_t(16000));
+    ASSERT_TRUE(io.Play());
+    EXPECT_NEAR(io.in[2 * 100], 16000.0 * 8 / 108, 1.0);
+    EXPECT_EQ(io.in[2 * 100 + 1], 16000);
+}
+
+TEST(LoopbackNetwork, TheLoopbackTakesTheLeadOfTheFirFromItsLatency) {
+    const int rate = 48000;
+    const LoopbackNetwork rl = Net("RL 6 0.001");
+    const LoopbackFir fir = LoopbackDividerFir(rl, 100, rate);
+    ASSERT_EQ(fir.lead, kLoopbackNetworkLead);
+    for (int latency : {0, 40, 1000}) {
+        SCOPED_TRACE(latency);
+        audio::LoopbackDriver lb(audio::LoopbackDriver::Clock::Manual);
+        audio::LoopbackSettings s;
+        s.latency = latency;
+        s.left.hasNetwork = true;
+        s.left.network = rl;
+        s.networkRref = 100;
+        lb.SetSettings(s);
+        const int frames = 4096;
+        testloop::LoopbackStreams<float> io(lb, rate, 5, frames);
+        ASSERT_TRUE(io.opened);
+        io.out[0] = io.out[1] = 1.0f;
+        ASSERT_TRUE(io.Play());
+        const std::vector<float>& in = io.in;
+        const int arrival = std::max(latency, kLoopbackNetworkLead);
+        for (int t = 0; t < frames; ++t) {
+            ASSERT_EQ(in[std::size_t(2 * t + 1)], t == arrival ? 1.0f : 0.0f) << t;
+            const int k = t - arrival + fir.lead;
+            const double want = k >= 0 && k < int(fir.taps.size()) ? fir.taps[std::size_t(k)] : 0.0;
+            ASSERT_NEAR(in[std::size_t(2 * t)], want, 1e-6) << t;
+        }
+    }
 }

@@ -679,3 +679,69 @@ TEST(LoopbackSettingsFile, BadValuesAndBadImpulseFilesKeepTheDefaults) {
     EXPECT_TRUE(s.right.polynomial.empty());
     EXPECT_TRUE(s.right.fir.empty());
 }
+
+// The loopback reads its section from the file at each open while no side is
+// open, so a load edited by hand while a program runs is the one measured;
+// keys it cannot read are each said, with the key and why, on stderr and in
+// the device's error text, and the device does not open.
+TEST_F(WaveLoopback, EachOpenRereadsTheSectionFromTheFileAndRefusesKeysItCannotRead) {
+    TempDir dir;
+    plat::Profile p("SorvSoftware", "Reread", dir.path);
+    lb.ReadSettingsOnOpen([&p]() -> plat::Profile& { return p; });
+    const std::filesystem::path file = p.FilePath();
+    std::filesystem::create_directories(file.parent_path());
+    auto write = [&](const std::string& section) { Write(file, "[Loopback]\n" + section); };
+    auto open = [] { return WaveOutOpen(2, 2, 48000, contract::Fill, 0); };
+
+    write("LeftNetwork=s:R 8\nLatency=i:500\n");
+    ASSERT_EQ(open(), 0) << WaveErrorText();
+    EXPECT_TRUE(lb.Settings().left.hasNetwork);
+    EXPECT_EQ(lb.Settings().left.network.r, 8.0);
+    EXPECT_EQ(lb.Settings().latency, 500);
+    // The input opening beside the open output reads nothing.
+    write("LeftNetwork=s:R 4\n");
+    ASSERT_EQ(WaveInOpen(2, 2, 48000, contract::Consume, 0), 0) << WaveErrorText();
+    EXPECT_EQ(lb.Settings().left.network.r, 8.0);
+    WaveInClose();
+    WaveOutClose();
+
+    struct Bad {
+        const char* line;
+        const char* said;
+    };
+    const Bad bad[] = {{"LeftNetwork=s:TS 6 50 4", "LeftNetwork: TS needs Re, fs, Qms and Qes"},
+                       {"LeftNetwork=s:RL 6", "LeftNetwork: RL needs a resistance and an inductance"},
+                       {"LeftNetwork=i:8", "LeftNetwork: not a text"},
+                       {"NetworkRref=s:100 ohm", "NetworkRref: not a number"},
+                       {"Latency=s:500", "Latency: not an integer"},
+                       {"LeftNetwrok=s:R 8", "LeftNetwrok: not a setting of the virtual loopback"}};
+    // Each key alone, then four different keys at once (each said).
+    const std::vector<std::vector<int>> files = {{0}, {1}, {2}, {3}, {4}, {5}, {0, 3, 4, 5}};
+    for (const std::vector<int>& lines : files) {
+        std::string section;
+        for (int i : lines) section += std::string(bad[i].line) + "\n";
+        SCOPED_TRACE(section);
+        write(section);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(open(), kWaveErrSettings);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string text = WaveErrorText();
+        for (int i : lines) {
+            EXPECT_NE(text.find(bad[i].said), std::string::npos) << text;
+            EXPECT_NE(err.find(bad[i].said), std::string::npos) << err;
+        }
+        EXPECT_EQ(text.rfind("waveOutOpen" + WaveResultText(kWaveErrSettings), 0), 0u) << text;
+        EXPECT_FALSE(WaveIsOutputOpen());
+        EXPECT_EQ(lb.Settings().left.network.r, 8.0);  // nothing taken from the file
+    }
+
+    // Mended, and the section gone: each open takes the file as it now is.
+    write("LeftNetwork=s:RL 6 0.001\n");
+    ASSERT_EQ(open(), 0) << WaveErrorText();
+    EXPECT_EQ(lb.Settings().left.network.kind, LoopbackNetwork::SeriesRL);
+    WaveOutClose();
+    Write(file, "[Other]\nKey=i:1\n");
+    ASSERT_EQ(open(), 0) << WaveErrorText();
+    EXPECT_FALSE(lb.Settings().left.hasNetwork);
+    EXPECT_EQ(lb.Settings().latency, 1000);
+}

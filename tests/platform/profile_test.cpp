@@ -207,3 +207,38 @@ TEST_F(ProfileTest, ADamagedFileKeepsItsGoodLinesAndIsKeptAsBad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A section kept from the file: a hand edit made while the program runs
+// survives the program's save, and a reload takes it into memory; the other
+// sections are the memory's.
+TEST_F(ProfileTest, AKeptSectionIsSavedAndReloadedAsTheFileHasIt) {
+    plat::Profile p = Make();
+    p.SetInt("Settings", "A", 1);
+    p.SetString("Loopback", "LeftNetwork", "R 8");
+    p.KeepFileSection("Loopback");
+    ASSERT_TRUE(p.Save());
+    auto reread = [&] {
+        plat::Profile q = Make();
+        q.Load();
+        return q.GetString("Loopback", "LeftNetwork", "none") + " " + std::to_string(q.GetInt("Settings", "A", 0));
+    };
+    EXPECT_EQ(reread(), "none 1");  // the file had no such section
+
+    WriteRaw("[Loopback]\nLeftNetwork=s:TS 6 50 4 0.5\nbroken line\n[Settings]\nA=i:1\n");
+    p.SetInt("Settings", "A", 2);
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(reread(), "TS 6 50 4 0.5 2");
+    EXPECT_EQ(p.GetString("Loopback", "LeftNetwork"), "R 8");  // memory untouched by the save
+    p.ReloadSection("Loopback");
+    EXPECT_EQ(p.GetString("Loopback", "LeftNetwork"), "TS 6 50 4 0.5");
+    EXPECT_EQ(p.GetInt("Settings", "A", 0), 2);
+
+    WriteRaw("[Settings]\nA=i:7\n");
+    p.ReloadSection("Loopback");
+    EXPECT_FALSE(p.Has("Loopback", "LeftNetwork"));
+    EXPECT_EQ(p.GetInt("Settings", "A", 0), 2);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -91,16 +92,61 @@ protected:
 
 }  // namespace
 
-TEST(TumoImpedanceFormula, ZIsRrefOverHMinusOneWithTheFloor) {
-    EXPECT_NEAR(std::abs(TumoImpedanceOf(108.0 / 8.0, 100, 1e-20) - cd(8, 0)), 0.0, 1e-12);
-    const cd z(6, 6.283185307);
-    const cd h = (z + 100.0) / z;
-    EXPECT_NEAR(std::abs(TumoImpedanceOf(h, 100, 1e-20) - z), 0.0, 1e-9);
-    // H = 1 (both inputs equal): the floor keeps Z finite.
-    EXPECT_EQ(TumoImpedanceOf(1.0, 100, 1e-20), cd(0, 0));
+TEST(TumoImpedanceFormula, ZIsRrefGOverPMinusGAndEqualInputsCarryNoCurrent) {
+    // P the generator side against itself, G the loudspeaker side against the
+    // generator side: for a divider V_load = V_gen Z / (Z + Rref), G / P = Z / (Z + Rref).
+    struct Case {
+        cd z;        // the load; infinite for an open circuit
+        bool current;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case& c : {Case{8.0, true}, Case{cd(6, 6.283185307), true}, Case{0.0, true}, Case{1e6, true},
+                          Case{inf, false}}) {
+        SCOPED_TRACE(c.z.real());
+        for (double p : {1.0, 3.7e-9}) {
+            const cd g = std::isinf(c.z.real()) ? cd(p) : p * c.z / (c.z + 100.0);
+            cd z(-1, -1);
+            ASSERT_EQ(TumoImpedanceOf(p, g, 100, z), c.current);
+            if (c.current) EXPECT_NEAR(std::abs(z - c.z), 0.0, 1e-9 * std::abs(c.z) + 1e-12);
+            else EXPECT_EQ(z, cd(-1, -1));
+        }
+    }
+    // Both sides silent carry no current either.
+    cd z;
+    EXPECT_FALSE(TumoImpedanceOf(0.0, 0.0, 100, z));
     EXPECT_EQ(TumoPrincipalPhaseDeg(cd(0, 0)), 0.0);
     EXPECT_EQ(TumoPrincipalPhaseDeg(cd(0, 2)), 90.0);
     EXPECT_NEAR(TumoPrincipalPhaseDeg(cd(-1, 1)), -45.0, 1e-12);  // the principal value
+}
+
+// A short (silent loudspeaker side) reads 0 ohm in every bin; an open load
+// (the loudspeaker side equal to the generator side) leaves the curve
+// without points and says so; a load after it reads again.
+TEST_F(TumoImpedance, AShortReadsZeroAndAnOpenLoadStoresNothing) {
+    const std::vector<float> silent(kN, 0.0f), normal = LoadSide(Load::R8);
+    TumoImpedanceEstimator e;
+    e.Process(FrameOf(silent, x, 0), cal, curve);
+    EXPECT_FALSE(e.NoCurrent());
+    ASSERT_GT(curve.count, 100);
+    for (int i = 0; i < curve.count; ++i) ASSERT_EQ(curve.magnitude[i], 0.0f) << curve.frequency[i];
+    for (int k = 1; k < kN / 2; ++k) ASSERT_EQ(e.BinMagnitude()[std::size_t(k)], 0.0f) << k;
+
+    for (int ref : {1, 0}) {
+        TumoCurve open = curve;
+        e.Process(FrameOf(x, x, 0, ref), cal, open);
+        EXPECT_TRUE(e.NoCurrent());
+        EXPECT_EQ(open.count, 0);
+    }
+
+    e.Process(FrameOf(normal, x, 0), cal, curve);
+    EXPECT_FALSE(e.NoCurrent());
+    EXPECT_NEAR(curve.magnitude[curve.count / 2], 8.0f, 1e-3f);
+
+    // Equal inputs only outside the curve's range do not count.
+    std::vector<float> outside = normal;
+    for (int k = 1; k < 10; ++k) SetBin(outside, k, Bin(x, k));  // below 15 Hz
+    e.Process(FrameOf(outside, x, 0), cal, curve);
+    EXPECT_FALSE(e.NoCurrent());
 }
 
 TEST_F(TumoImpedance, EveryBinGivesTheNetworksImpedanceForEitherReferenceInput) {
@@ -344,6 +390,23 @@ TEST(TumoStepAnalysis, SyntheticStepsGiveTheLoadsImpedance) {
         right = Sine(n, 1000, rate, 1.0, 0);
         const TumoStepPoint swapped = TumoAnalyseStep(left.data(), right.data(), n, 1000, rate, 100, 0, none);
         EXPECT_LE(swapped.ampRef, swapped.ampLoad);
+    }
+}
+
+TEST(TumoStepAnalysis, AShortReadsZeroAndAnOpenLoadHasNoCurrent) {
+    TumoCalibration none{nullptr, 1.0f, 44100, 0};
+    const int rate = 48000, n = 9648;
+    for (int ref : {1, 0}) {
+        SCOPED_TRACE(ref);
+        std::vector<float> gen = Sine(n, 1000, rate, 1.0, 30), silent(std::size_t(n), 0.0f);
+        TumoStepPoint p = ref == 1 ? TumoAnalyseStep(silent.data(), gen.data(), n, 1000, rate, 100, ref, none)
+                                   : TumoAnalyseStep(gen.data(), silent.data(), n, 1000, rate, 100, ref, none);
+        EXPECT_FALSE(p.noCurrent);
+        EXPECT_NEAR(p.magnitude, 0.0f, 1e-6f);
+        gen = Sine(n, 1000, rate, 1.0, 30);
+        std::vector<float> same = gen;
+        p = TumoAnalyseStep(same.data(), gen.data(), n, 1000, rate, 100, ref, none);
+        EXPECT_TRUE(p.noCurrent);
     }
 }
 

@@ -5,8 +5,10 @@
 // Record > Stop ends the run.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -549,3 +551,60 @@ TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStores
 }
 
 }  // namespace
+
+// The README's steps on the loopback that reads the profile's file at each
+// open, as the program's own does: Record > Calibrate while the file sets no
+// load (the right input 1 dB low and 3 frames late), then, Tumo still
+// running, the load and a 47-ohm reference resistor written into the file,
+// the resistor entered in Setup > Measurement and Record > Start: the curve
+// is the simulated driver's closed form from 20 Hz to 20 kHz. A load typed
+// wrong in the file is then named in the device's message and nothing opens.
+TEST_F(TumoMeasureFrame, TheReadmeStepsCalibrateThenMeasureALoadWrittenIntoTheFileWhileTumoRuns) {
+    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
+    auto writeLoopback = [&](const std::string& lines) {
+        std::filesystem::create_directories(profile->FilePath().parent_path());
+        testgui::WriteAll(profile->FilePath(), "[Loopback]\nLatency=i:0\nRightGainDb=s:-1\nRightDelay=i:3\n" + lines);
+    };
+    writeLoopback("");
+    testgui::OnNextModal([&](wxDialog& d) {
+        Toggle(d, tumo::CCalibrateDlg::kCalibrate, true);
+        RunUntil([&] { return !audio::WaveIsInputOpen(); }, 400000);
+        testgui::PumpUntil([&] { return dynamic_cast<tumo::CCalibrateDlg&>(d).HeldLength() != 0; }, 2000);
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kCalibrate));
+    ASSERT_TRUE(testgui::RecordedBoxes().empty()) << LastBox();
+    ASSERT_TRUE(Checked(frame, CommandId(kCalibrate)));
+
+    writeLoopback("LeftNetwork=s:TS 6 50 4 0.5 0.0003\nNetworkRref=s:47\n");
+    testgui::OnNextModal([&](wxDialog& d) {
+        EditIn(d, CAnalysisSetup::kRref)->SetValue("47");
+        testgui::Press(d, wxID_OK);
+    });
+    Menu(CommandId(kMeasurementSetup));
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.AvgType = 1;
+    s.NumAverages = 2;
+    Menu(CommandId(kRecordStart));
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    ASSERT_TRUE(testgui::RecordedBoxes().empty()) << LastBox();
+    const TumoCurve& c = Doc().model.curve;
+    ASSERT_GT(c.count, 100);
+    EXPECT_NEAR(c.frequency[0], 20.0f, 0.1f);
+    EXPECT_GT(c.frequency[c.count - 1], 19900.0f);
+    tumotest::Driver d;
+    d.le = 0.0003;
+    for (int i = 0; i < c.count; ++i) {
+        const std::complex<double> z = tumotest::ModelZ(d, c.frequency[i]);
+        ASSERT_NEAR(c.magnitude[i], std::abs(z), 0.01 * std::abs(z)) << c.frequency[i];
+        ASSERT_NEAR(c.phase[i], std::arg(z) * 180 / std::numbers::pi, 0.5) << c.frequency[i];
+    }
+
+    writeLoopback("LeftNetwork=s:TS 6 50 4\nNetworkRref=s:47\n");
+    testgui::RecordedBoxes().clear();
+    Menu(CommandId(kRecordStart));
+    testgui::Pump(20);
+    EXPECT_NE(LastBox().find("LeftNetwork: TS needs Re, fs, Qms and Qes"), std::string::npos) << LastBox();
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+}

@@ -1,8 +1,8 @@
 // Tumo's measurement end to end on the pumped virtual loopback: the left
 // input hears a reference resistor and a load (the loopback's divider FIR),
 // the right one the generator. Both modes must read the load's impedance as
-// Rref H / (1 - H) of the FIR's own DFT; averaging ends the FFT run; Stop
-// keeps a late record out of the curve; swapped inputs warn once.
+// the analogue network's closed form gives it; averaging ends the FFT run;
+// Stop keeps a late record out of the curve; swapped inputs warn once.
 #include "tumo/tumo_measurement.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_generator.h"
 #include "tumo/tumo_records.h"
+#include "tumo/tumo_tsp.h"
 
 namespace {
 
@@ -90,14 +91,20 @@ protected:
         s.left.network = net;
         s.networkRref = kRref;
         lb.SetSettings(s);
-        fir = LoopbackDividerFir(net, kRref, rate, kLoopbackMaxFirTaps);
+        load = net;
     }
-    // The load as the loopback presents it: Rref H / (1 - H) of the FIR at f.
-    cd Expected(double f, int rate) const {
-        cd h = 0;
-        for (std::size_t k = 0; k < fir.size(); ++k)
-            h += fir[k] * std::polar(1.0, -2 * std::numbers::pi * f / rate * double(k));
-        return kRref * h / (1.0 - h);
+    // The load's impedance at f from its equivalent circuit.
+    cd Expected(double f) const {
+        const double w = 2 * std::numbers::pi * f;
+        switch (load.kind) {
+        case LoopbackNetwork::Resistor: return load.r;
+        case LoopbackNetwork::SeriesRL: return cd(load.r, w * load.l);
+        case LoopbackNetwork::Driver: {
+            const double ws = 2 * std::numbers::pi * load.fs, res = load.re * load.qms / load.qes;
+            return cd(load.re, w * load.le) + res / cd(1.0, load.qms * (w / ws - ws / w));
+        }
+        }
+        return 0;
     }
     // Pumps until the run ends (bounded).
     void RunToEnd(std::int64_t limit) {
@@ -109,7 +116,7 @@ protected:
     TumoImpedanceEstimator estimator;
     std::unique_ptr<TumoMeasurement> measurement;
     Forwarder rx;
-    std::vector<double> fir;
+    LoopbackNetwork load;
     std::vector<std::pair<float, float>> levels;
     std::vector<std::string> warnings;
     int frames = 0;
@@ -124,6 +131,8 @@ TEST_F(TumoMeasure, FftModeReadsTheLoadAndLinearAveragingStopsAtMaxAverages) {
         double magTol, phaseTol;
     };
     for (const Case& c : {Case{"R 8", 48000, 0.002, 0.1}, Case{"RL 6 0.001", 48000, 0.002, 0.1},
+                          Case{"TS 6 50 4 0.5 0.0003", 48000, 0.002, 0.1}, Case{"TS 6 50 4 0.5", 44100, 0.002, 0.1},
+                          Case{"TS 6 36.2728 5.51378 0.689222 0.0003", 96000, 0.002, 0.1},
                           Case{"TS 6 50 4 0.5 0.0003", 8000, 0.002, 0.1}}) {
         SCOPED_TRACE(c.net);
         TumoMeasureSetup& s = *TumoMeasureSetupGet();
@@ -132,7 +141,7 @@ TEST_F(TumoMeasure, FftModeReadsTheLoadAndLinearAveragingStopsAtMaxAverages) {
         s.AvgType = 1;
         s.NumAverages = 3;
         s.LowCutOffHz = 20;
-        s.HighCutOffHz = float(c.rate) / 2.5f;
+        s.HighCutOffHz = std::min(20000.0f, float(c.rate) / 2.2f);
         UseNetwork(Net(c.net), c.rate);
         frames = 0;
         ASSERT_TRUE(measurement->Start(rx.target.Handle()));
@@ -147,9 +156,9 @@ TEST_F(TumoMeasure, FftModeReadsTheLoadAndLinearAveragingStopsAtMaxAverages) {
         ASSERT_FALSE(levels.empty());
         EXPECT_GT(levels.back().second, levels.back().first);  // the reference side is the larger
         const int n = s.FFTLength;
-        for (int k = 2; k < int(double(s.HighCutOffHz) * n / c.rate); k += 37) {
+        for (int k = int(20.0 * n / c.rate) + 1; k < int(double(s.HighCutOffHz) * n / c.rate); k += 37) {
             const double f = double(k) * c.rate / n;
-            const cd z = Expected(f, c.rate);
+            const cd z = Expected(f);
             ASSERT_NEAR(estimator.BinMagnitude()[std::size_t(k)], std::abs(z), c.magTol * std::abs(z)) << f;
             ASSERT_NEAR(estimator.BinPhase()[std::size_t(k)], PhaseDeg(z), c.phaseTol) << f;
         }
@@ -162,6 +171,60 @@ TEST_F(TumoMeasure, FftModeReadsTheLoadAndLinearAveragingStopsAtMaxAverages) {
         }
         EXPECT_EQ(doc.acq.fftLength, 32768);
         EXPECT_EQ(doc.acq.sampleRate, c.rate);
+    }
+}
+
+// The added-mass estimate from two FFT-mode runs on the loopback: the driver
+// in free air, then with 10 g on its cone (its fs, Qms and Qes lowered by
+// sqrt(Mms / (Mms + 10 g))). The estimate works on the curve's grid points,
+// so its own error depends on where they fall: through the loopback it must
+// be what the closed-form curves on the same grid give, and over 10 Hz to
+// 1 kHz (a Thiele-Small range) Mms, Vas and Le are the driver's within 2 %.
+TEST_F(TumoMeasure, AddedMassEstimateThroughTheLoopbackIsTheClosedFormCurvesOne) {
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.SampleRate = 48000;
+    s.FFTLength = 65536;
+    s.AvgType = 1;
+    s.NumAverages = 1;
+    s.LowCutOffHz = 10;
+    const char* nets[2] = {"TS 6 50 4 0.5 0.0003", "TS 6 36.2728 5.51378 0.689222 0.0003"};
+    for (float high : {1000.0f, 20000.0f}) {
+        SCOPED_TRACE(high);
+        s.HighCutOffHz = high;
+        TumoCurve measured[2], model[2];
+        for (int i = 0; i < 2; ++i) {
+            UseNetwork(Net(nets[i]), s.SampleRate);
+            estimator.RequestReset();
+            ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+            RunToEnd(20 * 65536);
+            ASSERT_GT(doc.curve.count, 100);
+            measured[i] = model[i] = doc.curve;
+            for (int p = 0; p < model[i].count; ++p) {
+                const cd z = Expected(model[i].frequency[p]);
+                model[i].magnitude[p] = float(std::abs(z));
+                model[i].phase[p] = float(PhaseDeg(z));
+            }
+        }
+        TspEstimate e[2];
+        for (int k = 0; k < 2; ++k) {
+            const TumoCurve* c = k == 0 ? measured : model;
+            TspModel tsp(TspMethod::AddedMass, c[1], &c[0]);
+            const std::string summary = tsp.SummaryText();
+            ASSERT_FALSE(tsp.BadData()) << summary;
+            e[k] = tsp.Calculate({6, 15, 10});
+            ASSERT_EQ(e[k].state, kTspElectrical | kTspMechanical | kTspVoiceCoil) << e[k].message;
+        }
+        for (auto field : {&TspResults::Fs, &TspResults::Qms, &TspResults::Qes, &TspResults::Mms, &TspResults::Vas,
+                           &TspResults::Le})
+            EXPECT_NEAR(e[0].r.*field, e[1].r.*field, 0.003 * std::fabs(e[1].r.*field));
+        EXPECT_NEAR(e[0].r.Le, 0.0003, 0.01 * 0.0003);
+        if (high == 1000.0f) {
+            // The driver's own: Vas 40 L for D 15 cm, Cms = Vas / (rho c^2 Sd^2), Mms = 1 / ((2 pi fs)^2 Cms).
+            const double sd = std::numbers::pi * 0.075 * 0.075, cms = 0.040 / (140449.5 * sd * sd);
+            const double mms = 1 / (std::pow(2 * std::numbers::pi * 50, 2) * cms);
+            EXPECT_NEAR(e[0].r.Mms, mms, 0.02 * mms);
+            EXPECT_NEAR(e[0].r.Vas, 0.040, 0.02 * 0.040);
+        }
     }
 }
 
@@ -210,7 +273,7 @@ TEST_F(TumoMeasure, SteppedSineReadsTheLoadAtEveryGeneratedFrequency) {
         EXPECT_EQ(doc.curve.cursor, steps - 1);
         for (int i = 0; i < doc.curve.count; ++i) {
             const double f = doc.curve.frequency[i];
-            const cd z = Expected(f, rate);
+            const cd z = Expected(f);
             ASSERT_NEAR(doc.curve.magnitude[i], std::abs(z), c.magTol * std::abs(z)) << f;
             ASSERT_NEAR(doc.curve.phase[i], PhaseDeg(z), c.phaseTol) << f;
         }
@@ -292,6 +355,53 @@ TEST_F(TumoMeasure, AStepThatCannotStartEndsTheRunWithThePointsSoFar) {
     EXPECT_FALSE(audio::WaveIsInputOpen());
     EXPECT_EQ(boxes.size(), 1u);  // the device's error text
     lb.FailOpen(audio::WaveDir::Out, 0);
+}
+
+// Through the loopback in both modes: a short (the load side silent) reads
+// 0 ohm, an open load (both inputs the generator) stores nothing and says
+// so, a resistor reads itself.
+TEST_F(TumoMeasure, AShortReadsZeroAndAnOpenLoadStoresNothingInBothModes) {
+    enum Load { Short, Open, Resistor };
+    for (bool stepped : {false, true}) {
+        for (Load load : {Short, Open, Resistor}) {
+            SCOPED_TRACE(std::to_string(stepped) + " " + std::to_string(int(load)));
+            TumoMeasureSetup& s = *TumoMeasureSetupGet();
+            s.SteppedSineMode = stepped ? 1 : 0;
+            s.SampleRate = 8000;
+            s.FFTLength = 32768;
+            s.AvgType = 1;
+            s.NumAverages = 1;
+            s.LowCutOffHz = stepped ? 200 : 20;
+            s.HighCutOffHz = stepped ? 300 : 3000;
+            s.IntgTime = 0.001f;
+            s.TransitTime = 0.0f;
+            audio::LoopbackSettings ls = lb.Settings();
+            ls.left = {};
+            ls.right = {};
+            if (load == Short) ls.left.gainDb = -200;
+            if (load == Resistor) {
+                ls.left.hasNetwork = true;
+                ls.left.network = Net("R 8");
+                ls.networkRref = kRref;
+            }
+            lb.SetSettings(ls);
+            warnings.clear();
+            estimator.RequestReset();
+            ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+            RunToEnd(40 * 32768);
+            EXPECT_FALSE(measurement->Running());
+            if (load == Open) {
+                EXPECT_EQ(doc.curve.count, 0);
+                if (stepped) EXPECT_EQ(warnings, std::vector<std::string>{kTumoNoCurrentText});
+                else EXPECT_TRUE(estimator.NoCurrent());
+                continue;
+            }
+            EXPECT_FALSE(estimator.NoCurrent());
+            ASSERT_GT(doc.curve.count, 3);
+            for (int i = 0; i < doc.curve.count; ++i)
+                ASSERT_NEAR(doc.curve.magnitude[i], load == Short ? 0.0 : 8.0, 0.02) << doc.curve.frequency[i];
+        }
+    }
 }
 
 namespace {

@@ -209,16 +209,21 @@ TEST(TspVoiceCoilFit, RecoversLeR2AndL2WithTheExactMotionalPart) {
     }
 }
 
-TEST(TspVoiceCoilFit, ANegativeResistanceIsNoFit) {
-    // An inductance alone, and an Re set 0.05 ohm above the curve's: the
-    // residual's real part is negative throughout.
+TEST(TspVoiceCoilFit, APureInductanceKeepsItsLeWhateverTheSignOfR2) {
+    // An inductance alone, with an Re set exactly and set 0.05 ohm above the
+    // curve's (the residual's real part then negative throughout): Le is the
+    // coil's, and R2 and L2 are stored with the sign the fit gives them.
     Driver d;
     d.le = 0.3e-3;
-    TspResults r = Motional(6.05f);
-    const TspResults before = r;
-    EXPECT_FALSE(TspVoiceCoilFit(ModelCurve(d), TspMethod::ClosedBox, r));
-    EXPECT_EQ(r.Le, before.Le);
-    EXPECT_EQ(r.R2, before.R2);
+    for (float re : {6.0f, 6.05f}) {
+        SCOPED_TRACE(re);
+        TspResults r = Motional(re);
+        ASSERT_TRUE(TspVoiceCoilFit(ModelCurve(d), TspMethod::ClosedBox, r));
+        EXPECT_NEAR(r.Le, 0.3e-3, 0.3e-6);
+        EXPECT_NEAR(r.R2, 0.0, 0.06);
+        if (re > 6.0f) EXPECT_LT(r.R2, 0.0f);
+        EXPECT_EQ(r.R2 < 0, r.L2 < 0);
+    }
 }
 
 TEST(TspVoiceCoilFit, ThroughCalculateItEqualsAnIndependentLeastSquaresSolve) {

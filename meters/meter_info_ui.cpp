@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "shell/ui/resizing_dialog.h"
+
 namespace {
 
 // The statistics use CR LF line ends; the text control shows plain LF.
@@ -37,6 +39,7 @@ CMeterInfoDlg::CMeterInfoDlg(wxWindow* parent, const wxString& caption, const st
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
     SetEscapeId(wxID_CANCEL);
+    EscapeClosesDialog(*this);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { CopyInfoText(statistics_); }, kIdCopy);
     Bind(wxEVT_BUTTON, &CMeterInfoDlg::OnOk, this, wxID_OK);
 }

@@ -150,6 +150,11 @@ void SingleDocFrame::AttachViewWindow(wxWindow* window) {
 }
 
 void SingleDocFrame::RestorePlacement() {
+    wxSize min = setup_.minSize;
+    for (wxWindow* child : GetChildren())
+        if (wxSizer* sizer = child->IsTopLevel() ? nullptr : child->GetSizer())
+            min.IncTo(ClientToWindowSize(sizer->GetMinSize()));
+    SetMinSize(min);
     if (setup_.profile) plat::LoadFramePlacement(*this, *setup_.profile, kPlacementSection);
 }
 

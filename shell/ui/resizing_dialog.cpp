@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -103,6 +104,35 @@ std::vector<wxRect> DisplayAreas() {
     return out;
 }
 
+// ---- Escape ----
+
+namespace {
+// True when the toolkit's own Escape handling has a button to press, or the
+// dialog keeps Escape to itself.
+bool ToolkitTakesEscape(const wxDialog& dialog) {
+    const int escape = dialog.GetEscapeId();
+    if (escape == wxID_NONE) return true;
+    const int candidates[] = {escape == wxID_ANY ? wxID_CANCEL : escape,
+                              escape == wxID_ANY ? dialog.GetAffirmativeId() : escape};
+    for (int id : candidates)
+        if (dynamic_cast<wxButton*>(dialog.FindWindow(id))) return true;
+    return false;
+}
+}  // namespace
+
+void EscapeClosesDialog(wxDialog& dialog) {
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE || ToolkitTakesEscape(dialog)) {
+            event.Skip();
+            return;
+        }
+        const int escape = dialog.GetEscapeId();
+        wxCommandEvent cancel(wxEVT_BUTTON, escape == wxID_ANY ? wxID_CANCEL : escape);
+        cancel.SetEventObject(&dialog);
+        dialog.HandleWindowEvent(cancel);
+    });
+}
+
 // ---- CResizingDialog ----
 
 CResizingDialog::CResizingDialog(unsigned templateId, wxWindow* parent, const wxString& title,
@@ -117,6 +147,7 @@ CResizingDialog::CResizingDialog(unsigned templateId, wxWindow* parent, const wx
     Bind(wxEVT_SIZE, &CResizingDialog::OnSizeEvent, this);
     Bind(wxEVT_MOVE, &CResizingDialog::OnMoveEvent, this);
     Bind(wxEVT_PAINT, &CResizingDialog::OnPaintEvent, this);
+    EscapeClosesDialog(*this);
     // The size message of creation: recorded, nothing moves.
     HandleSize(templateSize.x, templateSize.y, false);
 }

@@ -52,6 +52,13 @@ wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays);
 // The client areas of the connected displays.
 std::vector<wxRect> DisplayAreas();
 
+// Escape in a dialog without a button for it gives the dialog the command of
+// its Cancel button (its escape id) all the same, as the toolkit does when that
+// button exists: the dialog's own Cancel handler runs, else the toolkit's,
+// which ends it as the close box does. A dialog whose escape id is wxID_NONE
+// keeps Escape to itself.
+void EscapeClosesDialog(wxDialog& dialog);
+
 class CResizingDialog : public wxDialog {
 public:
     // templateSize: the client size the dialog's controls are laid out for.

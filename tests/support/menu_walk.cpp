@@ -202,4 +202,76 @@ std::vector<std::string> DeadCommandsInModals(const std::function<void()>& open,
     return walk.dead;
 }
 
+namespace {
+
+void CollectCommands(wxMenu& menu, wxMenu& top, wxWindow* target, const std::string& path,
+                     std::vector<MenuCommand>& out) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator() || !item->IsEnabled()) continue;
+        const std::string label = path + item->GetItemLabelText().utf8_string();
+        if (wxMenu* sub = item->GetSubMenu()) CollectCommands(*sub, top, target, label + " > ", out);
+        else out.push_back({&menu, &top, target, item->GetId(), label});
+    }
+}
+
+// Like ModalWalk, and a dialog the visit opens is visited in turn.
+class ModalVisit : public wxTimer {
+public:
+    std::function<void(wxDialog&)> visit;
+    int endWith = wxID_OK;
+    int shown = 0;
+
+    void Notify() override {
+        wxDialog* d = InnermostModal();
+        if (!d || std::find(visiting_.begin(), visiting_.end(), d) != visiting_.end()) return;
+        visiting_.push_back(d);
+        ++shown;
+        visit(*d);
+        if (d->IsModal()) d->EndModal(endWith);
+        visiting_.pop_back();
+    }
+
+private:
+    std::vector<wxDialog*> visiting_;
+};
+
+}  // namespace
+
+void MenuCommand::Send() const {
+    const wxMenuItem* item = menu->FindItem(id);
+    const int checked = item && item->IsCheckable() ? int(!item->IsChecked()) : -1;
+    if (target) top->SetInvokingWindow(target);
+    menu->SendEvent(id, checked);
+    if (target) top->SetInvokingWindow(nullptr);
+}
+
+std::vector<MenuCommand> EnabledCommands(wxWindow& window) {
+    std::vector<MenuCommand> out;
+    if (auto* frame = dynamic_cast<wxFrame*>(&window)) {
+        if (wxMenuBar* bar = frame->GetMenuBar()) {
+            bar->UpdateMenus();
+            for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->IsEnabledTop(i))
+                    CollectCommands(*bar->GetMenu(i), *bar->GetMenu(i), nullptr,
+                                    bar->GetMenuLabelText(i).utf8_string() + " > ", out);
+        }
+    }
+    for (const MenuSource& source : Sources())
+        for (wxMenu* menu : source(window).menus) {
+            menu->UpdateUI(window.GetEventHandler());
+            CollectCommands(*menu, *menu, &window, "", out);
+        }
+    return out;
+}
+
+int VisitModals(const std::function<void()>& open, const std::function<void(wxDialog&)>& visit, int endWith) {
+    ModalVisit walk;
+    walk.visit = visit;
+    if (endWith != 0) walk.endWith = endWith;
+    walk.Start(10);
+    open();
+    walk.Stop();
+    return walk.shown;
+}
+
 }  // namespace testgui

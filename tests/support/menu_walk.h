@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class wxDialog;
 class wxMenu;
 class wxWindow;
 
@@ -49,6 +50,25 @@ std::vector<std::string> DeadMenuCommands(wxMenu& menu, wxWindow& target, const 
 // dialogs walked.
 std::vector<std::string> DeadCommandsInModals(const std::function<void()>& open, const std::string& where,
                                               int* shown = nullptr, int endWith = 0);
+
+// An enabled command of a window's menu bar or of its sources' popup menus:
+// Send() gives it to the window as choosing the item does.
+struct MenuCommand {
+    wxMenu* menu = nullptr;
+    wxMenu* top = nullptr;       // the popup or menu-bar menu it lies in
+    wxWindow* target = nullptr;  // the window a popup menu's commands go to; null for a menu bar's
+    int id = 0;
+    std::string path;  // "File > Open..."
+    void Send() const;
+};
+// Every enabled command of the window, sub-menus included, in menu order.
+std::vector<MenuCommand> EnabledCommands(wxWindow& window);
+
+// Runs `open`; every modal dialog that shows meanwhile is handed to `visit`
+// from inside its modal loop, and one still modal after the visit is ended
+// with `endWith` (wxID_OK by default, so a setup dialog leads on to its
+// window). Returns how many dialogs showed.
+int VisitModals(const std::function<void()>& open, const std::function<void(wxDialog&)>& visit, int endWith = 0);
 
 namespace detail {
 // Called by the test application for every handler an event reaches; true when

@@ -264,7 +264,10 @@ TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
 
 TEST_F(TumoFrame, PlacementIsKeptAcrossARestart) {
     ASSERT_TRUE(Start());
-    EXPECT_EQ(frame->GetMinSize(), wxSize(470, 350));
+    // At least 470 x 350, wider where the bars need it whole.
+    EXPECT_GE(frame->GetMinSize().x, 470);
+    EXPECT_GE(frame->GetMinSize().x, frame->Bar(kBarTop)->GetBestSize().x);
+    EXPECT_EQ(frame->GetMinSize().y, 350);
     frame->SetSize(wxRect(40, 50, 700, 480));
     testgui::Pump(50);
     const wxRect before = frame->GetRect();

@@ -4,7 +4,8 @@
 // opened file's path, shows the levels in the status panes and saves a
 // result that reopens equal; Record > Stop discards the step under way and
 // gives the commands back; closing the window during a run closes the
-// devices; View > Time Record shows the last step's record.
+// devices; View > Time Record shows the last step's record. Escape pressed
+// in the main window is Record > Stop, in the time record it closes it.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,6 +24,8 @@
 #include "shell/ui/command_ids.h"
 #include "tests/korvo/core/korvo_frame_fixture.h"
 #include "tests/support/loopback_step.h"
+#include "tests/support/menu_walk.h"
+#include "tests/support/real_input.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -221,6 +224,29 @@ TEST_F(KorvoRunFrame, TimeRecordShowsTheLastStepsRecordInVolts) {
     });
     Menu(CommandId(kTimeRecord));
     EXPECT_TRUE(shown);
+}
+
+TEST_F(KorvoRunFrame, EscapeStopsTheRunInTheMainWindowAndClosesTheTimeRecord) {
+    ASSERT_TRUE(StartWith());
+    KorvoRunSetupGet()->KorvoStartFr = 1000;
+    KorvoRunSetupGet()->KorvoStopFr = 2000;
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1);
+    testgui::RealKey(*frame, WXK_ESCAPE);
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+
+    KorvoRunSetupGet()->KorvoStopFr = 1000;
+    Menu(CommandId(kRecordRun));
+    RunUntil([] { return !KorvoIsMeasuring(); });
+    ASSERT_TRUE(Enabled(CommandId(kTimeRecord)));
+    bool shown = false, ended = false;
+    testgui::VisitModals([&] { Menu(CommandId(kTimeRecord)); }, [&](wxDialog& d) {
+        shown = dynamic_cast<CAcqViewDlg*>(&d) != nullptr;
+        testgui::RealKey(d, WXK_ESCAPE);
+        ended = !d.IsModal();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ended);
 }
 
 }  // namespace

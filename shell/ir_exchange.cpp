@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "shell/ui/graph_helpers.h"
 
@@ -214,9 +215,13 @@ std::string IrReadTim(std::span<const std::uint8_t> bytes, IrImport& out) {
     const std::size_t sampleBytes = std::size_t(count) * 4;
     if (bytes.size() - kTimHeadBytes < sampleBytes) return "Bad data read from .tim file";
 
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    std::memcpy(samples.data(), bytes.data() + kTimHeadBytes, sampleBytes);
+    if (!std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }))
+        return "Error: .TIM file do not contain valid data!";
+
     out = IrImport{};
-    out.samples.resize(std::size_t(count));
-    std::memcpy(out.samples.data(), bytes.data() + kTimHeadBytes, sampleBytes);
+    out.samples = std::move(samples);
     PadImport(out.samples);
     out.rateKhz = rateKhz;
     out.rateHz = std::int32_t(double(rateKhz) * 1000.0 + 0.5);
@@ -227,9 +232,9 @@ std::string IrReadTim(std::span<const std::uint8_t> bytes, IrImport& out) {
 }
 
 std::string IrReadTimFile(const std::filesystem::path& path, IrImport& out) {
+    if (!plat::IsRegularFile(path)) return "Can't open the file";
     std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || !std::filesystem::is_regular_file(path, ec)) return "Can't open the file";
+    if (!in) return "Can't open the file";
     std::vector<std::uint8_t> bytes(kTimHeadBytes + std::size_t(kPirMaxSamples) * 4 + kTimText1 + kTimText2);
     in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     bytes.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
@@ -257,7 +262,7 @@ std::string IrReadNormalisedAscii(std::istream& in, IrImport& out) {
     samples.reserve(count);
     while (samples.size() < count) {
         if (!ReadWholeLine(in, line)) return "Error: wrong number of data points!";
-        if (!ParseLeadingNumber(line, v)) return kReadError;
+        if (!ParseLeadingNumber(line, v) || !std::isfinite(float(v))) return kReadError;
         samples.push_back(float(v));
     }
     out = IrImport{};
@@ -285,7 +290,8 @@ std::string IrReadAscii(std::istream& in, IrImport& out) {
         double v[2];
         const int n = ScanNumberLine(line, v, 2);
         if (n < 0) continue;
-        if (n < 2) return "Lexical error in line " + std::to_string(lineNumber) + "!";
+        if (n < 2 || !std::isfinite(v[0]) || !std::isfinite(float(v[1])))
+            return "Lexical error in line " + std::to_string(lineNumber) + "!";
         if (samples.empty()) firstTime = v[0];
         lastTime = v[0];
         samples.push_back(float(v[1]));

@@ -129,8 +129,9 @@ bool CSpectrumOverlay::Save(const SpectrumOverlayFileFormat& f, const std::files
 }
 
 bool CSpectrumOverlay::Load(const SpectrumOverlayFileFormat& f, const std::filesystem::path& path, std::string& message) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         message = f.cantCreate;
         return false;
     }

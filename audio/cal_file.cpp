@@ -43,6 +43,7 @@ int CalFileWrite(const std::filesystem::path& path, const CalRecord& r) {
 }
 
 int CalFileRead(const std::filesystem::path& path, CalRecord& record) {
+    if (!plat::IsRegularFile(path)) return kCalCannotOpen;
     std::ifstream f(path, std::ios::binary);
     if (!f) return kCalCannotOpen;
     std::uint8_t b[kCalFileBytes] = {};

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
 
@@ -93,11 +94,12 @@ void ReadChannel(const SectionReader& r, const char* side, LoopbackChannel& ch) 
         else ch.polynomial = coeffs;
     }
     if (const auto file = r.Text(Key(side, "ImpulseFile")); file && !file->empty()) {
-        std::string error;
+        std::string error, warning;
         std::vector<double> fir;
-        if (LoopbackReadImpulse(*file, fir, error)) {
+        if (LoopbackReadImpulse(*file, fir, error, &warning)) {
             ch.impulseFile = *file;
             ch.fir = std::move(fir);
+            if (!warning.empty()) r.Bad(Key(side, "ImpulseFile"), warning);
         } else {
             r.Bad(Key(side, "ImpulseFile"), error);
         }
@@ -150,9 +152,10 @@ void LoopbackSettings::ToProfile(plat::Profile& p) const {
     p.SetString(kSection, "LeftNetwork", left.hasNetwork ? LoopbackFormatNetwork(left.network) : std::string());
 }
 
-bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out,
-                         std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out, std::string& error,
+                         std::string* warning) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
+        plat::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr, &std::fclose);
     if (!f) {
         error = "cannot open " + path.string();
         return false;
@@ -196,6 +199,7 @@ bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>&
         error = "cannot read " + path.string();
         return false;
     }
+    if (warning && chunks.dataTruncated) *warning = kWavTruncatedText;
     out.resize(static_cast<std::size_t>(frames));
     for (std::size_t i = 0; i < out.size(); ++i) {
         double v = Decode(code, data.data() + i * frameBytes);

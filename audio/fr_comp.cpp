@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/files.h"
 CFrCompCurve theFrComp;
 
 namespace {
@@ -47,8 +48,9 @@ void CFrCompCurve::Clear() {
 int CFrCompCurve::LoadMic(const std::filesystem::path& path, std::string* message) {
     Clear();
     if (path.empty()) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         SetMessage(message, "Can't open: " + path.string() + "!");
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "audio/wavfile.h"
 
 #include "audio/sample_convert.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ int WavFile::Open(const std::filesystem::path& name, int mode)
 {
     Close();
     if (name.empty() || (mode != 1 && mode != 2)) return kWavBadArgument;
-    file_ = std::fopen(name.c_str(), mode == 1 ? "wb" : "rb");
+    file_ = mode == 1 || plat::IsRegularFile(name) ? std::fopen(name.c_str(), mode == 1 ? "wb" : "rb") : nullptr;
     if (!file_) return kWavIoError;
     name_ = name;
     mode_ = mode;
@@ -272,6 +273,7 @@ WavFind WavFindChunks(std::FILE* f, WavChunks& out)
             if (!haveFormat) return WavFind::kNoFormat;
             out.dataOffset = body;
             out.dataBytes = std::max<std::int64_t>(0, std::min<std::int64_t>(size, length - body));
+            out.dataTruncated = out.dataBytes < std::int64_t(size);
             return WavFind::kOk;
         }
         pos = body + static_cast<std::int64_t>(size) + (size & 1);
@@ -294,6 +296,7 @@ int WavFile::OpenRead(const std::filesystem::path& name)
     if (!chunk.Validate(message)) return Refuse(kWavIoError, message);
     format_ = chunk;
     if (found == WavFind::kNoData) return Refuse(kWavNoData, "Error 5 Can't find the data tag!");
+    truncated_ = chunks.dataTruncated;
     frames_ = chunks.dataBytes / format_.blockAlign;
     samplesLeft_ = frames_ * format_.channels;
     dataSize_ = static_cast<std::uint32_t>(frames_ * format_.blockAlign);

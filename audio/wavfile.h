@@ -47,14 +47,20 @@ struct WavFormatChunk {
 // the chunks by their sizes (with the pad byte of odd sizes). `format` is the
 // first "fmt " chunk as stored; an extensible header's 16-byte sub-format is
 // in `subFormat`. The data is the first "data" chunk after it, its size
-// clamped to what the file holds.
+// clamped to what the file holds; `dataTruncated` says that the chunk
+// announces more bytes than that. Every reader then reads what the file holds
+// and says so with kWavTruncatedText.
 struct WavChunks {
     WavFormatChunk format;
     bool extensible = false;
     std::array<std::uint8_t, 16> subFormat{};
     std::int64_t dataOffset = 0;
     std::int64_t dataBytes = 0;
+    bool dataTruncated = false;
 };
+
+inline constexpr const char* kWavTruncatedText =
+    "The wav file is truncated: only the samples it holds are read";
 
 enum class WavFind {
     kOk,
@@ -99,6 +105,9 @@ public:
     int GetChannels() const { return format_.channels; }
     // Frames of the data chunk that the file really holds.
     std::int64_t GetFrames() const { return frames_; }
+    // The data chunk announces more than the file holds (GetFrames counts
+    // what it holds); the caller says so with kWavTruncatedText.
+    bool IsTruncated() const { return truncated_; }
     // The text of the last refusal of OpenRead (also shown in the message box).
     const std::string& LastMessage() const { return message_; }
 
@@ -122,6 +131,7 @@ private:
     long dataHeaderPos_ = 0;
     long factPos_ = 0;  // the frame count of a float file's "fact" chunk
     std::int64_t frames_ = 0;
+    bool truncated_ = false;
     std::int64_t samplesLeft_ = 0;  // reading: samples of the data chunk not read yet
     std::filesystem::path name_;
     std::string message_;

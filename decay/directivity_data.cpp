@@ -582,10 +582,11 @@ int CDirectivityData::WriteFile(const std::filesystem::path& path) {
 }
 
 int CDirectivityData::ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!in || ec || !std::filesystem::is_regular_file(path, ec)) {
+    if (!in.is_open() || ec) {
         plat::MessageBox(kCantCreate, plat::kBoxOk);
         return 0;
     }

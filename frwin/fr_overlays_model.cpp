@@ -169,9 +169,10 @@ bool FrOverlaySetSave(const std::filesystem::path& path, int plotType, std::stri
 
 bool FrOverlaySetLoad(const std::filesystem::path& path, int plotType, std::string& message) {
     std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!in || ec || std::filesystem::is_directory(path, ec)) {
+    if (!in.is_open() || ec) {
         message = "Can't open the file";
         return false;
     }

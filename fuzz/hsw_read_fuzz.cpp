@@ -1,8 +1,11 @@
 // Korvo's .hsw reader, as File > Open and Overlay > Load use it, over any
 // bytes. A refusal leaves the curve, the overlays, the work record, the undo
 // list and the note as they were; an accepted curve is whole (counts within
-// the points, the cursor on a point) and encodes to a file that decodes to
+// the points, the cursor on a point, settings in range, finite values and
+// positive rising frequencies) and encodes to a file that decodes to
 // the same curve and note, and encodes again to the same bytes.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +30,17 @@ void RequireWhole(const KorvoData& c) {
     for (int k : {c.distCount, c.d3Count, c.d4Count, c.d5Count, c.d6Count})
         Require(k >= 0 && k <= c.count, "an accepted harmonic count beyond the points");
     Require(c.count == 0 ? c.cursor == 0 : c.cursor >= 0 && c.cursor < c.count, "an accepted cursor off the curve");
+    Require(std::isfinite(c.micSensitivity) && c.micSensitivity > 0 && c.resolution >= 1 &&
+                (c.channels == 1 || c.channels == 2),
+            "an accepted setting out of range");
+    auto finite = [](const float* v, int n) { return std::all_of(v, v + n, [](float x) { return std::isfinite(x); }); };
+    for (int i = 0; i < c.count; ++i)
+        Require(std::isfinite(c.freq[i]) && c.freq[i] > (i == 0 ? 0.0f : c.freq[i - 1]),
+                "an accepted frequency not positive and rising");
+    Require(finite(c.magnDb, c.count) && finite(c.phaseDeg, c.count) && finite(c.thdDb, c.distCount) &&
+                finite(c.d2Db, c.distCount) && finite(c.d3Db, c.d3Count) && finite(c.d4Db, c.d4Count) &&
+                finite(c.d5Db, c.d5Count) && finite(c.d6Db, c.d6Count),
+            "an accepted value that is not finite");
 }
 
 // What a document holds before the file: a curve, an overlay, an undo copy and a note.

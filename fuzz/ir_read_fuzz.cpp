@@ -3,6 +3,8 @@
 // .pir that decodes encodes back to a file that decodes to the same content;
 // a refusal leaves the result alone; an import that succeeds gives a whole
 // response at a positive rate; a target file gives a whole curve in range.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -29,8 +31,12 @@ void Pir(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
         Require(c.note == "before" && c.samples.empty(), "a refused .pir file changed the content");
         return;
     }
-    Require(c.samples.size() == std::size_t(c.params.sampleCount) && c.params.sampleRate > 0,
-            "an accepted .pir file of another sample count or no rate");
+    Require(c.samples.size() == std::size_t(c.params.sampleCount) && c.params.sampleRate >= kPirMinSampleRate &&
+                c.params.sampleRate <= kPirMaxSampleRate,
+            "an accepted .pir file of another sample count or a rate out of range");
+    Require(std::isfinite(c.params.micSensVPa) && c.params.micSensVPa > 0 && std::isfinite(c.params.sampleRateKhz) &&
+                std::all_of(c.samples.begin(), c.samples.end(), [](float v) { return std::isfinite(v); }),
+            "an accepted .pir file with a value that is not finite");
     PirFileContent again;
     Require(PirDecode(PirEncode(c.params, c.samples, c.note), purpose, c.params, again).empty(),
             "an accepted .pir content does not decode after encoding");
@@ -44,6 +50,8 @@ void Import(const std::string& message, const IrImport& r) {
     Require(r.samples.size() >= std::size_t(kImportMinSamples) && r.samples.size() <= std::size_t(kPirMaxSamples),
             "an import of a sample count outside its range");
     Require(r.rateHz > 0, "an import without a rate");
+    Require(std::all_of(r.samples.begin(), r.samples.end(), [](float v) { return std::isfinite(v); }),
+            "an import with a sample that is not finite");
 }
 
 }  // namespace

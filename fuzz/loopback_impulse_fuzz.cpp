@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<double> before = {0.25, -0.5, 0.75};
     std::vector<double> taps = before;
-    std::string error;
-    const bool ok = audio::LoopbackReadImpulse(path, taps, error);
+    std::string error, warning;
+    const bool ok = audio::LoopbackReadImpulse(path, taps, error, &warning);
     if (!ok) {
         Require(taps == before, "a refused impulse file changed the taps");
         Require(!error.empty(), "a refused impulse file gave no reason");
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const audio::LoopbackSettings s = audio::LoopbackSettings::FromProfile(profile, &problems);
     const audio::LoopbackSettings defaults;
     if (ok) {
-        Require(problems.empty() && s.left.fir == taps && s.left.impulseFile == path,
+        // A truncated file's taps are taken, and the truncation is said.
+        Require(problems.size() == (warning.empty() ? 0u : 1u) && s.left.fir == taps && s.left.impulseFile == path,
                 "the settings did not take the taps the reader gave");
     } else {
         Require(problems.size() == 1 && s.left.fir == defaults.left.fir &&

@@ -78,8 +78,8 @@ std::string Reader::Text(std::size_t n) {
 
 bool ReadWhole(const std::filesystem::path& path, std::uintmax_t limit, std::string& bytes, bool& tooLong) {
     tooLong = false;
+    if (!plat::IsRegularFile(path)) return false;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
     if (ec || !in) return false;

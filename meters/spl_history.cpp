@@ -199,6 +199,19 @@ double CSplHistory::MarkerTime() const { return double(marker) * CursorInterval(
 
 bool CSplHistory::HasMarker() const { return marker < CursorLogCount(); }
 
+bool CSplHistory::CountsFitTime(std::uint32_t fast, std::uint32_t seconds, bool storeLF, double recordedTime,
+                                double fastInterval, double secondInterval) {
+    if (!(recordedTime >= 0 && recordedTime <= kMaxLoggingTime)) return false;
+    if (!(std::fabs(fastInterval - kFastInterval) <= 0.1 * kFastInterval &&
+          std::fabs(secondInterval - 10 * fastInterval) <= 1e-6 * secondInterval))
+        return false;
+    const double secondsOff = double(seconds) - recordedTime / secondInterval;
+    if (!(secondsOff >= -1.5 && secondsOff <= 1.5)) return false;
+    if (!storeLF) return fast == 0;
+    const double fastOff = double(fast) - recordedTime / fastInterval;
+    return fastOff >= -0.5 && fastOff <= 1.5;
+}
+
 std::string CSplHistory::FileBytes() const {
     std::string out;
     out.append("SPL", 4);  // with its zero byte
@@ -236,6 +249,10 @@ int CSplHistory::WriteFile(const std::filesystem::path& path) {
 }
 
 int CSplHistory::ReadFile(const std::filesystem::path& path) {
+    if (!plat::IsRegularFile(path)) {
+        plat::MessageBox("Can't open the file");
+        return 0;
+    }
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
@@ -285,8 +302,8 @@ int CSplHistory::ReadFile(const std::filesystem::path& path) {
     r.cursor = Get<std::int32_t>(head + 84);
     float* stats[8] = {&r.lsMax, &r.lsMin, &r.lfMax, &r.lfMin, &r.liMax, &r.liMin, &r.lieq, &r.lcpkMax};
     for (int k = 0; k < 8; ++k) *stats[k] = Get<float>(head + 88 + 4 * k);
-    if (!(std::isfinite(r.secondInterval) && r.secondInterval > 0 && std::isfinite(r.fastInterval) &&
-          r.fastInterval > 0 && std::isfinite(r.recordedTime) && r.recordedTime >= 0))
+    if (!CountsFitTime(std::uint32_t(fast), std::uint32_t(seconds), r.storeLF != 0, r.recordedTime, r.fastInterval,
+                       r.secondInterval))
         return bad();
     for (float* s : stats)
         if (!std::isfinite(*s)) return bad();

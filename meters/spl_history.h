@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Work record of CSplHistory::ComputePercentiles: 0.1 dB bins from 0.0 to 199.9 dB.
@@ -26,6 +28,11 @@ public:
 
     static constexpr std::uint32_t kMaxEntries = 0x7FFFFFFF;
     static constexpr std::uint64_t kMaxBytes = 1ull << 30;
+    // The meter's longest logging time (1000 h 59 min 59 s) and the interval
+    // of its 100 ms log; a file recorded beyond the one or at another cadence
+    // than the other is refused.
+    static constexpr double kMaxLoggingTime = 1000 * 3600.0 + 59 * 60 + 59;
+    static constexpr double kFastInterval = 0.1;
 
     CSplHistory();
     CSplHistory(const CSplHistory&) = default;
@@ -57,9 +64,21 @@ public:
     int CursorIndex() const;
 
     // The .spl file. Both return 1 on success, 0 after a message. A failed
-    // read leaves the history as it was; a failed write leaves the file.
+    // read leaves the history as it was; a failed write leaves the file. A
+    // file is refused as damaged when its counts are not those its recorded
+    // time gives at its intervals (CountsFitTime) or its arrays are not all
+    // there and finite.
     int WriteFile(const std::filesystem::path& path);
     int ReadFile(const std::filesystem::path& path);
+
+    // True when a history of these counts, recorded time and intervals can
+    // come from the meter: the time within kMaxLoggingTime, the 100 ms log
+    // every kFastInterval (within 10 %) and the 1 s log every ten of them;
+    // the 100 ms log holds time / fast interval entries (one more while its
+    // first entry is held twice; none when it is not stored) and the 1 s log
+    // time / second interval entries, within one and a half.
+    static bool CountsFitTime(std::uint32_t fastCount, std::uint32_t secondCount, bool storeLF,
+                              double recordedTime, double fastInterval, double secondInterval);
 
     // The bytes WriteFile writes.
     std::string FileBytes() const;
@@ -82,10 +101,19 @@ public:
     int ExportSecondsCsv(const std::filesystem::path& path) const;
     int ExportTenSecondsText(const std::filesystem::path& path) const;
     int ExportTenSecondsCsv(const std::filesystem::path& path) const;
-    // Their contents (CR LF line ends, numbers in the C locale).
+    // Their contents (CR LF line ends, numbers in the C locale), handed on
+    // piece by piece as they are made (the exports stream them to the file)
+    // or whole.
+    using LogSink = std::function<void(std::string_view)>;
+    void FastLogTo(bool csv, const LogSink& out) const;
+    void SecondsLogTo(bool csv, const LogSink& out) const;
+    void TenSecondsLogTo(bool csv, const LogSink& out) const;
     std::string FastLog(bool csv) const;
     std::string SecondsLog(bool csv) const;
     std::string TenSecondsLog(bool csv) const;
+    // Whether the 1 s (tenSeconds: 10 s) log has a column of levels; without
+    // one it holds its head and no rows, and its export says so.
+    bool LogHasLevels(bool tenSeconds) const;
 
     int active = 0;
     int valid = 0;
@@ -117,6 +145,10 @@ private:
     double CursorInterval() const;
     std::uint32_t IndexForTime(double t) const;
 };
+
+// What the 1 s and 10 s exports say of a history that stores none of their levels.
+inline constexpr const char* kSplLogWithoutLevelsText =
+    "This history stores no levels for this log: the file holds its head and no rows.";
 
 // The process's level history, made at Sorv's start and freed at exit.
 extern CSplHistory* theSplHistory;

@@ -35,14 +35,6 @@ void AppendCsv(std::string& out, std::string line) {
     out += line;
 }
 
-int WriteLog(const std::filesystem::path& path, const std::string& text) {
-    if (!plat::WriteFileAtomically(path, text)) {
-        plat::MessageBox("Can't create the file");
-        return 0;
-    }
-    return 1;
-}
-
 // Largest value of entries [first, first + n) of an array that holds `have`
 // entries (0 when none lies within).
 float MaxOf(const std::vector<float>& values, std::uint32_t have, std::uint64_t first, std::uint64_t n) {
@@ -185,26 +177,39 @@ std::string CSplHistory::StatisticsHead(HeadForm form) const {
     return out;
 }
 
-std::string CSplHistory::FastLog(bool csv) const {
-    std::string out;
+namespace {
+
+// A CSV line goes through the user's decimal separator before it is handed on.
+void PutLine(const CSplHistory::LogSink& out, bool csv, std::string line) {
+    if (csv) CsvLocalizeNumber(line);
+    out(line);
+}
+
+std::string Collect(void (CSplHistory::*log)(bool, const CSplHistory::LogSink&) const, const CSplHistory& h,
+                    bool csv) {
+    std::string text;
+    (h.*log)(csv, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+}  // namespace
+
+void CSplHistory::FastLogTo(bool csv, const LogSink& out) const {
     const char L = char(levelLetter);
-    if (csv)
-        AppendCsv(out, MeterFormat("Local Time, T(sec), L%cF(dB)%s", L, kCrLf));
-    else
-        out += MeterFormat("Local Time    T(sec)   L%cF(dB)%s", L, kCrLf);
+    PutLine(out, csv,
+            csv ? MeterFormat("Local Time, T(sec), L%cF(dB)%s", L, kCrLf)
+                : MeterFormat("Local Time    T(sec)   L%cF(dB)%s", L, kCrLf));
     const std::uint32_t n = std::uint32_t(std::min<std::size_t>(fastCount, lf.size()));
     double t = fastInterval;
     for (std::uint32_t i = 0; i < n && t < recordedTime; ++i, t += fastInterval) {
         const Clock c = ClockAt(t, startTime, true);
-        if (csv)
-            AppendCsv(out, MeterFormat("%02d:%02d:%02d.%02d, %.2f, %7.2f%s", c.h, c.m, c.s, c.hundredths, t,
-                                       double(lf[i]), kCrLf));
-        else
-            out += MeterFormat("%02d:%02d:%02d.%02d\t  %.2f\t  %7.2f%s", c.h, c.m, c.s, c.hundredths, t,
-                               double(lf[i]), kCrLf);
+        PutLine(out, csv,
+                MeterFormat(csv ? "%02d:%02d:%02d.%02d, %.2f, %7.2f%s" : "%02d:%02d:%02d.%02d\t  %.2f\t  %7.2f%s", c.h,
+                            c.m, c.s, c.hundredths, t, double(lf[i]), kCrLf));
     }
-    return out;
 }
+
+std::string CSplHistory::FastLog(bool csv) const { return Collect(&CSplHistory::FastLogTo, *this, csv); }
 
 namespace {
 
@@ -232,10 +237,14 @@ std::string OverloadCell(bool csv, int flag) { return MeterFormat(csv ? ", %d" :
 
 }  // namespace
 
-std::string CSplHistory::SecondsLog(bool csv) const {
-    std::string out = StatisticsHead(csv ? HeadForm::Csv : HeadForm::Text);
-    auto line = [&](std::string text) { csv ? AppendCsv(out, std::move(text)) : void(out += text); };
-    line(ColumnHeader(*this, csv, false));
+bool CSplHistory::LogHasLevels(bool tenSeconds) const {
+    return storeLS || storeLI || storeLCpk || storeOverload || (tenSeconds && storeLF);
+}
+
+void CSplHistory::SecondsLogTo(bool csv, const LogSink& out) const {
+    out(StatisticsHead(csv ? HeadForm::Csv : HeadForm::Text));
+    PutLine(out, csv, ColumnHeader(*this, csv, false));
+    if (!LogHasLevels(false)) return;
     auto at = [](const std::vector<float>& v, std::uint32_t i) { return i < v.size() ? double(v[i]) : 0.0; };
     for (std::uint32_t i = 0; i < secondCount; ++i) {
         const double t = double(i + 1) * secondInterval;
@@ -247,15 +256,16 @@ std::string CSplHistory::SecondsLog(bool csv) const {
         if (storeLI) row += LevelCell(csv, at(li, i), false);
         if (storeLCpk) row += LevelCell(csv, at(lcpk, i), true);
         if (storeOverload) row += OverloadCell(csv, i < overload.size() ? overload[i] : 0);
-        line(row + kCrLf);
+        PutLine(out, csv, row + kCrLf);
     }
-    return out;
 }
 
-std::string CSplHistory::TenSecondsLog(bool csv) const {
-    std::string out = StatisticsHead(csv ? HeadForm::Csv : HeadForm::Text);
-    auto line = [&](std::string text) { csv ? AppendCsv(out, std::move(text)) : void(out += text); };
-    line(ColumnHeader(*this, csv, true));
+std::string CSplHistory::SecondsLog(bool csv) const { return Collect(&CSplHistory::SecondsLogTo, *this, csv); }
+
+void CSplHistory::TenSecondsLogTo(bool csv, const LogSink& out) const {
+    out(StatisticsHead(csv ? HeadForm::Csv : HeadForm::Text));
+    PutLine(out, csv, ColumnHeader(*this, csv, true));
+    if (!LogHasLevels(true)) return;
     // A row needs a second entry after its ten: rows while 10 r < count − 10.
     for (std::uint64_t r = 0; 10 * r + 10 < secondCount; ++r) {
         const double t = double(r + 1) * 10 * secondInterval;
@@ -267,17 +277,36 @@ std::string CSplHistory::TenSecondsLog(bool csv) const {
         if (storeLI) row += LevelCell(csv, MaxOf(li, secondCount, 10 * r, 10), false);
         if (storeLCpk) row += LevelCell(csv, MaxOf(lcpk, secondCount, 10 * r, 10), true);
         if (storeOverload) row += OverloadCell(csv, 10 * r < overload.size() && overload[10 * r] ? 1 : 0);
-        line(row + kCrLf);
+        PutLine(out, csv, row + kCrLf);
     }
-    return out;
 }
+
+std::string CSplHistory::TenSecondsLog(bool csv) const { return Collect(&CSplHistory::TenSecondsLogTo, *this, csv); }
+
+namespace {
+
+// Streams a log into the file; a log without levels is written with its head
+// alone, and the user is told.
+int WriteLog(const std::filesystem::path& path, const CSplHistory& h, bool hasLevels,
+             void (CSplHistory::*log)(bool, const CSplHistory::LogSink&) const, bool csv) {
+    plat::AtomicFileWriter file(path);
+    (h.*log)(csv, [&file](std::string_view piece) { file.Write(piece); });
+    if (!file.Commit()) {
+        plat::MessageBox("Can't create the file");
+        return 0;
+    }
+    if (!hasLevels) plat::MessageBox(kSplLogWithoutLevelsText);
+    return 1;
+}
+
+}  // namespace
 
 int CSplHistory::ExportFastText(const std::filesystem::path& path) const {
     if (!storeLF) {
         plat::MessageBox("Fast Level in 100 ms interval is not recorded!");
         return 0;
     }
-    return WriteLog(path, FastLog(false));
+    return WriteLog(path, *this, true, &CSplHistory::FastLogTo, false);
 }
 
 int CSplHistory::ExportFastCsv(const std::filesystem::path& path) const {
@@ -285,14 +314,18 @@ int CSplHistory::ExportFastCsv(const std::filesystem::path& path) const {
         plat::MessageBox("Fast Level in 100 ms interval is not recorded!");
         return 0;
     }
-    return WriteLog(path, FastLog(true));
+    return WriteLog(path, *this, true, &CSplHistory::FastLogTo, true);
 }
 
-int CSplHistory::ExportSecondsText(const std::filesystem::path& path) const { return WriteLog(path, SecondsLog(false)); }
-int CSplHistory::ExportSecondsCsv(const std::filesystem::path& path) const { return WriteLog(path, SecondsLog(true)); }
+int CSplHistory::ExportSecondsText(const std::filesystem::path& path) const {
+    return WriteLog(path, *this, LogHasLevels(false), &CSplHistory::SecondsLogTo, false);
+}
+int CSplHistory::ExportSecondsCsv(const std::filesystem::path& path) const {
+    return WriteLog(path, *this, LogHasLevels(false), &CSplHistory::SecondsLogTo, true);
+}
 int CSplHistory::ExportTenSecondsText(const std::filesystem::path& path) const {
-    return WriteLog(path, TenSecondsLog(false));
+    return WriteLog(path, *this, LogHasLevels(true), &CSplHistory::TenSecondsLogTo, false);
 }
 int CSplHistory::ExportTenSecondsCsv(const std::filesystem::path& path) const {
-    return WriteLog(path, TenSecondsLog(true));
+    return WriteLog(path, *this, LogHasLevels(true), &CSplHistory::TenSecondsLogTo, true);
 }

@@ -358,10 +358,11 @@ bool Profile::Load() {
             keepAsBad_ = false;
             return false;
         }
-        std::ifstream f(path_, std::ios::binary);
+        std::ifstream f;
+        if (IsRegularFile(path_)) f.open(path_, std::ios::binary);
         std::ostringstream ss;
-        if (f) ss << f.rdbuf();
-        unreadable = !f || f.bad() || fs::is_directory(path_, ec);
+        if (f.is_open()) ss << f.rdbuf();
+        unreadable = !f.is_open() || f.bad();
         text = unreadable ? std::string() : ss.str();
     }
     std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/files.h"
 #include "platform/numbers.h"
 #include "shell/ui/graph_helpers.h"
 
@@ -214,9 +215,13 @@ std::string IrReadTim(std::span<const std::uint8_t> bytes, IrImport& out) {
     const std::size_t sampleBytes = std::size_t(count) * 4;
     if (bytes.size() - kTimHeadBytes < sampleBytes) return "Bad data read from .tim file";
 
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    std::memcpy(samples.data(), bytes.data() + kTimHeadBytes, sampleBytes);
+    if (!std::all_of(samples.begin(), samples.end(), [](float v) { return std::isfinite(v); }))
+        return "Error: .TIM file do not contain valid data!";
+
     out = IrImport{};
-    out.samples.resize(std::size_t(count));
-    std::memcpy(out.samples.data(), bytes.data() + kTimHeadBytes, sampleBytes);
+    out.samples = std::move(samples);
     PadImport(out.samples);
     out.rateKhz = rateKhz;
     out.rateHz = std::int32_t(double(rateKhz) * 1000.0 + 0.5);
@@ -227,10 +232,11 @@ std::string IrReadTim(std::span<const std::uint8_t> bytes, IrImport& out) {
 }
 
 std::string IrReadTimFile(const std::filesystem::path& path, IrImport& out) {
+    if (!plat::IsRegularFile(path)) return "Can't open the file";
     std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || !std::filesystem::is_regular_file(path, ec)) return "Can't open the file";
+    if (!in) return "Can't open the file";
     // What the file holds, up to the longest file the format has.
+    std::error_code ec;
     const std::uintmax_t longest = kTimHeadBytes + std::size_t(kPirMaxSamples) * 4 + kTimText1 + kTimText2;
     const std::uintmax_t held = std::filesystem::file_size(path, ec);
     std::vector<std::uint8_t> bytes(std::size_t(ec ? longest : std::min(held, longest)));
@@ -260,7 +266,7 @@ std::string IrReadNormalisedAscii(std::istream& in, IrImport& out) {
     std::vector<float> samples;
     while (samples.size() < count) {
         if (!ReadWholeLine(in, line)) return "Error: wrong number of data points!";
-        if (!ParseLeadingNumber(line, v)) return kReadError;
+        if (!ParseLeadingNumber(line, v) || !std::isfinite(float(v))) return kReadError;
         samples.push_back(float(v));
     }
     out = IrImport{};
@@ -288,7 +294,8 @@ std::string IrReadAscii(std::istream& in, IrImport& out) {
         double v[2];
         const int n = ScanNumberLine(line, v, 2);
         if (n < 0) continue;
-        if (n < 2) return "Lexical error in line " + std::to_string(lineNumber) + "!";
+        if (n < 2 || !std::isfinite(v[0]) || !std::isfinite(float(v[1])))
+            return "Lexical error in line " + std::to_string(lineNumber) + "!";
         if (samples.empty()) firstTime = v[0];
         lastTime = v[0];
         samples.push_back(float(v[1]));

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+
+#include "platform/files.h"
 
 static_assert(std::endian::native == std::endian::little, "the .pir layout is read as held in memory");
 
@@ -100,8 +103,26 @@ PirParams ConvertOldBlock(const std::uint8_t* raw, const PirParams& base) {
     return p;
 }
 
+// A block the program can show and measure with: a count within the buffer,
+// a rate a sound card can have, a positive finite sensitivity and finite
+// floats.
 bool BlockValid(const PirParams& p) {
-    return p.sampleCount >= 1 && p.sampleCount <= kPirMaxSamples && p.sampleRate > 0;
+    const bool finite = std::isfinite(p.sampleRateKhz) && std::isfinite(p.micSensVPa) && std::isfinite(p.w10) &&
+                        std::isfinite(p.w11);
+    return finite && p.sampleCount >= 1 && p.sampleCount <= kPirMaxSamples && p.sampleRate >= kPirMinSampleRate &&
+           p.sampleRate <= kPirMaxSampleRate && p.micSensVPa > 0.0f && (p.micUsed == 0 || p.micUsed == 1);
+}
+
+// The switches and kinds within their values. Judged once the file is known
+// to hold its samples, so a short file is said to be short whatever its
+// block holds.
+bool KindsValid(const PirParams& p) {
+    return p.contentKind >= 0 && p.contentKind <= 2 && (p.measured == 0 || p.measured == 1) && p.averages >= 0 &&
+           p.excitation >= 0 && p.excitation <= 12;
+}
+
+bool AllFinite(std::span<const float> values) {
+    return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -144,11 +165,15 @@ std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpos
     const std::size_t noteOffset = sampleOffset + sampleBytes;
     const bool readNote = !old && purpose == PirReadPurpose::kOpen;
     if (!old && noteUsed && bytes.size() - noteOffset < std::size_t(noteLength)) return dataMessage;
+    if (!KindsValid(params)) return blockMessage;
+
+    std::vector<float> samples(std::size_t(params.sampleCount));
+    std::memcpy(samples.data(), bytes.data() + sampleOffset, sampleBytes);
+    if (!AllFinite(samples)) return dataMessage;
 
     out.version = version;
     out.params = params;
-    out.samples.resize(std::size_t(params.sampleCount));
-    std::memcpy(out.samples.data(), bytes.data() + sampleOffset, sampleBytes);
+    out.samples = std::move(samples);
     if (readNote) {
         out.note.assign(reinterpret_cast<const char*>(bytes.data() + noteOffset), std::size_t(noteLength));
     } else {
@@ -160,9 +185,10 @@ std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpos
 std::string PirReadFile(const std::filesystem::path& path, PirReadPurpose purpose, const PirParams& base,
                         PirFileContent& out) {
     const PirMessages& m = MessagesFor(purpose);
+    if (!plat::IsRegularFile(path)) return m.cantOpen;
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
-    if (!in || !std::filesystem::is_regular_file(path, ec)) return m.cantOpen;
+    if (!in) return m.cantOpen;
     const std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
     if (ec) return m.cantOpen;
 

@@ -40,7 +40,10 @@ struct PirFileContent {
 // Decodes a whole file image. `base` is the block an old-layout file is
 // converted onto (its w12-w14 stay); for Load and sum it is the document's
 // block, which the file's input, length, rate and sensitivity must match.
-// Returns "" on success, else the message.
+// A block out of range (a rate outside kPirMinSampleRate ... kPirMaxSampleRate,
+// a sensitivity that is not positive, a float that is not finite, a switch or
+// kind outside its values) is refused with the block's message, a sample that
+// is not finite with the data's. Returns "" on success, else the message.
 std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpose, const PirParams& base,
                       PirFileContent& out);
 

@@ -9,7 +9,7 @@ struct PirParams {
     std::int32_t sampleRate = 0;     // w1: sample rate in Hz
     std::int32_t sampleCount = 0;    // w2: number of samples, at most 262,144
     std::int32_t micUsed = 0;        // w3: 1 when measured through the microphone
-    float micSensVPa = 0.0f;         // w4: microphone sensitivity in V/Pa; 1.0 for a voltage probe
+    float micSensVPa = 1.0f;         // w4: microphone sensitivity in V/Pa; 1.0 for a voltage probe
     // w5: 0 recorded signal, 1 impulse response, 2 impulse response measured
     // with the second input as reference.
     std::int32_t contentKind = 0;
@@ -27,3 +27,6 @@ struct PirParams {
 static_assert(sizeof(PirParams) == 60, "the parameter block is 15 words");
 
 inline constexpr int kPirMaxSamples = 262144;
+// The sample rates a response can have (w1, Hz): what a sound card can run at.
+inline constexpr int kPirMinSampleRate = 1000;
+inline constexpr int kPirMaxSampleRate = 768000;

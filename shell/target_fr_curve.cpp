@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "shell/ir_exchange.h"
 
@@ -217,10 +218,10 @@ bool CTargetFrCurve::LoadFromStream(std::istream& in, std::string& message) {
 bool CTargetFrCurve::LoadFromFile(const std::filesystem::path& path, bool showMessages) {
     Clear();
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
     std::string message;
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    if (!in.is_open()) {
         message = "Can't open: " + path.string() + "!";
     } else if (LoadFromStream(in, message)) {
         return true;

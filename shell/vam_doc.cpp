@@ -361,21 +361,23 @@ constexpr std::array<std::uint8_t, 16> kPcmSubFormat = {0x01, 0x00, 0x00, 0x00, 
 
 // What a WAV import checks before reading: "" when the file may be read.
 std::string CheckWavForImport(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = plat::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) return "Can't open the wav file";
     WavChunks chunks;
     const WavFind found = WavFindChunks(f, chunks);
     std::fclose(f);
     const WavFormatChunk& c = chunks.format;
-    // A rate of 0, or one that does not fit the block's signed word, cannot be a response's rate.
-    if (found != WavFind::kOk || c.channels == 0 || c.sampleRate == 0 || c.sampleRate > 0x7FFFFFFFu)
+    // A response's rate is one a sound card can have (what a .pir file holds).
+    if (found != WavFind::kOk || c.channels == 0 || c.sampleRate < std::uint32_t(kPirMinSampleRate) ||
+        c.sampleRate > std::uint32_t(kPirMaxSampleRate))
         return "Can't open the wav file";
+    // The channel count first: the frames are counted with it.
+    if (c.channels > 2) return "Error: File must be mono or stereo - not multichannel";
     const bool pcm = c.formatTag == kWavTagPcm || (chunks.extensible && chunks.subFormat == kPcmSubFormat);
     if (!pcm || (c.bitsPerSample != 16 && c.bitsPerSample != 24))
         return "Error: Only 16-bit or 24-bit PCM files are acceptable!";
     const std::int64_t frames = chunks.dataBytes / (std::int64_t(c.channels) * (c.bitsPerSample / 8));
     if (frames <= 63) return "Wav file has to contain at least 64 samples";
-    if (c.channels > 2) return "Error: File must be mono or stereo - not multichannel";
     return {};
 }
 
@@ -418,10 +420,12 @@ void CVamDoc::OnImportWav(wxCommandEvent&) {
         }
         imported.samples[i] = channel == 1 ? right : left;
     }
+    const bool truncated = wav.IsTruncated();
     wav.Close();
     if (imported.samples.size() < std::size_t(kImportMinSamples)) imported.samples.resize(kImportMinSamples, 0.0f);
     TakeImport(imported, SorvImportWavToPirModeGet() != 0 ? 1 : 0, 0, "Imported Wav file:\r\n" + path->string(),
                WithSuffix(FileNameOf(*path), ".pir"));
+    if (truncated) plat::MessageBox(kWavTruncatedText, 0, Parent());
 }
 
 void CVamDoc::OnImportTim(wxCommandEvent&) {
@@ -445,9 +449,9 @@ bool CVamDoc::ImportText(const char* filterName, std::string (*read)(std::istrea
     const auto chosen = ChooseFile(choice, Parent());
     if (!chosen) return false;
     path = *chosen;
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    std::string message = !in || fs::is_directory(path, ec) ? "Cant open file" : read(in, imported);
+    std::ifstream in;
+    if (plat::IsRegularFile(path)) in.open(path, std::ios::binary);
+    std::string message = !in.is_open() ? "Cant open file" : read(in, imported);
     if (message.empty()) return true;
     plat::MessageBox(message, 0, Parent());
     return false;

@@ -69,6 +69,25 @@ private:
 
 bool CountFits(std::int32_t n, std::int32_t limit) { return n >= 0 && n <= limit; }
 
+bool Finite(const float* v, std::int32_t n) {
+    return std::all_of(v, v + n, [](float x) { return std::isfinite(x); });
+}
+
+// What the program can show and measure with: the settings within their
+// values, a positive finite sensitivity, positive rising finite frequencies
+// and finite levels, phases and distortions.
+bool ValuesInRange(const KorvoData& r) {
+    if (!(r.channels == 1 || r.channels == 2) || r.resolution < 1 || r.resolution > KorvoData::kMaxPoints ||
+        r.smoothing < 0 || r.smoothing > 3 || r.micMode < 0 || r.micMode > 2 || !std::isfinite(r.micSensitivity) ||
+        !(r.micSensitivity > 0.0f))
+        return false;
+    for (std::int32_t i = 0; i < r.count; ++i)
+        if (!std::isfinite(r.freq[i]) || !(r.freq[i] > (i == 0 ? 0.0f : r.freq[i - 1]))) return false;
+    return Finite(r.magnDb, r.count) && Finite(r.phaseDeg, r.count) && Finite(r.d2Db, r.distCount) &&
+           Finite(r.thdDb, r.distCount) && Finite(r.d3Db, r.d3Count) && Finite(r.d4Db, r.d4Count) &&
+           Finite(r.d5Db, r.d5Count) && Finite(r.d6Db, r.d6Count);
+}
+
 }  // namespace
 
 std::string HswEncode(const KorvoData& c, const std::string& note) {
@@ -154,6 +173,10 @@ HswRead HswDecode(const std::string& bytes, KorvoData& curve, std::string* note)
     if (version > 257) {
         std::int32_t length = 0;
         if (!in.Int(length) || !in.Text(length, text)) return damaged();
+    }
+    if (!ValuesInRange(r)) {
+        result.error = kHswOutOfRange;
+        return result;
     }
     r.cursor = r.count == 0 ? 0 : std::clamp<std::int32_t>(r.cursor, 0, r.count - 1);
     curve = r;

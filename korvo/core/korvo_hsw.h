@@ -14,6 +14,7 @@
 inline constexpr int kHswVersion = 260;
 inline constexpr const char* kHswNotValid = "This is not valid .hsw file";
 inline constexpr const char* kHswDamaged = "This .hsw file is damaged: its counts do not fit its contents";
+inline constexpr const char* kHswOutOfRange = "This .hsw file is damaged: it holds values out of range";
 inline constexpr const char* kHswNewer = "Can't read this .hsw file\nIt was made with newer KORVO version!";
 
 // The file's bytes (version 260). Counts outside the curve's capacity are
@@ -29,7 +30,10 @@ struct HswRead {
 // for versions 256 and 257); a refusal changes neither. Refused: another
 // signature or a version below 256 (kHswNotValid), counts outside 0..1023 or
 // a harmonic count above the point count, a note length below 0, a file
-// shorter than its counts (kHswDamaged). A stored cursor is brought onto the
+// shorter than its counts (kHswDamaged); channels other than 1 or 2, a
+// resolution below 1, smoothing outside 0..3, a microphone mode outside 0..2,
+// a sensitivity that is not positive, frequencies that are not positive and
+// rising, any value that is not finite (kHswOutOfRange). A stored cursor is brought onto the
 // points. Fields the file does not hold (shown, name, colour, percentages)
 // keep the curve's values.
 HswRead HswDecode(const std::string& bytes, KorvoData& curve, std::string* note);

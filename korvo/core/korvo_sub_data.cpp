@@ -1,6 +1,7 @@
 #include "korvo/core/korvo_sub_data.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string_view>
@@ -80,8 +81,7 @@ bool SaveBytes(const fs::path& file, const ByteWriter& w, CPath& path) {
 class FileReader {
 public:
     explicit FileReader(const fs::path& file) {
-        std::error_code ec;
-        if (!fs::is_directory(file, ec)) in_.open(file, std::ios::binary);
+        if (plat::IsRegularFile(file)) in_.open(file, std::ios::binary);
     }
     bool IsOpen() const { return in_.is_open(); }
     bool Signature(const char (&sig)[4]) {
@@ -99,8 +99,11 @@ public:
         std::int32_t bits;
         if (!I32(bits)) return false;
         std::memcpy(&v, &bits, sizeof v);
+        allFinite_ = allFinite_ && std::isfinite(v);
         return true;
     }
+    // Every float read so far is finite: the graphs and exports show only such.
+    bool AllFinite() const { return allFinite_; }
     bool Floats(float* v, int n) {
         for (int i = 0; i < n; ++i)
             if (!F32(v[i])) return false;
@@ -113,6 +116,7 @@ private:
         return in_.gcount() == n;
     }
     std::ifstream in_;
+    bool allFinite_ = true;
 };
 
 // Opens the file, checks signature and version (acceptVersion decides), and
@@ -272,6 +276,7 @@ bool DisplaceKorvoData::Load(const fs::path& file) {
     if (ok && t.imdMeasured) ok = in.Floats(t.md2Pct, t.count) && in.Floats(t.md3Pct, t.count);
     if (ok && t.displacementMeasured) ok = in.Floats(t.displacementMm, t.count);
     if (!ok) return Refuse(kKorvoFileTruncated);
+    if (!in.AllFinite()) return Refuse(kKorvoNotFinite);
     t.cursor = ClampCursor(t.cursor, t.count);
     t.path.SetPath(file.string());
     *this = t;
@@ -392,6 +397,7 @@ bool DistortionKorvoData::Load(const fs::path& file) {
     if (!(in.Floats(t.excitationV, t.count) && in.Floats(t.responseV, t.count) &&
           in.Floats(t.distortionPct, t.count)))
         return Refuse(kKorvoFileTruncated);
+    if (!in.AllFinite()) return Refuse(kKorvoNotFinite);
     t.cursor = ClampCursor(t.cursor, t.count);
     t.path.SetPath(file.string());
     *this = t;
@@ -479,6 +485,7 @@ bool LinearityKorvoData::Load(const fs::path& file) {
         return Refuse(kKorvoFileTruncated);
     if (!CountInRange(t.count, kKorvoSubPoints)) return Refuse(kKorvoBadCounts);
     if (!(in.Floats(t.excitationV, t.count) && in.Floats(t.responseV, t.count))) return Refuse(kKorvoFileTruncated);
+    if (!in.AllFinite()) return Refuse(kKorvoNotFinite);
     t.cursor = ClampCursor(t.cursor, t.count);
     t.path.SetPath(file.string());
     *this = t;

@@ -149,5 +149,6 @@ inline constexpr const char* kKorvoVersionTooNew = "File version newer than curr
 inline constexpr const char* kKorvoWrongVersion = "Wrong file version";
 inline constexpr const char* kKorvoBadCounts = "Bad file: a point count is out of range";
 inline constexpr const char* kKorvoFileTruncated = "Bad file: it is shorter than its contents";
+inline constexpr const char* kKorvoNotFinite = "Bad file: it holds a value that is not a number";
 inline constexpr const char* kKorvoCantCreateFile = "Cant create file";
 inline constexpr const char* kKorvoCantCreateFileBang = "Can't create file!";

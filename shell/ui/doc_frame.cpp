@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
@@ -58,8 +59,8 @@ void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe) {
 }
 
 bool ReadDocumentFile(const fs::path& path, std::uintmax_t limit, std::string& bytes) {
+    if (!plat::IsRegularFile(path)) return false;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return false;
     std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 void CPath::SetPath(const std::string& path) {
     fullPath_ = path;
     drive_.clear();
@@ -73,7 +74,7 @@ std::string CPath::GetDirPart(int index) {
 bool CPath::QueryFileInfo() {
     info_ = {};
     const std::string file = GetLocation() + GetFileName();
-    if (file.empty()) return false;
+    if (file.empty() || !plat::IsRegularFile(file)) return false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};

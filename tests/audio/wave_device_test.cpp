@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "audio/driver_loopback.h"
+#include "audio/wavfile.h"
 #include "platform/profile.h"
 #include "platform/sync.h"
 #include "wave_contract.h"
@@ -650,11 +651,12 @@ TEST(LoopbackSettingsFile, BadValuesAndBadImpulseFilesKeepTheDefaults) {
     for (const auto& f : files) Write(dir.path / f.name, f.bytes);
     for (const auto& f : files) {
         std::vector<double> ir;
-        std::string error;
-        const bool ok = LoopbackReadImpulse(dir.path / f.name, ir, error);
+        std::string error, warning;
+        const bool ok = LoopbackReadImpulse(dir.path / f.name, ir, error, &warning);
         if (std::string(f.name) == "huge-count.wav") {
             EXPECT_TRUE(ok) << error;
             EXPECT_EQ(ir.size(), 2u);
+            EXPECT_EQ(warning, kWavTruncatedText);
         } else {
             EXPECT_FALSE(ok) << f.name;
             EXPECT_FALSE(error.empty()) << f.name;

@@ -373,11 +373,15 @@ TEST_F(Wav, HostileFilesAreRefused)
         EXPECT_NE(f.ReadSample(x), kWavOk);
     }
 
-    // A data size beyond the file: only the frames the file holds are read.
+    // A data size beyond the file: only the frames the file holds are read,
+    // and the file says it is truncated (the caller tells the user).
     Put(Path("long.wav"), withData(header(1, 2, 16), 0x7FFFFFF0u, 10));
     WavFile f;
+    messages_.clear();
     ASSERT_EQ(f.OpenRead(Path("long.wav")), kWavOk);
     EXPECT_EQ(f.GetFrames(), 2);
+    EXPECT_TRUE(f.IsTruncated());
+    EXPECT_TRUE(messages_.empty());
     float l, r;
     EXPECT_EQ(f.ReadStereoSample(l, r), kWavOk);
     EXPECT_EQ(f.ReadStereoSample(l, r), kWavOk);
@@ -389,6 +393,7 @@ TEST_F(Wav, HostileFilesAreRefused)
     Put(Path("align.wav"), badAlign);
     ASSERT_EQ(f.OpenRead(Path("align.wav")), kWavOk);
     EXPECT_EQ(f.GetFrames(), 2);
+    EXPECT_FALSE(f.IsTruncated());
 
     EXPECT_EQ(f.OpenRead(Path("missing.wav")), kWavIoError);
 }

@@ -17,6 +17,7 @@
 #include "frwin/fr_model.h"
 #include "shell/filt_resp.h"
 #include "shell/target_fr_curve.h"
+#include "tests/support/named_pipe.h"
 
 namespace {
 
@@ -376,6 +377,14 @@ TEST_F(SfoSets, PlotTypesAndEmptySets) {
     EXPECT_FALSE(FrOverlaySetSave("/nonexistent-folder/x.sfo", 1, message));
     EXPECT_EQ(message, "Can't create the file");
     EXPECT_FALSE(FrOverlaySetLoad("/nonexistent-folder/x.sfo", 1, message));
+    EXPECT_EQ(message, "Can't open the file");
+    // A named pipe is refused at once with the same message.
+    testpipe::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    bool loaded = true;
+    message.clear();
+    EXPECT_TRUE(pipe.ReturnsAtOnce([&] { loaded = FrOverlaySetLoad(pipe.Path(), 1, message); }));
+    EXPECT_FALSE(loaded);
     EXPECT_EQ(message, "Can't open the file");
 }
 

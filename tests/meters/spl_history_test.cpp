@@ -335,6 +335,68 @@ TEST_F(SplHistory, DamagedFilesLeaveTheHistory) {
     EXPECT_EQ(loaded.ReadFile(Path("good.spl")), 1);
 }
 
+// A file whose counts are not those its recorded time gives at its intervals
+// is refused as damaged, the history left as it was; the counts a run of the
+// meter leaves are taken. Each file stores the 100 ms log or none at all, so
+// only the counts and the time differ from case to case.
+TEST_F(SplHistory, CountsMustBeThoseTheRecordedTimeGives) {
+    auto file = [](std::int32_t fast, std::int32_t seconds, bool storeLF, double time, double fastInterval = 0.1,
+                   double secondInterval = 1.0) {
+        std::string g("SPL\0", 4);
+        Put<std::int32_t>(g, 256);
+        Put<std::int32_t>(g, fast);
+        Put<std::int32_t>(g, seconds);
+        Put<std::int32_t>(g, 0);
+        for (int k = 0; k < 6; ++k) Put<std::int32_t>(g, k == 2 && storeLF);
+        Put<std::int32_t>(g, 'A');
+        Put<std::int32_t>(g, 'A');
+        Put<double>(g, secondInterval);
+        Put<double>(g, fastInterval);
+        Put<double>(g, time);
+        Put<std::int64_t>(g, 1700000000);
+        Put<std::int32_t>(g, 0);
+        for (int k = 0; k < 8; ++k) Put<float>(g, 60.0f);
+        if (storeLF)
+            for (std::int32_t i = 0; i < fast; ++i) Put<float>(g, 50.0f);
+        return g;
+    };
+    const double longest = 1000 * 3600.0 + 59 * 60 + 59;
+    struct Case { const char* what; std::string bytes; bool taken; };
+    const Case cases[] = {
+        {"a finished run of 4 s: 31 entries, 3.1 s", file(31, 4, true, 3.1), true},
+        {"a run stopped before its first second", file(6, 0, true, 0.5), true},
+        {"a run without the 100 ms log", file(0, 7, false, 7.0), true},
+        {"an empty history", file(0, 0, true, 0.0), true},
+        {"the longest logging time, no arrays", file(0, 3603599, false, longest), true},
+        {"counts of 1e8 for 1e8 s, no arrays", file(100000000, 100000000, false, 1e8), false},
+        {"beyond the longest logging time", file(0, 3603601, false, longest + 2), false},
+        {"100 ms entries for ten times the time", file(310, 4, true, 3.1), false},
+        {"100 ms entries for a tenth of the time", file(3, 4, true, 3.1), false},
+        {"seconds for ten times the time", file(31, 40, true, 3.1), false},
+        {"seconds beyond the time", file(0, 9, false, 7.0), false},
+        {"100 ms entries not stored but counted", file(31, 4, false, 4.0), false},
+        {"a 1 ms log interval", file(31, 4, true, 3.1, 0.001, 0.01), false},
+        {"a 1 s interval not ten 100 ms ones", file(31, 4, true, 3.1, 0.1, 2.0), false},
+    };
+    CSplHistory loaded;
+    loaded.note = "loaded before";
+    const std::string before = loaded.FileBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spit(Path("t.spl"), c.bytes);
+        messages_.clear();
+        CSplHistory h = loaded;
+        EXPECT_EQ(h.ReadFile(Path("t.spl")), c.taken ? 1 : 0);
+        if (c.taken) {
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_EQ(h.FileBytes(), c.bytes);
+        } else {
+            EXPECT_EQ(messages_, std::vector<std::string>{"Bad .spl file data"});
+            EXPECT_EQ(h.FileBytes(), before);
+        }
+    }
+}
+
 // A file saved with a cursor at or past the end of its log (or negative):
 // the cursor reads as the last (first) entry.
 TEST_F(SplHistory, CursorBeyondItsLog) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "shell/ui/file_chooser.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/loopback_pump.h"
+#include "tests/support/named_pipe.h"
 
 namespace {
 
@@ -239,6 +241,62 @@ TEST_F(SplMeterWindow, FileMenuSavesOpensAndExportsTheHistory) {
         Command(d, CDlgSPL::kExportTenText);
         EXPECT_TRUE(testgui::RecordedBoxes().empty());
         EXPECT_TRUE(std::filesystem::exists(next));
+    });
+    SetFileChooser({});
+}
+
+// File > Open SPL history file with damaged files and a named pipe: each is
+// refused with its message, and the history and the caption stay as they were.
+TEST_F(SplMeterWindow, FileOpenRefusesDamagedHistoriesAndAPipe) {
+    Record();
+    const std::string good = theSplHistory->FileBytes();
+    auto with = [&good](std::size_t offset, auto value) {
+        std::string b = good;
+        std::memcpy(b.data() + offset, &value, sizeof value);
+        return b;
+    };
+    // 120 bytes announcing 10^8 entries of each log over 10^8 s, with no array stored.
+    std::string huge = good.substr(0, 120);
+    const std::int32_t hugeCount = 100000000;
+    for (std::size_t at : {8, 12}) std::memcpy(huge.data() + at, &hugeCount, 4);
+    std::memset(huge.data() + 16, 0, 4 + 24);
+    const double hugeTime = 1e8;
+    std::memcpy(huge.data() + 68, &hugeTime, 8);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"counts of 10^8 and no arrays", huge, "Bad .spl file data"},
+        {"recorded time ten times the log", with(68, 591.0), "Bad .spl file data"},
+        {"recorded time NaN", with(68, std::nan("")), "Bad .spl file data"},
+        {"a level NaN", with(120 + 4 * 7, std::nanf("")), "Bad .spl file data"},
+        {"signature", with(3, 'X'), "Bad .spl file signature"},
+    };
+    testpipe::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    std::filesystem::path next;
+    SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<std::filesystem::path>(next); });
+    Open([&](CDlgSPL& d) {
+        const wxString title = d.GetTitle();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            next = dir.Path() / "bad.spl";
+            std::ofstream(next, std::ios::binary).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+            testgui::RecordedBoxes().clear();
+            Command(d, CDlgSPL::kOpen);
+            ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+            EXPECT_EQ(testgui::RecordedBoxes()[0].text, c.message);
+            EXPECT_EQ(theSplHistory->FileBytes(), good);
+            EXPECT_EQ(d.GetTitle(), title);
+        }
+        next = pipe.Path();
+        testgui::RecordedBoxes().clear();
+        EXPECT_TRUE(pipe.ReturnsAtOnce([&] { Command(d, CDlgSPL::kOpen); })) << "waited for a writer";
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Can't open the file");
+        EXPECT_EQ(theSplHistory->FileBytes(), good);
+        EXPECT_EQ(d.GetTitle(), title);
     });
     SetFileChooser({});
 }

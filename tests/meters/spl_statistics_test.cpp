@@ -309,6 +309,69 @@ TEST_F(SplStatistics, DialogHead) {
     EXPECT_EQ(text.substr(text.size() - 2).find('\n'), std::string::npos);
 }
 
+// A history read from a consistent file: each export streams exactly the rows
+// its record holds (the 100 ms log from entry 1 on, since entry 0 repeats it;
+// the 1 s log up to the recorded time), the same text as the log made whole.
+TEST_F(SplStatistics, TheExportsOfAFileReadBackWriteExactlyItsRows) {
+    const fs::path dir = fs::temp_directory_path() / ("spl_rows_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(Make(25).WriteFile(dir / "run.spl"), 1);
+    CSplHistory h;
+    ASSERT_EQ(h.ReadFile(dir / "run.spl"), 1);
+    ASSERT_EQ(h.secondCount, 25u);
+    ASSERT_EQ(h.fastCount, 241u);
+    auto rows = [&](int (CSplHistory::*write)(const fs::path&) const, const std::string& header) {
+        EXPECT_EQ((h.*write)(dir / "log"), 1);
+        std::ifstream in(dir / "log", std::ios::binary);
+        const std::vector<std::string> lines = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
+        const auto at = std::find(lines.begin(), lines.end(), header);
+        EXPECT_NE(at, lines.end()) << header;
+        return at == lines.end() ? std::size_t(0) : std::size_t(lines.end() - at - 1);
+    };
+    EXPECT_EQ(rows(&CSplHistory::ExportFastText, "Local Time    T(sec)   LCF(dB)"), 240u);
+    EXPECT_EQ(rows(&CSplHistory::ExportSecondsText,
+                   "Local Time    T(sec)\tLCS(dB)\tLCI(dB)\tLCpk(dB)\tOverload"),
+              24u);
+    EXPECT_EQ(rows(&CSplHistory::ExportTenSecondsCsv,
+                   "Local time, T(sec), LCF(dB), LCS(dB), LCI(dB), LCpk(dB), Overload"),
+              2u);
+    EXPECT_TRUE(messages_.empty());
+    fs::remove_all(dir);
+}
+
+// A history that stores none of a log's levels: the export writes the log's
+// head and no rows, and says so.
+TEST_F(SplStatistics, ALogWithoutLevelsIsWrittenWithoutRowsAndSaid) {
+    const fs::path dir = fs::temp_directory_path() / ("spl_no_levels_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    CSplHistory h = Make(25);
+    h.storeLS = h.storeLI = h.storeLCpk = h.storeOverload = 0;
+    struct Case {
+        int (CSplHistory::*write)(const fs::path&) const;
+        std::string (CSplHistory::*text)(bool) const;
+        bool csv, withoutLevels;
+    };
+    for (const Case& c : {Case{&CSplHistory::ExportSecondsText, &CSplHistory::SecondsLog, false, true},
+                          Case{&CSplHistory::ExportSecondsCsv, &CSplHistory::SecondsLog, true, true},
+                          Case{&CSplHistory::ExportTenSecondsText, &CSplHistory::TenSecondsLog, false, false}}) {
+        messages_.clear();
+        ASSERT_EQ((h.*c.write)(dir / "log"), 1);
+        std::ifstream in(dir / "log", std::ios::binary);
+        const std::string written(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(written, (h.*c.text)(c.csv));
+        const std::string head = h.StatisticsHead(c.csv ? CSplHistory::HeadForm::Csv : CSplHistory::HeadForm::Text);
+        const std::vector<std::string> after = Lines(written.substr(head.size()));
+        if (c.withoutLevels) {
+            EXPECT_EQ(after, (std::vector<std::string>{"", c.csv ? "Local time, T(sec)" : "Local Time    T(sec)"}));
+            EXPECT_EQ(messages_, std::vector<std::string>{kSplLogWithoutLevelsText});
+        } else {
+            EXPECT_EQ(after.size(), 4u);  // the 100 ms maxima make two rows
+            EXPECT_TRUE(messages_.empty());
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(SplStatistics, ExportsWriteFilesAndReportFailures) {
     CSplHistory h = Make(25);
     const fs::path dir = fs::temp_directory_path() / ("spl_exports_" + std::to_string(::getpid()));

@@ -20,6 +20,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/named_pipe.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,12 @@ void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 void PutWord(std::vector<std::uint8_t>& b, std::size_t offset, std::int32_t v) { std::memcpy(&b[offset], &v, 4); }
+void PutFloat(std::vector<std::uint8_t>& b, std::size_t offset, float v) { std::memcpy(&b[offset], &v, 4); }
+// Where a RIFF file's chunk with this id starts (its id), or npos.
+std::size_t ChunkAt(const std::vector<std::uint8_t>& b, const char* id) {
+    const std::string s(b.begin(), b.end());
+    return s.find(id, 12);
+}
 
 std::string Shell(const std::string& command) {
     std::string out;
@@ -178,6 +185,20 @@ TEST_F(DocTest, RefusedOpenChangesNothingAndShowsOneMessage) {
         {"10 bytes", [](auto& b) { b.resize(10); }, "This is not valid .pir file"},
         {"note length negative", [](auto& b) { PutWord(b, 8, -1); }, "Error: This is not valid .pir file!"},
         {"note past the end", [](auto& b) { PutWord(b, 8, 1000); }, "Error: Bad data read from .pir file"},
+        // Values the program cannot show or measure with.
+        {"rate 1 Hz", [](auto& b) { PutWord(b, 24, 1); }, "Error: This is not valid .pir file!"},
+        {"rate 100 MHz", [](auto& b) { PutWord(b, 24, 100000000); }, "Error: This is not valid .pir file!"},
+        {"rate in kHz NaN", [](auto& b) { PutFloat(b, 20, std::nanf("")); }, "Error: This is not valid .pir file!"},
+        {"sensitivity 0", [](auto& b) { PutFloat(b, 36, 0.0f); }, "Error: This is not valid .pir file!"},
+        {"sensitivity NaN", [](auto& b) { PutFloat(b, 36, std::nanf("")); }, "Error: This is not valid .pir file!"},
+        {"sensitivity infinite", [](auto& b) { PutFloat(b, 36, INFINITY); }, "Error: This is not valid .pir file!"},
+        {"microphone switch 2", [](auto& b) { PutWord(b, 32, 2); }, "Error: This is not valid .pir file!"},
+        {"content kind 3", [](auto& b) { PutWord(b, 40, 3); }, "Error: This is not valid .pir file!"},
+        {"excitation 13", [](auto& b) { PutWord(b, 56, 13); }, "Error: This is not valid .pir file!"},
+        {"w10 infinite", [](auto& b) { PutFloat(b, 60, -INFINITY); }, "Error: This is not valid .pir file!"},
+        {"a NaN sample", [](auto& b) { PutFloat(b, 80 + 4 * 7, std::nanf("")); }, "Error: Bad data read from .pir file"},
+        {"an infinite sample", [](auto& b) { PutFloat(b, 80 + 4 * 89, INFINITY); },
+         "Error: Bad data read from .pir file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,6 +381,11 @@ TEST_F(DocTest, WavImports) {
 
     const auto before = SavedImage();
     const fs::path short63 = File("short.wav"), bits8 = File("b8.wav"), flt = File("f.wav"), four = File("four.wav");
+    // 65,535 channels: the channel count is judged before the frames it leaves.
+    auto many = ReadBytes(mono16);
+    ASSERT_NE(ChunkAt(many, "fmt "), std::string::npos);
+    many[ChunkAt(many, "fmt ") + 10] = many[ChunkAt(many, "fmt ") + 11] = 0xFF;
+    WriteBytes(File("many.wav"), many);
     Shell("sox -r 48000 -n -b 16 -c 1 '" + short63.string() + "' synth 63s sine 1000");
     Shell("sox -r 48000 -n -b 8 -e unsigned -c 1 '" + bits8.string() + "' synth 100s sine 1000");
     Shell("sox -r 48000 -n -b 32 -e floating-point -c 1 '" + flt.string() + "' synth 100s sine 1000");
@@ -375,6 +401,7 @@ TEST_F(DocTest, WavImports) {
         {bits8, "Error: Only 16-bit or 24-bit PCM files are acceptable!"},
         {flt, "Error: Only 16-bit or 24-bit PCM files are acceptable!"},
         {four, "Error: File must be mono or stereo - not multichannel"},
+        {File("many.wav"), "Error: File must be mono or stereo - not multichannel"},
         {File("junk.wav"), "Can't open the wav file"},
         {File("rate0.wav"), "Can't open the wav file"},
         {File("rate2G.wav"), "Can't open the wav file"},
@@ -410,15 +437,75 @@ TEST_F(DocTest, MutatedWavFilesThroughTheImport) {
         Answer(File("m.wav"));
         Command(&CVamDoc::OnImportWav);
         const auto boxes = Boxes();
-        if (!boxes.empty()) {
+        // A file cut short imports what it holds and says so; any other message is a refusal.
+        if (!boxes.empty() && boxes != std::vector<std::string>{kWavTruncatedText}) {
             ASSERT_EQ(boxes.size(), 1u);
             ASSERT_EQ(SavedImage(), before);
         } else {
             ASSERT_GE(doc->params.sampleCount, 2048);
             ASSERT_GT(doc->params.sampleRate, 0);
+            // What was imported saves to a file that opens again.
+            SavedImage();
+            ASSERT_TRUE(doc->OnOpenDocument(wxString(File("saved-" + std::to_string(saves - 1) + ".pir").string())))
+                << testgui::RecordedBoxes().size();
             ASSERT_TRUE(doc->OnOpenDocument(wxString(File("saved-0.pir").string())));
         }
     }
+}
+
+// A file whose data chunk announces 4,800 frames and holds 100: what it holds
+// is imported, as sox reads it, and the truncation is said.
+TEST_F(DocTest, ATruncatedWavFileImportsWhatItHoldsAndSaysSo) {
+    const fs::path whole = File("whole.wav");
+    Shell("sox -r 48000 -n -b 16 -c 1 '" + whole.string() + "' synth 100s sine 1000 vol 0.5");
+    auto b = ReadBytes(whole);
+    const std::size_t data = ChunkAt(b, "data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(b.size(), data + 8 + 200);
+    PutWord(b, data + 4, 4800 * 2);
+    WriteBytes(File("cut.wav"), b);
+    Answer(File("cut.wav"));
+    Command(&CVamDoc::OnImportWav);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{kWavTruncatedText});
+    const std::vector<float> expected = SoxChannel(whole, 1);
+    ASSERT_EQ(expected.size(), 100u);
+    EXPECT_EQ(doc->params.sampleCount, 2048);
+    for (std::size_t i = 0; i < 2048; ++i)
+        ASSERT_NEAR(doc->impulseResponse[i], i < 100 ? expected[i] : 0.0f, 1e-6f) << i;
+    EXPECT_EQ(doc->note, "Imported Wav file:\r\n" + File("cut.wav").string());
+}
+
+// A named pipe chosen in any file dialog of the document: refused at once with
+// the command's open message, the document as it was.
+TEST_F(DocTest, NamedPipesAreRefusedAtOnce) {
+    OpenGood();
+    const auto before = SavedImage();
+    testpipe::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    const std::pair<void (CVamDoc::*)(wxCommandEvent&), const char*> commands[] = {
+        {&CVamDoc::OnLoadAndSum, "Can't open the file"},
+        {&CVamDoc::OnLoadAsOverlay, "Cant open file"},
+        {&CVamDoc::OnImportWav, "Can't open the wav file"},
+        {&CVamDoc::OnImportTim, "Can't open the file"},
+        {&CVamDoc::OnImportAscii, "Cant open file"},
+        {&CVamDoc::OnImportNormalisedAscii, "Cant open file"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.second);
+        Answer(pipe.Path());
+        EXPECT_TRUE(pipe.ReturnsAtOnce([&] { Command(c.first); })) << "waited for a writer";
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.second});
+        EXPECT_FALSE(doc->HasOverlay());
+        EXPECT_EQ(SavedImage(), before);
+    }
+    // File > Open.
+    const wxString fileBefore = doc->GetFilename();
+    bool opened = true;
+    EXPECT_TRUE(pipe.ReturnsAtOnce([&] { opened = doc->OnOpenDocument(wxString(pipe.Path().string())); }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't open the file"});
+    EXPECT_EQ(doc->GetFilename(), fileBefore);
+    EXPECT_EQ(SavedImage(), before);
 }
 
 std::vector<std::uint8_t> TimFile(float intervalMs, std::int32_t count, int written, const std::string& text1) {
@@ -458,6 +545,12 @@ TEST_F(DocTest, TimAndAsciiImports) {
         {TimFile(0.02f, 63, 63, ""), "Error: .TIM file has to contain at least 64 samples!"},
         {TimFile(0.02f, 262145, 10, ""), "Error: Unaceptable number of samples in .TIM file!"},
         {TimFile(0.02f, 100, 50, ""), "Bad data read from .tim file"},
+        {[] {
+             auto b = TimFile(0.02f, 100, 100, "");
+             PutFloat(b, 14 + 4 * 5, std::nanf(""));
+             return b;
+         }(),
+         "Error: .TIM file do not contain valid data!"},
     };
     for (const auto& [bytes, message] : refused) {
         WriteBytes(File("bad.tim"), bytes);

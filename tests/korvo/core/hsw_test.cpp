@@ -199,6 +199,67 @@ TEST(HswDecode, HostileFilesAreRefusedWithoutAChange) {
     EXPECT_EQ(HswDecode(valid, *c, nullptr).error, "");
 }
 
+// Values the program cannot show or measure with: each refused as out of
+// range, the curve and note left as they were.
+TEST(HswDecode, ValuesOutOfRangeAreRefusedWithoutAChange) {
+    struct Fields {
+        std::int32_t channels = 2, resolution = 12, smoothing = 1, micMode = 2;
+        float sensitivity = 0.012f;
+        float f0 = 100, f1 = 200, magnitude = 80, phase = -10, d2 = -40, d3 = -50, thd = -30;
+    };
+    auto image = [](const Fields& f) {
+        Image im;
+        im.Sig().I(260).I(2).I(2).I(2).I(0).I(0).I(0);
+        im.I(f.channels).I(f.resolution).I(f.smoothing).I(0).I(f.micMode).F(f.sensitivity);
+        im.Fs({f.f0, f.f1}).Fs({f.magnitude, 81}).Fs({f.phase, -20}).Fs({f.d2, -41}).Fs({f.d3, -51}).Fs({f.thd, -31});
+        return im.I(0).b;
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::vector<std::pair<const char*, void (*)(Fields&, float, float)>> cases = {
+        {"0 channels", [](Fields& f, float, float) { f.channels = 0; }},
+        {"3 channels", [](Fields& f, float, float) { f.channels = 3; }},
+        {"1/0 octave", [](Fields& f, float, float) { f.resolution = 0; }},
+        {"1/-12 octave", [](Fields& f, float, float) { f.resolution = -12; }},
+        {"smoothing 4", [](Fields& f, float, float) { f.smoothing = 4; }},
+        {"smoothing -1", [](Fields& f, float, float) { f.smoothing = -1; }},
+        {"microphone mode 3", [](Fields& f, float, float) { f.micMode = 3; }},
+        {"sensitivity 0", [](Fields& f, float, float) { f.sensitivity = 0; }},
+        {"sensitivity NaN", [](Fields& f, float n, float) { f.sensitivity = n; }},
+        {"frequency 0", [](Fields& f, float, float) { f.f0 = 0; }},
+        {"frequency negative", [](Fields& f, float, float) { f.f0 = -100; }},
+        {"frequencies falling", [](Fields& f, float, float) { f.f0 = 300; }},
+        {"frequencies equal", [](Fields& f, float, float) { f.f0 = 200; }},
+        {"frequency NaN", [](Fields& f, float n, float) { f.f0 = n; }},
+        {"frequency infinite", [](Fields& f, float, float i) { f.f1 = i; }},
+        {"level NaN", [](Fields& f, float n, float) { f.magnitude = n; }},
+        {"level infinite", [](Fields& f, float, float i) { f.magnitude = -i; }},
+        {"phase NaN", [](Fields& f, float n, float) { f.phase = n; }},
+        {"D2 infinite", [](Fields& f, float, float i) { f.d2 = i; }},
+        {"D3 NaN", [](Fields& f, float n, float) { f.d3 = n; }},
+        {"THD NaN", [](Fields& f, float n, float) { f.thd = n; }},
+    };
+    for (const auto& [what, change] : cases) {
+        Fields f;
+        change(f, nan, inf);
+        auto c = Empty();
+        c->PushPoint(1000, 90, 5);
+        std::string note = "kept";
+        const std::string before = HswEncode(*c, note);
+        EXPECT_EQ(HswDecode(image(f), *c, &note).error, kHswOutOfRange) << what;
+        EXPECT_EQ(HswEncode(*c, note), before) << what;
+        EXPECT_EQ(note, "kept") << what;
+    }
+    // The same image with the values left alone reads.
+    auto c = Empty();
+    EXPECT_EQ(HswDecode(image(Fields{}), *c, nullptr).error, "");
+    // A version-256 file whose D2 is so low that the THD rebuilt from it is not finite.
+    Image old;
+    old.Sig().I(256).I(2).I(1).I(0);
+    Settings(old);
+    Points(old).Fs({-1e38f});
+    EXPECT_EQ(HswDecode(old.b, *c, nullptr).error, kHswOutOfRange);
+}
+
 TEST(HswDecode, AStoredCursorIsBroughtOntoThePoints) {
     for (auto [stored, expected] : {std::pair{5000, 1}, std::pair{-3, 0}, std::pair{1, 1}}) {
         Image im;

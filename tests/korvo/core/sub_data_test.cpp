@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -14,6 +15,7 @@
 
 #include "korvo/core/korvo_records.h"
 #include "platform/ui.h"
+#include "tests/support/named_pipe.h"
 
 namespace fs = std::filesystem;
 
@@ -272,6 +274,16 @@ TEST_F(KorvoSubData, HostileFilesAreRefusedAndLeaveTheRecord) {
         {"truncated arrays", kVdx, VdxBoth().Cut(VdxBoth().str().size() - 1), kKorvoFileTruncated},
         {"vsd missing its last value", kVsd, Vsd(1).Cut(Vsd(1).str().size() - 4), kKorvoFileTruncated},
         {"vsl without responses", kVsl, Vsl().Cut(24 + 12), kKorvoFileTruncated},
+        {"vsl frequency NaN", kVsl, Bytes().Sig("VSL").I(256).I(1).F(std::nanf("")).I(0).I(0).Fs({1, 2}),
+         kKorvoNotFinite},
+        {"vsl response infinite", kVsl, Bytes().Sig("VSL").I(256).I(1).F(1000).I(0).I(0).Fs({1, INFINITY}),
+         kKorvoNotFinite},
+        {"vsd distortion NaN", kVsd,
+         Bytes().Sig("VSD").I(256).I(0).I(1).F(1000).F(60).F(7000).F(0).I(0).I(0).Fs({0.1f, 1.5f, std::nanf("")}),
+         kKorvoNotFinite},
+        {"vdx displacement infinite", kVdx,
+         Bytes().Sig("VDX").I(256).I(1).I(0).I(0).F(0).F(50).F(0).I(1).I(0).I(0).I(0).Fs({0.5f, 0.25f, -INFINITY}),
+         kKorvoNotFinite},
     };
     auto vdx = std::make_unique<DisplaceKorvoData>();
     auto vsd = std::make_unique<DistortionKorvoData>();
@@ -306,6 +318,22 @@ TEST_F(KorvoSubData, HostileFilesAreRefusedAndLeaveTheRecord) {
         EXPECT_FALSE(vsl->Load(p));
         EXPECT_EQ(messages_, std::vector<std::string>{kKorvoCantCreateTheFile});
     }
+    EXPECT_TRUE(Unchanged(*vsl, *vslWas));
+
+    // Nor can a named pipe, and no reader waits for a writer to it.
+    testpipe::NamedPipe pipe;
+    ASSERT_TRUE(pipe.Made());
+    for (Kind kind : {kVdx, kVsd, kVsl}) {
+        messages_.clear();
+        bool loaded = true;
+        EXPECT_TRUE(pipe.ReturnsAtOnce([&] {
+            loaded = kind == kVdx ? vdx->Load(pipe.Path()) : kind == kVsd ? vsd->Load(pipe.Path()) : vsl->Load(pipe.Path());
+        })) << kind;
+        EXPECT_FALSE(loaded) << kind;
+        EXPECT_EQ(messages_, std::vector<std::string>{kKorvoCantCreateTheFile}) << kind;
+    }
+    EXPECT_TRUE(Unchanged(*vdx, *vdxWas));
+    EXPECT_TRUE(Unchanged(*vsd, *vsdWas));
     EXPECT_TRUE(Unchanged(*vsl, *vslWas));
 }
 

@@ -21,6 +21,7 @@ std::string WaveResultText(int code) {
     case kWaveErrStillPlaying: return "The audio device is still playing.";
     case kWaveErrUnprepared: return "The audio buffer is not prepared.";
     case kWaveErrHost: return "The sound system reported a failure of the audio device.";
+    case kWaveErrGone: return "The audio device or its sound server is no longer there.";
     default: return "Unknown audio driver error " + std::to_string(code) + ".";
     }
 }

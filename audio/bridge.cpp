@@ -107,6 +107,10 @@ void CheckOverflow() {
     }
 }
 
+// The device of a run stopped: the run's window ends it (either side, since
+// a run that plays and records needs both).
+void DeviceStopped(bool) { Post(audio::UM_DEVICE_STOPPED); }
+
 int ShowErrorAndFail(bool closeOut, bool closeIn) {
     const std::string text = audio::WaveErrorText();  // before a close can replace it
     if (closeIn && audio::WaveIsInputOpen()) audio::WaveInClose();
@@ -118,6 +122,7 @@ int ShowErrorAndFail(bool closeOut, bool closeIn) {
 // Opens the input with a consume callback and starts it; on any failure shows
 // the error, closes the input and returns 0.
 int OpenAndStartInput(int channels, int code, int rate, audio::WaveConsumeProc consume, bool query) {
+    audio::WaveSetStoppedProc(&DeviceStopped);
     if (query && audio::WaveInQuery(channels, code, rate, 0)) return ShowErrorAndFail(false, true);
     if (audio::WaveInOpen(channels, code, rate, consume, 0)) return ShowErrorAndFail(false, true);
     gB.overflowBase = audio::WaveInOverflowCount();
@@ -259,6 +264,7 @@ int AudioPlayLoop(int channels, int code, const float* table, int length, int ra
     gB.table = table;
     gB.tableLength = length;
     gB.playPosition.store(0);
+    audio::WaveSetStoppedProc(&DeviceStopped);
     if (audio::WaveOutOpen(channels, code, rate, &AudioPlayLoopFill, 0)) return ShowErrorAndFail(true, false);
     if (audio::WaveOutStart()) return ShowErrorAndFail(true, false);
     return 1;
@@ -266,6 +272,7 @@ int AudioPlayLoop(int channels, int code, const float* table, int length, int ra
 
 int AudioPlayNoise(int pink, int code, int channels, int rate) {
     if (!ValidFormat(channels, code)) return 0;
+    audio::WaveSetStoppedProc(&DeviceStopped);
     if (audio::WaveOutOpen(channels, code, rate, pink ? &AudioPlayPinkFill : &AudioPlayWhiteFill, 0))
         return ShowErrorAndFail(true, false);
     if (audio::WaveOutStart()) return ShowErrorAndFail(true, false);

@@ -222,6 +222,8 @@ public:
     int Stop() override { return d_.SetStarted(dir_, false); }
     int Reset() override { return closed_ ? kWaveErrInvalHandle : d_.ResetSide(dir_); }
     std::uint32_t StatusCount() const override { return d_.StatusCount(dir_); }
+    // The clock changes only while no stream is open.
+    bool SelfClocked() const override { return d_.clock_ == Clock::Paced; }
     int Close() override {
         if (closed_) return kWaveOk;
         closed_ = true;

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "audio/wave_samples.h"
 #include "platform/sync.h"
@@ -72,11 +74,27 @@ private:
     std::atomic<std::uint32_t> head_{0}, tail_{0};
 };
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A started stream whose callback has not run for this long is taken for
+// stopped when it is to be halted (a JACK stream's stop waits for a callback).
+constexpr std::int64_t kSilentCallbackMs = 1000;
+
+// One PortAudio stream. A stream whose device stopped (the layer's stall
+// watch, the host's notice that its JACK server went away, or a JACK
+// callback silent when it is to be halted) is abandoned instead of stopped
+// and closed: PortAudio's JACK host waits minutes for a dead server's
+// callback in its stop and aborts the process in its close. Its headers come
+// back as on a reset, PortAudio is not called for it again and the object
+// is never freed (PaStreamHandle), so a callback that still came finds it.
 class PaWaveStream : public WaveStream {
 public:
-    PaWaveStream(WaveDir dir, int channels, int code, bool convert, WaveDoneProc done, void* context)
+    PaWaveStream(WaveDir dir, int channels, int code, bool convert, bool jack, WaveDoneProc done, void* context)
         : dir_(dir), channels_(channels), code_(code), bps_(WaveBytesPerSample(code)),
-          frameBytes_(channels * WaveBytesPerSample(code)), convert_(convert), done_(done),
+          frameBytes_(channels * WaveBytesPerSample(code)), convert_(convert), jack_(jack), done_(done),
           context_(context) {
         sem_init(&wake_, 0, 0);
     }
@@ -113,10 +131,19 @@ public:
 
     std::uint32_t StatusCount() const override { return status_.load(std::memory_order_relaxed); }
 
+    // The host stopped a stream this side started (its callback never asks to stop).
+    bool Lost() override {
+        std::unique_lock lock(control_, std::try_to_lock);
+        return lock && LostLocked();
+    }
+    void MarkStalled() override { stalled_.store(true); }
+    bool Abandoned() const { return abandoned_.load(); }
+
     int Queue(WaveHeader* h) override {
         if (!h || !h->data) return kWaveErrInvalParam;
         std::lock_guard lock(control_);
         if (!pa_) return kWaveErrInvalHandle;
+        if (abandoned_.load()) return kWaveErrGone;
         if (!(h->flags.load() & kWhdrPrepared)) return kWaveErrUnprepared;
         if (h->flags.load() & kWhdrInQueue) return kWaveErrStillPlaying;
         h->flags.fetch_and(~kWhdrDone);
@@ -138,12 +165,14 @@ public:
     int Restart() override {
         std::lock_guard lock(control_);
         if (!pa_) return kWaveErrInvalHandle;
+        if (abandoned_.load()) return kWaveErrGone;
         paused_.store(false);
         return dir_ == WaveDir::Out ? EnsureActiveLocked() : kWaveOk;
     }
     int Start() override {
         std::lock_guard lock(control_);
         if (!pa_) return kWaveErrInvalHandle;
+        if (abandoned_.load()) return kWaveErrGone;
         return dir_ == WaveDir::In ? EnsureActiveLocked() : kWaveOk;
     }
     int Stop() override {
@@ -174,9 +203,11 @@ public:
         }
         int rc = Reset();
         std::lock_guard lock(control_);
-        const PaError e = Pa_CloseStream(pa_);
+        if (!abandoned_.load()) {
+            const PaError e = Pa_CloseStream(pa_);
+            if (rc == kWaveOk) rc = MapError(e);
+        }
         pa_ = nullptr;
-        if (rc == kWaveOk) rc = MapError(e);
         notifierRun_.store(false);
         sem_post(&wake_);
         notifier_.Join();
@@ -186,15 +217,32 @@ public:
 private:
     int EnsureActiveLocked() {
         if (active_) return kWaveOk;
+        lastCallbackMs_.store(NowMs());
         const PaError e = Pa_StartStream(pa_);
         if (e != paNoError) return MapError(e);
         active_ = true;
         return kWaveOk;
     }
+    bool LostLocked() { return pa_ && active_ && !abandoned_.load() && Pa_IsStreamActive(pa_) == 0; }
     int HaltLocked() {
+        if (abandoned_.load()) return kWaveOk;
+        const bool silent = active_ && NowMs() - lastCallbackMs_.load() > kSilentCallbackMs;
+        if (stalled_.load() || LostLocked() || (jack_ && silent)) {
+            AbandonLocked();
+            return kWaveOk;
+        }
         if (!active_) return kWaveOk;
         active_ = false;
         return MapError(Pa_AbortStream(pa_));
+    }
+    // From here on the callback touches no header: it is not inside one now,
+    // and every later one sees the flag (both sides sequentially consistent).
+    void AbandonLocked() {
+        abandoned_.store(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (inCallback_.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        active_ = false;
     }
     // Every finished header has gone through the done callback.
     void WaitDeliveredLocked() {
@@ -217,11 +265,19 @@ private:
     static int Callback(const void* input, void* output, unsigned long frames,
                         const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags flags, void* user) {
         auto* s = static_cast<PaWaveStream*>(user);
+        s->inCallback_.store(true);
+        if (s->abandoned_.load()) {
+            if (output) std::memset(output, 0, frames * s->HostFrameBytes());
+            s->inCallback_.store(false);
+            return paContinue;
+        }
+        s->lastCallbackMs_.store(NowMs(), std::memory_order_relaxed);
         // The sound card lost input or played silence the program did not give.
         const PaStreamCallbackFlags lost = s->dir_ == WaveDir::In ? paInputOverflow : paOutputUnderflow;
         if (flags & lost) s->status_.fetch_add(1, std::memory_order_relaxed);
         if (s->dir_ == WaveDir::Out) s->Play(static_cast<std::uint8_t*>(output), frames);
         else s->Record(static_cast<const std::uint8_t*>(input), frames);
+        s->inCallback_.store(false);
         return paContinue;
     }
 
@@ -317,6 +373,7 @@ private:
     const WaveDir dir_;
     const int channels_, code_, bps_, frameBytes_;
     const bool convert_;
+    const bool jack_;  // PortAudio's JACK host
     const WaveDoneProc done_;
     void* const context_;
 
@@ -331,11 +388,60 @@ private:
     std::uint32_t offset_ = 0;
     std::atomic<std::uint64_t> finished_{0}, delivered_{0};
     std::atomic<std::uint32_t> status_{0};  // input overflows or output underflows
+    std::atomic<bool> stalled_{false};      // the layer found it stopped
+    std::atomic<bool> abandoned_{false};    // PortAudio is not called for it again
+    std::atomic<bool> inCallback_{false};
+    std::atomic<std::int64_t> lastCallbackMs_{0};
 
     sem_t wake_;
     plat::Thread notifier_;
     std::atomic<bool> notifierRun_{false};
 };
+
+// Abandoned streams, kept for the rest of the process.
+std::mutex gAbandonedMutex;
+std::vector<PaWaveStream*>* gAbandoned = new std::vector<PaWaveStream*>;
+
+// What the layer holds of a PortAudio stream. An abandoned stream outlives
+// it: PortAudio may still hold its callback's pointer.
+class PaStreamHandle : public WaveStream {
+public:
+    explicit PaStreamHandle(PaWaveStream* s) : s_(s) {}
+    ~PaStreamHandle() override {
+        s_->Close();
+        if (!s_->Abandoned()) {
+            delete s_;
+            return;
+        }
+        std::lock_guard lock(gAbandonedMutex);
+        gAbandoned->push_back(s_);
+    }
+    int Prepare(WaveHeader* h) override { return s_->Prepare(h); }
+    int Unprepare(WaveHeader* h) override { return s_->Unprepare(h); }
+    int Queue(WaveHeader* h) override { return s_->Queue(h); }
+    int Pause() override { return s_->Pause(); }
+    int Restart() override { return s_->Restart(); }
+    int Start() override { return s_->Start(); }
+    int Stop() override { return s_->Stop(); }
+    int Reset() override { return s_->Reset(); }
+    int Close() override { return s_->Close(); }
+    std::uint32_t StatusCount() const override { return s_->StatusCount(); }
+    bool Lost() override { return s_->Lost(); }
+    void MarkStalled() override { s_->MarkStalled(); }
+
+private:
+    PaWaveStream* const s_;
+};
+
+// Whether a JACK server answers a client of ours (the default server, as
+// PortAudio's JACK host uses it). Only asked after a JACK open failed.
+bool JackServerAnswers() {
+    jack_status_t status{};
+    jack_client_t* c = jack_client_open("sorv_probe", JackNoStartServer, &status);
+    if (!c) return false;
+    jack_client_close(c);
+    return true;
+}
 
 }  // namespace
 
@@ -377,8 +483,8 @@ void PortAudioDriver::InitLocked() {
         if (!info) continue;
         const PaHostApiInfo* host = Pa_GetHostApiInfo(info->hostApi);
         const std::string hostName = host && host->name ? host->name : "Audio";
-        const bool floatHost = host && host->type == paJACK;
-        Device d{i, hostName + ": " + (info->name ? info->name : "device"), floatHost};
+        const bool jack = host && host->type == paJACK;
+        Device d{i, hostName + ": " + (info->name ? info->name : "device"), jack, jack};
         if (info->maxOutputChannels > 0) {
             if (i == defOut) defaultOut_ = static_cast<int>(outs_.size());
             outs_.push_back(d);
@@ -432,7 +538,7 @@ int PortAudioDriver::QueryFormat(WaveDir dir, int index, int channels, int rate,
     p.suggestedLatency = 0.1;
     const PaError e = Pa_IsFormatSupported(dir == WaveDir::In ? &p : nullptr,
                                            dir == WaveDir::Out ? &p : nullptr, rate);
-    return e == paFormatIsSupported ? kWaveOk : MapError(e);
+    return e == paFormatIsSupported ? kWaveOk : HostError(*d, e);
 }
 
 int PortAudioDriver::Open(WaveDir dir, int index, int channels, int rate, int sampleCode,
@@ -441,11 +547,18 @@ int PortAudioDriver::Open(WaveDir dir, int index, int channels, int rate, int sa
     if (!d) return kWaveErrBadDevice;
     if (!done) return kWaveErrInvalParam;
     if (channels < 1 || WaveBytesPerSample(sampleCode) == 0 || rate <= 0) return kWaveErrBadFormat;
-    auto stream = std::make_unique<PaWaveStream>(dir, channels, sampleCode, d->floatHost, done, context);
+    auto stream = std::make_unique<PaWaveStream>(dir, channels, sampleCode, d->floatHost, d->jack, done, context);
     const int rc = stream->OpenPa(d->paIndex, rate);
-    if (rc) return rc;
-    out = std::move(stream);
+    if (rc) return d->jack && !JackServerAnswers() ? kWaveErrGone : rc;
+    out = std::make_unique<PaStreamHandle>(stream.release());
     return kWaveOk;
+}
+
+// PortAudio's JACK host names a server that went away a lack of memory (its
+// ports cannot be registered) or an internal error.
+int PortAudioDriver::HostError(const Device& d, PaError e) {
+    const int rc = MapError(e);
+    return d.jack && !JackServerAnswers() ? kWaveErrGone : rc;
 }
 
 }  // namespace audio

@@ -43,7 +43,9 @@ private:
         int paIndex;
         std::string name;
         bool floatHost;  // the host API works in floats: convert in the callback
+        bool jack;       // PortAudio's JACK host
     };
+    static int HostError(const Device& d, int paError);
     void InitLocked();
     const Device* Find(WaveDir dir, int index);
 

@@ -22,6 +22,14 @@ namespace {
 constexpr int kThreadStartWaitMs = 2000;
 constexpr int kThreadEndWaitMs = 2000;
 
+// A stream is taken for stopped when nothing came back for max(1 s, 8
+// buffer lengths) while the driver held a buffer, and the worker has looked
+// at least this many times in that stretch: a worker the machine's load held
+// off for the whole stretch has not seen a stall, only its own delay.
+constexpr int kStallMinMs = 1000;
+constexpr int kStallBuffers = 8;
+constexpr int kStallLooks = 10;
+
 struct Side {
     explicit Side(WaveDir d) : dir(d) {}
     // A side left open at exit is closed the ordinary way: the stream goes
@@ -55,6 +63,16 @@ struct Side {
     int finishedHead = 0, finishedCount = 0;
     std::atomic<int> lastIndex{-1};
     std::atomic<int> refillCursor{-1};
+
+    // Stall watch: `traffic` counts buffers handed to and back from the
+    // driver; the worker keeps the rest.
+    int rate = 0;
+    std::string deviceName;  // set at open, read by the worker while open
+    std::atomic<std::uint32_t> traffic{0};
+    std::atomic<bool> stalled{false};
+    std::uint32_t seenTraffic = 0;
+    int quietLooks = 0;
+    std::chrono::steady_clock::time_point quietSince{};
 };
 
 std::atomic<int> gMode{4};
@@ -64,6 +82,8 @@ std::atomic<int> gInDevice{0};
 
 std::mutex gErrorMutex;
 char gErrorText[kWaveErrorTextSize] = "";
+std::string gStoppedText;  // guarded by gErrorMutex
+std::atomic<WaveStoppedProc> gStoppedProc{nullptr};
 
 void SetErrorText(const std::string& text) {
     std::lock_guard lock(gErrorMutex);
@@ -72,8 +92,14 @@ void SetErrorText(const std::string& text) {
     gErrorText[n] = '\0';
 }
 
-void SetError(const char* prefix, int code) {
-    std::string system = WaveResultText(code);
+int DeviceNumber(const Side& s);
+
+std::string StoppedText(const std::string& device) { return "The sound device stopped: " + device; }
+
+// A device that went away is named, the way a stopped stream is.
+void SetError(const Side& s, const char* prefix, int code) {
+    std::string system =
+        code == kWaveErrGone ? StoppedText(WaveDeviceList::Name(s.dir, DeviceNumber(s))) : WaveResultText(code);
     if (system.size() > 256) system.resize(256);
     SetErrorText(std::string(prefix) + system);
 }
@@ -94,6 +120,7 @@ void DoneProc(void* context, WaveHeader* h) {
             s.lastIndex.store(static_cast<int>(h->user));
         }
     }
+    s.traffic.fetch_add(1);
     s.event.Set();
 }
 
@@ -128,6 +155,7 @@ void Recycle(Side& s, WaveHeader* h) {
     if (!(h->flags.load() & kWhdrPrepared)) rc = s.stream->Prepare(h);
     if (rc == kWaveOk) rc = s.stream->Queue(h);
     if (rc != kWaveOk) s.running.store(false);
+    s.traffic.fetch_add(1);
 }
 
 void Drain(Side& s) {
@@ -136,10 +164,62 @@ void Drain(Side& s) {
     s.refilling.store(false);
 }
 
+bool DriverHolds(const Side& s) {
+    for (int i = 0; i < kWaveBuffers && s.headers; ++i)
+        if (s.headers[i].flags.load() & kWhdrInQueue) return true;
+    return false;
+}
+
+// The side's device stopped: no callback any more, the text, the notice.
+void ReportStopped(Side& s) {
+    s.stalled.store(true);
+    s.running.store(false);
+    const std::string text = StoppedText(s.deviceName);
+    SetErrorText(text);
+    {
+        std::lock_guard lock(gErrorMutex);
+        gStoppedText = text;
+    }
+    if (WaveStoppedProc proc = gStoppedProc.load()) proc(s.dir == WaveDir::Out);
+}
+
+// One look of the worker at a running side (worker thread).
+void WatchStall(Side& s) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint32_t traffic = s.traffic.load();
+    if (!s.running.load() || s.stalled.load()) {
+        s.quietLooks = 0;
+        return;
+    }
+    if (traffic != s.seenTraffic || !DriverHolds(s)) {
+        s.seenTraffic = traffic;
+        s.quietLooks = 0;
+        s.quietSince = now;
+    } else {
+        ++s.quietLooks;
+    }
+    const int bufferMs = s.rate > 0 ? kStallBuffers * kWaveFramesPerBuffer * 1000 / s.rate : 0;
+    const bool longQuiet = s.quietLooks >= kStallLooks &&
+                           now - s.quietSince >= std::chrono::milliseconds(std::max(kStallMinMs, bufferMs));
+    {
+        // A close holds the lock while the driver hands back its buffers; the
+        // watch looks again next time rather than wait for it.
+        std::unique_lock lock(s.streamMutex, std::try_to_lock);
+        if (!lock || !s.stream || !s.stream->SelfClocked()) return;
+        if (!longQuiet && !s.stream->Lost()) return;
+        s.stream->MarkStalled();
+    }
+    ReportStopped(s);
+}
+
 void WorkerLoop(Side& s) {
     s.threadRunning.store(true);
+    s.seenTraffic = s.traffic.load();
+    s.quietLooks = 0;
+    s.quietSince = std::chrono::steady_clock::now();
     while (s.open.load()) {
         if (s.event.Wait(100) && s.lastIndex.load() != -1) Drain(s);
+        WatchStall(s);
     }
     s.threadRunning.store(false);
 }
@@ -204,7 +284,7 @@ int QuerySide(Side& s, int channels, int sampleCode, int rate, std::uint32_t mas
         return kWaveErrBadFormat;
     }
     const int rc = Query(s.dir, DeviceNumber(s), channels, sampleCode, rate);
-    if (rc) SetError(Name(s, "waveOutQuerry", "waveInQuerry"), rc);
+    if (rc) SetError(s, Name(s, "waveOutQuerry", "waveInQuerry"), rc);
     return rc;
 }
 
@@ -236,6 +316,9 @@ int OpenSide(Side& s, int channels, int sampleCode, int rate, WaveFillProc fill,
     s.open.store(false);
     s.running.store(false);
     s.threadRunning.store(false);
+    s.stalled.store(false);
+    s.rate = rate;
+    s.deviceName = WaveDeviceList::Name(s.dir, DeviceNumber(s));
     // 2. Build and check the format.
     const WaveFormat f = WaveMakeFormat(rate, channels, sampleCode, mask);
     if (!WaveCheckFormat(f) || bps == 0 || (out ? !fill : !consume)) {
@@ -252,7 +335,7 @@ int OpenSide(Side& s, int channels, int sampleCode, int rate, WaveFillProc fill,
                  ? driver->QueryFormat(s.dir, index, channels, rate, sampleCode)
                  : kWaveErrBadDevice;
     if (rc) {
-        SetError(out ? "waveOutQuerry" : "waveInQuerry", rc);
+        SetError(s, out ? "waveOutQuerry" : "waveInQuerry", rc);
         s.lastResult.store(rc);
         return rc;
     }
@@ -269,7 +352,7 @@ int OpenSide(Side& s, int channels, int sampleCode, int rate, WaveFillProc fill,
     std::unique_ptr<WaveStream> stream;
     rc = driver->Open(s.dir, index, channels, rate, sampleCode, DoneProc, &s, stream);
     if (rc) {
-        SetError(out ? "waveOutOpen" : "waveInOpen: ", rc);
+        SetError(s, out ? "waveOutOpen" : "waveInOpen: ", rc);
         if (const std::string detail = driver->ErrorDetail(); !detail.empty())
             SetErrorText(std::string(WaveErrorText()) + " " + detail);
         FreeBuffers(s);
@@ -310,7 +393,7 @@ int CloseSide(Side& s) {
     {
         std::lock_guard lock(s.streamMutex);
         const int rc = s.stream ? s.stream->Reset() : kWaveErrInvalHandle;
-        if (rc) SetError(out ? "WaveOutReset: " : "Cannot Reset WaveIn: ", rc);
+        if (rc) SetError(s, out ? "WaveOutReset: " : "Cannot Reset WaveIn: ", rc);
     }
     {
         std::lock_guard slock(s.streamMutex);
@@ -324,7 +407,7 @@ int CloseSide(Side& s) {
     }
     // Closing the stream is what proves the driver holds no header any more.
     const int rc = CloseStream(s);
-    if (rc) SetError(out ? "Cannot Close Out Device:" : "Cannot Close WaveIn: ", rc);
+    if (rc) SetError(s, out ? "Cannot Close Out Device:" : "Cannot Close WaveIn: ", rc);
     s.open.store(false);
     s.event.Set();  // the worker sees the cleared flag at once
     WaitFlag(s.threadRunning, false, 5, kThreadEndWaitMs);
@@ -351,6 +434,13 @@ Side gOut(WaveDir::Out);
 Side gIn(WaveDir::In);
 
 }  // namespace
+
+void WaveSetStoppedProc(WaveStoppedProc proc) { gStoppedProc.store(proc); }
+
+std::string WaveStoppedText() {
+    std::lock_guard lock(gErrorMutex);
+    return gStoppedText;
+}
 
 void WaveSetCallbackMode(int modeBits) {
     if (modeBits > 0) gMode.store(modeBits);
@@ -444,12 +534,13 @@ int WaveOutStart() {
     Side& s = gOut;
     if (const int last = s.lastResult.load()) return last;  // the stored failure, not 0
     if (!s.open.load()) {
-        SetError("waveOutWrite:", kWaveErrInvalHandle);
+        SetError(s, "waveOutWrite:", kWaveErrInvalHandle);
         return kWaveErrInvalHandle;
     }
     s.refillCursor.store(-1);
     s.lastIndex.store(-1);
     s.running.store(false);
+    s.stalled.store(false);
     std::unique_lock lock(s.streamMutex);
     WaveStream& st = *s.stream;
     TakeBackFromDriver(s, st);
@@ -458,7 +549,7 @@ int WaveOutStart() {
         WaveHeader& h = s.headers[i];
         const int rc = st.Prepare(&h);
         if (rc) {
-            SetError("waveOutPrepareHeader:", rc);
+            SetError(s, "waveOutPrepareHeader:", rc);
             for (int k = 0; k < i; ++k) st.Unprepare(&s.headers[k]);
             if (paused) st.Restart();
             return rc;
@@ -468,7 +559,7 @@ int WaveOutStart() {
     for (int i = 0; i < kWaveBuffers; ++i) {
         const int rc = st.Queue(&s.headers[i]);
         if (rc) {
-            SetError("waveOutWrite:", rc);
+            SetError(s, "waveOutWrite:", rc);
             if (paused) st.Restart();
             return rc;
         }
@@ -485,7 +576,7 @@ int WaveOutStart() {
         const int rc = st.Restart();
         if (rc) {
             s.running.store(false);
-            SetError("waveOutRestart:", rc);
+            SetError(s, "waveOutRestart:", rc);
             return rc;
         }
     }
@@ -498,6 +589,7 @@ int WaveInStart() {
     s.refillCursor.store(-1);
     s.lastIndex.store(-1);
     s.running.store(false);
+    s.stalled.store(false);
     std::unique_lock lock(s.streamMutex);
     WaveStream& st = *s.stream;
     TakeBackFromDriver(s, st);
@@ -510,7 +602,7 @@ int WaveInStart() {
             what = "waveInAddBuffer:";
         }
         if (rc) {
-            SetError(what, rc);
+            SetError(s, what, rc);
             st.Reset();  // hands back what was added, so it can be unprepared
             for (int k = 0; k <= i; ++k) st.Unprepare(&s.headers[k]);
             return 0;
@@ -526,7 +618,7 @@ int WaveInStart() {
     const int rc = st.Start();
     if (rc) {
         s.running.store(false);
-        SetError("waveInStart:", rc);
+        SetError(s, "waveInStart:", rc);
         return 0;
     }
     return 1;

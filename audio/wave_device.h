@@ -55,6 +55,23 @@ std::uint32_t WaveInOverflowCount();
 std::uint32_t WaveOutUnderflowCount();
 const char* WaveErrorText();
 
+// A started side whose stream stops delivering — no buffer back for
+// max(1 s, 8 buffer lengths) while the driver holds some, or the sound
+// system's own notice that the device or its server went away — stops: its
+// callback is not called again, the error text becomes "The sound device
+// stopped: <device name>" and the stopped procedure is called once, on the
+// side's worker thread (output: true for the output side). Closing the side
+// then returns at once. A stream its caller clocks (the manual loopback) is
+// never taken for stopped.
+using WaveStoppedProc = void (*)(bool output);
+// Installs the procedure (nullptr: none); the starts of a run install theirs.
+void WaveSetStoppedProc(WaveStoppedProc proc);
+// The text of the last stop, "" before any.
+std::string WaveStoppedText();
+// The engine message a run posts to its window when its device stopped;
+// the window ends the run as its Stop would and shows WaveStoppedText().
+inline constexpr unsigned UM_DEVICE_STOPPED = 0x717;
+
 // Device lists: numbers 0..count-1 in a stable order.
 int WaveOutGetNumDevs();
 int WaveInGetNumDevs();

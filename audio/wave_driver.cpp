@@ -22,6 +22,7 @@ std::string WaveResultText(int code) {
     case kWaveErrUnprepared: return "The audio buffer is not prepared.";
     case kWaveErrHost: return "The sound system reported a failure of the audio device.";
     case kWaveErrSettings: return "The settings of the audio device cannot be read.";
+    case kWaveErrGone: return "The audio device or its sound server is no longer there.";
     default: return "Unknown audio driver error " + std::to_string(code) + ".";
     }
 }

@@ -48,6 +48,7 @@ enum WaveResult : int {
     kWaveErrUnprepared = 34,    // header not prepared
     kWaveErrHost = 40,          // the sound system reported a failure
     kWaveErrSettings = 41,      // the device's own settings cannot be read (the driver's ErrorDetail says which)
+    kWaveErrGone = 42,          // the device or its sound server has gone away
 };
 
 // Text of a result code, at most 256 characters.
@@ -86,6 +87,17 @@ public:
     // output underflows (output stream): samples lost or silence inserted
     // behind the program's back. Any thread.
     virtual std::uint32_t StatusCount() const { return 0; }
+    // True when the stream runs on a clock of its own (a sound card, a paced
+    // clock); false when its caller advances it (a manual clock), so a pause
+    // in delivery is the caller's and never a stall.
+    virtual bool SelfClocked() const { return true; }
+    // The host's own notice that the device or its sound server went away.
+    // Called on the layer's worker thread; must not block.
+    virtual bool Lost() { return false; }
+    // The layer found the stream stopped delivering: from now on Stop, Reset
+    // and Close hand back the headers without waiting on the device (which
+    // may never answer again). Any thread; must not block.
+    virtual void MarkStalled() {}
 };
 
 class WaveDriver {

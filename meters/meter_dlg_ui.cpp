@@ -5,6 +5,8 @@
 #include <wx/stattext.h>
 
 #include "audio/bridge.h"
+#include "audio/wave_device.h"
+#include "platform/message_box.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/sorv_records.h"
 #include "shell/ui/peak_meter.h"
@@ -19,11 +21,19 @@ CMeterDlg::CMeterDlg(unsigned templateId, wxWindow* parent, const wxString& titl
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputBlock(); }, UM_INPUT_BLOCK_READY);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputOverrun(); }, UM_INPUT_OVERRUN);
     Bind(plat::EVT_POSTED_MESSAGE, &CMeterDlg::OnPeaks, this, UM_PEAK_LEVELS);
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnDeviceStopped(); }, audio::UM_DEVICE_STOPPED);
     // B/W has no check mark in a meter.
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, graphcmd::kBlackWhite);
     Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_OK);  // Enter does nothing
     SetEscapeId(wxID_CANCEL);
     SetAffirmativeId(wxID_OK);
+}
+
+// The device went away: the meter stops as its Stop does, keeping what it measured.
+void CMeterDlg::OnDeviceStopped() {
+    if (!Running()) return;
+    StopMeter();
+    plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
 }
 
 void CMeterDlg::AddPeakMeter(const wxPoint& pos, const wxSize& size) {

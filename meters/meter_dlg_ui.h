@@ -66,6 +66,7 @@ protected:
 
 private:
     void OnPeaks(plat::PostedMessageEvent&);
+    void OnDeviceStopped();
 
     wxFont bold_, plain_;  // the read-outs' fonts, kept while they draw
 };

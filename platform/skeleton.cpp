@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -84,10 +85,47 @@ void InstallTerminateHandler() {
 
 bool TakeTerminateRequest() { return gTerminateRequested.exchange(false); }
 
+namespace {
+
+// The modal dialog shown last, or null.
+wxDialog* InnermostModalDialog() {
+    wxDialog* found = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) found = d;
+    return found;
+}
+
+// Looks at a dialog that did not end on its Cancel before it is ended directly.
+constexpr int kCancelLooks = 10;
+
+}  // namespace
+
+// A modal window ends first, as its Cancel would, one per look so that its
+// modal loop unwinds before the next: closing the main frame under a modal
+// dialog destroys what the dialog's loop and its caller still use.
 TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
     InstallTerminateHandler();
-    timer_->Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        if (!wxTheApp || !TakeTerminateRequest()) return;
+    timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!wxTheApp) return;
+        if (TakeTerminateRequest()) pending_ = true;
+        if (!pending_) return;
+        if (wxDialog* d = InnermostModalDialog()) {
+            if (d != cancelled_) {
+                cancelled_ = d;
+                looks_ = 0;
+            }
+            if (looks_++ == 0) {
+                const int escape = d->GetEscapeId();
+                wxCommandEvent cancel(wxEVT_BUTTON, escape == wxID_ANY || escape == wxID_NONE ? wxID_CANCEL : escape);
+                cancel.SetEventObject(d);
+                d->ProcessWindowEvent(cancel);
+            } else if (looks_ > kCancelLooks) {
+                d->EndModal(wxID_CANCEL);
+            }
+            return;
+        }
+        pending_ = false;
+        cancelled_ = nullptr;
         if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
         else wxTheApp->ExitMainLoop();
     });

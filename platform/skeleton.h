@@ -28,7 +28,9 @@ void InstallTerminateHandler();
 bool TakeTerminateRequest();
 
 // Watches for a termination request and then closes the top window the
-// ordinary way, so the program saves its settings. The application object owns
+// ordinary way, so the program saves its settings; modal dialogs open at
+// that moment end first, each as its Cancel would (or, when Cancel does not
+// end it within two seconds, with the Cancel result). The application object owns
 // one from OnInit to OnExit; a request that came before it is handled at its
 // first look.
 class TerminateWatcher {
@@ -40,6 +42,9 @@ public:
 
 private:
     std::unique_ptr<wxTimer> timer_;
+    bool pending_ = false;              // a request waits for the modal dialogs to end
+    const void* cancelled_ = nullptr;   // the dialog last sent Cancel
+    int looks_ = 0;                     // looks since then
 };
 
 class SkeletonFrame : public wxFrame {

@@ -16,6 +16,7 @@
 #include "audio/bridge.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "res/sorv/sorv_resources.h"
 #include "room/grid_cells_view.h"
@@ -121,6 +122,7 @@ CSpatialMeasureDlg::CSpatialMeasureDlg(wxWindow* parent)
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { ++periods_; }, UM_INPUT_BLOCK_READY);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnPeakLevels(); }, UM_PEAK_LEVELS);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnMeasurementDone(); }, UM_MEASUREMENT_DONE);
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnDeviceStopped(); }, audio::UM_DEVICE_STOPPED);
 }
 
 CSpatialMeasureDlg::~CSpatialMeasureDlg() {
@@ -308,6 +310,22 @@ void CSpatialMeasureDlg::OnMeasurementDone() {
     record_->SetValue(false);
     ShowResult();
     EnableSettings(true);
+}
+
+// The device went away: a recording with a counted period ends with it, as
+// releasing Record would; otherwise generator and recorder just stop.
+void CSpatialMeasureDlg::OnDeviceStopped() {
+    if (!devicesOpened_ && !recording_) return;
+    if (recording_ && periods_ >= 1) {
+        OnMeasurementDone();
+    } else {
+        CloseDevices();
+        meter_->SetLevels(0.0f, 0.0f);
+        generate_->SetValue(false);
+        record_->SetValue(false);
+        EnableSettings(true);
+    }
+    plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
 }
 
 void CSpatialMeasureDlg::ShowResult() {

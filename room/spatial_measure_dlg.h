@@ -88,6 +88,7 @@ private:
     void OnDefault();
     void OnPeakLevels();
     void OnMeasurementDone();
+    void OnDeviceStopped();
     void OnCloseWindow(wxCloseEvent& e);
     void OnCancel();
     void OnOk();

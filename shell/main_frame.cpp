@@ -182,6 +182,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, &CMainFrame::OnViewTimeRecord, this, CommandId(kViewTimeRecord));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateViewTimeRecord, this, CommandId(kViewTimeRecord));
     Bind(plat::EVT_POSTED_MESSAGE, &CMainFrame::OnInputBlockReady, this, UM_INPUT_BLOCK_READY);
+    Bind(plat::EVT_POSTED_MESSAGE, &CMainFrame::OnDeviceStopped, this, audio::UM_DEVICE_STOPPED);
     loop.SetWindow(post_.Handle());
     Bind(wxEVT_MENU, &CMainFrame::OnRecorderStop, this, CommandId(kRecorderStop));
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateRecorderStop, this, CommandId(kRecorderStop));
@@ -664,6 +665,13 @@ void CMainFrame::OnInputBlockReady(plat::PostedMessageEvent&) {
 }
 
 void CMainFrame::OnRecorderStop(wxCommandEvent&) { CloseDevices(true); }
+
+// The device of the real-time loop went away: Recorder > Stop, and why.
+void CMainFrame::OnDeviceStopped(plat::PostedMessageEvent&) {
+    if (!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen()) return;
+    CloseDevices(true);
+    plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
+}
 void CMainFrame::OnUpdateRecorderStop(wxUpdateUIEvent& e) { e.Enable(audio::WaveIsInputOpen() != 0); }
 
 void CMainFrame::OnGeneratorStop(wxCommandEvent&) {

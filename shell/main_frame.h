@@ -105,6 +105,7 @@ private:
     void OnUpdateViewTimeRecord(wxUpdateUIEvent& e);
     void OnInputBlockReady(plat::PostedMessageEvent&);
     void OnRecorderStop(wxCommandEvent&);
+    void OnDeviceStopped(plat::PostedMessageEvent&);
     void OnUpdateRecorderStop(wxUpdateUIEvent& e);
     void OnGeneratorStop(wxCommandEvent&);
     void OnUpdateGeneratorStop(wxUpdateUIEvent& e);

@@ -73,6 +73,7 @@ CPirMeasPage::CPirMeasPage(wxWindow* parent, int templateId, const wxString& tit
     Bind(plat::EVT_POSTED_MESSAGE, &CPirMeasPage::OnInputBlockReady, this, UM_INPUT_BLOCK_READY);
     Bind(plat::EVT_POSTED_MESSAGE, &CPirMeasPage::OnMeasurementDone, this, UM_MEASUREMENT_DONE);
     Bind(plat::EVT_POSTED_MESSAGE, &CPirMeasPage::OnPeakLevels, this, UM_PEAK_LEVELS);
+    Bind(plat::EVT_POSTED_MESSAGE, &CPirMeasPage::OnDeviceStopped, this, audio::UM_DEVICE_STOPPED);
     Bind(wxEVT_BUTTON, &CPirMeasPage::OnDefault, this, kDefault);
 }
 
@@ -334,6 +335,15 @@ void CPirMeasPage::EndRun() {
     meter_->SetLevels(0.0f, 0.0f);
     ReleaseToggles();
     EnableControls(true);
+}
+
+// The device went away: a recording with a counted period ends with the
+// periods it has, as its Stop would; anything else is abandoned.
+void CPirMeasPage::OnDeviceStopped(plat::PostedMessageEvent& e) {
+    if (!running_) return;
+    if (recording_ && periods_ >= 1) OnMeasurementDone(e);
+    if (running_) EndRun();
+    plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
 }
 
 void CPirMeasPage::Finished(int averages) {

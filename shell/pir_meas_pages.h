@@ -155,6 +155,7 @@ protected:
     virtual void OnRecord(wxCommandEvent&) = 0;
     virtual void OnMeasurementDone(plat::PostedMessageEvent&) = 0;
     virtual void OnInputBlockReady(plat::PostedMessageEvent&) { ++periods_; }
+    void OnDeviceStopped(plat::PostedMessageEvent& e);
     void OnPeakLevels(plat::PostedMessageEvent&);
     void OnDefault(wxCommandEvent&);
     void OnAverages(wxCommandEvent&);

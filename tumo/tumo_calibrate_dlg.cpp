@@ -112,6 +112,8 @@ CCalibrateDlg::CCalibrateDlg(wxWindow* parent, int rate, int fftLength)
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnLevels(); }, int(UM_LEVELS_UPDATE));
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { ++periods_; }, int(UM_RECORD_COMPLETE));
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnCaptureEnd(); }, int(UM_CAPTURE_END));
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnDeviceStopped(); },
+         int(audio::UM_DEVICE_STOPPED));
     CentreOnParent();
 }
 
@@ -208,6 +210,21 @@ void CCalibrateDlg::OnCaptureEnd() {
         measuredHere_ = true;
         ShowStatus();
     }
+}
+
+// The device went away: a capture with a summed period ends with it, as
+// releasing Calibrate would; otherwise generator and capture just stop.
+void CCalibrateDlg::OnDeviceStopped() {
+    if (!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen()) return;
+    if (calibrate_->GetValue() && periods_ >= 1) {
+        OnCaptureEnd();
+    } else {
+        CloseDevices();
+        generate_->SetValue(false);
+        calibrate_->SetValue(false);
+        volume_->Enable();
+    }
+    plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
 }
 
 void CCalibrateDlg::OnUncalibrate(wxCommandEvent&) {

@@ -49,6 +49,7 @@ private:
     void OnSpin(int delta);
     void OnLevels();
     void OnCaptureEnd();
+    void OnDeviceStopped();
     void OnOk(wxCommandEvent&);
 
     int rate_, fftLength_;

@@ -91,6 +91,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         e.Enable(audio::WaveIsInputOpen() || (measurement_ && measurement_->SteppedRunning()));
     }, CommandId(kRecordStop));
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnRecordComplete(); }, int(UM_RECORD_COMPLETE));
+    // The device went away: the measurement ends as Record > Stop ends it.
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+        if (!audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen() && !(measurement_ && measurement_->SteppedRunning()))
+            return;
+        StopMeasurement();
+        plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
+    }, int(audio::UM_DEVICE_STOPPED));
     Bind(wxEVT_MENU, &CMainFrame::OnMeasurementSetup, this, CommandId(kMeasurementSetup));
     Bind(wxEVT_MENU, &CMainFrame::OnGeneratorSetup, this, CommandId(kGeneratorSetup));
     Bind(wxEVT_MENU, &CMainFrame::OnAudioDevices, this, CommandId(kAudioDevices));

@@ -21,6 +21,7 @@
 #include "korvo/core/korvo_run_bar.h"
 #include "korvo/core/korvo_setup_cmds.h"
 #include "korvo/core/korvo_sweep.h"
+#include "audio/wave_device.h"
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
@@ -108,6 +109,12 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { sweep_->NextStep(); }, stepTimer_.GetId());
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { sweep_->OnRecordComplete(); },
          int(UM_RECORD_COMPLETE));
+    // The device went away: the run ends, keeping the steps measured.
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+        if (!KorvoIsMeasuring()) return;
+        CloseDevices();
+        plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
+    }, int(audio::UM_DEVICE_STOPPED));
     // Esc reaches Stop even while the item is disabled: each handler checks.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (!KorvoIsMeasuring()) StartRun();

@@ -37,6 +37,9 @@ State& S() {
     return state;
 }
 
+// The device of a run stopped: the window that started it ends it.
+void DeviceStopped(bool) { plat::PostMessage(S().notify.load(), audio::UM_DEVICE_STOPPED); }
+
 void ShowWaveError() { plat::MessageBox(audio::WaveErrorText(), plat::kBoxOk | plat::kBoxIconError); }
 
 // Frames in a block of the given size, 0 for an unknown format.
@@ -93,6 +96,7 @@ int RecInputDelayed(void* block, std::uint32_t bytes, int channels, int format, 
 // Opens and starts the input with a callback; 1 when it runs.
 int StartInput(int channels, int format, int rate, audio::WaveConsumeProc callback, bool arm) {
     State& s = S();
+    audio::WaveSetStoppedProc(&DeviceStopped);
     if (s.queryInput.load() && audio::WaveInQuery(channels, format, rate, 0) != 0) {
         ShowWaveError();
         return 0;
@@ -174,6 +178,7 @@ int PlayLoop(int channels, int format, const float* buffer, int length, int rate
 }
 
 int StartOutput(int channels, int format, int rate, audio::WaveFillProc fill) {
+    audio::WaveSetStoppedProc(&DeviceStopped);
     if (audio::WaveOutOpen(channels, format, rate, fill, 0) != 0) {
         ShowWaveError();
         return 0;

@@ -15,6 +15,7 @@
 #include "korvo/core/korvo_graph_ui.h"
 #include "korvo/core/korvo_messages.h"
 #include "korvo/core/korvo_records.h"
+#include "audio/wave_device.h"
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
@@ -42,6 +43,13 @@ KorvoMeasureDlg::KorvoMeasureDlg(unsigned templateId, wxWindow* parent, const wx
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { run_->NextStep(); }, pauseTimer_.GetId());
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { run_->OnRecordComplete(); },
          int(UM_RECORD_COMPLETE));
+    // The device went away: the run ends as Record released does, keeping its points.
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+        if (!run_->Running()) return;
+        StopMeasurement();
+        SetRecordCheck(false);
+        plat::MessageBox(audio::WaveStoppedText(), plat::kBoxOk | plat::kBoxIconError, this);
+    }, int(audio::UM_DEVICE_STOPPED));
     AddMenuButtons();
 
     Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) { OnRecord(e.IsChecked()); }, kRecord);

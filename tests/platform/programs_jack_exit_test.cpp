@@ -1,7 +1,11 @@
 // Each program started against a JACK server of the test's own (dummy back
 // end), the server killed while the program runs, then the program closed as
 // a desktop session does: it ends with exit code 0 and its settings written.
-// In CI a missing jackd is a failure; elsewhere the test is skipped.
+// The same for Korvo and Tumo with a measurement started from the menus (keys
+// typed into the program's window) on the server's devices when it dies: the program says so
+// in a message box, and File > Exit ends it with exit code 0 and its
+// settings written. In CI a missing jackd is a failure; elsewhere the test is
+// skipped.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <jack/uuid.h>
@@ -18,73 +22,19 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/profile.h"
+#include "tests/support/private_jack.h"
 #include "tests/support/program_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool InCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
-std::string FindJackd() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        const fs::path p = fs::path(dir) / "jackd";
-        if (access(p.c_str(), X_OK) == 0) return p.string();
-    }
-    return {};
-}
-
-// A jackd of its own name on the dummy back end, killed with SIGKILL (as a
-// crash would end it) by Kill or at destruction.
-class PrivateJack {
-public:
-    PrivateJack(const std::string& jackd, const std::string& name) : name_(name) {
-        std::vector<std::string> args = {jackd, "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "1024"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string reservation = "JACK_NO_AUDIO_RESERVATION=1";
-        std::vector<char*> envp;
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
-        envp.push_back(reservation.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, argv[0], &quiet, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&quiet);
-    }
-    ~PrivateJack() { Kill(); }
-    // A client on this server (null when it does not answer within the bound).
-    jack_client_t* Connect(int limitMs) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (pid_ && std::chrono::steady_clock::now() < end) {
-            jack_status_t status{};
-            jack_client_t* c = jack_client_open("exit_probe", jack_options_t(JackNoStartServer | JackServerName),
-                                                &status, name_.c_str());
-            if (c) return c;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return nullptr;
-    }
-    void Kill() {
-        if (!pid_) return;
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
-
-private:
-    std::string name_;
-    pid_t pid_ = 0;
-};
+using testjack::FindJackd;
+using testjack::InCi;
+using testjack::PrivateJack;
 
 TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsAfterItsServerDied) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
@@ -109,15 +59,7 @@ TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsAfterItsServerDied)
             fs::path(SORV_BIN_DIR) / lower, root, {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1"},
             [&](pid_t) {
                 // The program has joined the server (PortAudio's client), then the server dies.
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-                while (!sawClient && std::chrono::steady_clock::now() < end) {
-                    if (char* uuid = jack_get_uuid_for_client_name(probe, "PortAudio")) {
-                        jack_free(uuid);
-                        sawClient = true;
-                    } else {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                    }
-                }
+                sawClient = PrivateJack::WaitForClient(probe, "PortAudio", 120000);
                 // PortAudio activates its client right after opening it; the
                 // program goes on to its main window. Give both time to finish.
                 std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -133,6 +75,90 @@ TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsAfterItsServerDied)
         plat::Profile saved(plat::kCompanyKey, program, root);
         EXPECT_TRUE(saved.Load()) << saved.FilePath();
         EXPECT_TRUE(fs::exists(saved.FilePath()));
+        fs::remove_all(root);
+    }
+}
+
+// PortAudio's client has ports on the server: a stream is open.
+bool PortAudioHasPorts(jack_client_t* probe) {
+    const char** ports = jack_get_ports(probe, "^PortAudio", nullptr, 0);
+    const bool any = ports && ports[0];
+    if (ports) jack_free(ports);
+    return any;
+}
+
+TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsWhenItsServerDiesMidMeasurement) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const std::string jackd = FindJackd();
+    if (jackd.empty()) {
+        if (InCi()) FAIL() << "jackd is not installed";
+        GTEST_SKIP() << "jackd is not installed";
+    }
+    struct Case {
+        const char* program;
+        const char* devicesSection;
+        const char* rateSection;
+        const char* rateKey;
+        std::vector<std::string> start;  // the keys that start a measurement
+    };
+    // Sorv's measurements from its menus are in meters_jack_server_death_gui_test.
+    const Case cases[] = {
+        {"Korvo", "Devices", "Settings", "SampleRate", {"alt+r", "r"}},  // Record > Run
+        {"Tumo", "Settings", "Settings", "SampleRate", {"alt+r", "s"}},  // Record > Start
+    };
+    const std::string device = "JACK Audio Connection Kit: system";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::string lower(c.program);
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(ch));
+        const std::string server = "sorv_mid_" + lower + "_" + std::to_string(getpid());
+        PrivateJack jack(jackd, server);
+        jack_client_t* probe = jack.Connect(20000);
+        ASSERT_NE(probe, nullptr) << "jackd " << server << " did not start";
+        const fs::path root = fs::temp_directory_path() / ("jack-mid-test-" + std::to_string(std::random_device{}()));
+        {
+            plat::Profile before(plat::kCompanyKey, c.program, root);
+            before.SetString(c.devicesSection, "InpDeviceName", device);
+            before.SetString(c.devicesSection, "OutDeviceName", device);
+            before.SetInt(c.rateSection, c.rateKey, 48000);
+            ASSERT_TRUE(before.Save());
+        }
+        const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / lower, root,
+                                                 {"JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(testprog::WaitUntilTerminateIsCaught(pid, testprog::kReadyWaitMs));
+        const std::string window = testprog::FindWindow(pid, " - " + std::string(c.program) + "$", 120000);
+        ASSERT_FALSE(window.empty()) << "no main window";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_TRUE(testprog::TypeKeys(window, c.start));
+        // The measurement runs: PortAudio's ports are on the server.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!PortAudioHasPorts(probe) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool measuring = PortAudioHasPorts(probe);
+        EXPECT_TRUE(measuring) << "no measurement started";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        jack_client_close(probe);
+        jack.Kill();
+        // The message box (captioned with the program's name alone); its OK.
+        const std::string box = testprog::FindWindow(pid, "^" + std::string(c.program) + "$", 15000);
+        EXPECT_TRUE(!measuring || !box.empty()) << "no message";
+        if (!box.empty()) testprog::TypeKeys(box, {"Return"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        testprog::TypeKeys(window, {"alt+f", "x"});  // File > Exit
+        // The measurement changed the document: No to saving it.
+        int status = testprog::WaitForEnd(pid, 3000);
+        if (status == -1) {
+            const std::string ask = testprog::FindWindow(pid, "^" + std::string(c.program) + "$", 10000);
+            if (!ask.empty()) testprog::TypeKeys(ask, {"alt+n"});
+            status = testprog::WaitForEnd(pid, testprog::kExitWaitMs);
+        }
+        if (status == -1) status = testprog::TerminateAndWait(pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? " (signal)" : "");
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        plat::Profile saved(plat::kCompanyKey, c.program, root);
+        EXPECT_TRUE(saved.Load()) << saved.FilePath();
+        EXPECT_EQ(saved.GetString(c.devicesSection, "InpDeviceName"), device) << "the settings were not written";
         fs::remove_all(root);
     }
 }

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <spawn.h>
@@ -60,6 +61,45 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
     return env;
 }
 
+// Starts exe with ProgramEnvironment(configRoot, extraEnv); its pid, -1 when
+// it could not be started.
+inline pid_t StartProgram(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
+                          const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = ProgramEnvironment(configRoot, extraEnv);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string path = exe.string();
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+// The wait status of the program once it ended, or -1 when it still runs
+// after limitMs.
+inline int WaitForEnd(pid_t pid, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// Sends SIGTERM and waits for the end; a program that does not end is
+// killed (status of a SIGKILL).
+inline int TerminateAndWait(pid_t pid) {
+    kill(pid, SIGTERM);
+    const int status = WaitForEnd(pid, kExitWaitMs);
+    if (status != -1) return status;
+    int killed = 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &killed, 0);
+    return killed;
+}
+
 // Runs exe with ProgramEnvironment(configRoot, extraEnv), waits until it handles SIGTERM
 // (its application object installs the handler before the toolkit starts, so
 // the settings are loaded and saved the ordinary way), sends it and waits for
@@ -70,27 +110,76 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
 inline int StartAndClose(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
                          const std::vector<std::string>& extraEnv = {},
                          const std::function<void(pid_t)>& beforeClose = {}) {
-    std::vector<std::string> env = ProgramEnvironment(configRoot, extraEnv);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string path = exe.string();
-    char* argv[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
+    const pid_t pid = StartProgram(exe, configRoot, extraEnv);
+    if (pid < 0) return -1;
     if (WaitUntilTerminateIsCaught(pid, kReadyWaitMs)) {
         if (beforeClose) beforeClose(pid);
-        kill(pid, SIGTERM);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kExitWaitMs);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        return TerminateAndWait(pid);
     }
+    int status = 0;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return status;
+}
+
+// Runs a command (argv[0] looked up on PATH) and returns what it wrote on
+// its standard output; "" when it could not run or failed.
+inline std::string CommandOutput(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; started && (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return out;
+}
+
+// The program's visible window whose title contains `title` (xdotool), ""
+// when none shows within limitMs.
+inline std::string FindWindow(pid_t pid, const std::string& title, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        std::string out =
+            CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", title});
+        if (const auto nl = out.find('\n'); nl != std::string::npos && nl > 0) return out.substr(0, nl);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+// How many visible windows the program shows (xdotool).
+inline int VisibleWindows(pid_t pid) {
+    const std::string out =
+        CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."});
+    int n = 0;
+    for (char c : out) n += c == '\n';
+    return n;
+}
+
+// Keys typed into a window as a user types them: the window gets the
+// keyboard focus, then each key goes through the X server (xdotool; "alt+r",
+// "Return"). False when xdotool failed.
+inline bool TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
+    if (CommandOutput({"xdotool", "windowfocus", "--sync", window, "getwindowfocus"}).empty()) return false;
+    std::vector<std::string> args = {"xdotool", "key", "--delay", "150"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    CommandOutput(args);
+    return true;
 }
 
 }  // namespace testprog

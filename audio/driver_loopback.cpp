@@ -259,6 +259,11 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
     if (s.open) return kWaveErrAllocated;
     const Side& other = SideOf(dir == WaveDir::Out ? WaveDir::In : WaveDir::Out);
     if (other.open && rate != rate_) return kWaveErrBadFormat;
+    // With both sides closed the clock stood still for a time the wire knows
+    // nothing of: what was in flight then has long arrived, so a side opened
+    // alone starts on a silent wire and never hears a signal of an earlier run.
+    if (!other.open)
+        for (std::vector<double>& h : history_) std::fill(h.begin(), h.end(), 0.0);
     s.open = true;
     s.channels = channels;
     s.code = sampleCode;

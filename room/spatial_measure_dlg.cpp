@@ -16,6 +16,7 @@
 #include "audio/bridge.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "platform/message_box.h"
 #include "platform/numbers.h"
 #include "res/sorv/sorv_resources.h"
 #include "room/grid_cells_view.h"
@@ -308,6 +309,7 @@ void CSpatialMeasureDlg::OnMeasurementDone() {
     record_->SetValue(false);
     ShowResult();
     EnableSettings(true);
+    if (AudioInputReachedFullScale()) plat::MessageBox(kAudioFullScaleText, plat::kBoxOk | plat::kBoxIconWarning, this);
 }
 
 void CSpatialMeasureDlg::ShowResult() {

@@ -64,6 +64,9 @@ struct Bridge {
     std::atomic<float> peakRight{0.0f};
     std::atomic<bool> peakReset{false};
     float trackLeft = 0.0f, trackRight = 0.0f;  // writer only
+
+    // A recorded sample at full scale since the measurement's start.
+    std::atomic<bool> fullScale{false};
 };
 
 Bridge gB;
@@ -90,6 +93,11 @@ void RequestPeakReset() {
 // Writer side: starts a fresh tracking when a reset was asked for or `fresh`.
 void BeginTracking(bool fresh) {
     if (gB.peakReset.exchange(false) || fresh) gB.trackLeft = gB.trackRight = 0.0f;
+}
+
+// Writer side: a recorded frame with a sample at full scale marks the run.
+void NoteFullScale(float l, float r) {
+    if (std::fabs(l) >= kAudioFullScale || std::fabs(r) >= kAudioFullScale) gB.fullScale.store(true);
 }
 
 void StorePeaks(int channels) {
@@ -328,6 +336,7 @@ int AudioRecBlockInput(void* buffer, std::uint32_t bytes, int channels, int code
         AudioReadFrame(in, code, channels, i, l, r);
         gB.recordLeft[pos] = l;
         if (channels == 2) gB.recordRight[pos] = r;
+        NoteFullScale(l, channels == 2 ? r : 0.0f);
         gB.trackLeft = std::max(gB.trackLeft, l);
         gB.trackRight = std::max(gB.trackRight, r);
         if (++pos >= gB.recordLength) {
@@ -364,6 +373,7 @@ int AudioRecBlockInputDelayed(void* buffer, std::uint32_t bytes, int channels, i
         AudioReadFrame(in, code, channels, i, l, r);
         if (f >= d && f - d < n) gB.recordLeft[f - d] = l;
         if (f < n) gB.recordRight[f] = r;
+        NoteFullScale(f >= d && f - d < n ? l : 0.0f, f < n ? r : 0.0f);
         if (++f >= n + d) {
             gB.armed.store(false);
             gB.writePosition.store(0);
@@ -384,6 +394,7 @@ int AudioRecBlockStart(int blockLength, int channels, int rate, int code, plat::
     gB.ratio = std::max(1, blockLength / kBufferFrames);
     gB.aligned = aligned != 0;
     RequestPeakReset();
+    gB.fullScale.store(false);
     gB.skip.store(preAveraging ? gB.ratio : 1);
     gB.bufferCount.store(0);
     gB.writePosition.store(0);
@@ -441,6 +452,7 @@ int AudioRecPeriodicInput(void* buffer, std::uint32_t bytes, int channels, int c
             right[p] += r;
             gB.trackLeft = std::max(gB.trackLeft, l);
             gB.trackRight = std::max(gB.trackRight, r);
+            NoteFullScale(l, r);
             summed = true;
         }
         if (++p >= gB.recordLength) {
@@ -466,6 +478,7 @@ int AudioRecPeriodicStart(int code, const AudioRunParams& params, plat::WindowHa
     gB.recordLength = params.length;
     gB.averages = params.averages;
     RequestPeakReset();
+    gB.fullScale.store(false);
     gB.writePosition.store(0);
     gB.periodCount.store(0);
     gB.stopRequest.store(false);
@@ -500,6 +513,7 @@ int AudioRecSweepInput(void* buffer, std::uint32_t bytes, int channels, int code
         }
         gB.trackLeft = std::max(gB.trackLeft, l);
         gB.trackRight = std::max(gB.trackRight, r);
+        NoteFullScale(l, r);
         if (++p >= gB.recordLength) {
             p = 0;
             gB.writePosition.store(0);
@@ -532,6 +546,7 @@ int AudioSweepMeasureStart(int code, const AudioRunParams& params, plat::WindowH
     gB.stopRequest.store(false);
     gB.finished.store(false);
     RequestPeakReset();
+    gB.fullScale.store(false);
     if (params.excitation == 11)
         GenSweepLinear(static_cast<int>(period), kSweepLead, gB.signal, params.sampleRate, pulse);
     else
@@ -590,6 +605,7 @@ int StreamInput(void* buffer, std::uint32_t bytes, int channels, int code, bool 
     }
     gB.peakLeft.store(std::max(maxL, -minL));
     gB.peakRight.store(std::max(maxR, -minR));
+    NoteFullScale(std::max(maxL, -minL), std::max(maxR, -minR));
     lr->CommitBlock(minL, maxL);
     rr->CommitBlock(minR, maxR);
     Post(UM_INPUT_BLOCK_READY);
@@ -614,6 +630,7 @@ int AudioStreamStart(int channels, int rate, int code, plat::WindowHandle window
     }
     gB.window.store(window);
     RequestPeakReset();
+    gB.fullScale.store(false);
     gB.finished.store(false);
     gB.ringLeft = left;
     gB.ringRight = right;
@@ -631,6 +648,8 @@ int AudioStreamStart(int channels, int rate, int code, plat::WindowHandle window
 void AudioRecStop() {
     if (audio::WaveIsInputOpen()) audio::WaveInClose();
 }
+
+int AudioInputReachedFullScale() { return gB.fullScale.load() ? 1 : 0; }
 
 float AudioPeakLeft() { return gB.peakLeft.load(); }
 float AudioPeakRight() { return gB.peakRight.load(); }

@@ -80,6 +80,16 @@ void AudioRecStop();
 float AudioPeakLeft();
 float AudioPeakRight();
 
+// A recorded sample of magnitude kAudioFullScale or more (the converter's
+// limit, within 0.001 dB) since the last block, periodic, sweep or stream
+// start: the input was clipped and the measurement may be distorted. 1 when
+// it was.
+inline constexpr float kAudioFullScale = 0.9999f;
+int AudioInputReachedFullScale();
+inline constexpr const char* kAudioFullScaleText =
+    "The input reached full scale during the measurement: the result may be distorted.\n"
+    "Lower the output level or the input gain and measure again.";
+
 // Run state: whether a counted (sweep) playback still has periods to play,
 // and whether the periodic or sweep input has taken its last period.
 int AudioPlayPeriodsLeft();

@@ -320,6 +320,13 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
     // program runs is the one measured; a file it cannot read opens nothing.
     if (!other.open && profile_)
         if (const int rc = ReadProfileLocked()) return rc;
+    // With both sides closed the clock stood still for a time the wire knows
+    // nothing of: what was in flight then has long arrived, so a side opened
+    // alone starts on a silent wire and never hears a signal of an earlier run.
+    if (!other.open) {
+        for (std::vector<double>& h : history_) std::fill(h.begin(), h.end(), 0.0);
+        for (PartitionedConvolver& f : filter_) f.Reset();
+    }
     s.open = true;
     s.channels = channels;
     s.code = sampleCode;

@@ -7,7 +7,9 @@
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
+#include "platform/message_box.h"
 #include "shell/sorv_records.h"
+#include "shell/ui/graph_helpers.h"
 
 int MeterRateIndex(int rate) {
     if (rate == 44100) return 0;
@@ -69,6 +71,7 @@ bool MeterStream::Start(int fs, int sampleFormat, plat::WindowHandle window) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     running_.store(false);
+    skipped_ = 0;
     blockLength_ = fs / 10;
     if (blockLength_ < 1 || blockLength_ > kMaxBlock) return false;
     if (!AudioStreamStart(2, fs, sampleFormat, window, &left, &right, 0)) return false;
@@ -87,7 +90,10 @@ bool MeterStream::ReadBlock(int channel, float* block, float* other) {
     if (measured.Available() < blockLength_ || second.Available() < blockLength_) return false;
     measured.Read(block, blockLength_);
     second.Read(other ? other : scratch_.get(), blockLength_);
-    return true;
+    if (ArrayAllFinite(block, blockLength_) && (!other || ArrayAllFinite(other, blockLength_))) return true;
+    // A level made of such a block would be no number for the rest of the run.
+    if (++skipped_ == 1) plat::MessageBox(kMeterNonFiniteText, plat::kBoxOk | plat::kBoxIconWarning);
+    return false;
 }
 
 bool MeterReadMeasuringBlock(MeterStream& s, const MeterInput& in, float left, float right, float& peakLeft,

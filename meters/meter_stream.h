@@ -19,6 +19,10 @@ int MeterRateOfIndex(int index);
 // second → 1, any other → 2.
 int MeterLetterIndex(const char* table, int letter);
 
+// What a meter says, once per run, when it skips a block of its input.
+inline constexpr const char* kMeterNonFiniteText =
+    "The input delivered samples that are not numbers: the meter skips every block that holds one.";
+
 // dB to add to 10·lg of a mean square (full scale 1.0) for a sound pressure
 // level re 20 µPa: 20·lg(FS / G) in single precision minus 20·lg(S · 0.00002)
 // in double, rounded to float. FS in mV peak, G the external gain, S in mV/Pa.
@@ -80,14 +84,20 @@ public:
     // A block of `channel` (0 left, otherwise right) into block and one of the
     // other ring into other (nullptr: dropped). Both rings are read every time,
     // so the stream never stops on a ring left full. False, nothing read, while
-    // either ring holds less than a block.
+    // either ring holds less than a block. A block read that holds a sample
+    // that is not a finite number (in `block`, or in `other` when asked for)
+    // is skipped: false, counted, and the first of a run is said in a box.
     bool ReadBlock(int channel, float* block, float* other);
+    // The blocks skipped since the last Start for samples that are not
+    // finite numbers.
+    int SkippedBlocks() const { return skipped_; }
 
     SampleRing left, right;
 
 private:
     std::atomic<bool> running_{false};
     int blockLength_ = 4800;
+    int skipped_ = 0;
     std::unique_ptr<float[]> scratch_;
 };
 

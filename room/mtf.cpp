@@ -56,6 +56,16 @@ MtfSource MtfSourceOf(const PirParams& header, const float* samples, bool sti) {
     return s;
 }
 
+const char* MtfSignalProblem(const MtfSource& s) {
+    if (!s.samples || s.length.used <= 0) return nullptr;
+    const float* end = s.samples + s.length.used;
+    if (std::none_of(s.samples, end, [](float v) { return std::isfinite(v) && v != 0.0f; }))
+        return "Error: No signal in the impulse response!";
+    if (!std::all_of(s.samples, end, [](float v) { return std::isfinite(v); }))
+        return "Error: The impulse response holds values that are not numbers!";
+    return nullptr;
+}
+
 void MtfRecord::Attach(const PirParams& header, const float* samples, bool sti) {
     source = MtfSourceOf(header, samples, sti);
     N = source.length.fft;

@@ -310,6 +310,7 @@ void CSpatialMeasureDlg::OnMeasurementDone() {
     record_->SetValue(false);
     ShowResult();
     EnableSettings(true);
+    if (AudioInputReachedFullScale()) plat::MessageBox(kAudioFullScaleText, plat::kBoxOk | plat::kBoxIconWarning, this);
 }
 
 // The device went away: a recording with a counted period ends with it, as

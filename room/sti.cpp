@@ -102,6 +102,7 @@ float AlconsPercent(float x) { return 170.5405f * std::exp(-5.419f * x); }
 std::string StiReportText(const PirParams& header, const float* samples) {
     CStiData d;
     d.Init(header, samples);
+    if (const char* problem = MtfSignalProblem(d.source)) return problem;
     if (!d.resolutionOk)
         return "Error: Small Time-Bandwith product!\r\n       Enlarge sequence length or lower sampling frequency";
     if (!StiBandFits(kStiBands[d.bandCount - 1], d.fs)) return "Error: Low sampling frequency!";
@@ -127,6 +128,7 @@ std::string StiReportText(const PirParams& header, const float* samples) {
 std::string RastiReportText(const PirParams& header, const float* samples) {
     CRastiData d;
     d.Init(header, samples);
+    if (const char* problem = MtfSignalProblem(d.source)) return problem;
     if (!d.resolutionOk)
         return "Error: Small Time-Bandwith product!\r\n       Enlarge sequence length,\r\n"
                "       or lower sampling frequency!";

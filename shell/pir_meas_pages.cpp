@@ -353,6 +353,7 @@ void CPirMeasPage::Finished(int averages) {
     donePeakRight_ = peakRight_;
     result_ = PirMeasScratchGet().result.data();
     dataReady_ = 1;
+    if (AudioInputReachedFullScale()) plat::MessageBox(kAudioFullScaleText, plat::kBoxOk | plat::kBoxIconWarning, this);
     if (Checked(kCloseAfter)) plat::PostCommand(sheet_, wxID_OK, wxEVT_BUTTON);
 }
 

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "audio/wave_device.h"
+#include "korvo/core/korvo_sweep.h"
 #include "korvo/core/korvo_tone.h"
 #include "platform/message_box.h"
+#include "shell/ui/graph_helpers.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_fft.h"
 #include "tumo/tumo_generator.h"
@@ -27,6 +29,19 @@ void TumoMeasurement::Warn(const std::string& text) {
 void TumoMeasurement::CloseDevices() {
     TumoRecStop();
     TumoPlayStop();
+}
+
+bool TumoMeasurement::RecordUsable(const float* left, const float* right, int n) {
+    const char* why = nullptr;
+    if (!ArrayAllFinite(left, n) || !ArrayAllFinite(right, n)) why = kKorvoNonFiniteText;
+    else if (KorvoPeakAbs(TumoMeasureSetupGet()->RefChannel == 1 ? right : left, n) < kTumoSilentPeak)
+        why = kTumoNoSignalText;
+    if (!why) return true;
+    CloseDevices();
+    fftRunning_ = false;
+    stepping_ = false;
+    Warn(why);
+    return false;
 }
 
 bool TumoMeasurement::Start(plat::WindowHandle notify) {
@@ -102,6 +117,7 @@ void TumoMeasurement::FftFrame() {
     if (!fftRunning_) return;  // stopped: a record already on its way stores nothing
     const TumoMeasureSetup& s = *TumoMeasureSetupGet();
     const int n = std::min(s.FFTLength, kTumoChannelLength);
+    if (!RecordUsable(TumoCaptureLeft(), TumoCaptureRight(), n)) return;
     std::copy(TumoCaptureLeft(), TumoCaptureLeft() + n, doc_.left.begin());
     std::copy(TumoCaptureRight(), TumoCaptureRight() + n, doc_.right.begin());
     const bool averaging = s.AvgType == 1 || s.AvgType == 2;
@@ -179,6 +195,7 @@ void TumoMeasurement::StepAnalysis() {
     }
     CloseDevices();
     if (!stepping_ || !fits) return;  // Stop was pressed
+    if (!RecordUsable(TumoStepLeft(), TumoStepRight(), n)) return;
     if (hooks_.showLevels) hooks_.showLevels(KorvoPeakAbs(TumoStepLeft(), n), KorvoPeakAbs(TumoStepRight(), n));
     const TumoMeasureSetup& s = *TumoMeasureSetupGet();
     const TumoStepPoint p = TumoAnalyseStep(TumoStepLeft(), TumoStepRight(), n, current_, s.SampleRate,

@@ -23,6 +23,12 @@
 #include "tumo/tumo_doc_model.h"
 #include "tumo/tumo_impedance.h"
 
+// A record whose reference (generator-side) input stays below this peak
+// holds no signal to measure with: the run stops and stores nothing.
+inline constexpr float kTumoSilentPeak = 1e-6f;
+inline constexpr const char* kTumoNoSignalText =
+    "No signal at the reference input: check the generator, the output level and the connections.";
+
 class TumoMeasurement {
 public:
     struct Hooks {
@@ -66,6 +72,10 @@ private:
     void FftFrame();
     void StepAnalysis();
     void Warn(const std::string& text);
+    // False, the run stopped and the user told why, when n samples of the
+    // inputs hold a value that is not a finite number or the reference input
+    // is silent; nothing of such a record is stored.
+    bool RecordUsable(const float* left, const float* right, int n);
     void CloseDevices();
 
     TumoDocModel& doc_;

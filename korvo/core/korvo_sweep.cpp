@@ -7,6 +7,7 @@
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_tone.h"
 #include "platform/message_box.h"
+#include "shell/ui/graph_helpers.h"
 
 namespace {
 
@@ -243,6 +244,12 @@ void KorvoSweep::OnRecordComplete() {
     if (!Measuring() || !fits) {
         running_ = false;
         if (!fits) SetMeasuring(false);
+        return;
+    }
+    if (!ArrayAllFinite(a, n) || !ArrayAllFinite(b, n)) {
+        running_ = false;
+        SetMeasuring(false);
+        plat::MessageBox(kKorvoNonFiniteText, plat::kBoxOk | plat::kBoxIconWarning);
         return;
     }
     if (hooks_.showLevels) hooks_.showLevels(KorvoPeakAbs(b, n), KorvoPeakAbs(a, n));

@@ -25,6 +25,10 @@ inline constexpr int kKorvoMaxFrequencies = 1023;
 inline constexpr float kKorvoRunMinTransient = 0.02f;  // s, the run's shortest transient
 inline constexpr const char* kKorvoStartAboveStopText = "Start frequency greater than stop frequency!";
 inline constexpr const char* kKorvoStopAboveHalfRateText = "Stop frequency greater than half of the sampling rate!";
+// A stepped-sine step (Korvo's or Tumo's) whose record holds a sample that is
+// not a finite number ends the run with this and stores nothing of it.
+inline constexpr const char* kKorvoNonFiniteText =
+    "The input delivered samples that are not numbers: the run stops and the step is not stored.";
 inline constexpr const char* kKorvoRecordTooLongText = "Intg. time + i/o delay large for current buffer! ";
 
 // The run's frequencies: the start frequency unchanged, then every step of

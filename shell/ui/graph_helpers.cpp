@@ -146,6 +146,10 @@ float ArrayPeakAbs(const float* values, int count) {
     return peak;
 }
 
+bool ArrayAllFinite(const float* values, int count) {
+    return std::all_of(values, values + std::max(count, 0), [](float v) { return std::isfinite(v); });
+}
+
 void ArrayRotateLeft(float* values, int count, int k) {
     if (k <= 0 || k > count) return;
     std::rotate(values, values + k, values + count);

@@ -62,6 +62,8 @@ float ArrayMax(const float* values, int count);
 float ArrayMin(const float* values, int count);
 // Largest absolute value; 0 for an empty array.
 float ArrayPeakAbs(const float* values, int count);
+// True when every value is a finite number (also for an empty array).
+bool ArrayAllFinite(const float* values, int count);
 // Element k becomes the first; nothing when k <= 0 or k > count.
 void ArrayRotateLeft(float* values, int count, int k);
 // The last k elements move to the front; nothing when k <= 0 or k > count.

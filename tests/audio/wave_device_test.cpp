@@ -531,6 +531,35 @@ TEST_F(WaveLoopback, SilenceWithoutOutputAndInjectedSignalsOnInputOnly) {
     lb.ClearInjections();
 }
 
+TEST_F(WaveLoopback, AnInputOpenedAfterTheOutputClosedHearsNothingOfItsSignal) {
+    // The generator plays alone and stops; an input opened afterwards must not
+    // receive the last latency's worth of it. While the output still plays, an
+    // input opened meanwhile does receive what is in flight.
+    contract::Tape& t = TheTape();
+    for (bool stopFirst : {true, false}) {
+        LoopbackSettings s;  // the default latency
+        lb.SetSettings(s);
+        ASSERT_GT(s.latency, 0);
+        t.Clear();
+        t.play = Floats(std::vector<float>(2 * 4 * kWaveFramesPerBuffer, 0.5f));
+        ASSERT_EQ(WaveOutOpen(2, 5, 48000, contract::Fill, 0), 0) << WaveErrorText();
+        ASSERT_EQ(WaveOutStart(), 0);
+        rig.Run(2 * kWaveFramesPerBuffer);
+        if (stopFirst) WaveOutClose();
+        ASSERT_EQ(WaveInOpen(2, 5, 48000, contract::Consume, 0), 0) << WaveErrorText();
+        ASSERT_EQ(WaveInStart(), 1);
+        if (!stopFirst) WaveOutClose();
+        rig.Run(2 * kWaveFramesPerBuffer);
+        WaveInClose();
+        const auto rec = AsFloats(t.rec);
+        ASSERT_GE(rec.size(), 2u * kWaveFramesPerBuffer);
+        int heard = 0;
+        for (float v : rec) heard += v != 0.0f;
+        if (stopFirst) EXPECT_EQ(heard, 0) << "samples of the stopped signal reached the new input";
+        else EXPECT_GT(heard, 0) << "the signal in flight is lost";
+    }
+}
+
 TEST(LoopbackPaced, RunsInRealTime) {
     LoopbackDriver paced(LoopbackDriver::Clock::Paced);
     WaveDeviceList::SetDrivers({&paced});

@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "meters/ch_levels_meter.h"
 #include "meters/meter_stream.h"
+#include "meters/octave_spl_data.h"
+#include "meters/octave_spl_meter.h"
 #include "meters/spl_history.h"
 #include "meters/spl_meter.h"
+#include "meters/third_oct_2ch_data.h"
+#include "meters/third_oct_spl_data.h"
+#include "meters/third_oct_spl_meter.h"
 #include "tests/meters/meter_stream_support.h"
 
 using testmeters::kMeterWindow;
@@ -104,6 +113,40 @@ TEST_F(MeterStreamLoopback, TheMeasuringChannelReadsItsSineAndOnlyIt) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(MeterStreamLoopback, AMeterStartedAfterTheGeneratorStoppedReadsSilence) {
+    // The generator plays a full-scale tone on the loopback with its default
+    // latency, a first meter run reads it, then the generator and the meter
+    // stop. A meter started now on the silent wire reads no level at all:
+    // nothing of the tone comes through the wire's latency or the rings.
+    audio::LoopbackSettings wire;
+    lb.SetSettings(wire);
+    ASSERT_GT(wire.latency, 0);
+    std::vector<float> tone(4800);
+    for (int i = 0; i < 4800; ++i) tone[std::size_t(i)] = float(0.99 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+    ASSERT_EQ(AudioPlayLoop(2, 2, tone.data(), 4800, 48000), 1);
+    MeterInput in;
+    for (bool generator : {true, false}) {
+        SCOPED_TRACE(generator ? "tone" : "after the tone");
+        SplMeterEngine e;
+        MeterStream s;
+        Meter(e, s, in, nullptr);
+        e.recordHistory = false;
+        blocks = 0;
+        ASSERT_TRUE(e.Start(s, kMeterWindow, in, nullptr));
+        Run(48000 * 3);
+        e.Stop(s, nullptr);
+        if (generator) audio::WaveOutClose();
+        EXPECT_GE(blocks, 29);
+        if (generator) {
+            EXPECT_GT(e.leq, 130.0f);
+        } else {
+            EXPECT_EQ(e.leq, -200.0f);
+            EXPECT_EQ(e.lf, -200.0f);
+            EXPECT_LE(e.lfMax, -100.0f);  // the extremes start there
+        }
+    }
+}
+
 TEST_F(MeterStreamLoopback, MessagesQueuedBeforeStopChangeNothing) {
     lb.InjectSine(0, 1000, 0.5);
     SplMeterEngine e;
@@ -156,4 +199,74 @@ TEST_F(MeterStreamLoopback, AStreamThatCannotOpenFreesTheHistory) {
     EXPECT_EQ(h.active, 0);
     EXPECT_TRUE(h.lf.empty());
     EXPECT_EQ(boxes.size(), 1u);  // the engine's own message
+}
+
+// A 1 kHz tone of 0.5 full scale in 32-bit float with a sample that is no
+// number once a second: every meter skips each block that holds one, counts
+// it, says so once in the run, and shows the tone's levels all the same.
+TEST_F(MeterStreamLoopback, BlocksWithSamplesThatAreNoNumbersAreSkippedCountedAndSaidOnce) {
+    constexpr int fs = 48000;
+    const double spl = 140 + 20 * std::log10(0.5 / std::sqrt(2.0));  // default device setup
+    const double dbv = 20 * std::log10(0.5 / std::sqrt(2.0));        // 1000 mV full scale
+    MeterInput in;
+    in.sampleFormat = 5;
+    struct Case {
+        const char* meter;
+        float bad;
+    };
+    for (Case c : {Case{"integrating", std::numeric_limits<float>::quiet_NaN()},
+                   Case{"octave", std::numeric_limits<float>::infinity()},
+                   Case{"third-octave", std::numeric_limits<float>::quiet_NaN()},
+                   Case{"two-channel", -std::numeric_limits<float>::infinity()}}) {
+        SCOPED_TRACE(c.meter);
+        std::vector<float> table(fs);
+        for (int i = 0; i < fs; ++i) table[std::size_t(i)] = float(0.5 * std::sin(2 * M_PI * 1000.0 * i / fs));
+        table[1000] = c.bad;
+        ASSERT_EQ(AudioPlayLoop(1, 5, table.data(), fs, fs), 1);
+        boxes.clear();
+        blocks = MeterLoopbackTest::blocks = 0;  // the integrating meter's count, the band meters'
+        testmeters::PostedMessages::Instance().Clear();
+        MeterStream s;
+        SplMeterEngine spl1;
+        OctaveSplEngine oct;
+        COctaveSplData octRecord;
+        ThirdOctSplEngine third;
+        CThirdOctSplData thirdRecord;
+        ChLevelsEngine two;
+        CThirdOct2ChData twoRecord;
+        std::function<std::vector<double>()> levels;
+        const std::string meter = c.meter;
+        if (meter == "integrating") {
+            spl1.recordHistory = false;
+            Meter(spl1, s, in, nullptr);
+            ASSERT_TRUE(spl1.Start(s, kMeterWindow, in, nullptr));
+            levels = [&] { return std::vector<double>{spl1.lf, spl1.leq}; };
+        } else if (meter == "octave") {
+            oct.timeIndex = 1;
+            BandMeter(oct, s, in, octRecord);
+            ASSERT_TRUE(oct.Start(s, kMeterWindow, in, octRecord));
+            levels = [&] { return std::vector<double>{octRecord.bandLevels[5]}; };
+        } else if (meter == "third-octave") {
+            third.timeIndex = 1;
+            BandMeter(third, s, in, thirdRecord);
+            ASSERT_TRUE(third.Start(s, kMeterWindow, in, thirdRecord));
+            levels = [&] { return std::vector<double>{thirdRecord.bandLevels[17]}; };
+        } else {
+            two.timeIndex = 1;
+            BandMeter(two, s, in, twoRecord);
+            ASSERT_TRUE(two.Start(s, kMeterWindow, in, twoRecord));
+            levels = [&] { return std::vector<double>{twoRecord.leftLevels[17], twoRecord.rightLevels[17]}; };
+        }
+        Run(std::int64_t(fs) * 5);
+        s.Stop();
+        audio::WaveOutClose();
+        // One block a second held the bad sample; the others were measured.
+        EXPECT_GE(s.SkippedBlocks(), 4);
+        EXPECT_LE(s.SkippedBlocks(), 6);
+        EXPECT_GE(blocks + MeterLoopbackTest::blocks + s.SkippedBlocks(), 49);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], kMeterNonFiniteText);
+        const double want = meter == "two-channel" ? dbv : spl;
+        for (double level : levels()) EXPECT_NEAR(level, want, 0.1);
+    }
 }

@@ -66,17 +66,6 @@ std::function<double(long long)> WhiteNoise() {
     };
 }
 
-// The third-order Butterworth octave band-pass (noise bandwidth one octave) in
-// dB at f: its band edges fc·h^±1 with h − 1/h = 1/q, q = (π/3)/(√2 − 1/√2),
-// mapped by the bilinear transform's tan(π f / fs).
-double OctaveBandPassDb(double f, double fc, double fs) {
-    const double q = (kPi / 3) / (std::sqrt(2.0) - 1 / std::sqrt(2.0));
-    const double h = (1 + std::sqrt(1 + 4 * q * q)) / (2 * q);
-    const double w1 = std::tan(kPi * fc / h / fs), w2 = std::tan(kPi * fc * h / fs), w = std::tan(kPi * f / fs);
-    const double x = (w * w - w1 * w2) / (w * (w2 - w1));
-    return -10 * std::log10(1 + std::pow(x, 6));
-}
-
 }  // namespace
 
 TEST(OctaveSplEngine, AnImpulseGivesEachBandItsNoiseBandwidthEnergy) {
@@ -125,9 +114,9 @@ TEST(OctaveSplEngine, ASineAtABandCentreReadsItsLevelThereAndTheSkirtsBeside) {
         const double at = 140 + 10 * std::log10(0.5);
         EXPECT_NEAR(at, 136.99, 0.005);
         EXPECT_NEAR(feed.record.bandLevels[5], at, 0.05);
-        EXPECT_NEAR(feed.record.bandLevels[4], at + OctaveBandPassDb(1000, 500, fs), 0.05);
-        EXPECT_NEAR(feed.record.bandLevels[6], at + OctaveBandPassDb(1000, 2000, fs), 0.05);
-        EXPECT_NEAR(OctaveBandPassDb(1000, 500, fs), -20.8, 0.1);
+        EXPECT_NEAR(feed.record.bandLevels[4], at + testmeters::BandPassDb(1000, 500, fs, testmeters::BandwidthOf(1)), 0.05);
+        EXPECT_NEAR(feed.record.bandLevels[6], at + testmeters::BandPassDb(1000, 2000, fs, testmeters::BandwidthOf(1)), 0.05);
+        EXPECT_NEAR(testmeters::BandPassDb(1000, 500, fs, testmeters::BandwidthOf(1)), -20.8, 0.1);
         // The record's level is Fast's, A-weighted by default.
         EXPECT_EQ(feed.record.level, double(e.levelFast));
         EXPECT_EQ(feed.record.weighting, 'A');

@@ -19,6 +19,7 @@
 #include "tests/meters/meter_stream_support.h"
 #include "tests/meters/weighting_closed_forms.h"
 
+using testmeters::BandPassDb;
 using testmeters::HighPassDb;
 using testmeters::kMeterWindow;
 using testmeters::kPi;
@@ -27,7 +28,7 @@ namespace {
 
 // 1000 mV full scale, gain 1, 5 mV/Pa: a sample value of 1 is 140 dB.
 const float kOffset140 = MeterSplOffsetDb(1000.0f, 1.0f, 5.0f);
-const double kThirdBandwidth = std::pow(2.0, 1.0 / 6) - std::pow(2.0, -1.0 / 6);
+const double kThirdBandwidth = testmeters::BandwidthOf(3);
 
 // Feeds an engine whole blocks of fs / 10 samples of a signal given per index.
 struct Feeder {
@@ -58,17 +59,6 @@ std::function<double(long long)> WhiteNoise() {
         *state = *state * 6364136223846793005ull + 1442695040888963407ull;
         return double(*state >> 11) / double(1ull << 52) - 1.0;
     };
-}
-
-// The third-order Butterworth band-pass of relative bandwidth bw (noise
-// bandwidth fc·bw) in dB at f: its band edges fc·h^±1 with h − 1/h = 1/q,
-// q = (π/3)/bw, mapped by the bilinear transform's tan(π f / fs).
-double BandPassDb(double f, double fc, double fs, double bw) {
-    const double q = (kPi / 3) / bw;
-    const double h = (1 + std::sqrt(1 + 4 * q * q)) / (2 * q);
-    const double w1 = std::tan(kPi * fc / h / fs), w2 = std::tan(kPi * fc * h / fs), w = std::tan(kPi * f / fs);
-    const double x = (w * w - w1 * w2) / (w * (w2 - w1));
-    return -10 * std::log10(1 + std::pow(x, 6));
 }
 
 }  // namespace

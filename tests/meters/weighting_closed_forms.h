@@ -1,5 +1,6 @@
 // Closed forms the meters' tests measure against: the A and C weighting
-// functions of IEC 61672-1 Annex E and the meters' 5 Hz DC blocker. Header-only.
+// functions of IEC 61672-1 Annex E, the meters' 5 Hz DC blocker and their
+// band-pass filters. Header-only.
 #pragma once
 
 #include <cmath>
@@ -28,5 +29,19 @@ inline double HighPassDb(double f, double fs) {
     const std::complex<double> z = std::polar(1.0, -2 * kPi * f / fs);
     return 20 * std::log10(std::abs(1.0 - z) / std::abs(1.0 - p * z));
 }
+
+// The meters' third-order Butterworth band-pass of relative bandwidth bw
+// (noise bandwidth fc·bw; 2^(1/2n) − 2^(−1/2n) for a 1/n-octave band) in dB
+// at f: its band edges fc·h^±1 with h − 1/h = 1/q, q = (π/3)/bw, mapped by the
+// bilinear transform's tan(π f / fs).
+inline double BandPassDb(double f, double fc, double fs, double bw) {
+    const double q = (kPi / 3) / bw;
+    const double h = (1 + std::sqrt(1 + 4 * q * q)) / (2 * q);
+    const double w1 = std::tan(kPi * fc / h / fs), w2 = std::tan(kPi * fc * h / fs), w = std::tan(kPi * f / fs);
+    const double x = (w * w - w1 * w2) / (w * (w2 - w1));
+    return -10 * std::log10(1 + std::pow(x, 6));
+}
+// The relative bandwidth of a 1/n-octave band.
+inline double BandwidthOf(int n) { return std::pow(2.0, 0.5 / n) - std::pow(2.0, -0.5 / n); }
 
 }  // namespace testmeters

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/choice.h>
 #include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include "audio/bridge.h"
 #include "res/sorv/sorv_ids.h"
 #include "room/room_register.h"
 #include "room/spatial.h"
@@ -121,6 +123,9 @@ TEST_F(SpatialMeasure, OpensWithoutAnOverlayAndMeasuresIacc) {
         EXPECT_EQ(d.GetTitle(), "Measurement of Spatial Acoustical Parameters");
         EXPECT_EQ(d.FindWindow(CSpatialMeasureDlg::kPeriod)->GetLabel(), "1365.33 ms");
         SetText(d, CSpatialMeasureDlg::kAverages, "2");
+        // At 0 dB the room's tail drives the inputs to full scale (said in a
+        // box, below): 6 dB less measures it clean.
+        dynamic_cast<wxChoice*>(d.FindWindow(CSpatialMeasureDlg::kLevel))->SetSelection(6);
         Measure(d);
         EXPECT_EQ(d.Periods(), 2);
         EXPECT_TRUE(DevicesClosed());
@@ -155,7 +160,7 @@ TEST_F(SpatialMeasure, OpensWithoutAnOverlayAndMeasuresIacc) {
         testgui::SavePng(testgui::CaptureClient(&d), "spatial_measure_iacc");
     }));
     EXPECT_TRUE(State() == before) << "the document is not written";
-    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    for (const auto& box : testgui::RecordedBoxes()) ADD_FAILURE() << box.text;
 }
 
 // An omnidirectional response on the left and a figure-of-eight one on the
@@ -269,6 +274,33 @@ TEST_F(SpatialMeasure, AFailingInputLeavesRecordUp) {
     }));
     lb.FailOpen(audio::WaveDir::In, 0);
     EXPECT_EQ(testgui::RecordedBoxes().size(), 1u) << "the engine's message";
+}
+
+// Both inputs driven past full scale (the loopback's gain of +12 dB on both
+// ears): the measurement ends with its result and says the input reached
+// full scale; at an output level 20 dB lower it says nothing.
+TEST_F(SpatialMeasure, AnInputAtFullScaleIsSaidWhenTheMeasurementEnds) {
+    ls.left.gainDb = ls.right.gainDb = 12;
+    SetResponses(Room(kDirect, 3, 1.0, 2000), Room(kDirect + 24, 4, 0.7, 2000));
+    for (int levelItem : {0, 20}) {
+        SCOPED_TRACE(levelItem);
+        testgui::RecordedBoxes().clear();
+        ASSERT_TRUE(Open([&](CSpatialMeasureDlg& d) {
+            auto* level = dynamic_cast<wxChoice*>(d.FindWindow(CSpatialMeasureDlg::kLevel));
+            ASSERT_NE(level, nullptr);
+            level->SetSelection(levelItem);
+            Measure(d);
+            EXPECT_TRUE(DevicesClosed());
+            EXPECT_EQ(d.Grid()->GetCellValue(1, 0), "IACC_A") << "the result is shown";
+        }));
+        const auto& boxes = testgui::RecordedBoxes();
+        if (levelItem == 0) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, kAudioFullScaleText);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
 }
 
 }  // namespace

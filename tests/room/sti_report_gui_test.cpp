@@ -1,6 +1,7 @@
 // Analysis > STI and RASTI on a loaded response of 2^18 samples: each report
 // opens from its menu item with the document's report in its text, and Copy
-// puts the whole text on the clipboard; a time record gets the message.
+// puts the whole text on the clipboard; a silent response reports no signal;
+// a time record gets the message.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,14 +39,15 @@ struct SpeechReports : FrameFixture {
         SorvClearAnalysisWindows();
     }
 
-    void Load(int contentKind = 1) {
+    void Load(int contentKind = 1, bool silent = false) {
         header = roomtest::Header(kRate, kCount);
         header.micSensVPa = 1.0f;
         header.contentKind = contentKind;
         samples.assign(kCount, 0.0f);
         std::mt19937 rng(21);
         std::normal_distribution<float> g(0.0f, 0.4f);
-        for (int i = 0; i < kCount; ++i) samples[std::size_t(i)] = g(rng) * std::pow(10.0f, -3.0f * i / (0.9f * kRate));
+        for (int i = 0; i < kCount && !silent; ++i)
+            samples[std::size_t(i)] = g(rng) * std::pow(10.0f, -3.0f * i / (0.9f * kRate));
         const auto bytes = PirEncode(header, samples, "");
         const fs::path file = dir.Path() / "hall.pir";
         std::ofstream(file, std::ios::binary)
@@ -92,6 +94,16 @@ TEST_F(SpeechReports, BothReportsShowAndCopyTheirText) {
         })) << r.title;
     }
     EXPECT_NE(rows[0].report.find("Rating: "), std::string::npos);
+}
+
+TEST_F(SpeechReports, ASilentResponseReportsNoSignalAndNoIndex) {
+    Load(1, true);
+    for (int command : {sorv_id::kSti, sorv_id::kRasti}) {
+        ASSERT_TRUE(Open(command, [&](CSpeechReportDlg& d) {
+            EXPECT_EQ(d.Text()->GetValue().utf8_string(), "Error: No signal in the impulse response!");
+        })) << command;
+    }
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
 }
 
 TEST_F(SpeechReports, TimeRecordGetsTheMessage) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -220,6 +221,30 @@ TEST(StiReport, SampleRateAndResolutionRules) {
         ASSERT_EQ(lines.size(), 23u) << fs;
         EXPECT_EQ(lines[2], " Band     125      250      500     1000     2000     4000  ") << fs;
         EXPECT_EQ(lines[19].size(), 6u + 6 * 9) << fs;
+    }
+}
+
+TEST(StiReport, NoSignalOrValuesThatAreNoNumbersGiveNoIndex) {
+    constexpr int fs = 48000, n = 1 << 17;
+    const PirParams header = roomtest::Header(fs, n);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> someNan = DecayingNoise(n, fs, 1.0, 7);
+    someNan[5000] = nan;
+    std::vector<float> infinite(n, 0.0f);
+    infinite[300] = std::numeric_limits<float>::infinity();
+    const std::string none = "Error: No signal in the impulse response!";
+    const std::string notNumbers = "Error: The impulse response holds values that are not numbers!";
+    const struct {
+        const char* what;
+        std::vector<float> h;
+        std::string report;
+    } cases[] = {{"zeros", std::vector<float>(n, 0.0f), none},
+                 {"no numbers", std::vector<float>(n, nan), none},
+                 {"an infinity in zeros", infinite, none},
+                 {"one no number", someNan, notNumbers}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StiReportText(header, c.h.data()), c.report) << c.what;
+        EXPECT_EQ(RastiReportText(header, c.h.data()), c.report) << c.what;
     }
 }
 

@@ -216,6 +216,31 @@ TEST_F(PirMeasTest, NoiseAndSweepPagesMeasureThroughTheLoopback) {
     }
 }
 
+// Every page's measurement whose input reached full scale says so when it
+// ends and still hands its response over; 20 dB less output says nothing.
+TEST_F(PirMeasTest, AnInputAtFullScaleIsSaidWhenTheMeasurementEnds) {
+    ls.left.gainDb = 18;  // the device under test sends back eight times what it gets
+    lb.SetSettings(ls);
+    for (int page : {kMls, kNoise, kSweep})
+        for (float volume : {0.0f, -20.0f}) {
+            SCOPED_TRACE(testing::Message() << "page " << page << ", " << volume << " dB");
+            PirMeasParams& p = *SorvPirMeasParamsGet();
+            p.outVolumeDb = volume;
+            p.averages = 1;
+            testgui::RecordedBoxes().clear();
+            ASSERT_TRUE(Measure(page));
+            EXPECT_TRUE(DevicesClosed());
+            EXPECT_EQ(Doc().params.averages, 1) << "the response is handed over";
+            EXPECT_NE(Doc().impulseResponse[300], 0.0f);
+            if (volume == 0.0f) {
+                ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+                EXPECT_EQ(testgui::RecordedBoxes()[0].text, kAudioFullScaleText);
+            } else {
+                EXPECT_TRUE(testgui::RecordedBoxes().empty());
+            }
+        }
+}
+
 // Dual channel, frequency-domain averaging over five noise periods: the
 // ratio of the two inputs with the reference's time zero at 300.
 TEST_F(PirMeasTest, NoiseDualChannelFrequencyDomainAveraging) {

@@ -137,6 +137,27 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     EXPECT_LT(points, int(frame->Measurement()->Frequencies().size()));
 }
 
+// Nothing reaches either input (the generator's cable pulled): Record > Start
+// in FFT mode ends at the first record with the message and stores no value.
+TEST_F(TumoMeasureFrame, SilentInputsEndTheRunWithTheMessageAndNoFrame) {
+    audio::LoopbackSettings ls = lb.Settings();
+    ls.left.gainDb = ls.right.gainDb = -200;
+    lb.SetSettings(ls);
+    TumoMeasureSetupGet()->AvgType = 1;
+    TumoMeasureSetupGet()->NumAverages = 2;
+    Menu(CommandId(kRecordStart));
+    ASSERT_TRUE(audio::WaveIsInputOpen());
+    RunUntil([] { return !audio::WaveIsInputOpen(); });
+    EXPECT_FALSE(frame->Measurement()->Running());
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_TRUE(Enabled(CommandId(kRecordStart)));
+    EXPECT_EQ(frame->Measurement()->FrameCount(), 0);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, kTumoNoSignalText);
+    const TumoCurve& c = Doc().model.curve;
+    for (int i = 0; i < c.count; ++i) ASSERT_EQ(c.magnitude[i], 0.0f) << "a value was stored at " << i;
+}
+
 }  // namespace
 
 namespace {

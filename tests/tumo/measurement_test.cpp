@@ -18,6 +18,7 @@
 
 #include "audio/loopback_network.h"
 #include "audio/wave_device.h"
+#include "korvo/core/korvo_sweep.h"
 #include "tests/support/loopback_fixture.h"
 #include "tumo/tumo_calibration.h"
 #include "tumo/tumo_capture.h"
@@ -511,3 +512,55 @@ TEST_F(TumoMeasure, CalibrationCorrectsTheRightInputsGainAndDelayInBothModes) {
 }
 
 }  // namespace
+
+// Inputs that hold nothing to measure with: both silent (the generator's
+// signal lost on the way), or a value that is no number on the load side. In
+// both modes the first record stops the run with one message and leaves the
+// curve empty.
+TEST_F(TumoMeasure, SilentInputsOrSamplesThatAreNoNumbersStopTheRunAndStoreNothing) {
+    struct Case {
+        const char* what;
+        int stepped;
+        bool silent;
+        const char* text;
+    };
+    for (const Case& c : {Case{"silent, FFT", 0, true, kTumoNoSignalText},
+                          Case{"silent, stepped", 1, true, kTumoNoSignalText},
+                          Case{"no number, FFT", 0, false, kKorvoNonFiniteText},
+                          Case{"no number, stepped", 1, false, kKorvoNonFiniteText}}) {
+        SCOPED_TRACE(c.what);
+        TumoMeasureSetup& s = *TumoMeasureSetupGet();
+        s.SteppedSineMode = c.stepped;
+        s.SampleRate = 8000;
+        s.FFTLength = 32768;
+        s.AvgType = 1;
+        s.NumAverages = 3;
+        s.LowCutOffHz = 200;
+        s.HighCutOffHz = 400;
+        s.IntgTime = 0.001f;
+        s.TransitTime = 0.0f;
+        UseNetwork(Net("R 8"), 8000);
+        audio::LoopbackSettings ls = lb.Settings();
+        if (c.silent) {
+            ls.left.gainDb = ls.right.gainDb = -200;
+        } else {
+            ls.left.polynomial = {1e300};  // any sound past float's range: infinite samples
+        }
+        lb.SetSettings(ls);
+        warnings.clear();
+        frames = 0;
+        ASSERT_TRUE(measurement->Start(rx.target.Handle()));
+        RunToEnd(40 * 32768);
+        EXPECT_FALSE(measurement->Running());
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0], c.text);
+        EXPECT_EQ(frames, 0) << "no spectrum reached the view";
+        EXPECT_FALSE(doc.newData);
+        if (c.stepped) EXPECT_EQ(doc.curve.count, 0);
+        ls.left.gainDb = ls.right.gainDb = 0;
+        ls.left.polynomial.clear();
+        lb.SetSettings(ls);
+    }
+}

@@ -226,4 +226,18 @@ TEST_F(KorvoSweepRun, RunsThatCannotStartOrGoOnSayWhy) {
     EXPECT_LT(curve->StopFrequency(), 24000.0f);
 }
 
+TEST_F(KorvoSweepRun, AStepWithSamplesThatAreNoNumbersEndsTheRunAndStoresNothing) {
+    // The device under test sends the float input past its range: infinite samples.
+    Left(0.0, {1e300});
+    curve->PushPoint(50, 1, 2);
+    ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+    RunToEnd();
+    EXPECT_EQ(KorvoIsMeasuring(), 0);
+    EXPECT_FALSE(audio::WaveIsOutputOpen());
+    EXPECT_FALSE(audio::WaveIsInputOpen());
+    EXPECT_EQ(curve->count, 0);
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{kKorvoNonFiniteText});
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -38,6 +39,9 @@ int ToolkitBox(const std::string& text, const std::string& caption, long style, 
 }  // namespace
 
 void InstallToolkitServices() {
+    // A bitmap goes to the clipboard as PNG: without the handler another
+    // program is offered the format and receives nothing.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     SetMessageBoxService(ToolkitBox);
     InstallPostedMessageDelivery();
 }

@@ -1,7 +1,7 @@
 // The toolkit side of the small services every program uses: the real message
-// box, the posted-message delivery, and opening the user manual. The
-// interfaces themselves need no toolkit (platform/message_box.h,
-// platform/post.h, platform/help.h).
+// box, the posted-message delivery, the clipboard's picture format and opening
+// the user manual. The interfaces themselves need no toolkit
+// (platform/message_box.h, platform/post.h, platform/help.h).
 #pragma once
 
 #include <string>
@@ -13,7 +13,8 @@ class wxWindow;
 
 namespace plat {
 
-// Installs the toolkit's message box and posted-message delivery. Every
+// Installs the toolkit's message box, posted-message delivery and the PNG
+// image handler (graph copies reach the clipboard as PNG). Every
 // program calls it at start-up (and the GUI test harness); calling it again
 // does nothing.
 void InstallToolkitServices();

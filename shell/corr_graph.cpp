@@ -61,7 +61,7 @@ void CorrGraphPainter::Draw(wxDC& dc, const wxRect& area, CorrModel& m, const Co
 }
 
 void CorrGraphPainter::DrawTitles(wxDC& dc, const CorrModel& m, const std::string& centreTitle) {
-    const std::string axisTitle = m.AxisTitle();
+    const wxString axisTitle = wxString::FromUTF8(m.AxisTitle());
     dc.SetTextForeground(title);
     dc.SetFont(medium);
     wxCoord w = 0, h = 0;
@@ -71,10 +71,11 @@ void CorrGraphPainter::DrawTitles(wxDC& dc, const CorrModel& m, const std::strin
     dc.DrawText(axisTitle, topStrip.GetLeft() + 2, y);
     dc.SetFont(small);
     if (!centreTitle.empty()) {
-        dc.GetTextExtent(centreTitle, &w, &h);
-        dc.DrawText(centreTitle, plot.GetLeft() + (plot.GetWidth() - w) / 2, client.GetTop() + cy / 2);
+        const wxString centre = wxString::FromUTF8(centreTitle);
+        dc.GetTextExtent(centre, &w, &h);
+        dc.DrawText(centre, plot.GetLeft() + (plot.GetWidth() - w) / 2, client.GetTop() + cy / 2);
     }
-    const std::string averaging = m.ChannelText();
+    const wxString averaging = wxString::FromUTF8(m.ChannelText());
     dc.GetTextExtent(averaging, &w, &h);
     dc.DrawText(averaging, RightOf(plot) - w, AveragingTextY(y));
     dc.GetTextExtent("F(Hz)", &w, &h);
@@ -107,7 +108,7 @@ void CorrGraphPainter::DrawCursor(wxDC& dc, CorrModel& m, double worldX) {
     mapper.ResetClip();
     dc.SetFont(small);
     dc.SetTextForeground(label);
-    dc.DrawText(m.CursorText(), plot.GetLeft() + 2, BottomOf(client) - cy / 4 - cy);
+    dc.DrawText(wxString::FromUTF8(m.CursorText()), plot.GetLeft() + 2, BottomOf(client) - cy / 4 - cy);
 }
 
 void CorrGraphPainter::DrawPerBin(wxDC& dc, CorrModel& m, const CorrGraphInputs& in, bool logX) {

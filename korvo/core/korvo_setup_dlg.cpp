@@ -71,6 +71,10 @@ CKorvoSetup::CKorvoSetup(wxWindow* parent)
     auto* levelRow = new wxBoxSizer(wxHORIZONTAL);
     levelRow->Add(edit(kLevel), 1, wxALIGN_CENTER_VERTICAL);
     auto* spin = new wxSpinButton(this, kLevelSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
+    // Each step is vetoed, so the position stays in the middle of its range:
+    // neither arrow reaches an end, where the toolkit would disable it.
+    spin->SetRange(-1, 1);
+    spin->SetValue(0);
     levelRow->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
 
     row("Response channel", channel_);

@@ -97,7 +97,7 @@ KorvoMeasureDlg::~KorvoMeasureDlg() {
 
 void KorvoMeasureDlg::AddMenuButtons() {
     fileMenu_ = std::make_unique<wxMenu>();
-    fileMenu_->Append(wxID_OPEN, "&Open...");
+    fileMenu_->Append(wxID_OPEN, "&Open...\tCtrl+O");
     fileMenu_->Append(wxID_SAVEAS, "Save &As...");
     auto* exports = new wxMenu;
     exports->Append(CommandId(kAsciiFile), "ASCII file");
@@ -129,9 +129,10 @@ void KorvoMeasureDlg::Export(bool csv) {
 
 bool KorvoMeasureDlg::OnInitDialog() {
     CResizingDialog::OnInitDialog();
-    const wxAcceleratorEntry keys[] = {{wxACCEL_CTRL, 'P', kWindowBitmapCommand},
-                                       {wxACCEL_CTRL, 'C', CommandId(kEditCopy)}};
-    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+    // Ctrl+P for the window's picture, and every key the popup menus show.
+    std::vector<wxAcceleratorEntry> keys = MenuShownKeys({fileMenu_.get(), editMenu_.get()});
+    keys.emplace_back(wxACCEL_CTRL, 'P', kWindowBitmapCommand);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     if (!graph_.CreateOnDlgItem(placeholder_, this))
         plat::MessageBox(GraphFailureText(), plat::kBoxOk | plat::kBoxIconError, this);
     SetIcon(KorvoProgramIcon());

@@ -1,6 +1,7 @@
 #include "shell/ui/copy_options.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -129,6 +130,22 @@ bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target) {
     const wxPoint at = target->ScreenToClient(wxGetMousePosition());
     if (wxWindow* top = wxGetTopLevelParent(target)) top->Raise();
     return target->PopupMenu(menu, at);
+}
+
+std::vector<wxAcceleratorEntry> MenuShownKeys(const std::vector<wxMenu*>& menus) {
+    std::vector<wxAcceleratorEntry> keys;
+    std::vector<wxMenu*> open(menus.begin(), menus.end());
+    while (!open.empty()) {
+        wxMenu* menu = open.back();
+        open.pop_back();
+        if (!menu) continue;
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            if (wxMenu* sub = item->GetSubMenu()) open.push_back(sub);
+            if (const std::unique_ptr<wxAcceleratorEntry> key{item->GetAccel()})
+                keys.emplace_back(key->GetFlags(), key->GetKeyCode(), item->GetId());
+        }
+    }
+    return keys;
 }
 
 // ---- modeless dialog tracking ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/accel.h>
 #include <wx/dialog.h>
 
 #include "shell/ui/graph_style.h"
@@ -92,6 +93,11 @@ wxMenuItem* UpdatedMenuItem(const std::vector<wxMenu*>& menus, int id, wxWindow*
 // Updates the menu and shows it at the mouse position; the chosen command
 // reaches the target as an ordinary menu command. True when it was shown.
 bool PopupTrackAtCursor(wxMenu* menu, wxWindow* target);
+// The keys the items of popup menus show (written after the tab of their
+// labels, sub-menus included), each bound to its item's command. A popup's
+// keys work only while it is open: the window that pops them up puts these in
+// its accelerator table, so that what the menu shows as a key works.
+std::vector<wxAcceleratorEntry> MenuShownKeys(const std::vector<wxMenu*>& menus);
 
 class ModelessDialogHelper;
 

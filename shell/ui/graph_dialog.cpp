@@ -42,34 +42,30 @@ wxSize GraphDialog::MinTrackSize() const {
     return CResizingDialog::MinTrackSize();
 }
 
-namespace {
-struct AnalysisKey {
-    int key, command;
-    bool base;  // handled by every graph dialog
-};
-constexpr AnalysisKey kAnalysisKeys[] = {{'P', graphcmd::kCopyWindowBitmap, true}, {'C', graphcmd::kCopy, true},
-                                         {'M', graphcmd::kCtrlM, false},           {'A', graphcmd::kCtrlA, false},
-                                         {'B', graphcmd::kBlackWhite, true}};
-}  // namespace
+std::vector<wxAcceleratorEntry> GraphDialog::AcceleratorEntries() const {
+    // Ctrl+P, Ctrl+C and Ctrl+B in every graph dialog, then the keys its
+    // menus show (a menu's own command for a key wins).
+    std::vector<wxAcceleratorEntry> entries = MenuShownKeys(Menus());
+    const wxAcceleratorEntry base[] = {{wxACCEL_CTRL, 'P', graphcmd::kCopyWindowBitmap},
+                                       {wxACCEL_CTRL, 'C', graphcmd::kCopy},
+                                       {wxACCEL_CTRL, 'B', graphcmd::kBlackWhite}};
+    for (const wxAcceleratorEntry& b : base) {
+        const bool shown = std::any_of(entries.begin(), entries.end(), [&](const wxAcceleratorEntry& e) {
+            return e.GetFlags() == b.GetFlags() && e.GetKeyCode() == b.GetKeyCode();
+        });
+        if (!shown) entries.push_back(b);
+    }
+    return entries;
+}
 
 std::vector<int> GraphDialog::AcceleratorCommands() const {
-    // Ctrl+M and Ctrl+A are the overlay commands of the windows that have
-    // them: a window without their menu items leaves the keys out.
     std::vector<int> commands;
-    for (const AnalysisKey& k : kAnalysisKeys) {
-        bool offered = k.base;
-        for (const auto& m : menus_) offered = offered || m->FindItem(k.command) != nullptr;
-        if (offered) commands.push_back(k.command);
-    }
+    for (const wxAcceleratorEntry& e : AcceleratorEntries()) commands.push_back(e.GetCommand());
     return commands;
 }
 
 wxAcceleratorTable GraphDialog::Accelerators() const {
-    std::vector<wxAcceleratorEntry> entries;
-    const std::vector<int> commands = AcceleratorCommands();
-    for (const AnalysisKey& k : kAnalysisKeys)
-        if (std::find(commands.begin(), commands.end(), k.command) != commands.end())
-            entries.emplace_back(wxACCEL_CTRL, k.key, k.command);
+    const std::vector<wxAcceleratorEntry> entries = AcceleratorEntries();
     return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
 }
 

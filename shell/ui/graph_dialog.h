@@ -35,11 +35,12 @@ public:
     bool OnInitDialog() override;
     wxSize MinTrackSize() const override;
 
-    // Accelerator table 230: Ctrl+P, Ctrl+C, Ctrl+B, and Ctrl+M and Ctrl+A
-    // when the dialog's menus carry their (overlay) commands.
+    // The accelerators: Ctrl+P (the window's picture), Ctrl+C, Ctrl+B, and
+    // every key the dialog's menus show, for the item that shows it.
     wxAcceleratorTable Accelerators() const;
     // The commands of that table.
     std::vector<int> AcceleratorCommands() const;
+    std::vector<wxAcceleratorEntry> AcceleratorEntries() const;
     // The menus of the menu buttons, in the order they were added.
     std::vector<wxMenu*> Menus() const;
 

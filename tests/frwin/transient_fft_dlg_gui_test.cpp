@@ -4,6 +4,7 @@
 // the radios and lists, the setup, the exports, the overlay, the copy, the
 // black-and-white check mark, Ctrl+A, the minimum size and Repeat recording
 // on the virtual loopback.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -251,7 +252,8 @@ TEST_F(TranSpectrumWindow, Overlay) {
         Command(d, CTranSpectrumDlg::kOverlaySave);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Overlay curve is not defined!"});
         EXPECT_TRUE(choices.empty());
-        Command(d, CTranSpectrumDlg::kOverlaySet);
+        // Ctrl+A, the key its menu item shows.
+        testgui::RealKey(&d.graph, 'A', wxMOD_CONTROL);
         ASSERT_TRUE(theTranSpectrumOverlay.Exists());
         EXPECT_EQ(theTranSpectrumOverlay.pointCount, kN);
         EXPECT_NEAR(theTranSpectrumOverlay.buffer[128], d.graph.model.levels[128], 1e-3);
@@ -272,7 +274,7 @@ TEST_F(TranSpectrumWindow, Overlay) {
 
 // The copy carries one footer line ("File: " and the date) below the graph;
 // the B/W mark follows the window's own flag from the start and leaves the
-// program's flag alone; Ctrl+A is not in the window's accelerators; the
+// program's flag alone; Ctrl+A sets the overlay, as its menu item shows; the
 // dialog cannot be made smaller than 550 × 330.
 TEST_F(TranSpectrumWindow, CopyBlackWhiteKeysAndSize) {
     SorvIsBWBkgColorSet(1);
@@ -293,10 +295,9 @@ TEST_F(TranSpectrumWindow, CopyBlackWhiteKeysAndSize) {
         EXPECT_FALSE(d.EditMenu()->IsChecked(graphcmd::kBlackWhite));
         EXPECT_EQ(SorvIsBWBkgColorGet(), 1);
 
-        for (int c : d.AcceleratorCommands()) {
-            EXPECT_NE(c, CommandId(CTranSpectrumDlg::kOverlaySet));
-            EXPECT_NE(c, graphcmd::kCtrlA);
-        }
+        const std::vector<int> keys = d.AcceleratorCommands();
+        EXPECT_NE(std::find(keys.begin(), keys.end(), CommandId(CTranSpectrumDlg::kOverlaySet)), keys.end());
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), graphcmd::kCtrlA), keys.end());
 
         EXPECT_EQ(d.MinTrackSize(), wxSize(550, 330));
         d.SetSize(wxSize(400, 200));

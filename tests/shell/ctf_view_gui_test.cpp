@@ -5,8 +5,10 @@
 // is −FIR: its magnitude and phase against FFTW's transform, the coherence
 // with and without noise on the device channel, the swapped roles of input
 // channel 1, the curves of every channel mode on every axis, the tf2 exports,
-// an overlay of the single-channel mode, the copy's line and Save as PIR.
+// an overlay of the single-channel mode, the copy's line, Save as PIR and the
+// read-out's degree sign under every locale.
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/dcsvg.h>
 #include <wx/textctrl.h>
 
 #include "shell/corr_view_par.h"
@@ -22,6 +25,7 @@
 #include "shell/pir_file.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/shell/fr_view_fixture.h"
+#include "tests/support/frame_commands.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +48,17 @@ struct CtfViewTest : FrViewFixture<CCtfView> {
         d.extLeftGain = d.extRightGain = d.powerAmpGain = 1;
         d.useMic = 0;
         OpenMode(kModeFr2);
+    }
+    // A click near 1 kHz on the painted window.
+    void ClickNear1kHz() {
+        ASSERT_TRUE(testgui::PumpUntil([&] {
+            view->Canvas()->Refresh(false);
+            view->Canvas()->Update();
+            testgui::Pump(5);
+            return view->painter.plot.GetWidth() > 100;
+        }, 5000));
+        testgui::Click(view->Canvas(), wxPoint(view->painter.mapper.WorldToPixelX(std::log10(1000.0)),
+                                               view->painter.plot.GetTop() + 20));
     }
     // Mean coherence over 1 … 20 kHz.
     double MeanCoherence() const {
@@ -82,18 +97,41 @@ TEST_F(CtfViewTest, MagnitudePhaseAndCoherenceOfTheFirAgainstFftw) {
     }
 
     // A click near 1 kHz on the painted window picks a bin; its line shows phase and coherence.
-    ASSERT_TRUE(testgui::PumpUntil([&] {
-        view->Canvas()->Refresh(false);
-        view->Canvas()->Update();
-        testgui::Pump(5);
-        return view->painter.plot.GetWidth() > 100;
-    }, 5000));
-    testgui::Click(view->Canvas(), wxPoint(view->painter.mapper.WorldToPixelX(std::log10(1000.0)),
-                                           view->painter.plot.GetTop() + 20));
+    ClickNear1kHz();
     EXPECT_NEAR(view->model.cursorLog * m.binWidth, 1000, 60);
     const std::string cursor = view->model.CursorText();
     EXPECT_EQ(cursor.rfind("Cursor:", 0), 0u) << cursor;
     EXPECT_NE(cursor.find("\xc2\xb0,Coh:1.00"), std::string::npos) << cursor;
+}
+
+// The read-out with the phase keeps its "°" whatever the C library's locale:
+// the view's graph (as paint, copy and print draw it) into an SVG file, whose
+// text the toolkit writes in UTF-8.
+TEST_F(CtfViewTest, TheReadOutWithThePhaseShowsItsDegreeSignUnderEveryLocale) {
+    Measure();
+    ClickNear1kHz();
+    const std::string cursor = view->model.CursorText();
+    ASSERT_NE(cursor.find("\xc2\xb0"), std::string::npos) << cursor;
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        const fs::path file = dir.Path() / "ctf.svg";
+        {
+            const wxSize size = view->Canvas()->GetClientSize();
+            wxSVGFileDC svg(wxString::FromUTF8(file.string()), size.x, size.y);
+            // The painter lets go of its brush with the null brush at the end,
+            // which the screen takes and the SVG writer asserts on.
+            const wxAssertHandler_t assertHandler = wxSetAssertHandler(nullptr);
+            view->DrawGraph(svg, wxRect(size));
+            wxSetAssertHandler(assertHandler);
+        }
+        std::setlocale(LC_ALL, saved.c_str());
+        const std::string drawn = testgui::ReadAll(file);
+        const std::size_t at = drawn.find("Cursor:");
+        EXPECT_NE(drawn.find(">" + cursor + "<"), std::string::npos)
+            << cursor << " in " << (at == std::string::npos ? drawn.substr(0, 400) : drawn.substr(at, 200));
+    }
 }
 
 TEST_F(CtfViewTest, NoiseOnTheDeviceLowersTheCoherenceAsBlocksAverage) {

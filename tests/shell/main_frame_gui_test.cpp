@@ -32,6 +32,7 @@
 #include "shell/corr_view.h"
 #include "shell/ctf_view.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/copy_as_shown.h"
 #include "tests/support/gui_harness.h"
 
 namespace fs = std::filesystem;
@@ -383,6 +384,20 @@ TEST_F(FrameTest, ViewEditCommandsAndAnalysisParametersFromTheFrame) {
     ASSERT_NE(fft, nullptr);
     EXPECT_EQ(fft->GetStringSelection(), "16k");
     *SorvPirAnalysisParamsGet() = before;
+}
+
+// Edit > Copy reaches another program: a PNG of the view's size, the picture
+// the view renders for the copy.
+TEST_F(FrameTest, EditCopyIsReadByAnotherProgramAsAPngOfTheView) {
+    FillDocument(4000);
+    CPirView* view = frame->PirView();
+    ASSERT_NE(view, nullptr);
+    auto copy = [&] {
+        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kEditCopy));
+        frame->GetEventHandler()->ProcessEvent(e);
+    };
+    EXPECT_TRUE(testgui::CopyAsShownIsPasted(copy, [&] { return view->RenderCopy("", 0, false); },
+                                             view->Canvas()->GetClientSize()));
 }
 
 // Generator and setup items of this frame open their dialogs by the rules of each mode.

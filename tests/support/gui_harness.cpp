@@ -1,7 +1,9 @@
 #include "tests/support/gui_harness.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -11,12 +13,17 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include "platform/messages.h"
+
+// After the toolkit's headers: Xlib's macros (None, Status, ...) clash with them.
+#include <X11/Xlib.h>
 
 namespace testgui {
 
@@ -83,6 +90,65 @@ void KeyDown(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_KEY_DOW
 void KeyUp(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_KEY_UP, keyCode, modifiers); }
 void Char(wxWindow* w, int keyCode, int modifiers) { SendKey(w, wxEVT_CHAR, keyCode, modifiers); }
 
+
+namespace {
+
+// Gives the display's keyboard focus to a top-level window, as a click on it
+// under a window manager does (none runs under Xvfb, and the display keeps
+// the focus where the toolkit last put it). The window is found among the
+// display's top levels by its title and place.
+bool FocusTopLevel(const wxWindow& top) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const std::string title = top.GetLabel().utf8_string();
+    const wxPoint at = top.GetScreenPosition();
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a;
+            char* name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                XFetchName(display, children[i], &name) && name && title == name && std::abs(a.x - at.x) < 40 &&
+                std::abs(a.y - at.y) < 40)
+                found = children[i];
+            if (name) XFree(name);
+        }
+        if (children) XFree(children);
+    }
+    if (found) {
+        XRaiseWindow(display, found);
+        XSetInputFocus(display, found, RevertToParent, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return found != 0;
+}
+
+}  // namespace
+
+void RealKey(wxWindow* w, int keyCode, int modifiers) {
+    if (wxWindow* top = wxGetTopLevelParent(w)) {
+        top->Raise();
+        Pump(20);
+        if (!FocusTopLevel(*top)) ADD_FAILURE() << "the display shows no window \"" << top->GetLabel() << "\"";
+    }
+    w->SetFocus();
+    PumpUntil([w] { return wxWindow::FindFocus() == w; }, 2000);
+    Pump(30);
+    wxUIActionSimulator sim;
+    sim.Char(keyCode, modifiers);
+    Pump(100);
+}
+
+void RealClick(wxWindow* w, wxPoint at) {
+    wxUIActionSimulator sim;
+    const wxPoint screen = w->ClientToScreen(at);
+    sim.MouseMove(screen.x, screen.y);
+    Pump(50);
+    sim.MouseClick();
+    Pump(100);
+}
 
 void Press(wxWindow& parent, int id) {
     wxWindow* button = parent.FindWindow(id);
@@ -152,6 +218,58 @@ fs::path SavePng(const wxBitmap& bmp, const std::string& name) {
     fs::path file = dir / (name + ".png");
     bmp.ConvertToImage().SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
     return file;
+}
+
+std::string ClipboardOfAnotherProcess(const std::string& type) {
+    // The reader runs on a thread of its own: the clipboard's owner is this
+    // process, whose events must go on while the reader waits for its answer.
+    const std::string command = "timeout 20 xclip -selection clipboard -o -t '" + type + "'";
+    std::string bytes;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[65536];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+            ::pclose(pipe);
+        }
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 30000);
+    reader.join();
+    return bytes;
+}
+
+wxSize PngSize(const std::string& bytes) {
+    // The signature, then the IHDR chunk: length, type, width and height big-endian.
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+::testing::AssertionResult AnotherProgramPastes(const wxBitmap& expected) {
+    const std::string targets = ClipboardOfAnotherProcess("TARGETS");
+    if (targets.find("image/png") == std::string::npos)
+        return ::testing::AssertionFailure() << "no image/png among the targets: " << targets;
+    const std::string png = ClipboardOfAnotherProcess("image/png");
+    const wxSize size = PngSize(png);
+    if (size != expected.GetSize())
+        return ::testing::AssertionFailure() << png.size() << " bytes of a PNG of " << size.x << " x " << size.y
+                                             << " for a picture of " << expected.GetWidth() << " x "
+                                             << expected.GetHeight();
+    wxMemoryInputStream in(png.data(), png.size());
+    wxImage got;
+    if (!got.LoadFile(in, wxBITMAP_TYPE_PNG)) return ::testing::AssertionFailure() << "the PNG does not decode";
+    const wxImage want = expected.ConvertToImage();
+    const std::size_t bytes = 3 * std::size_t(want.GetWidth()) * std::size_t(want.GetHeight());
+    if (!std::equal(got.GetData(), got.GetData() + bytes, want.GetData()))
+        return ::testing::AssertionFailure() << "the pasted picture differs from the copied one";
+    return ::testing::AssertionSuccess();
 }
 
 namespace {

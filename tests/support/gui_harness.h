@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/image.h>
@@ -50,6 +52,13 @@ void Press(wxWindow& parent, int id);
 // A left click at a client point.
 void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
 
+// Real input through the display server (XTest), as a user's keyboard and
+// mouse give it: the toolkit's own dispatch runs (accelerators first, then
+// the focused control). RealKey first gives `w` the keyboard focus; RealClick
+// presses the left button at a client point of `w`. Both pump the events.
+void RealKey(wxWindow* w, int keyCode, int modifiers = 0);
+void RealClick(wxWindow* w, wxPoint at);
+
 // Draws the window's client area as it is on screen into a bitmap.
 wxBitmap CaptureClient(wxWindow* w);
 // True when a pixel within `radius` of (x, y) has about the colour (each
@@ -60,6 +69,18 @@ int CountColourNear(const wxImage& img, const wxColour& c, int tolerance);
 // Saves a bitmap as PNG under the test output folder ($TEST_OUTPUT_DIR or the
 // temporary folder); returns the path written.
 std::filesystem::path SavePng(const wxBitmap& bmp, const std::string& name);
+
+// What another program reads from the clipboard as `type` (a MIME type or
+// TARGETS): xclip in a child process, while this process's events are pumped
+// so that the toolkit answers it. Empty when nothing came.
+std::string ClipboardOfAnotherProcess(const std::string& type);
+// The width and height in the header of a PNG file's bytes; (0, 0) when the
+// bytes are not a PNG.
+wxSize PngSize(const std::string& bytes);
+// Whether another program that pastes the clipboard as a picture gets
+// `expected`: image/png offered, and its bytes a PNG of expected's size and
+// pixels.
+::testing::AssertionResult AnotherProgramPastes(const wxBitmap& expected);
 
 // Message boxes are recorded instead of shown while a test runs.
 struct RecordedBox {

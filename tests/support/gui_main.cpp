@@ -12,7 +12,6 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/image.h>
 #include <wx/init.h>
 
 #include "platform/ui.h"
@@ -61,7 +60,6 @@ public:
         // An active loop, so that Yield() processes the toolkit's events.
         loop_ = new wxEventLoop;
         wxEventLoopBase::SetActive(loop_);
-        wxInitAllImageHandlers();
         plat::SetMessageBoxHook([](const std::string& text, const std::string& caption, long style) {
             testgui::RecordedBoxes().push_back({text, caption, style});
             return testgui::BoxAnswer();

@@ -21,6 +21,7 @@
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_style.h"
+#include "tests/support/copy_as_shown.h"
 #include "tests/support/gui_harness.h"
 #include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_file.h"
@@ -187,6 +188,15 @@ TEST_F(TumoViewTest, CopyPutsThePresetPictureWithItsFooterOnTheClipboard) {
     EXPECT_LT(bmp.GetHeight(), 266 + 60);
     // The footer in the area colour.
     EXPECT_TRUE(testgui::ColourNear(bmp.ConvertToImage(), 1, bmp.GetHeight() - 1, Colour(TumoColors::kArea), 0));
+}
+
+// The copy reaches another program: a PNG of the graph's size, the picture
+// the view renders for the copy.
+TEST_F(TumoViewTest, CopyIsReadByAnotherProgramAsAPngOfTheGraph) {
+    Load();
+    auto render = [&] { return view->RenderCopy("", 0, false, wxDateTime::Now()); };
+    EXPECT_TRUE(testgui::CopyAsShownIsPasted([&] { Menu(CommandId(kEditCopy)); }, render,
+                                             view->Canvas()->GetClientSize()));
 }
 
 TEST_F(TumoViewTest, ColorsAndGridStyleChangeTheCurveColour) {

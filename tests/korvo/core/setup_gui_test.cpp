@@ -140,6 +140,40 @@ TEST_F(KorvoSetupMenu, GenerateShowsTheToneOnBothMetersAndCancelStopsIt) {
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
 }
 
+// The level spin's arrows clicked with the mouse: up raises the level by
+// 1 dB up to 0 dB, down lowers it by 1 dB down to -50 dB, again and again.
+TEST_F(KorvoSetupMenu, TheLevelSpinsArrowsStepBothWaysUnderTheMouse) {
+    ASSERT_TRUE(Start());
+    Drive(kMeasurementSetup, [&](wxDialog& d) {
+        auto* spin = Ctrl<wxSpinButton>(d, CKorvoSetup::kLevelSpin);
+        auto* level = Ctrl<wxTextCtrl>(d, CKorvoSetup::kLevel);
+        ASSERT_TRUE(spin && level);
+        testgui::Pump(50);
+        testgui::SavePng(testgui::CaptureClient(&d), "korvo_measurement_setup_spin");
+        // The toolkit draws the arrows side by side ("-" left, "+" right) or,
+        // upright, "+" above "-".
+        const wxSize size = spin->GetSize();
+        const bool sideBySide = size.x > size.y;
+        const wxPoint up = sideBySide ? wxPoint(3 * size.x / 4, size.y / 2) : wxPoint(size.x / 2, size.y / 4);
+        const wxPoint down = sideBySide ? wxPoint(size.x / 4, size.y / 2) : wxPoint(size.x / 2, 3 * size.y / 4);
+        const struct {
+            const char* before;
+            bool up;
+            const char* after;
+        } cases[] = {{"-10", true, "-9"}, {"-9", true, "-8"},   {"-8", false, "-9"}, {"-9", false, "-10"},
+                     {"-1", true, "0"},   {"0", true, "0"},     {"0", false, "-1"},  {"-49", false, "-50"},
+                     {"-50", false, "-50"}, {"-50", true, "-49"}};
+        for (const auto& c : cases) {
+            level->ChangeValue(c.before);
+            testgui::RealClick(spin, c.up ? up : down);
+            testgui::PumpUntil([&] { return level->GetValue() != c.before; }, 500);
+            EXPECT_EQ(level->GetValue().utf8_string(), c.after) << c.before << (c.up ? " up" : " down");
+        }
+        testgui::Press(d, wxID_CANCEL);
+    });
+    EXPECT_TRUE(NoDeviceOpen());
+}
+
 TEST_F(KorvoSetupMenu, ATestToneAboveHalfTheRateIsRefusedAndClosingStoresNothing) {
     ASSERT_TRUE(Start());
     KorvoRunSetupGet()->KorvoStartFr = 55.0f;  // not yet on the run bar

@@ -339,6 +339,21 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
 }
 
 // The window's buttons, menus and accelerators all reach their handlers.
+// The key the File popup shows beside "Open..." works from the keyboard:
+// Ctrl+O asks for a file to open.
+TEST_F(DistVStepFrame, CtrlOFromTheKeyboardOpensAsTheFilePopupShows) {
+    StartWithLoopback();
+    OpenWindow([&](CDistortionVStepDlg& dlg) {
+        wxWindow* focus = dlg.FindWindow(KorvoMeasureDlg::kRecord);
+        ASSERT_NE(focus, nullptr);
+        lastChoice = {};
+        chosen.reset();  // the chooser cancelled
+        testgui::RealKey(focus, 'O', wxMOD_CONTROL);
+        EXPECT_FALSE(lastChoice.save);
+        EXPECT_EQ(lastChoice.filterName, "Distortion vs. amplitude files (*.vsd)");
+    });
+}
+
 TEST_F(DistVStepFrame, EveryCommandOfTheWindowReachesAHandler) {
     StartWithLoopback();
     int shown = 0;

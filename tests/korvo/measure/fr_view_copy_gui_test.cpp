@@ -14,6 +14,7 @@
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_window.h"
 #include "tests/korvo/measure/korvo_view_fixture.h"
+#include "tests/support/copy_as_shown.h"
 
 using namespace korvo_id;
 
@@ -70,6 +71,15 @@ TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     window.SetFont(KorvoFontSmall(wxRect(view->Canvas()->GetClientSize())));
     EXPECT_EQ(file.GetHeight(), bare.GetHeight() + FooterExtraHeight(1, window.GetTextExtent("Overlay files: ").y));
     EXPECT_FALSE(view->Busy());
+}
+
+// Edit > Copy reaches another program: a PNG of the view's size, the picture
+// the view renders for the copy.
+TEST_F(KorvoViewCopy, IsReadByAnotherProgramAsAPngOfTheView) {
+    Load();
+    auto render = [&] { return view->RenderCopy("", 0, false, wxDateTime::Now()); };
+    EXPECT_TRUE(testgui::CopyAsShownIsPasted([&] { Menu(CommandId(kEditCopy)); }, render,
+                                             view->Canvas()->GetClientSize()));
 }
 
 // Edit > Colors and grid style and Use thick pen redraw the view in the new

@@ -33,6 +33,8 @@ CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
     file_->Append(CommandId(kRepeatRecording), "&Repeat recording");
     overlay_ = new wxMenu;
     overlay_->Append(CommandId(kOverlaySet), "&Set as overlay\tCtrl+A");
+    // The menu shows Ctrl+A, but the key does nothing in this window.
+    LeaveShownKeyUnbound(CommandId(kOverlaySet));
     overlay_->Append(CommandId(kOverlayDelete), "&Delete overlay");
     overlay_->Append(CommandId(kOverlayLoad), "&Load overlay");
     overlay_->Append(CommandId(kOverlaySave), "Sa&ve overlay");

@@ -46,6 +46,9 @@ std::vector<wxAcceleratorEntry> GraphDialog::AcceleratorEntries() const {
     // Ctrl+P, Ctrl+C and Ctrl+B in every graph dialog, then the keys its
     // menus show (a menu's own command for a key wins).
     std::vector<wxAcceleratorEntry> entries = MenuShownKeys(Menus());
+    std::erase_if(entries, [this](const wxAcceleratorEntry& e) {
+        return std::find(unboundShownKeys_.begin(), unboundShownKeys_.end(), e.GetCommand()) != unboundShownKeys_.end();
+    });
     const wxAcceleratorEntry base[] = {{wxACCEL_CTRL, 'P', graphcmd::kCopyWindowBitmap},
                                        {wxACCEL_CTRL, 'C', graphcmd::kCopy},
                                        {wxACCEL_CTRL, 'B', graphcmd::kBlackWhite}};

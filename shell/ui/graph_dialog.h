@@ -41,6 +41,9 @@ public:
     // The commands of that table.
     std::vector<int> AcceleratorCommands() const;
     std::vector<wxAcceleratorEntry> AcceleratorEntries() const;
+    // A window whose menu shows a key that the window leaves without effect
+    // names the item's command here (before the dialog is initialised).
+    void LeaveShownKeyUnbound(int command) { unboundShownKeys_.push_back(command); }
     // The menus of the menu buttons, in the order they were added.
     std::vector<wxMenu*> Menus() const;
 
@@ -73,4 +76,5 @@ private:
     int placeholderId_ = 0;
     wxSize fixedMin_;
     std::vector<std::unique_ptr<wxMenu>> menus_;
+    std::vector<int> unboundShownKeys_;
 };

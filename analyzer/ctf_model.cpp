@@ -150,6 +150,13 @@ void CtfModel::ComputeLevels() {
     }
 }
 
+bool CtfModel::ApplyChannelMode(int mode) {
+    if ((mode & 3) == channelMode) return false;
+    channelMode = mode & 3;
+    ComputeLevels();
+    return true;
+}
+
 std::string CtfModel::ChannelText() const {
     const std::string count = std::to_string(averageCount - 1);
     if (inputChannel == 1) return averagingType == 2 ? "Right/Left Avg:Exp" : "Right/Left  Avg:" + count;

@@ -24,6 +24,9 @@ public:
     // Average of the block ratios Y/X; γ² = 1.
     void AverageBlockResponses(const float* x, const float* y);
     void ComputeLevels() override;
+    // The phase and coherence switches (bits 0 and 1) taken now, the levels
+    // computed again from the held response; false when they did not change.
+    bool ApplyChannelMode(int mode);
     std::string ChannelText() const override;  // "Left/Right  Avg:0", "Right/Left Avg:Exp"
     void UpdateDivisions() override;           // no 7-division group
     float PhaseAxisSpan() const;               // 720, 630, 540, 450 by divisions

@@ -415,6 +415,8 @@ int AudioRecBlockStart(int blockLength, int channels, int rate, int code, plat::
 
 void AudioRecSetArmed(int armed) { gB.armed.store(armed != 0); }
 
+int AudioRecBlockDelay() { return gB.delay; }
+
 // ---- Periodic averaging ----------------------------------------------------------------
 
 namespace {

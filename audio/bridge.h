@@ -71,6 +71,9 @@ int AudioMonitorStart(int code, int rate, plat::WindowHandle window);
 int AudioRecBlockStart(int blockLength, int channels, int rate, int code, plat::WindowHandle window, int aligned,
                        int preAveraging, double delayMs);
 void AudioRecSetArmed(int armed);
+// The samples by which the last AudioRecBlockStart moved the left input earlier
+// (its delay, 0 without one).
+int AudioRecBlockDelay();
 int AudioRecPeriodicStart(int code, const AudioRunParams& params, plat::WindowHandle window);
 int AudioSweepMeasureStart(int code, const AudioRunParams& params, plat::WindowHandle window, int pulse);
 void AudioRequestAvgStop();

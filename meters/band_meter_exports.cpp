@@ -98,7 +98,9 @@ int OctSplExport(const std::filesystem::path& path, const COctaveSplData& curren
         for (std::size_t k = 0; k < cols.size(); ++k) {
             const COctaveSplData& rec = *cols[k];
             const std::int32_t flags = r.flags ? rec.*(r.flags) : 0;
-            line += csv ? RatingCell(f, rec.*(r.value), flags, ", > %d", ", < %d", ",%d", ",%d", k == 0)
+            // An overlay's NR cell keeps a blank after its comma, the other ratings' do not.
+            const char* within = f.scheme == kRatingNR ? ", %d" : ",%d";
+            line += csv ? RatingCell(f, rec.*(r.value), flags, ", > %d", ", < %d", within, ",%d", k == 0)
                         : RatingCell(f, rec.*(r.value), flags, " > %4d", " < %4d", "%7d", "%4d", k == 0);
         }
         lines.Add(line);

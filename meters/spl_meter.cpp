@@ -170,8 +170,8 @@ bool SplMeterEngine::OnBlockMessage(MeterStream& s, const MeterInput& in, float 
     if (repaint) *repaint = false;
     if (stopped) *stopped = false;
     if (!s.Running()) return false;
-    peakLeft = std::max(peakLeft, 1e-5f);
-    peakRight = std::max(peakRight, 1e-5f);
+    this->peakLeft = peakLeft = std::max(peakLeft, 1e-5f);
+    this->peakRight = peakRight = std::max(peakRight, 1e-5f);
     if (stopOnLogged && recordHistory && history && loggingTime < elapsed) {
         Stop(s, history);
         if (stopped) *stopped = true;

@@ -63,6 +63,8 @@ public:
     double elapsed = 0;
     unsigned blockCounter = 0;
     bool overload = false;  // of the current second
+    // Both inputs' peaks of the last block message (at least 1e-5), for the peak meter.
+    float peakLeft = 1e-5f, peakRight = 1e-5f;
 
     // The latest averager outputs (mean squares) and the block's largest C square.
     double msLeq = 0, msLieq = 0, msI = 0, msF = 0, msS = 0, cPeakSquare = 0;

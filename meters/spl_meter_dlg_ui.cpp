@@ -167,10 +167,14 @@ void CDlgSPL::ReadControls() {
 
 void CDlgSPL::RecReset() {
     if (stream.Running()) {
-        if (theSplHistory && theSplHistory->active) engine.RestartLogging(*theSplHistory);
-        else engine.ResetMeasurement();
-        graph.Refresh(false);
-        return;
+        if (theSplHistory && theSplHistory->active) {
+            engine.RestartLogging(*theSplHistory);
+            if (peak_) peak_->ResetPeaks();
+            graph.Refresh(false);
+            return;
+        }
+        // Without a history the meter starts anew, the running input closed first.
+        engine.Stop(stream, theSplHistory);
     }
     // The logging time's fields are checked before a run starts; a bad one
     // gets the range message and the meter stays idle.
@@ -183,8 +187,10 @@ void CDlgSPL::RecReset() {
     if (!engine.Start(stream, post_.Handle(), input, theSplHistory)) {
         graph.logging = false;
         record_->SetValue(engine.recordHistory);
+        EnableForRun(false);
         return;
     }
+    if (peak_) peak_->ResetPeaks();
     record_->SetValue(engine.recordHistory);
     EnableForRun(true);
     graph.Refresh(false);
@@ -201,17 +207,25 @@ void CDlgSPL::EnableForRun(bool running) {
     EnableControls({kLevelWeighting, kLeqWeighting, kRate, kHours, kMinutes, kSeconds, kHoursSpin, kMinutesSpin,
                     kSecondsSpin, kRecordHistory, kStopOnLogged},
                    !running);
-    EnableCommands({kOpen, kSave, kAudioDevices, kCalibrate}, !running);
+    EnableCommands({kOpen, kSave, kAudioDevices, kCalibrate, kExportSecondsText, kExportFastText, kExportFastCsv,
+                    kExportSecondsCsv},
+                   !running);
 }
 
 void CDlgSPL::OnInputBlock() {
     bool repaint = false, stopped = false;
     // Every whole block the rings hold; the logging time's end stops the run
-    // (its block, when there is one, is still shown).
+    // (its block, when there is one, is still shown). A block's repaint request
+    // is kept over the calls that follow it.
     for (;;) {
+        bool paint = false;
         const bool processed = engine.OnBlockMessage(stream, input, AudioPeakLeft(), AudioPeakRight(), theSplHistory,
-                                                     &graph.model, &repaint, &stopped);
-        if (processed) ShowReadouts();
+                                                     &graph.model, &paint, &stopped);
+        repaint = repaint || paint;
+        if (processed) {
+            ShowReadouts();
+            if (peak_) peak_->SetLevels(engine.peakLeft, engine.peakRight);
+        }
         if (stopped) {
             StopMeter();
             break;

@@ -112,9 +112,10 @@ void AcParGraphModel::FitAxis() {
     const double span = M - m;
     double range;
     if (type == kAcD50) {
-        // The percentage axis has no steps: the span itself, from the bottom.
+        // The percentage axis has no steps: whole percents around the values.
         if (span <= 0) return;
-        range = span;
+        bottom = std::floor(m);
+        range = std::ceil(M) - bottom;
     } else if (IsDb(type)) {
         range = TableValueAbove(span, kDbSteps, int(std::size(kDbSteps)));
         bottom = M - range;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLevelDivisions = 5, kTimeDivisions = 10;
+constexpr int kLevelDivisions = 10, kTimeDivisions = 5;
 
 std::string Padded(const std::string& s, std::size_t width) {
     return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
@@ -81,7 +81,6 @@ void CEtcView::DrawAxes(wxDC& dc) {
     for (int k = 0; k < kTimeDivisions; ++k) {
         const int x = k * l.plot.width / kTimeDivisions;
         if (k > 0) dc.DrawLine(l.plot.x + x, l.plot.y, l.plot.x + x, l.plot.GetBottom());
-        if (k % 2) continue;  // every other division is labelled, so the labels never touch
         const int s = x * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
         const std::string text =
             xInMs ? Padded(plat::FormatFixed(s * double(model.msPerSample), 2), 8) : std::to_string(s);

@@ -33,7 +33,7 @@ CSpatialAcParDlg::CSpatialAcParDlg(const CVamDoc& doc, wxWindow* parent)
         "while current PIR has to be recorded with omnidirectional microphone.";
     layout.extraId = kEstimate;
     layout.extraLabel = "Estimate IACC";
-    const SpatialTableControls c = AddSpatialTable(this, top, layout, cells_, iacc_);
+    const SpatialTableControls c = AddSpatialTable(this, top, layout, cells_, tableIacc_);
     iaccRadio_ = c.iacc;
     lfRadio_ = c.lf;
     grid_ = c.grid;
@@ -74,6 +74,7 @@ void CSpatialAcParDlg::Estimate() {
         SpatialFillIacc(cells_, iaccData_);
     else
         SpatialFillLf(cells_, lfData_);
+    tableIacc_ = iacc_;
     GridShowCells(grid_, cells_);
 }
 

@@ -42,6 +42,7 @@ private:
     CIaccData iaccData_;
     CLFData lfData_;
     bool iacc_ = true;
+    bool tableIacc_ = true;  // what the table holds: IACC rows, else LF rows
     GridCells cells_;
     wxGrid* grid_ = nullptr;
     wxRadioButton* iaccRadio_ = nullptr;

@@ -90,7 +90,7 @@ CSpatialMeasureDlg::CSpatialMeasureDlg(wxWindow* parent)
         "Estimate LF (LFC) - left input on an omnidirectional microphone, right input on a bidirectional "
         "(figure of eight) microphone.";
     layout.gridHeight = 140;
-    const SpatialTableControls table = AddSpatialTable(this, top, layout, cells_, iacc_);
+    const SpatialTableControls table = AddSpatialTable(this, top, layout, cells_, tableIacc_);
     iaccRadio_ = table.iacc;
     lfRadio_ = table.lf;
     grid_ = table.grid;
@@ -340,6 +340,7 @@ void CSpatialMeasureDlg::ShowResult() {
         SpatialFillIacc(cells_, iaccData_);
     else
         SpatialFillLf(cells_, lfData_);
+    tableIacc_ = iacc_;
     GridShowCells(grid_, cells_);
 }
 

@@ -100,6 +100,7 @@ private:
     bool recording_ = false;
     bool devicesOpened_ = false;
     bool iacc_ = true;
+    bool tableIacc_ = true;  // what the table holds: IACC rows, else LF rows
     CIaccData iaccData_;
     CLFData lfData_;
     std::vector<float> left_, right_, scratch_;

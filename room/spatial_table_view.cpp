@@ -17,7 +17,7 @@ enum Id { kGrid = 1472, kIacc = 1505, kLf = 1506, kSaveText = 1388, kSaveCsv = 1
 }
 
 SpatialTableControls AddSpatialTable(wxDialog* d, wxSizer* top, const SpatialTableLayout& layout,
-                                     const GridCells& cells, const bool& iaccMode) {
+                                     const GridCells& cells, const bool& holdsIacc) {
     SpatialTableControls c;
     c.iacc = new wxRadioButton(d, kIacc, layout.iaccLabel, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     c.lf = new wxRadioButton(d, kLf, layout.lfLabel);
@@ -40,16 +40,16 @@ SpatialTableControls AddSpatialTable(wxDialog* d, wxSizer* top, const SpatialTab
     GridShowCells(c.grid, cells);
     GridSizeCells(c.grid);
 
-    d->Bind(wxEVT_BUTTON, [d, &cells, &iaccMode](wxCommandEvent&) {
-        GridCopyText(SpatialClipboardText(cells, iaccMode), d);
+    d->Bind(wxEVT_BUTTON, [d, &cells, &holdsIacc](wxCommandEvent&) {
+        GridCopyText(SpatialClipboardText(cells, holdsIacc), d);
     }, kCopy);
     for (const bool csv : {true, false})
         d->Bind(
             wxEVT_BUTTON,
-            [d, csv, &cells, &iaccMode](wxCommandEvent&) {
-                GridSaveChosen(csv, std::string(iaccMode ? "IACC" : "LF") + (csv ? ".csv" : ".txt"), d,
+            [d, csv, &cells, &holdsIacc](wxCommandEvent&) {
+                GridSaveChosen(csv, std::string(holdsIacc ? "IACC" : "LF") + (csv ? ".csv" : ".txt"), d,
                                [&](const std::filesystem::path& path) {
-                                   return csv ? SpatialExportCsv(cells, path) : SpatialExportText(cells, iaccMode, path);
+                                   return csv ? SpatialExportCsv(cells, path) : SpatialExportText(cells, holdsIacc, path);
                                });
             },
             csv ? kSaveCsv : kSaveText);

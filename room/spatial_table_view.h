@@ -1,6 +1,7 @@
 // What the two spatial-parameter dialogs share of their window: the IACC and
 // LF radios, the table's grid and the button row with Copy and the two
-// exports, which write the table the dialog keeps in the dialog's mode.
+// exports, which name and head the table by what it holds, whichever radio
+// is chosen.
 #pragma once
 
 #include "room/grid_text.h"
@@ -27,7 +28,7 @@ struct SpatialTableControls {
 };
 
 // Adds the controls under the dialog's own ones in top and binds Copy (1148),
-// Save (.csv) (1232) and Save (ASCII) (1388) over cells and iaccMode, which
-// must live as long as the dialog.
+// Save (.csv) (1232) and Save (ASCII) (1388) over cells and holdsIacc (the
+// table holds IACC rows, else LF rows), which must live as long as the dialog.
 SpatialTableControls AddSpatialTable(wxDialog* dialog, wxSizer* top, const SpatialTableLayout& layout,
-                                     const GridCells& cells, const bool& iaccMode);
+                                     const GridCells& cells, const bool& holdsIacc);

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "audio/bridge.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/acq_view.h"
@@ -45,8 +46,9 @@ bool CDlgCrossCorr::OnInitDialog() {
     SetIcon(SorvProgramIcon());
     if (graph.IsBlackWhite()) graph.SetBlackWhite();
     else graph.SetColor();
+    // The blocks were recorded with the delay then in force: the estimate adds it.
     computed = graph.Compute(acq_.inputChannel, SorvInputBlockLeftGet(), SorvInputBlockRightGet(),
-                             acq_.blockLength, acq_.sampleRate);
+                             acq_.blockLength, acq_.sampleRate, AudioRecBlockDelay());
     if (computed)
         if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(crcorr::kDelayEdit)))
             edit->ChangeValue(graph.model.DelayEditText());

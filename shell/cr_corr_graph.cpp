@@ -29,9 +29,9 @@ void CCrCorrGraph::Init() {
     model.SetPlotSize(layout_.plot.GetWidth(), layout_.plot.GetHeight());
 }
 
-bool CCrCorrGraph::Compute(int channel, const float* left, const float* right, int n, int fs) {
+bool CCrCorrGraph::Compute(int channel, const float* left, const float* right, int n, int fs, int leftAdvance) {
     Init();
-    if (!model.Compute(channel, left, right, n, fs)) return false;
+    if (!model.Compute(channel, left, right, n, fs, leftAdvance)) return false;
     Redraw();
     return true;
 }

@@ -19,7 +19,7 @@ public:
     // The correlation of the two blocks (CrCorrModel::Compute, the whole
     // record across the plot laid out by Init) and a repaint; false when
     // nothing was computed.
-    bool Compute(int channel, const float* left, const float* right, int n, int fs);
+    bool Compute(int channel, const float* left, const float* right, int n, int fs, int leftAdvance = 0);
 
     PlotLayout LayoutFor(wxDC& dc, const wxRect& area) const override;
     void Draw(wxDC& dc, const wxRect& area) override;

@@ -10,7 +10,7 @@
 #include "platform/numbers.h"
 #include "shell/ui/graph_helpers.h"
 
-bool CrCorrModel::Compute(int channel, const float* left, const float* right, int count, int fs) {
+bool CrCorrModel::Compute(int channel, const float* left, const float* right, int count, int fs, int leftAdvance) {
     if (!left || !right || count < 4 || count > kMaxSamples || !FftIsPowerOfTwo(count) || fs <= 0) return false;
     n = count;
     sampleRate = fs;
@@ -53,7 +53,9 @@ bool CrCorrModel::Compute(int channel, const float* left, const float* right, in
     pixelsPerSample = 1;
     samplesPerPixel = std::max(MaxSamplesPerPixel(), 1);
     msPerSample_ = 1000.0f / float(fs);
-    delaySamples = peakIndex - n / 2;
+    // An advanced left input shortens the lag of a left analysed channel and
+    // lengthens that of a right one by as much.
+    delaySamples = peakIndex - n / 2 + (channel == 1 ? -leftAdvance : leftAdvance);
     delayMs = float(delaySamples) * 1000.0f / float(fs);
     return true;
 }

@@ -20,8 +20,10 @@ public:
     static constexpr float kPeakFloor = 1e-20f;
 
     // channel: the analysed input (1: left is the reference); n a power of two 4 … 131,072, fs > 0,
-    // else false and nothing computed. The blocks are not changed.
-    bool Compute(int channel, const float* left, const float* right, int n, int fs);
+    // else false and nothing computed. The blocks are not changed. leftAdvance:
+    // the samples by which the recording moved the left input earlier (a delay
+    // in force); the estimate is the whole delay, that one included.
+    bool Compute(int channel, const float* left, const float* right, int n, int fs, int leftAdvance = 0);
     // W, H of the plot (pixels); the grid positions follow.
     void SetPlotSize(int width, int height);
     int PlotWidth() const { return width_; }

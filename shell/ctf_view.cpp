@@ -37,6 +37,10 @@ void CCtfView::EstimateDelay() {
         frame->SetDelayMs(*delay);
 }
 
+void CCtfView::SetupChanged() {
+    if (model.ApplyChannelMode(SorvTfSetupGet()->channelMode)) InputRepaint();
+}
+
 void CCtfView::ProcessBlock() {
     CVamDoc* doc = Doc();
     if (!doc) return;

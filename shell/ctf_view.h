@@ -24,6 +24,8 @@ public:
     // cross-correlation window over the last blocks; an accepted delay
     // becomes the frame's propagation delay.
     void EstimateDelay();
+    // Phase and coherence as the setup now asks, from the held response.
+    void SetupChanged() override;
 
     CtfModel model;
     CtfGraphPainter painter;

@@ -192,6 +192,8 @@ bool CFrResponseView::MakeImpulseResponse() {
     // The cleared channel buffers hold no block: a later update must not
     // average them into the response.
     doc->newData = 0;
+    // The converted response is saved nowhere yet.
+    doc->Modify(true);
     return true;
 }
 
@@ -300,6 +302,10 @@ void CFrResponseView::BindCommands() {
     onUpdate(kExportRtCsv, notRunning);
 
     onMenu(kRtOverlaySet, [this](wxCommandEvent&) { SetAsOverlay(); });
+    // Without a measured response there is nothing to keep or fit.
+    const auto hasResponse = [this](wxUpdateUIEvent& e) { e.Enable(Model().HasResponse()); };
+    onUpdate(kRtOverlaySet, hasResponse);
+    onUpdate(kFitGraphTop, hasResponse);
     onMenu(kRtOverlayDelete, [this](wxCommandEvent&) {
         mode_.overlay->Clear();
         Invalidate(true);
@@ -330,6 +336,10 @@ void CFrResponseView::BindCommands() {
         if (const auto path = ChooseFile(c, canvas_)) LoadTargetFrom(*path);
     });
     onMenu(kTargetDelete, [this](wxCommandEvent&) { DeleteTargets(); });
+    onUpdate(kTargetDelete, [this](wxUpdateUIEvent& e) {
+        const CVamDoc* doc = Doc();
+        e.Enable(doc && !doc->targets.empty());
+    });
 
     onMenu(kEditCopy, [this](wxCommandEvent&) {
         CUserInpStr dlg(canvas_);

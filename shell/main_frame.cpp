@@ -318,6 +318,8 @@ void CMainFrame::AttachViewWindow(wxWindow* window) {
 
 void CMainFrame::ApplyModeLayout(const ModeLayout& layout) {
     for (auto& [id, bar] : bars_) bar->Show(layout.IsBarShown(id));
+    // The level panes belonged to the last mode's run: a new mode starts without them.
+    ShowInputLevels(0, 0);
     SetStatusText(layout.paneText, 3);
     if (wxWindow* root = viewArea_->GetParent()) root->Layout();
 }
@@ -554,6 +556,7 @@ void CMainFrame::BindSetupCommands() {
             return;
         }
         RefreshAnalyzerBars();
+        if (RealTimeView* v = RtView()) v->SetupChanged();
         Refresh();  // the view redraws, erased
     }, CommandId(kMeasurementSetup));
     Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
@@ -584,9 +587,10 @@ void CMainFrame::BindFileCommands() {
 }
 
 void CMainFrame::OnUpdateSaveAsPir(wxUpdateUIEvent& e) {
-    // A frequency-response mode saves only a response that was measured.
+    // A frequency-response mode saves only a response that was measured; the
+    // analyser has none to save.
     const RealTimeView* v = RtView();
-    e.Enable(mode_ == kModeImpulseResponse || mode_ == kModeSpectrum || (v && v->HasResponse()));
+    e.Enable(mode_ == kModeImpulseResponse || (mode_ != kModeSpectrum && v && v->HasResponse()));
 }
 
 void CMainFrame::OnSaveAsPir(wxCommandEvent&) {

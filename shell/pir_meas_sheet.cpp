@@ -114,6 +114,7 @@ void PirHandOverRecording(CPirView& view, const PirParams& block, const float* s
     doc->params = block;
     std::copy(samples, samples + n, doc->impulseResponse.begin());
     if (second && doc->rightChannel) std::copy(second, second + n, doc->rightChannel);
+    doc->Modify(true);  // a new measurement is saved nowhere yet
     if (auto* frame = dynamic_cast<CMainFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr))
         frame->ShowInputLevels(peakLeft, peakRight);
     view.LoadFromDocument();

@@ -41,6 +41,9 @@ void CPirView::BindEditCommands() {
     Bind(wxEVT_MENU, &CPirView::OnDeleteMarker, this, CommandId(kCmdDeleteMarker));
     Bind(wxEVT_MENU, &CPirView::OnInvert, this, CommandId(kCmdInvert));
     Bind(wxEVT_MENU, &CPirView::OnRotate, this, CommandId(kCmdRotate));
+    // Rotating needs a cursor inside the response, past its first sample.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(nav.cursor > 0 && nav.cursor < nav.Count()); },
+         CommandId(kCmdRotate));
     Bind(wxEVT_MENU, &CPirView::OnScale, this, CommandId(kCmdScale));
     Bind(wxEVT_MENU, &CPirView::OnInfo, this, CommandId(kCmdInfo));
     Bind(

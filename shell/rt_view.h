@@ -23,4 +23,7 @@ public:
     virtual bool HasResponse() const { return false; }
     // The response into the document; false, nothing changed, without one.
     virtual bool MakeImpulseResponse() { return false; }
+    // The measurement setup was confirmed: what it shows of the held data
+    // changes now, not with the next block.
+    virtual void SetupChanged() {}
 };

@@ -300,6 +300,8 @@ void CVamView::BindCommands() {
     });
     onUpdate(kBwBackground, [](wxUpdateUIEvent& e) { e.Check(SorvIsBWBkgColorGet() != 0); });
     onMenu(kFitGraphTop, [this](wxCommandEvent&) { FitGraphTop(); });
+    // Fit needs a spectrum to fit to.
+    onUpdate(kFitGraphTop, [this](wxUpdateUIEvent& e) { e.Enable(model.fftSize > 0); });
 
     const int axes[] = {kAxisLin, kAxisLog, kAxisOctSmoothing, kAxisOctBands};
     for (int type = 0; type < 4; ++type) {

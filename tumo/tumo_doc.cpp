@@ -99,7 +99,8 @@ bool CTumoDoc::SaveAs() {
 bool CTumoDoc::SaveToPath(const fs::path& path) { return SaveDocumentToPath(*this, path); }
 
 std::string CTumoDoc::ExportFileName(const std::string& ext) const {
-    std::string name = GetDocumentSaved() ? fs::path(Utf8(GetFilename())).filename().string() : Utf8(GetTitle());
+    // The document's path: the dialog starts beside it, not in the working folder.
+    std::string name = GetDocumentSaved() ? Utf8(GetFilename()) : Utf8(GetTitle());
     for (std::size_t at = name.find(".tum"); at != std::string::npos; at = name.find(".tum", at + ext.size()))
         name.replace(at, 4, ext);
     return name;

@@ -210,7 +210,9 @@ void CMainFrame::CloseDevices() {
     sweep_->Abort();
 }
 
-int CMainFrame::GetRecordLength() const { return sweep_->RecordLength(); }
+// The capture buffers hold the last record of whoever recorded last: the run
+// or a measuring window.
+int CMainFrame::GetRecordLength() const { return KorvoRecordedLength(); }
 
 void CMainFrame::ShowInputLevels(float left, float right) {
     SetStatusText(InputLevelText('L', left), 1);
@@ -225,19 +227,19 @@ AcqViewLayout KorvoTimeRecordLayout() {
     return l;
 }
 
-AcqTrace KorvoTimeRecordTrace(int recordLength) {
+AcqTrace KorvoTimeRecordTrace(int recordLength, int sampleRate) {
     AcqTrace t;
     t.left = KorvoCaptureLeft();
     t.right = KorvoCaptureRight();
     t.count = std::clamp(recordLength, 0, kKorvoBufferLength);
-    t.sampleRate = KorvoRunSetupGet()->SampleRate;
+    t.sampleRate = sampleRate;
     KorvoInputScales(*KorvoDeviceSetupGet(), t.leftVoltsPerUnit, t.rightVoltsPerUnit);
     return t;
 }
 
 void CMainFrame::OnTimeRecord(wxCommandEvent&) {
     if (KorvoIsMeasuring() || GetRecordLength() <= 0) return;
-    ShowTimeRecord(this, KorvoTimeRecordTrace(GetRecordLength()), 0, KorvoTimeRecordLayout());
+    ShowTimeRecord(this, KorvoTimeRecordTrace(GetRecordLength(), KorvoRecordedRate()), 0, KorvoTimeRecordLayout());
 }
 
 // ---- Commands -----------------------------------------------------------------------

@@ -40,9 +40,9 @@ struct AcqViewLayout;
 // Korvo's time-record window: template 139 "Time record" with Korvo's rules
 // (labels "%8.3f", "Cant create file", cursor keys only, one blank in the date).
 AcqViewLayout KorvoTimeRecordLayout();
-// The last step's record: both capture buffers (recordLength samples), the
-// run's rate and each input's volts per unit.
-AcqTrace KorvoTimeRecordTrace(int recordLength);
+// The last record: both capture buffers (recordLength samples at sampleRate)
+// and each input's volts per unit.
+AcqTrace KorvoTimeRecordTrace(int recordLength, int sampleRate);
 
 namespace korvo {
 

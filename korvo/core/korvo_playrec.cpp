@@ -30,7 +30,9 @@ int KorvoRecStart(int length, int channels, int rate, int format, plat::WindowHa
     // record, which truncation would make one frame short.
     const double frames = delayMs * rate / 1000.0;
     const int delay = frames > 0.0 && frames < 2147483647.0 ? static_cast<int>(std::lround(frames)) : 0;
-    return playrec::RecStart(length, channels, rate, format, notify, delay, responseRight != 0);
+    const int started = playrec::RecStart(length, channels, rate, format, notify, delay, responseRight != 0);
+    if (started) KorvoSetRecorded(length, rate);
+    return started;
 }
 
 void KorvoRecStop() { playrec::RecStop(); }

@@ -11,6 +11,7 @@ namespace {
 
 struct Buffers {
     std::unique_ptr<float[]> gen, captureRight, captureLeft, analysisB, analysisA;
+    int recordedLength = 0, recordedRate = 0;  // of what the capture buffers hold
 };
 Buffers gBuffers;
 
@@ -76,6 +77,13 @@ float* KorvoCaptureRight() { return gBuffers.captureRight.get(); }
 float* KorvoCaptureLeft() { return gBuffers.captureLeft.get(); }
 float* KorvoAnalysisB() { return gBuffers.analysisB.get(); }
 float* KorvoAnalysisA() { return gBuffers.analysisA.get(); }
+
+void KorvoSetRecorded(int length, int rate) {
+    gBuffers.recordedLength = length;
+    gBuffers.recordedRate = rate;
+}
+int KorvoRecordedLength() { return gBuffers.recordedLength; }
+int KorvoRecordedRate() { return gBuffers.recordedRate; }
 
 // ---------------------------------------------------------------- accessors
 

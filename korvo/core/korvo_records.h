@@ -25,6 +25,12 @@ float* KorvoCaptureRight();
 float* KorvoCaptureLeft();
 float* KorvoAnalysisB();
 float* KorvoAnalysisA();
+// Length (samples per channel) and rate of the record the capture buffers
+// hold, whoever recorded it (the run or a measuring window); 0 after the
+// allocation.
+void KorvoSetRecorded(int length, int rate);
+int KorvoRecordedLength();
+int KorvoRecordedRate();
 
 // ---- records
 struct KorvoDeviceSetup {

@@ -244,8 +244,8 @@ wxMenu* SetupMenu(int menuId) {
 wxMenu* ModeMenu() {
     auto* m = new wxMenu;
     Item(m, kMenuModeImpulse, "&Impulse response", wxITEM_CHECK);
-    Item(m, kMenuModeFr2, "&Dual channel frequency response", wxITEM_CHECK);
-    Item(m, kMenuModeFr1, "&Single channel frequency response", wxITEM_CHECK);
+    Item(m, kMenuModeFr2, "&Dual channel - frequency response", wxITEM_CHECK);
+    Item(m, kMenuModeFr1, "&Single channel - frequency response", wxITEM_CHECK);
     Item(m, kMenuModeSpectrum, "Spectrum &analyzer", wxITEM_CHECK);
     return m;
 }

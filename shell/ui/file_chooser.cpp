@@ -17,8 +17,9 @@ std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice, wxWind
     long style = choice.save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
     if (!choice.save && choice.mustExist) style |= wxFD_FILE_MUST_EXIST;
     const wxString wildcard = wxString::FromUTF8(choice.filterName + "|" + choice.filterPattern);
-    wxFileDialog dlg(parent, choice.save ? "Save As" : "Open", wxEmptyString, wxString::FromUTF8(choice.proposedName),
-                     wildcard, style);
+    const std::filesystem::path proposed(choice.proposedName);
+    wxFileDialog dlg(parent, choice.save ? "Save As" : "Open", wxString::FromUTF8(proposed.parent_path().string()),
+                     wxString::FromUTF8(proposed.filename().string()), wildcard, style);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
     wxFileName name(dlg.GetPath());
     if (choice.save && !name.HasExt() && !choice.defaultExt.empty()) name.SetExt(wxString::FromUTF8(choice.defaultExt));

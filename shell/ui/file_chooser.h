@@ -14,7 +14,7 @@ struct FileChoice {
     std::string defaultExt;      // "pir", added when the user types none
     std::string filterName;      // "Pir Files (*.pir)"
     std::string filterPattern;   // "*.pir"
-    std::string proposedName;    // the file name the dialog starts with
+    std::string proposedName;    // the file name the dialog starts with; with a folder, in that folder
     bool mustExist = true;       // open dialogs: the file must exist
 };
 

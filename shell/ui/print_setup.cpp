@@ -57,8 +57,19 @@ bool GraphPrintout::OnPrintPage(int) {
     return true;
 }
 
+static PrintRunner& PrintHook() {
+    static PrintRunner hook;
+    return hook;
+}
+
+void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
+
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
     std::unique_ptr<wxPrintout> owned(printout);
+    if (PrintHook()) {
+        if (owned) PrintHook()(parent, *owned, prompt);
+        return;
+    }
     wxPrintDialogData data(ProgramPrintData());
     wxPrinter printer(&data);
     if (printer.Print(parent, owned.get(), prompt) && prompt)

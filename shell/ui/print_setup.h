@@ -30,6 +30,10 @@ private:
 // Prints (takes the printout): with the print dialog when prompt, whose
 // choices are then kept in ProgramPrintData(), else directly.
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt);
+// Takes the place of the printer and its dialog (tests); an empty function
+// restores them. The printout is deleted after it returns.
+using PrintRunner = std::function<void(wxWindow* parent, wxPrintout& printout, bool prompt)>;
+void SetPrintRunner(PrintRunner runner);
 // Opens the print preview of two printouts of the same graph (taken); false,
 // after a message, when it cannot be made.
 bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print);

@@ -125,8 +125,8 @@ TEST_F(BandMeterExports, OctaveRatingFormsAndTenOverlays) {
     const auto csv = Lines(Path("r.csv"));
     ASSERT_EQ(csv.size(), 17u);
     EXPECT_TRUE(ends(csv[0], ",L9(dB),L10(dB)")) << csv[0];
-    EXPECT_TRUE(starts(csv[12], "NR, 37,37")) << csv[12];
-    EXPECT_TRUE(ends(csv[12], ",37, > 130")) << csv[12];
+    EXPECT_TRUE(starts(csv[12], "NR, 37, 37")) << csv[12];
+    EXPECT_TRUE(ends(csv[12], ", 37, > 130")) << csv[12];
     EXPECT_TRUE(starts(csv[13], "NC, > 75, > 75")) << csv[13];
     EXPECT_TRUE(starts(csv[14], "PNC, 40,40")) << csv[14];
     EXPECT_TRUE(starts(csv[15], "RC, 30(RV),30(RV)")) << csv[15];

@@ -24,6 +24,7 @@
 #include "shell/analysis_windows.h"
 #include "shell/frame_modes.h"
 #include "shell/ui/file_chooser.h"
+#include "shell/ui/peak_meter.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/loopback_pump.h"
 #include "tests/support/named_pipe.h"
@@ -461,6 +462,98 @@ TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
         EXPECT_FALSE(d.Running());
         for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
             EXPECT_TRUE(d.FindWindow(id)->IsEnabled()) << id;
+    });
+}
+
+// What the graph draws from its model now.
+wxImage DrawnNow(CSplView& g) {
+    const wxSize size = g.GetClientSize();
+    wxBitmap bmp(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bmp);
+        g.Draw(dc, wxRect(wxPoint(0, 0), size));
+    }
+    return bmp.ConvertToImage();
+}
+
+// The pixels in which two pictures differ by more than a shade.
+int PixelsApart(const wxImage& a, const wxImage& b) {
+    int off = 0;
+    for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+        for (int x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+            if (std::abs(a.GetRed(x, y) - b.GetRed(x, y)) + std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
+                    std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) > 60)
+                ++off;
+    return off;
+}
+
+TEST_F(SplMeterRun, GraphLargeFiguresAndPeakMeterFollowTheRun) {
+    // The history graph (its cursor on the newest entry) and the Fast level in large figures.
+    for (int mode : {0, 3}) {
+        SorvSplMeterParamsGet()->displayMode = mode;
+        Open([&](CDlgSPL& d) {
+            ASSERT_EQ(d.graph.model.mode, mode);
+            ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.GetClientSize().x > 100; }, 5000));
+            const wxImage atStart = DrawnNow(d.graph);
+            Press(d, CDlgSPL::kRecReset);
+            ASSERT_TRUE(d.Running());
+            // Some 3 s, ending on a block the meter repaints after (every fifth).
+            RunFor(3 * 48000);
+            for (int i = 0; i < 40 && d.engine.blockCounter % 5 != 0; ++i) testgui::PumpLoopback(lb, 1024);
+            ASSERT_EQ(d.engine.blockCounter % 5, 0u);
+            testgui::Pump(50);
+            if (mode == 3) {
+                EXPECT_NEAR(d.graph.model.LargeLevelValue(), Level(d), 0.05) << d.ReadoutText(CDlgSPL::kLevelReadout);
+            } else {
+                ASSERT_GT(theSplHistory->fastCount, 20u);
+                EXPECT_EQ(theSplHistory->cursor, int(theSplHistory->fastCount) - 1);
+            }
+            // The screen shows the newest state, not the one of the click (the
+            // two drawings differ in many pixels, the screen and the newest
+            // one at most in the edges of the glyphs).
+            const wxImage shown = testgui::CaptureClient(&d.graph).ConvertToImage(), now = DrawnNow(d.graph);
+            const int toNow = PixelsApart(shown, now), toStart = PixelsApart(shown, atStart);
+            testgui::SavePng(wxBitmap(shown), "spl_meter_live_" + std::to_string(mode));
+            EXPECT_GT(PixelsApart(now, atStart), 1000) << "mode " << mode;
+            EXPECT_LT(toNow * 4, toStart) << "mode " << mode << ": the graph on screen is not the run's newest state";
+            // The peak meter shows both inputs: the sine's -6 dB on the left, silence on the right.
+            const auto* peak = dynamic_cast<CPeakMeter*>(d.FindWindow(CMeterDlg::kPeakMeter));
+            ASSERT_NE(peak, nullptr);
+            EXPECT_NEAR(peak->State().LeftDb(), 20 * std::log10(0.5), 0.2);
+            EXPECT_NEAR(peak->State().LeftPeakDb(), 20 * std::log10(0.5), 0.2);
+            EXPECT_EQ(peak->State().RightDb(), -100.0);
+            Press(d, CDlgSPL::kStop);
+        });
+    }
+}
+
+TEST_F(SplMeterRun, ARunLocksTheLogExportsAndRecResetWithoutHistoryStartsAnew) {
+    auto enabled = [](CDlgSPL& d, int command) {
+        for (wxMenu* m : d.Menus())
+            if (wxMenuItem* item = m->FindItem(CommandId(command))) return item->IsEnabled();
+        ADD_FAILURE() << "no menu item " << command;
+        return false;
+    };
+    const int locked[] = {CDlgSPL::kOpen, CDlgSPL::kSave, CDlgSPL::kExportFastText, CDlgSPL::kExportSecondsText,
+                          CDlgSPL::kExportFastCsv, CDlgSPL::kExportSecondsCsv};
+    const int open[] = {CDlgSPL::kExportTenText, CDlgSPL::kExportTenCsv, CDlgSPL::kStatistics};
+    Open([&](CDlgSPL& d) {
+        dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kRecordHistory))->SetValue(false);
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running());
+        for (int c : locked) EXPECT_FALSE(enabled(d, c)) << c;
+        for (int c : open) EXPECT_TRUE(enabled(d, c)) << c;
+        RunFor(2 * 48000);
+        ASSERT_GE(d.engine.blockCounter, 15u);
+        // Rec/Reset while running without a history: a full start, the block count from 0.
+        Press(d, CDlgSPL::kRecReset);
+        EXPECT_TRUE(d.Running());
+        EXPECT_EQ(d.engine.blockCounter, 0u);
+        EXPECT_EQ(d.engine.elapsed, 0.0);
+        RunFor(48000);
+        EXPECT_NEAR(Level(d), 130.97, 0.1) << d.ReadoutText(CDlgSPL::kLevelReadout);
+        Press(d, CDlgSPL::kStop);
+        for (int c : locked) EXPECT_TRUE(enabled(d, c)) << c;
     });
 }
 

@@ -47,7 +47,8 @@ TEST_F(AcParAxis, OpeningAndFitFollowTheStepTables) {
         {"Ts fit", kAcTs, {40, 60, 75}, 100, 0, true, 25, 75},
         {"T20 fit keeps a bottom of 0", kAcT20, {0.1, 0.5}, 2, 0, true, 0, 0.5},
         {"D50 opens at 0 … 100", kAcD50, {30, 60}, 0, 0, false, 0, 100},
-        {"D50 fit takes the span", kAcD50, {30, 60}, 0, 0, true, 0, 30},
+        {"D50 fit encloses the values", kAcD50, {30, 60}, 0, 0, true, 30, 60},
+        {"D50 fit rounds out to whole percents", kAcD50, {46.3, 51, 55.6}, 0, 0, true, 46, 56},
         {"D50 fit of span 0 keeps the axis", kAcD50, {40}, 0, 0, true, 0, 100},
     };
     for (const AxisCase& c : cases) {

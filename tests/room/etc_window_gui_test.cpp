@@ -92,6 +92,29 @@ TEST_F(EtcWindow, DrawsTheEnvelopeAndKeepsItsChoices) {
             const double y = std::clamp(double(v), m.top - m.range, m.top);
             EXPECT_TRUE(testgui::ColourNear(img, map.WorldToPixelX(x), map.WorldToPixelY(y), curve, 2)) << x;
         }
+        // The grid: 10 level divisions (9 lines across the plot) and 5 time divisions (4 lines down it).
+        {
+            const wxRect p = d.graph.LastLayout().plot;
+            const wxColour grid = d.graph.Pens().Pen(GraphPenSet::kGrid).GetColour();
+            auto gridLines = [&](bool rows) {
+                int lines = 0;
+                bool inLine = false;
+                const int count = rows ? p.height : p.width, across = rows ? p.width : p.height;
+                for (int i = 2; i < count - 2; ++i) {
+                    int hits = 0;
+                    for (int j = 0; j < across; ++j) {
+                        const int x = rows ? p.x + j : p.x + i, y = rows ? p.y + i : p.y + j;
+                        if (testgui::ColourNear(img, x, y, grid, 0)) ++hits;
+                    }
+                    const bool line = hits > across / 4;
+                    if (line && !inLine) ++lines;
+                    inLine = line;
+                }
+                return lines;
+            };
+            EXPECT_EQ(gridLines(true), 9) << "level grid lines";
+            EXPECT_EQ(gridLines(false), 4) << "time grid lines";
+        }
 
         // Another window: stored, the envelope of that window, the cursor at 0.
         d.graph.model.nav.cursor = 500;

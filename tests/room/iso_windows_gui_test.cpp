@@ -115,8 +115,26 @@ TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
         EXPECT_EQ(d.graph.cursor, 5);
         EXPECT_EQ(d.graph.model.ReadOut().rfind("Cursor:  1000.0 Hz, ", 0), 0u);
 
-        // The combo: C80, stored for the next window.
         auto* combo = static_cast<wxChoice*>(d.FindWindow(CAcParmsViewDlg::kParameter));
+        // D50 and Fit: the axis holds every band's value.
+        {
+            combo->SetSelection(kAcD50);
+            wxCommandEvent pick(wxEVT_CHOICE, CAcParmsViewDlg::kParameter);
+            pick.SetInt(kAcD50);
+            combo->GetEventHandler()->ProcessEvent(pick);
+            ASSERT_EQ(d.graph.model.type, kAcD50);
+            Press(d, CAcParmsViewDlg::kFit);
+            int shown = 0;
+            for (int b = 0; b < set.bandCount; ++b) {
+                if (!set.computed[b] || !set.d50Valid[b]) continue;
+                EXPECT_GE(set.d50[b], d.graph.model.bottom) << b;
+                EXPECT_LE(set.d50[b], d.graph.model.top) << b;
+                ++shown;
+            }
+            EXPECT_GT(shown, 3);
+            EXPECT_LT(d.graph.model.top - d.graph.model.bottom, 100.0);
+        }
+        // The combo: C80, stored for the next window.
         combo->SetSelection(kAcC80);
         wxCommandEvent pick(wxEVT_CHOICE, CAcParmsViewDlg::kParameter);
         pick.SetInt(kAcC80);

@@ -114,6 +114,19 @@ TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
         d.GetEventHandler()->ProcessEvent(radio);
         EXPECT_EQ(d.EstimateButton()->GetLabel(), "Estimate LF");
         EXPECT_EQ(g->GetCellValue(1, 0), "IACC_A");
+        // Save names and heads the table by what it holds, not by the radio.
+        const fs::path txt = dir.Path() / "still-iacc.txt";
+        std::string proposedText;
+        SetFileChooser([&](const FileChoice& c, wxWindow*) {
+            proposedText = c.proposedName;
+            return std::optional<fs::path>(txt);
+        });
+        testgui::Press(d, CSpatialAcParDlg::kSaveText);
+        EXPECT_EQ(proposedText, "IACC.txt");
+        const std::string written = roomtest::ReadFile(txt);
+        EXPECT_NE(written.find("Inter-aural crosscorrelation parameters:"), std::string::npos) << written;
+        EXPECT_EQ(written.find("Lateral"), std::string::npos) << written;
+        EXPECT_NE(written.find("IACC_A"), std::string::npos) << written;
 
         testgui::Press(d, CSpatialAcParDlg::kEstimate);
         EXPECT_EQ(g->GetCellValue(1, 0), "LF");

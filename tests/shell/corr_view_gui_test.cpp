@@ -454,6 +454,29 @@ TEST_F(CorrViewTest, SaveAsPirWritesTheResponseAndTheModeLeavesWithoutAsking) {
     EXPECT_EQ(Doc().params.sampleCount, kN);
 }
 
+TEST_F(CorrViewTest, FileNewAsksBeforeDiscardingAConvertedResponse) {
+    Measure();
+    // Mode > Impulse response, "Convert to impulse response?" Yes.
+    testgui::SetBoxAnswer(wxYES);
+    Command(kModeImpulseResponse);
+    ASSERT_NE(frame->PirView(), nullptr);
+    ExpectFirAt300(Doc().impulseResponse.data());
+    // File > New asks; Cancel keeps the response, No discards it.
+    struct Case {
+        int answer;
+        bool kept;
+    };
+    for (const Case c : {Case{wxCANCEL, true}, Case{wxNO, false}}) {
+        testgui::RecordedBoxes().clear();
+        testgui::SetBoxAnswer(c.answer);
+        Command(sorv_id::kFileNew);
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << c.answer;
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Save changes to Untitled?");
+        EXPECT_EQ(Doc().params.sampleCount == kN, c.kept) << c.answer;
+    }
+    testgui::SetBoxAnswer(wxOK);
+}
+
 TEST_F(CorrViewTest, LeavingTheModeAfterARunAsksAndYesConverts) {
     // No keeps the document.
     Measure();

@@ -132,10 +132,34 @@ TEST_F(CrossCorrTest, EstimatesTheDelayAndAcceptSetsTheFramesDelay) {
     EXPECT_DOUBLE_EQ(SorvTfSetupGet()->delayMs, 1.0);
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
 
-    // The next run is recorded with that delay: nothing is left between the channels.
-    Measure(1);
-    OpenWindow([&](CDlgCrossCorr& dlg) { EXPECT_EQ(dlg.graph.model.delaySamples, 0); });
-    EXPECT_EQ(FrameDelayText(), "1.000");
+    // A run recorded with a delay in force: the estimate is that delay plus
+    // what is left between the channels, so Accept after Accept keeps it, and
+    // the negative-delay warning judges the whole delay.
+    struct Case {
+        int channel;
+        double inForceMs;
+        int estimate;  // samples
+        bool warns;
+    };
+    const Case cases[] = {
+        {0, 1.0, kLag, false},  // Accept right after Accept
+        {0, 2.0, kLag, false},  // too much in force: what is left is negative, the delay is not
+        {1, 1.0, -kLag, true},  // swapped: nothing left between them, yet the delay is negative
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << ", " << c.inForceMs << " ms in force");
+        testgui::RecordedBoxes().clear();
+        SorvTfSetupGet()->inputChannel = c.channel;
+        frame->SetDelayMs(c.inForceMs);
+        Measure(1);
+        OpenWindow([&](CDlgCrossCorr& dlg) {
+            EXPECT_EQ(dlg.graph.model.delaySamples, c.estimate);
+            testgui::Press(dlg, crcorr::kAccept);
+        });
+        EXPECT_EQ(testgui::RecordedBoxes().size(), c.warns ? 1u : 0u);
+        EXPECT_DOUBLE_EQ(SorvTfSetupGet()->delayMs, c.warns ? c.inForceMs : 1.0);
+    }
+    SorvTfSetupGet()->inputChannel = 0;
 }
 
 // Before any block the inputs hold nothing: the estimate is not trusted, and

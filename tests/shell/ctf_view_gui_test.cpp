@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcsvg.h>
 #include <wx/textctrl.h>
@@ -23,6 +24,7 @@
 #include "shell/corr_view_par.h"
 #include "shell/ctf_view.h"
 #include "shell/pir_file.h"
+#include "shell/tf_setup_dlg.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/shell/fr_view_fixture.h"
 #include "tests/support/frame_commands.h"
@@ -191,6 +193,32 @@ TEST_F(CtfViewTest, EveryChannelModeOnEveryAxis) {
             EXPECT_EQ(n[2] > 50, perAxis && (mode & 2));
         }
     }
+}
+
+TEST_F(CtfViewTest, PhaseAndCoherenceTickedInTheSetupShowWithoutANewBlock) {
+    SorvTfSetupGet()->channelMode = 0;
+    Measure(2);
+    const GraphColors& c = SorvActiveGraphColors();
+    const std::vector<wxColour> colours = {ColorRefToWx(c.plot1), ColorRefToWx(c.plot2), ColorRefToWx(c.plot3)};
+    std::vector<int> n = ColourPixelCounts(colours, "");
+    ASSERT_GT(n[0], 100);
+    ASSERT_LE(n[1], 50);
+    ASSERT_LE(n[2], 50);
+    // Setup > Measurement: both ticked, OK; no block arrives after it.
+    bool ran = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        ran = true;
+        for (int id : {CTfMeasureSetup::kShowPhase, CTfMeasureSetup::kShowCoherence})
+            dynamic_cast<wxCheckBox*>(d.FindWindow(id))->SetValue(true);
+        testgui::Press(d, wxID_OK);
+    });
+    const int blocks = view->model.processedBlocks;
+    Command(sorv_id::kMeasurementSetup);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(view->model.processedBlocks, blocks);
+    n = ColourPixelCounts(colours, "ctf_switched_on_in_setup");
+    EXPECT_GT(n[1], 50) << "phase";
+    EXPECT_GT(n[2], 50) << "coherence";
 }
 
 TEST_F(CtfViewTest, ExportsFromTheMenu) {

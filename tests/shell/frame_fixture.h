@@ -44,7 +44,7 @@ struct FrameFixture : ::testing::Test {
         manager->CloseDocuments(true);
         frame->Destroy();
         testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
+        testgui::RestoreTopWindow(previousTop);
         delete manager;
     }
     CVamDoc& Doc() { return *frame->Doc(); }

@@ -95,6 +95,11 @@ TEST_F(FrameLoopTest, RecorderRunPlaysAndRecordsUntilTheAveragesAreTaken) {
     EXPECT_TRUE(ItemEnabled(sorv_id::kViewTimeRecord));
     Command(sorv_id::kViewTimeRecord);
     EXPECT_EQ(title, "Time Record");
+
+    // Mode > Single channel - frequency response: the new mode shows no levels of the last run.
+    Command(kModeFr1);
+    EXPECT_EQ(Pane(1), " L:-100.0dB");
+    EXPECT_EQ(Pane(2), " R:-100.0dB");
 }
 
 TEST_F(FrameLoopTest, PanesAfterABlockAtFullScaleHalfAndSilence) {

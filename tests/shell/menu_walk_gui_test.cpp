@@ -9,7 +9,11 @@
 #include <gmock/gmock.h>
 
 #include "res/sorv/sorv_ids.h"
+#include "audio/wave_device.h"
+#include "shell/rt_view.h"
+#include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
+#include "tests/support/dialog_hooks.h"
 #include "tests/shell/menu_walk_fixture.h"
 
 namespace {
@@ -37,6 +41,62 @@ TEST_F(MenuWalk, EveryEnabledCommandOfEachModeReachesAHandler) {
     frame->SwitchMode(kModeImpulseResponse);
     menuwalk::LoadResponse(*this);
     EXPECT_THAT(testgui::DeadCommands(*frame, "impulse response loaded", menuwalk::FrameCommands()), IsEmpty());
+}
+
+// Each enabled item, clicked, does something a user sees: a window or a
+// message, a file or print dialog, a changed document, check mark, menu or
+// picture. Exit comes last, with changes to save, and asks.
+struct EffectWalk : MenuWalk {
+    void Walk(int mode, const std::string& where, const std::vector<int>& last) {
+        testgui::DialogHooks hooks;
+        testgui::EffectProbe probe = hooks.ProbeOf(*frame, [this]() -> wxDocument* { return frame->Doc(); },
+                                                   [this]() -> wxWindow* {
+                                                       if (RealTimeView* v = frame->RtView()) return v->Canvas();
+                                                       if (CPirView* v = frame->PirView()) return v->Canvas();
+                                                       return nullptr;
+                                                   });
+        probe.restore = [this, mode] {
+            bool left = false;
+            testgui::SetBoxAnswer(wxOK);
+            if (audio::WaveIsInputOpen() || audio::WaveIsOutputOpen()) {
+                audio::WaveInClose();
+                audio::WaveOutClose();
+                left = true;
+            }
+            if (frame->Mode() != mode) {
+                frame->unconvertedFr = 0;
+                frame->SwitchMode(mode);
+                left = true;
+            }
+            return left;
+        };
+        // Run and the analyser's Fit need a sound card and a spectrum the
+        // walk does not have.
+        std::vector<int> skip = {CommandId(sorv_id::kRecorderRun), CommandId(sorv_id::kGeneratorRun)};
+        if (mode == kModeSpectrum) skip.push_back(CommandId(sorv_id::kFitGraphTop));
+        if (last.empty()) skip.push_back(wxID_EXIT);
+        EXPECT_THAT(testgui::IdleCommands(*frame, where, probe, {}, last, skip), IsEmpty());
+        testgui::SetBoxAnswer(wxOK);
+    }
+};
+
+TEST_F(EffectWalk, EveryEnabledCommandOfTheRealTimeModesHasAnEffect) {
+    for (int mode : kModes) {
+        if (mode == kModeImpulseResponse) continue;
+        frame->SwitchMode(mode);
+        ASSERT_EQ(frame->Mode(), mode);
+        testgui::Pump(10);
+        Walk(mode, ModeLayoutOf(mode)->name, {});
+    }
+}
+
+TEST_F(EffectWalk, EveryEnabledCommandOfTheImpulseResponseModeHasAnEffect) {
+    ASSERT_EQ(frame->Mode(), kModeImpulseResponse);
+    Walk(kModeImpulseResponse, "impulse response, empty", {});
+    menuwalk::LoadResponse(*this);
+    Doc().overlay.clear();  // Set as overlay then has one to make
+    frame->PirView()->nav.cursor = 400;
+    Walk(kModeImpulseResponse, "impulse response loaded", {wxID_EXIT});
 }
 
 // File commands through the frame, as the menu and Ctrl+O / Ctrl+S send them.

@@ -511,6 +511,16 @@ TEST_F(PirMeasTest, RecordInTheRunningProgram) {
     EXPECT_EQ(View().nav.cursor, 0);
     EXPECT_EQ(View().nav.marker, 700);
     EXPECT_EQ(View().samples, Doc().impulseResponse.data());
+
+    // The new response is saved nowhere: File > New asks first, and Cancel keeps it.
+    testgui::RecordedBoxes().clear();
+    testgui::SetBoxAnswer(wxCANCEL);
+    wxCommandEvent fileNew(wxEVT_MENU, CommandId(sorv_id::kFileNew));
+    frame->GetEventHandler()->ProcessEvent(fileNew);
+    testgui::SetBoxAnswer(wxOK);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Save changes to Untitled?");
+    EXPECT_EQ(FindOnset(Doc().impulseResponse.data(), 16383, 10.0f), 300);
 }
 
 }  // namespace

@@ -197,6 +197,12 @@ int CountColourNear(const wxImage& img, const wxColour& c, int tolerance) {
     return n;
 }
 
+void RestoreTopWindow(wxWindow* previous) {
+    bool live = false;
+    for (wxWindow* w : wxTopLevelWindows) live = live || (w == previous && !w->IsBeingDeleted());
+    wxTheApp->SetTopWindow(live ? previous : nullptr);
+}
+
 wxBitmap CaptureClient(wxWindow* w) {
     w->Update();
     Pump(20);

@@ -59,6 +59,11 @@ void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
 void RealKey(wxWindow* w, int keyCode, int modifiers = 0);
 void RealClick(wxWindow* w, wxPoint at);
 
+// Makes `previous` the application's top window again while it is still a
+// live top-level window, else none: a window deleted meanwhile must not stay
+// the one a dialog without a parent is put over.
+void RestoreTopWindow(wxWindow* previous);
+
 // Draws the window's client area as it is on screen into a bitmap.
 wxBitmap CaptureClient(wxWindow* w);
 // True when a pixel within `radius` of (x, y) has about the colour (each

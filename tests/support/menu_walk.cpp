@@ -6,6 +6,8 @@
 #include <utility>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -272,6 +274,179 @@ int VisitModals(const std::function<void()>& open, const std::function<void(wxDi
     open();
     walk.Stop();
     return walk.shown;
+}
+
+namespace {
+
+// Ends every modal dialog that shows while a command runs with Cancel.
+class ModalCanceller : public wxTimer {
+public:
+    int ended = 0;
+    void Notify() override {
+        if (wxDialog* d = InnermostModal()) {
+            ++ended;
+            d->EndModal(wxID_CANCEL);
+        }
+    }
+};
+
+// The menus of the window: its menu bar's and the sources'.
+std::vector<wxMenu*> WindowMenus(wxWindow& window, const WalkOptions& options) {
+    std::vector<wxMenu*> menus = options.menus;
+    for (const MenuSource& source : Sources()) {
+        WindowCommands more = source(window);
+        menus.insert(menus.end(), more.menus.begin(), more.menus.end());
+    }
+    if (auto* frame = dynamic_cast<wxFrame*>(&window))
+        if (wxMenuBar* bar = frame->GetMenuBar()) {
+            bar->UpdateMenus();
+            for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->IsEnabledTop(i)) menus.push_back(bar->GetMenu(i));
+        }
+    for (wxMenu* m : menus)
+        if (!dynamic_cast<wxFrame*>(&window) || !m->GetMenuBar()) m->UpdateUI(window.GetEventHandler());
+    return menus;
+}
+
+// Every enabled command item under the menu, with its path.
+void EnabledItems(wxMenu& menu, const std::string& path, std::vector<std::pair<int, std::string>>& out) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator() || !item->IsEnabled()) continue;
+        const std::string label = item->GetItemLabelText().utf8_string();
+        if (wxMenu* sub = item->GetSubMenu()) EnabledItems(*sub, path + label + " > ", out);
+        else out.emplace_back(item->GetId(), path + label);
+    }
+}
+
+wxMenuItem* FindEnabled(const std::vector<wxMenu*>& menus, int id) {
+    for (wxMenu* m : menus)
+        if (wxMenuItem* item = m->FindItem(id); item && item->IsEnabled()) return item;
+    return nullptr;
+}
+
+std::string ClipboardText() {
+    std::string s;
+    if (!wxTheClipboard->Open()) return s;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) {
+        wxTextDataObject text;
+        if (wxTheClipboard->GetData(text)) s = "text:" + text.GetText().utf8_string();
+    } else if (wxTheClipboard->IsSupported(wxDF_BITMAP)) {
+        wxBitmapDataObject picture;
+        if (wxTheClipboard->GetData(picture)) {
+            const wxImage img = picture.GetBitmap().ConvertToImage();
+            s = "bitmap:" + std::to_string(img.GetWidth()) + "x" + std::to_string(img.GetHeight());
+            if (img.IsOk()) s.append(reinterpret_cast<const char*>(img.GetData()), std::size_t(img.GetWidth()) * std::size_t(img.GetHeight()) * 3);
+        }
+    }
+    wxTheClipboard->Close();
+    return s;
+}
+
+struct Snapshot {
+    std::vector<const wxWindow*> windows;  // shown, not being deleted
+    std::size_t boxes = 0;
+    std::string state, clipboard;
+    std::vector<std::pair<int, bool>> checks, enabled;
+    std::string picture;
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(wxWindow& window, const WalkOptions& options, const EffectProbe& probe) {
+    Snapshot s;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->IsShown() && !w->IsBeingDeleted()) s.windows.push_back(w);
+    std::sort(s.windows.begin(), s.windows.end());
+    s.boxes = RecordedBoxes().size();
+    if (probe.state) s.state = probe.state();
+    s.clipboard = ClipboardText();
+    for (wxMenu* m : WindowMenus(window, options)) {
+        std::vector<wxMenu*> stack{m};
+        while (!stack.empty()) {
+            wxMenu* cur = stack.back();
+            stack.pop_back();
+            for (wxMenuItem* item : cur->GetMenuItems()) {
+                if (wxMenu* sub = item->GetSubMenu()) stack.push_back(sub);
+                else if (item->IsCheckable()) s.checks.emplace_back(item->GetId(), item->IsChecked());
+                if (!item->IsSeparator()) s.enabled.emplace_back(item->GetId(), item->IsEnabled());
+            }
+        }
+    }
+    if (wxWindow* view = probe.activeView ? probe.activeView() : nullptr) {
+        const wxImage img = CaptureClient(view).ConvertToImage();
+        if (img.IsOk()) s.picture.assign(reinterpret_cast<const char*>(img.GetData()), std::size_t(img.GetWidth()) * std::size_t(img.GetHeight()) * 3);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> IdleCommands(wxWindow& window, const std::string& where, const EffectProbe& probe,
+                                      const WalkOptions& options, const std::vector<int>& last,
+                                      const std::vector<int>& skip) {
+    std::vector<std::pair<int, std::string>> items;
+    for (wxMenu* m : WindowMenus(window, options)) {
+        std::string path;
+        if (wxMenuBar* bar = m->GetMenuBar())
+            for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+                if (bar->GetMenu(i) == m) path = bar->GetMenuLabelText(i).utf8_string() + " > ";
+        EnabledItems(*m, path, items);
+    }
+    auto in = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    std::stable_partition(items.begin(), items.end(), [&](const auto& i) { return !in(last, i.first); });
+    std::vector<std::string> idle;
+    for (const auto& [id, path] : items) {
+        if (in(skip, id)) continue;
+        if (probe.before) probe.before(id);
+        const Snapshot before = Take(window, options, probe);
+        // The item as it is now (an earlier command may have rebuilt the menus).
+        wxMenuItem* item = FindEnabled(WindowMenus(window, options), id);
+        if (!item) continue;
+        wxMenu* menu = item->GetMenu();
+        const bool wasChecked = item->IsCheckable() && item->IsChecked();
+        int checked = -1;
+        if (item->IsCheckable()) {
+            // A click flips the mark first, as the toolkit does.
+            checked = item->IsRadio() ? 1 : int(!item->IsChecked());
+            item->Check(checked != 0);
+        }
+        // A popup menu's commands go to the window it pops up from.
+        const bool popup = !menu->GetMenuBar() && !menu->GetWindow();
+        if (popup) menu->SetInvokingWindow(&window);
+        ModalCanceller canceller;
+        canceller.Start(20);
+        menu->SendEvent(id, checked);
+        Pump(5);
+        canceller.Stop();
+        if (popup && FindEnabled(WindowMenus(window, options), id) == item) menu->SetInvokingWindow(nullptr);
+        bool changed = canceller.ended > 0;
+        // What shows at once, else what shows after a while (a device that
+        // opens, a posted message).
+        Snapshot after = Take(window, options, probe);
+        if (!changed && after == before) {
+            Pump(100);
+            after = Take(window, options, probe);
+        }
+        if (probe.restore && probe.restore()) changed = true;
+        // New windows are noted and closed; the walked window stays.
+        bool closed = false;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != &window && w->IsShown() && !w->IsBeingDeleted() &&
+                std::find(before.windows.begin(), before.windows.end(), w) == before.windows.end()) {
+                w->Destroy();
+                closed = true;
+            }
+        if (closed) Pump(5);
+        if (!changed && !(after == before)) changed = true;
+        // A checked item that stays checked is the current choice: choosing
+        // it again has nothing to do.
+        if (!changed && wasChecked) {
+            const auto now = std::find(after.checks.begin(), after.checks.end(), std::make_pair(id, true));
+            if (now != after.checks.end()) continue;
+        }
+        if (!changed) idle.push_back(Line(where, "", path, id));
+    }
+    return idle;
 }
 
 }  // namespace testgui

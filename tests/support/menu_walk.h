@@ -70,6 +70,32 @@ std::vector<MenuCommand> EnabledCommands(wxWindow& window);
 // window). Returns how many dialogs showed.
 int VisitModals(const std::function<void()>& open, const std::function<void(wxDialog&)>& visit, int endWith = 0);
 
+// What a window's commands can change besides windows and message boxes,
+// read before and after each command.
+struct EffectProbe {
+    // The program's state a command may change: the document's modified flag
+    // and title, and how often the tests' file and print hooks were asked.
+    std::function<std::string()> state;
+    std::function<wxWindow*()> activeView;  // the window whose picture counts
+    // After each command: back to the walked state (the mode, no open
+    // device); a command that left it has had an effect.
+    std::function<bool()> restore;
+    // Before each command (Exit: a modified document, so that closing asks).
+    std::function<void(int id)> before;
+};
+// Runs every enabled command of the window's menus (menu bar and sources, as
+// DeadCommands finds them) for real, as a click on its item does, and lists
+// those that show no effect: no top-level window opened or closed (modal
+// dialogs that open are ended with Cancel), no message box, no change of the
+// probe's state (the document, the file and print dialogs asked through the
+// tests' hooks), of a check mark or of an item's enabled state, of the
+// clipboard or of the active view's picture. Choosing again the checked
+// item of a choice (the current mode) is not reported.
+// The commands in `last` (Exit) run after all others; `skip` are not run.
+std::vector<std::string> IdleCommands(wxWindow& window, const std::string& where, const EffectProbe& probe,
+                                      const WalkOptions& options = {}, const std::vector<int>& last = {},
+                                      const std::vector<int>& skip = {});
+
 namespace detail {
 // Called by the test application for every handler an event reaches; true when
 // a probe is running for this event: the handler is noted and not called.

@@ -18,6 +18,7 @@
 #include <wx/panel.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "platform/profile.h"
 #include "res/tumo/tumo_ids.h"
@@ -141,7 +142,7 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     for (const Case& k : cases) {
         chosen = dir.Path() / k.name;
         Menu(CommandId(k.command));
-        EXPECT_EQ(lastChoice.proposedName, k.name);
+        EXPECT_EQ(lastChoice.proposedName, (file.parent_path() / k.name).string()) << "beside the document";
         EXPECT_EQ(ReadAll(*chosen), k.expected) << k.name;
     }
     // Setup > CSV format: the comma, then the CSV export follows it.
@@ -242,6 +243,26 @@ TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
 TEST_F(TumoFrame, EveryEnabledCommandReachesAHandler) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(testgui::DeadCommands(*frame, "Tumo"), std::vector<std::string>{});
+}
+
+// F1 pressed on the window, through the display server as a keyboard does:
+// nothing opens and nothing is said (the manual is on the Help menu).
+TEST_F(TumoFrame, F1DoesNothing) {
+    ASSERT_TRUE(Start());
+    frame->Raise();
+    testgui::Pump(50);
+    wxUIActionSimulator sim;
+    const wxRect r = frame->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    testgui::Pump(50);
+    sim.MouseClick();
+    testgui::Pump(50);
+    testgui::RecordedBoxes().clear();
+    const std::size_t windows = wxTopLevelWindows.GetCount();
+    sim.Char(WXK_F1);
+    testgui::Pump(300);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty()) << testgui::RecordedBoxes().front().text;
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
 }
 
 TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {

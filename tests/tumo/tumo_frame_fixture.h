@@ -70,7 +70,7 @@ struct TumoFrame : ::testing::Test {
         manager->CloseDocuments(true);
         frame->Destroy();
         testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
+        testgui::RestoreTopWindow(previousTop);
         delete manager;
         frame = nullptr;
         TumoBuffersFree();

@@ -76,7 +76,7 @@ struct KorvoFrame : ::testing::Test {
         manager->CloseDocuments(true);
         frame->Destroy();
         testgui::Pump(20);
-        wxTheApp->SetTopWindow(previousTop);
+        testgui::RestoreTopWindow(previousTop);
         delete manager;
         frame = nullptr;
         KorvoBuffersFree();

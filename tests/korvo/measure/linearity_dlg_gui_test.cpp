@@ -14,6 +14,7 @@
 
 #include "korvo/measure/linearity_dlg.h"
 #include "korvo/measure/linearity_overlay.h"
+#include "shell/acq_view.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
 #include "tests/support/menu_walk.h"
@@ -85,6 +86,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
     KorvoSetMeasuring(0);
     KorvoSetDecimalSep(',');
 
+    KorvoVoltagePlan plan;
     OpenWindow([&](CLinearityDlg& dlg) {
         EXPECT_EQ(dlg.GetTitle(), "Linearity Function (untitled.vsl)");
         EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
@@ -95,6 +97,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         EXPECT_EQ(LastBox(), "Warning: measure some data to be saved!");
 
         ASSERT_NO_FATAL_FAILURE(Record(dlg));
+        plan = dlg.Run().Plan();
         const LinearityKorvoData& d = KorvoLinearityData();
         ASSERT_EQ(d.count, kSteps);
         EXPECT_EQ(d.cursor, kSteps - 1);
@@ -203,6 +206,21 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
     });
     EXPECT_EQ(KorvoIsMeasuring(), 0);
     KorvoSetDecimalSep('.');
+
+    // View > Time Record shows the window's last record at its own length and rate.
+    ASSERT_TRUE(Enabled(CommandId(kTimeRecord)));
+    bool shown = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        auto* t = dynamic_cast<CAcqViewDlg*>(&d);
+        shown = t != nullptr;
+        if (t) {
+            EXPECT_EQ(t->view.nSamples, plan.timing.L);
+            EXPECT_EQ(t->view.sampleRate, plan.rate);
+        }
+        d.EndModal(wxID_CANCEL);
+    });
+    Menu(CommandId(kTimeRecord));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {

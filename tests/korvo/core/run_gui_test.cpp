@@ -25,7 +25,7 @@
 #include "tests/korvo/core/korvo_frame_fixture.h"
 #include "tests/support/loopback_step.h"
 #include "tests/support/menu_walk.h"
-#include "tests/support/real_input.h"
+#include "tests/support/gui_harness.h"
 
 using namespace korvo_id;
 namespace fs = std::filesystem;
@@ -232,7 +232,7 @@ TEST_F(KorvoRunFrame, EscapeStopsTheRunInTheMainWindowAndClosesTheTimeRecord) {
     KorvoRunSetupGet()->KorvoStopFr = 2000;
     Menu(CommandId(kRecordRun));
     ASSERT_EQ(KorvoIsMeasuring(), 1);
-    testgui::RealKey(*frame, WXK_ESCAPE);
+    testgui::RealKey(frame, WXK_ESCAPE);
     EXPECT_EQ(KorvoIsMeasuring(), 0);
 
     KorvoRunSetupGet()->KorvoStopFr = 1000;
@@ -242,7 +242,7 @@ TEST_F(KorvoRunFrame, EscapeStopsTheRunInTheMainWindowAndClosesTheTimeRecord) {
     bool shown = false, ended = false;
     testgui::VisitModals([&] { Menu(CommandId(kTimeRecord)); }, [&](wxDialog& d) {
         shown = dynamic_cast<CAcqViewDlg*>(&d) != nullptr;
-        testgui::RealKey(d, WXK_ESCAPE);
+        testgui::RealKey(&d, WXK_ESCAPE);
         ended = !d.IsModal();
     });
     EXPECT_TRUE(shown);

@@ -17,7 +17,7 @@
 #include "shell/sorv_records.h"
 #include "shell/ui/resizing_dialog.h"
 #include "tests/support/menu_walk.h"
-#include "tests/support/real_input.h"
+#include "tests/support/gui_harness.h"
 #include "tests/windows/sorv/sorv_windows_fixture.h"
 
 namespace {
@@ -54,7 +54,7 @@ struct EscapeInWindows : SorvWindows {
             if (reached || !isWindow(d)) return;
             reached = true;
             if (arrange) arrange(d);
-            testgui::RealKey(d, WXK_ESCAPE);
+            testgui::RealKey(&d, WXK_ESCAPE);
             ended = !d.IsModal();
         });
         EXPECT_TRUE(reached) << name << " did not open";

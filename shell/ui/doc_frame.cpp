@@ -13,7 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
@@ -59,8 +58,8 @@ void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe) {
 }
 
 bool ReadDocumentFile(const fs::path& path, std::uintmax_t limit, std::string& bytes) {
-    if (!plat::IsRegularFile(path)) return false;
     std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) return false;
     std::ifstream in(path, std::ios::binary);
@@ -151,11 +150,6 @@ void SingleDocFrame::AttachViewWindow(wxWindow* window) {
 }
 
 void SingleDocFrame::RestorePlacement() {
-    wxSize min = setup_.minSize;
-    for (wxWindow* child : GetChildren())
-        if (wxSizer* sizer = child->IsTopLevel() ? nullptr : child->GetSizer())
-            min.IncTo(ClientToWindowSize(sizer->GetMinSize()));
-    SetMinSize(min);
     if (setup_.profile) plat::LoadFramePlacement(*this, *setup_.profile, kPlacementSection);
 }
 

@@ -128,8 +128,7 @@ protected:
     void InstallMenus(wxMenuBar* bar, const wxAcceleratorTable& accelerators);
     // The view's place: a panel of root, for the caller's sizer.
     wxPanel* MakeViewArea(wxWindow* root);
-    // The placement from the profile; called once the bars are made. The
-    // smallest size first grows to what the bars need, so none is cut.
+    // The placement from the profile; called once the bars are made.
     void RestorePlacement();
     // Buttons (of the bars) whose clicks go on as the menu commands of their ids.
     void ForwardButtonsAsMenu(std::initializer_list<int> ids);

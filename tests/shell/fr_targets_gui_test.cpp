@@ -66,8 +66,9 @@ struct FrTargetsTest : FrameFixture, ::testing::WithParamInterface<int> {
 };
 
 TEST_P(FrTargetsTest, GenerateLoadAndDelete) {
-    for (int command : {sorv_id::kTargetGenerate, sorv_id::kTargetLoad, sorv_id::kTargetDelete})
-        EXPECT_TRUE(ItemEnabled(command)) << command;
+    for (int command : {sorv_id::kTargetGenerate, sorv_id::kTargetLoad}) EXPECT_TRUE(ItemEnabled(command)) << command;
+    // Nothing to delete yet.
+    EXPECT_FALSE(ItemEnabled(sorv_id::kTargetDelete));
     // Cancel adds nothing.
     testgui::OnNextModal([](wxDialog& d) { d.EndModal(wxID_CANCEL); });
     Command(sorv_id::kTargetGenerate);

@@ -91,10 +91,11 @@ TEST_F(FrameTest, ItemsOfWindowsNotBuiltAreDisabled) {
         EXPECT_FALSE(ItemEnabled(c)) << c;
     for (int c : {sorv_id::kUse64BitFft, sorv_id::kColorsAndGrid, sorv_id::kSaveAsPir, sorv_id::kLoadAndSum,
                   sorv_id::kBwBackground, sorv_id::kGateTime, int(kModeSpectrum), sorv_id::kAnalysisParameters,
-                  sorv_id::kEditCopy, sorv_id::kSetMarker, sorv_id::kDeleteMarker, sorv_id::kInvert, sorv_id::kRotate,
+                  sorv_id::kEditCopy, sorv_id::kSetMarker, sorv_id::kDeleteMarker, sorv_id::kInvert,
                   sorv_id::kScale, sorv_id::kInfo, sorv_id::kMeasureIr, sorv_id::kCalibrate})
         EXPECT_TRUE(ItemEnabled(c)) << c;
     EXPECT_FALSE(ItemEnabled(sorv_id::kRecorderStop));  // no input open
+    EXPECT_FALSE(ItemEnabled(sorv_id::kRotate));        // the cursor stands at the first sample
 }
 
 // An analysis window registered before the frame is made: its item leaves

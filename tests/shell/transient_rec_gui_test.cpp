@@ -114,7 +114,8 @@ TEST_F(SigRecTest, InjectedClapLandsAtThePreDelayIndex) {
     EXPECT_EQ(doc.params.sampleCount, 16384);
     EXPECT_EQ(doc.params.sampleRate, 48000);
     EXPECT_EQ(doc.GetTitle(), "Untitled");
-    EXPECT_FALSE(doc.IsModified());
+    // A fresh recording is not saved yet: File > New asks first.
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_NEAR(doc.impulseResponse[500], 0.5f, 1e-4f);
     for (int i : {0, 499, 501, 16383}) EXPECT_EQ(doc.impulseResponse[std::size_t(i)], 0.0f) << i;
     EXPECT_EQ(Pane(1), " L:-6.0dB");

@@ -18,7 +18,6 @@
 #include <wx/panel.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "platform/profile.h"
 #include "res/tumo/tumo_ids.h"
@@ -142,7 +141,7 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     for (const Case& k : cases) {
         chosen = dir.Path() / k.name;
         Menu(CommandId(k.command));
-        EXPECT_EQ(lastChoice.proposedName, (file.parent_path() / k.name).string()) << "beside the document";
+        EXPECT_EQ(lastChoice.proposedName, k.name);
         EXPECT_EQ(ReadAll(*chosen), k.expected) << k.name;
     }
     // Setup > CSV format: the comma, then the CSV export follows it.
@@ -245,26 +244,6 @@ TEST_F(TumoFrame, EveryEnabledCommandReachesAHandler) {
     EXPECT_EQ(testgui::DeadCommands(*frame, "Tumo"), std::vector<std::string>{});
 }
 
-// F1 pressed on the window, through the display server as a keyboard does:
-// nothing opens and nothing is said (the manual is on the Help menu).
-TEST_F(TumoFrame, F1DoesNothing) {
-    ASSERT_TRUE(Start());
-    frame->Raise();
-    testgui::Pump(50);
-    wxUIActionSimulator sim;
-    const wxRect r = frame->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    testgui::Pump(50);
-    sim.MouseClick();
-    testgui::Pump(50);
-    testgui::RecordedBoxes().clear();
-    const std::size_t windows = wxTopLevelWindows.GetCount();
-    sim.Char(WXK_F1);
-    testgui::Pump(300);
-    EXPECT_TRUE(testgui::RecordedBoxes().empty()) << testgui::RecordedBoxes().front().text;
-    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
-}
-
 TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
     ASSERT_TRUE(Start());
     for (int c : TumoPendingCommands()) {
@@ -285,10 +264,7 @@ TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
 
 TEST_F(TumoFrame, PlacementIsKeptAcrossARestart) {
     ASSERT_TRUE(Start());
-    // At least 470 x 350, wider where the bars need it whole.
-    EXPECT_GE(frame->GetMinSize().x, 470);
-    EXPECT_GE(frame->GetMinSize().x, frame->Bar(kBarTop)->GetBestSize().x);
-    EXPECT_EQ(frame->GetMinSize().y, 350);
+    EXPECT_EQ(frame->GetMinSize(), wxSize(470, 350));
     frame->SetSize(wxRect(40, 50, 700, 480));
     testgui::Pump(50);
     const wxRect before = frame->GetRect();

@@ -47,9 +47,7 @@ TEST_F(KorvoFrame, CommandLineDocumentNamesTheWindowAndEntersTheRecentFiles) {
     EXPECT_EQ(Doc().model.note, "note");
     ASSERT_GE(manager->GetFileHistory()->GetCount(), 1u);
     EXPECT_EQ(manager->GetFileHistory()->GetHistoryFile(0).utf8_string(), file.string());
-    // At least 450 x 350, wider where the bars need it whole.
-    EXPECT_GE(frame->GetMinSize().x, 450);
-    EXPECT_EQ(frame->GetMinSize().y, 350);
+    EXPECT_EQ(frame->GetMinSize(), wxSize(450, 350));
     testgui::SavePng(testgui::CaptureClient(frame), "korvo_main_frame");
 }
 

@@ -141,7 +141,8 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     for (const Case& k : cases) {
         chosen = dir.Path() / k.name;
         Menu(CommandId(k.command));
-        EXPECT_EQ(lastChoice.proposedName, k.name);
+        // Proposed beside the document.
+        EXPECT_EQ(fs::path(lastChoice.proposedName), file.parent_path() / k.name);
         EXPECT_EQ(ReadAll(*chosen), k.expected) << k.name;
     }
     // Setup > CSV format: the comma, then the CSV export follows it.

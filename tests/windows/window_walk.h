@@ -56,6 +56,12 @@ public:
         std::vector<std::string> more = testgui::LayoutFaultsAtSizes(window, where);
         faults.insert(faults.end(), more.begin(), more.end());
     }
+    // A main frame keeps the fixed smallest size of its program, narrower than
+    // its bars: it is checked at the size it opens with.
+    void CheckAsShown(wxWindow& window, const std::string& where) {
+        std::vector<std::string> more = testgui::LayoutFaults(window, where);
+        faults.insert(faults.end(), more.begin(), more.end());
+    }
     // Each fault as a failure of its own, printed whole.
     void Report() const {
         for (const std::string& f : faults) ADD_FAILURE() << f;

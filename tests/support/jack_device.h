@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -53,6 +54,31 @@ public:
     }
     void Kill() {
         if (jack_) jack_->Kill();
+    }
+    // Wires every output of the program's client to its input port number
+    // `input` (0-based), as a cable from the card's outputs to that input
+    // would: the dummy back end itself records silence. False when the ports
+    // are not there.
+    bool LoopOutputsTo(int input) {
+        if (!jack_) return false;
+        jack_client_t* c = jack_->Connect(2000, "loop_wiring");
+        if (!c) return false;
+        bool wired = false;
+        if (const char** outs = jack_get_ports(c, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) {
+            if (const char** ins = jack_get_ports(c, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) {
+                std::vector<std::string> programIns;
+                for (int i = 0; ins[i]; ++i)
+                    if (std::string(ins[i]).rfind("system:", 0) != 0) programIns.push_back(ins[i]);
+                if (input >= 0 && input < int(programIns.size()))
+                    for (int o = 0; outs[o]; ++o)
+                        if (std::string(outs[o]).rfind("system:", 0) != 0)
+                            wired = jack_connect(c, outs[o], programIns[std::size_t(input)].c_str()) == 0 || wired;
+                jack_free(ins);
+            }
+            jack_free(outs);
+        }
+        jack_client_close(c);
+        return wired;
     }
     static constexpr const char* kNoJackd = "jackd is not installed";
     int in = -1, out = -1;

@@ -42,6 +42,10 @@ TEST_F(TumoServerDeath, RecordStartStopsWithTheMessageAndStartsAgainOnTheLoopbac
     ASSERT_EQ(TumoMeasureSetupGet()->SteppedSineMode, 0);
     Menu(CommandId(kRecordStart));
     ASSERT_TRUE(audio::WaveIsInputOpen()) << testgui::LastBox();
+    // The generator on the reference (right) input, the load input silent: a
+    // short, which measures; the dummy back end alone records silence, which
+    // ends the run at once.
+    ASSERT_TRUE(server.LoopOutputsTo(1));
     testgui::Pump(2000);
     ASSERT_TRUE(audio::WaveIsInputOpen()) << testgui::LastBox();
     testjack::KillAndExpectStoppedBox(server, kMessageMs);

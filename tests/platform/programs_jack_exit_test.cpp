@@ -87,6 +87,18 @@ bool PortAudioHasPorts(jack_client_t* probe) {
     return any;
 }
 
+// Wires the program's outputs to its second input, as a cable from the card's
+// outputs would: the dummy back end records silence, which a measurement
+// that checks its reference input ends at once.
+void LoopOutputsToSecondInput(jack_client_t* probe) {
+    const char** outs = jack_get_ports(probe, "^PortAudio", nullptr, JackPortIsOutput);
+    const char** ins = jack_get_ports(probe, "^PortAudio", nullptr, JackPortIsInput);
+    if (outs && ins && ins[0] && ins[1])
+        for (int o = 0; outs[o]; ++o) jack_connect(probe, outs[o], ins[1]);
+    if (outs) jack_free(outs);
+    if (ins) jack_free(ins);
+}
+
 TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsWhenItsServerDiesMidMeasurement) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const std::string jackd = FindJackd();
@@ -137,6 +149,7 @@ TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsWhenItsServerDiesMi
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const bool measuring = PortAudioHasPorts(probe);
         EXPECT_TRUE(measuring) << "no measurement started";
+        if (measuring) LoopOutputsToSecondInput(probe);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         jack_client_close(probe);
         jack.Kill();

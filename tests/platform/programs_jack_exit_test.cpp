@@ -154,16 +154,15 @@ TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsWhenItsServerDiesMi
         jack_client_close(probe);
         jack.Kill();
         // The message box (captioned with the program's name alone); its OK.
-        const std::string box = testprog::FindWindow(pid, "^" + std::string(c.program) + "$", 15000);
-        EXPECT_TRUE(!measuring || !box.empty()) << "no message";
-        if (!box.empty()) testprog::TypeKeys(box, {"Return"});
+        const std::string caption = "^" + std::string(c.program) + "$";
+        const bool answered = testprog::AnswerWindow(pid, caption, {"Return"}, 30000);
+        EXPECT_TRUE(!measuring || answered) << "no message, or it did not close";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         testprog::TypeKeys(window, {"alt+f", "x"});  // File > Exit
         // The measurement changed the document: No to saving it.
         int status = testprog::WaitForEnd(pid, 3000);
         if (status == -1) {
-            const std::string ask = testprog::FindWindow(pid, "^" + std::string(c.program) + "$", 10000);
-            if (!ask.empty()) testprog::TypeKeys(ask, {"alt+n"});
+            testprog::AnswerWindow(pid, caption, {"alt+n"}, 20000);
             status = testprog::WaitForEnd(pid, testprog::kExitWaitMs);
         }
         if (status == -1) status = testprog::TerminateAndWait(pid);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -152,13 +153,24 @@ inline std::string CommandOutput(const std::vector<std::string>& args) {
 // The program's visible window whose title contains `title` (xdotool), ""
 // when none shows within limitMs.
 inline std::string FindWindow(pid_t pid, const std::string& title, int limitMs) {
+    // xdotool matches names ignoring case, and the toolkit's own hidden
+    // windows are named after the program in lower case: each candidate's
+    // name is checked against the pattern as written.
+    const std::regex pattern(title);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (std::chrono::steady_clock::now() < end) {
-        std::string out =
+    do {
+        const std::string out =
             CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", title});
-        if (const auto nl = out.find('\n'); nl != std::string::npos && nl > 0) return out.substr(0, nl);
+        std::size_t from = 0;
+        for (std::size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1) {
+            const std::string id = out.substr(from, nl - from);
+            if (id.empty()) continue;
+            std::string name = CommandOutput({"xdotool", "getwindowname", id});
+            if (!name.empty() && name.back() == '\n') name.pop_back();
+            if (std::regex_search(name, pattern)) return id;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return {};
 }
 
@@ -180,6 +192,25 @@ inline bool TypeKeys(const std::string& window, const std::vector<std::string>& 
     args.insert(args.end(), keys.begin(), keys.end());
     CommandOutput(args);
     return true;
+}
+
+// Answers the program's window titled `title` (a message box) with `keys`
+// once it shows: a box can be mapped before it takes keys, so the keys are
+// typed again until the window is gone. False when no such window showed or
+// it never went away within limitMs.
+inline bool AnswerWindow(pid_t pid, const std::string& title, const std::vector<std::string>& keys, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::string window = FindWindow(pid, title, limitMs);
+    if (window.empty()) return false;
+    while (std::chrono::steady_clock::now() < end) {
+        TypeKeys(window, keys);
+        for (int i = 0; i < 10; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            window = FindWindow(pid, title, 0);
+            if (window.empty()) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace testprog

@@ -154,7 +154,7 @@ public:
     explicit SingleDocManager(FileChoice openChoice) : openChoice_(std::move(openChoice)) {}
     wxDocument* CreateDocument(const wxString& path, long flags = 0) override;
     // A new document is called "Untitled".
-    wxString MakeNewDocumentName() override { return "Untitled"; }
+    wxString MakeNewDocumentName() override { return wxS("Untitled"); }
     // A recent file: reopened into the one document; a file that is refused
     // stays in the list (only a file that no longer exists leaves it).
     void OnRecentFile(wxCommandEvent& event);

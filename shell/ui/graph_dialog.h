@@ -56,7 +56,7 @@ public:
 protected:
     // View > Setup and the Set button.
     virtual void OnSetup() {}
-    virtual wxString CreateFailureText() const { return "Can't create FrView object...\n"; }
+    virtual wxString CreateFailureText() const { return wxS("Can't create FrView object...\n"); }
     // After the B/W command switched the graph's scheme and redrew it.
     virtual void OnBlackWhiteSwitched() {}
     void OnSizeEvent(wxSizeEvent& event) override;

@@ -12,6 +12,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/wrapsizer.h>
 
 #include "korvo/core/korvo_doc.h"
 #include "korvo/core/korvo_doc_dialogs.h"
@@ -142,22 +143,31 @@ void CMainFrame::CreateBars() {
 
     runBar_ = new wxPanel(root, wxID_ANY);
     runBar_->SetName("bar150");
-    auto* run = new wxBoxSizer(wxHORIZONTAL);
-    auto label = [&](const char* text) {
-        run->Add(new wxStaticText(runBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    // The fields wrap to a second row in a narrow window; a label stays with
+    // its field.
+    auto* run = new wxWrapSizer(wxHORIZONTAL);
+    auto group = [&] {
+        auto* g = new wxBoxSizer(wxHORIZONTAL);
+        run->Add(g, 0, wxALIGN_CENTER_VERTICAL);
+        return g;
     };
-    start_ = AddBarFrequency(runBar_, run, "Start(Hz)", kStartEdit, kStartSpin);
-    stop_ = AddBarFrequency(runBar_, run, "Stop(Hz)", kStopEdit, kStopSpin);
-    label("Step");
+    auto label = [&](wxSizer* g, const char* text) {
+        g->Add(new wxStaticText(runBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    };
+    start_ = AddBarFrequency(runBar_, group(), "Start(Hz)", kStartEdit, kStartSpin);
+    stop_ = AddBarFrequency(runBar_, group(), "Stop(Hz)", kStopEdit, kStopSpin);
+    wxSizer* stepGroup = group();
+    label(stepGroup, "Step");
     step_ = new wxChoice(runBar_, kStepCombo);
     for (const char* n : kStepNames) step_->Append(n);
-    run->Add(step_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    label("Delay(ms)");
+    stepGroup->Add(step_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    wxSizer* delayGroup = group();
+    label(delayGroup, "Delay(ms)");
     delay_ = new wxTextCtrl(runBar_, kDelayEdit, "", wxDefaultPosition, wxSize(70, -1));
     delay_->SetMaxLength(kKorvoDelayMaxChars);
-    run->Add(delay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    delayGroup->Add(delay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     autoOverlay_ = new wxCheckBox(runBar_, kAutoOverlayCheck, "AutoOvr");
-    run->Add(autoOverlay_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    delayGroup->Add(autoOverlay_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
     runBar_->SetSizer(run);
 
     graphBar_ = new wxPanel(root, wxID_ANY);
@@ -167,9 +177,12 @@ void CMainFrame::CreateBars() {
     AddBarSpin(graphBar_, right, kRangeSpin, "Range");
     AddBarSpin(graphBar_, right, kFrHighSpin, "FrHigh");
     AddBarSpin(graphBar_, right, kFrLowSpin, "FrLow");
+    // Fit and Set side by side, so that the bar fits the smallest window.
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (auto [id, text] : {std::pair{kFitGraphTop, "Fit"}, std::pair{kGraphSetup, "Set"}})
-        right->Add(new wxButton(graphBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
-                   wxEXPAND | wxALL, 2);
+        buttons->Add(new wxButton(graphBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1,
+                     wxALL, 2);
+    right->Add(buttons, 0, wxEXPAND);
     graphBar_->SetSizer(right);
 
     auto* middle = new wxBoxSizer(wxHORIZONTAL);

@@ -39,42 +39,34 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
 
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 520));
-    const int x = 556, w = 216, editX = x + 136;
-    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, text, wxPoint(x, y)); };
-    auto edit = [&](int id, int y) { new wxTextCtrl(this, id, "", wxPoint(editX, y), wxSize(x + w - editX, -1)); };
-    auto check = [&](int id, int y) {
+    auto check = [&](int id) {
         for (const Switch& s : kSwitches)
-            if (s.id == id) new wxCheckBox(this, id, s.label, wxPoint(x, y));
+            if (s.id == id) AddRow(nullptr, new wxCheckBox(Column(), id, s.label));
     };
     const std::vector<FloatField> fields = Fields();
-    auto field = [&](int id, int y) {
+    auto field = [&](int id) {
         for (const FloatField& f : fields)
-            if (f.id == id) {
-                if (id == kStop) new wxStaticText(this, kStopText, f.label, wxPoint(x, y - 4));
-                else label(f.label, y + 4);
-                edit(id, y);
-            }
+            if (f.id == id) AddRow(Label(f.label, id == kStop ? int(kStopText) : wxID_ANY), EditField(id));
     };
-    label("Response channel", 32);
-    auto* channel = new wxChoice(this, kRespCh, wxPoint(editX, 28), wxSize(x + w - editX, -1));
+    auto* channel = new wxChoice(Column(), kRespCh);
     channel->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    label("Sampling rate (Hz)", 66);
-    auto* rate = new wxChoice(this, kRate, wxPoint(editX, 62), wxSize(x + w - editX, -1));
+    AddRow(Label("Response channel"), channel);
+    auto* rate = new wxChoice(Column(), kRate);
     for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    check(kSensor, 98);
-    field(kSensitivity, 136);
-    field(kStart, 172);
-    field(kStop, 214);
-    label("Number of steps", 254);
-    edit(kSteps, 250);
-    new wxCheckBox(this, kLogSteps, "Logarithmic step  increment", wxPoint(x, 286));
-    field(kThdBreak, 316);
-    field(kF1, 352);
-    check(kImd, 388);
-    field(kIntgTime, 418);
-    field(kTransTime, 454);
+    AddRow(Label("Sampling rate (Hz)"), rate);
+    check(kSensor);
+    field(kSensitivity);
+    field(kStart);
+    field(kStop);
+    AddRow(Label("Number of steps"), EditField(kSteps));
+    AddRow(nullptr, new wxCheckBox(Column(), kLogSteps, "Logarithmic step  increment"));
+    field(kThdBreak);
+    field(kF1);
+    check(kImd);
+    field(kIntgTime);
+    field(kTransTime);
 
-    AddButtonsAndAnchors(0, 558, 770);
+    AddButtonsAndAnchors(0);
 
     Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnImd(); }, kImd);
     // The graph's area is left to its own paint.

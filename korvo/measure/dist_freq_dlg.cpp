@@ -1,6 +1,8 @@
 #include "korvo/measure/dist_freq_dlg.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include <wx/accel.h>
 #include <wx/button.h>
@@ -89,11 +91,18 @@ CDistDlg::CDistDlg(wxWindow* parent, KorvoDocModel& doc, const std::string& titl
     new wxStaticText(this, kToText, "to", wxPoint(140, 420));
     Combo(this, kHigh, kDistHighList, wxPoint(160, 412), 86);
     new wxStaticText(this, kHzText, "Hz", wxPoint(250, 420));
-    new wxButton(this, kFrequencyAutofit, "Auto&fit", wxPoint(276, 412), wxSize(70, 30));
-    new wxToggleButton(this, kThickPen, "&Thick pen", wxPoint(352, 412), wxSize(84, 30));
-    new wxToggleButton(this, kBlackWhite, "&B/W", wxPoint(442, 412), wxSize(50, 30));
-    new wxButton(this, kCopy, "&Copy", wxPoint(498, 412), wxSize(60, 30));
-    new wxButton(this, wxID_OK, "OK", wxPoint(614, 412), wxSize(70, 30));
+    // The buttons at their own sizes, left to right from the range.
+    int x = 276;
+    for (wxAnyButton* b : std::initializer_list<wxAnyButton*>{
+             new wxButton(this, kFrequencyAutofit, "Auto&fit", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxToggleButton(this, kThickPen, "&Thick pen", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxToggleButton(this, kBlackWhite, "&B/W", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxButton(this, kCopy, "&Copy", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT)}) {
+        const wxSize best = b->GetBestSize();
+        b->SetSize(x, 412, std::max(best.x, 60), best.y);
+        x += b->GetSize().x + 6;
+    }
+    new wxButton(this, wxID_OK, "OK", wxPoint(614, 412), wxSize(70, -1));
     // No Cancel button: Esc and the close box leave without storing the ranges.
     SetEscapeId(wxID_CANCEL);
 

@@ -22,17 +22,17 @@ CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
       values(DistVStepValuesFrom(*DistVStepSetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 480));
-    const int x = 556, w = 196;
-    auto* mode = new wxChoice(this, kMode, wxPoint(x, 28), wxSize(w, -1));
+    auto* mode = new wxChoice(Column(), kMode);
     for (const char* name : kDistVStepModeNames) mode->Append(name);
-    new wxStaticText(this, wxID_ANY, "Response channel", wxPoint(x, 68));
-    auto* ch = new wxChoice(this, kRespCh, wxPoint(x + 120, 64), wxSize(w - 120, -1));
+    AddRow(nullptr, mode);
+    auto* ch = new wxChoice(Column(), kRespCh);
     ch->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    new wxStaticText(this, wxID_ANY, "Sampling\nrate (Hz)", wxPoint(x, 98));
-    auto* rate = new wxChoice(this, kRate, wxPoint(x + 120, 100), wxSize(w - 120, -1));
+    AddRow(Label("Response channel"), ch);
+    auto* rate = new wxChoice(Column(), kRate);
     for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    AddVoltageFields(Fields(), kStop, kLogSteps, kSteps, x, 140, w);
-    AddButtonsAndAnchors(kOverlay, 518, 750);
+    AddRow(Label("Sampling\nrate (Hz)"), rate);
+    AddVoltageFields(Fields(), kStop, kLogSteps, kSteps);
+    AddButtonsAndAnchors(kOverlay);
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnMode(); }, kMode);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

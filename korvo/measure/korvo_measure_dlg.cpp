@@ -1,12 +1,15 @@
 #include "korvo/measure/korvo_measure_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -159,37 +162,86 @@ std::vector<KorvoMeasureDlg::FloatField> KorvoMeasureDlg::ToneFields(float& fo, 
             {1026, "Transient time (ms)", 0.0f, 2000.0f, &transMs}};
 }
 
-void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId,
-                                       int x, int top, int width) {
-    auto label = [&](const char* text, int y) { new wxStaticText(this, wxID_ANY, text, wxPoint(x, y)); };
+wxWindow* KorvoMeasureDlg::Column() {
+    if (!column_) {
+        column_ = new wxPanel(this, kColumn);
+        auto* rows = new wxGridBagSizer(4, 8);
+        column_->SetSizer(rows);
+    }
+    return column_;
+}
+
+void KorvoMeasureDlg::AddRow(wxWindow* label, wxWindow* control) {
+    auto* rows = static_cast<wxGridBagSizer*>(Column()->GetSizer());
+    const int row = rows->GetRows();
+    if (label) {
+        rows->Add(label, wxGBPosition(row, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+        rows->Add(control, wxGBPosition(row, 1), wxDefaultSpan, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    } else {
+        rows->Add(control, wxGBPosition(row, 0), wxGBSpan(1, 2), wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    }
+}
+
+wxWindow* KorvoMeasureDlg::Label(const wxString& text, int id) { return new wxStaticText(Column(), id, text); }
+
+wxWindow* KorvoMeasureDlg::EditField(int id) {
+    return new wxTextCtrl(Column(), id, "", wxDefaultPosition, wxSize(80, -1));
+}
+
+void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId,
+                                       int stepsId) {
     for (const FloatField& f : fields) {
-        if (f.id == stopId) new wxStaticText(this, kStopText, "Stop value (V rms)", wxPoint(x, top));
-        else label(f.label, top + 4);
-        new wxTextCtrl(this, f.id, "", wxPoint(x + 120, top), wxSize(width - 120, -1));
-        top += f.id == stopId ? 44 : 34;
+        AddRow(Label(f.label, f.id == stopId ? int(kStopText) : wxID_ANY), EditField(f.id));
         if (f.id == stopId) {
-            new wxCheckBox(this, logStepsId, "Use logarithmic steps", wxPoint(x, top));
-            label("Number of steps", top + 34);
-            new wxTextCtrl(this, stepsId, "", wxPoint(x + 120, top + 30), wxSize(width - 120, -1));
-            top += 64;
+            AddRow(nullptr, new wxCheckBox(Column(), logStepsId, "Use logarithmic steps"));
+            AddRow(Label("Number of steps"), EditField(stepsId));
         }
     }
 }
 
-void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId, int y, int right) {
-    new wxToggleButton(this, kRecord, "Record", wxPoint(6, y), wxSize(80, 30));
-    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, y), wxSize(60, 30));
-    new wxButton(this, kCopy, "Copy", wxPoint(158, y), wxSize(70, 30));
-    new wxButton(this, kSetup, "Setup", wxPoint(234, y), wxSize(70, 30));
-    if (overlayId) new wxButton(this, overlayId, "Overlay", wxPoint(310, y), wxSize(80, 30));
-    new wxButton(this, wxID_OK, "OK", wxPoint(right - 150, y), wxSize(70, 30));
-    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(right - 70, y), wxSize(70, 30));
+void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId) {
+    const wxSize client = LastClientSize();
+    std::vector<wxAnyButton*> left = {new wxToggleButton(this, kRecord, "Record"),
+                                      new wxToggleButton(this, kBlackWhite, "B/W"), new wxButton(this, kCopy, "Copy"),
+                                      new wxButton(this, kSetup, "Setup")};
+    if (overlayId) left.push_back(new wxButton(this, overlayId, "Overlay"));
+    std::vector<wxAnyButton*> right = {new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")};
+    int height = 0;
+    for (const auto* row : {&left, &right})
+        for (wxAnyButton* b : *row) height = std::max(height, b->GetBestSize().y);
+    const int buttonsTop = client.y - 6 - height;
+    int x = 6;
+    for (wxAnyButton* b : left) {
+        b->SetSize(x, buttonsTop, b->GetBestSize().x, height);
+        x += b->GetSize().x + 6;
+    }
+    x = client.x - 6;
+    for (auto b = right.rbegin(); b != right.rend(); ++b) {
+        x -= (*b)->GetBestSize().x;
+        (*b)->SetSize(x, buttonsTop, (*b)->GetBestSize().x, height);
+        x -= 6;
+    }
+    PlaceColumn();
 
     AddControl(placeholder_, kAnchorStretchWidth | kAnchorStretchHeight);
+    AddControl(kColumn, kAnchorMoveRight);
     for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup), overlayId})
         if (id) AddControl(id, kAnchorMoveDown);
     AddControl(wxID_OK, kAnchorMoveRight | kAnchorMoveDown);
     AddControl(wxID_CANCEL, kAnchorMoveRight | kAnchorMoveDown);
+}
+
+void KorvoMeasureDlg::PlaceColumn() {
+    wxWindow* record = FindWindow(kRecord);
+    if (!record) return;  // not built yet
+    const wxSize client = LastClientSize();
+    const wxSize column = Column()->GetBestSize();
+    Column()->SetSize(client.x - 8 - column.x, 28, column.x, column.y);
+    Column()->Layout();
+    // The buttons have moved with the bottom edge since they were placed.
+    const int bottom = record->GetPosition().y - 8;
+    if (wxWindow* graph = FindWindow(placeholder_))
+        graph->SetSize(6, 28, client.x - 8 - column.x - 10 - 6, bottom - 28);
 }
 
 bool KorvoMeasureDlg::ExchangeVoltageFields(const std::vector<FloatField>& fields, int logStepsId, int& logSteps,
@@ -229,7 +281,10 @@ void KorvoMeasureDlg::ShowStopLimit() {
     char text[96];
     std::snprintf(text, sizeof text, "Stop value (V rms)\n  (max<%.3fV)",
                   double(KorvoStopVoltageLimit(*KorvoDeviceSetupGet(), crest_)));
-    if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) t->SetLabel(text);
+    if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) {
+        t->SetLabel(text);
+        PlaceColumn();
+    }
 }
 
 bool KorvoMeasureDlg::CheckHasPoints() {

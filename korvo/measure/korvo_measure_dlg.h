@@ -31,7 +31,7 @@ class wxToggleButton;
 
 class KorvoMeasureDlg : public CResizingDialog {
 public:
-    enum Control { kRecord = 1094, kBlackWhite = 1136, kCopy = 1132, kSetup = 1045, kStopText = 1128 };
+    enum Control { kRecord = 1094, kBlackWhite = 1136, kCopy = 1132, kSetup = 1045, kStopText = 1128, kColumn = 1990 };
     // Menu 164: the file and edit commands (Open and Save As are the toolkit's ids).
     static constexpr int kAsciiFile = 32795, kCsvFile = 32869, kInfo = 32871, kBwColor = 32860, kEditCopy = 57634;
 
@@ -91,20 +91,25 @@ protected:
     // (Hz)" (1130), the start and stop values (1121, 1123), "Intg.time (ms)"
     // (1014) and "Transient time (ms)" (1026), with their ranges.
     static std::vector<FloatField> ToneFields(float& fo, float& start, float& stop, float& intgMs, float& transMs);
-    // The labels and edits down a column from (x, top), `width` wide; the
-    // field `stopId` is labelled by the stop-value text and followed by the
-    // check "Use logarithmic steps" (logStepsId) and the "Number of steps"
-    // (stepsId).
-    void AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId, int x,
-                          int top, int width);
+    // The settings column right of the graph: its controls are made on
+    // Column() and laid down it in rows, a label and its control, or one
+    // control across (label null). It moves with the window's right edge.
+    wxWindow* Column();
+    void AddRow(wxWindow* label, wxWindow* control);
+    wxWindow* Label(const wxString& text, int id = wxID_ANY);
+    wxWindow* EditField(int id);
+    // The rows of the fields; the field `stopId` is labelled by the stop-value
+    // text and followed by the check "Use logarithmic steps" (logStepsId) and
+    // the "Number of steps" (stepsId).
+    void AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId);
     // The edits, the check and the number of steps shown (out) or read (in;
     // false after a range message, steps 2 to 200).
     bool ExchangeVoltageFields(const std::vector<FloatField>& fields, int logStepsId, int& logSteps, int stepsId,
                                int& steps, bool in);
-    // The buttons below the graph at y ("Record", "B/W", "Copy", "Setup", then
-    // "Overlay" when overlayId is not 0) and "OK" / "Cancel" at the right
-    // edge `right`, with their anchors and the graph's.
-    void AddButtonsAndAnchors(int overlayId, int y, int right);
+    // The buttons along the bottom ("Record", "B/W", "Copy", "Setup", then
+    // "Overlay" when overlayId is not 0; "OK" / "Cancel" at the right), the
+    // graph and the column placed, with their anchors.
+    void AddButtonsAndAnchors(int overlayId);
     // The crest factor of the stop-value limit, for a window whose signal changes.
     void SetStopLimitCrest(float crest) { crest_ = crest; }
 
@@ -127,8 +132,12 @@ private:
     void OnBlackWhite(bool on);
     void OnOK();
     void OnCancel();
+    // The column at its own size against the right edge, the graph between
+    // the menu buttons, the column and the buttons.
+    void PlaceColumn();
 
     int placeholder_;
+    wxWindow* column_ = nullptr;
     float crest_;
     plat::PostTarget target_{this};
     wxTimer pauseTimer_;

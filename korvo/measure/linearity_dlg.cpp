@@ -23,18 +23,16 @@ CLinearityDlg::CLinearityDlg(wxWindow* parent)
       values(LinearityValuesFrom(*LinearitySetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 440));
-    const int x = 556, w = 196;
-    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, text, wxPoint(x, y)); };
-    label("Y - channel", 32);
-    auto* y = new wxChoice(this, kRespY, wxPoint(x + 100, 28), wxSize(w - 100, -1));
-    label("X - channel", 64);
-    auto* xc = new wxChoice(this, kRespX, wxPoint(x + 100, 60), wxSize(w - 100, -1));
+    auto* y = new wxChoice(Column(), kRespY);
+    AddRow(Label("Y - channel"), y);
+    auto* xc = new wxChoice(Column(), kRespX);
+    AddRow(Label("X - channel"), xc);
     for (wxChoice* c : {y, xc}) c->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    label("Sampling\nrate (Hz)", 92);
-    auto* rate = new wxChoice(this, kRate, wxPoint(x + 100, 94), wxSize(w - 100, -1));
+    auto* rate = new wxChoice(Column(), kRate);
     for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    AddVoltageFields(Fields(), kStop, kLogSteps, kSteps, x, 134, w);
-    AddButtonsAndAnchors(kOverlay, 478, 750);
+    AddRow(Label("Sampling\nrate (Hz)"), rate);
+    AddVoltageFields(Fields(), kStop, kLogSteps, kSteps);
+    AddButtonsAndAnchors(kOverlay);
 
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChannel(true); }, kRespY);
     Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnChannel(false); }, kRespX);

@@ -250,15 +250,23 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
         Toggle(dlg, KorvoMeasureDlg::kBlackWhite, false);
         EXPECT_FALSE(dlg.Graph().UsesBW());
 
-        // Resizing: the graph stretches, the buttons below it move down, OK moves both ways.
+        // Resizing: the graph stretches, the buttons below it move down, OK moves both ways, the
+        // settings right of the graph move with the right edge.
+        auto inDialog = [&](int id) {
+            wxWindow* w = dlg.FindWindow(id);
+            wxPoint at = w->GetPosition();
+            for (wxWindow* p = w->GetParent(); p && p != &dlg; p = p->GetParent()) at += p->GetPosition();
+            return at;
+        };
         const wxRect graph = dlg.Graph().GetRect(), record = dlg.FindWindow(KorvoMeasureDlg::kRecord)->GetRect();
-        const wxRect ok = dlg.FindWindow(wxID_OK)->GetRect(), rate = dlg.FindWindow(CLinearityDlg::kRate)->GetRect();
+        const wxRect ok = dlg.FindWindow(wxID_OK)->GetRect();
+        const wxPoint rate = inDialog(CLinearityDlg::kRate);
         dlg.SetClientSize(dlg.GetClientSize() + wxSize(60, 40));
         testgui::PumpUntil([&] { return dlg.Graph().GetRect().width == graph.width + 60; }, 2000);
         EXPECT_EQ(dlg.Graph().GetRect().GetSize(), graph.GetSize() + wxSize(60, 40));
         EXPECT_EQ(dlg.FindWindow(KorvoMeasureDlg::kRecord)->GetRect().GetPosition(), record.GetPosition() + wxPoint(0, 40));
         EXPECT_EQ(dlg.FindWindow(wxID_OK)->GetRect().GetPosition(), ok.GetPosition() + wxPoint(60, 40));
-        EXPECT_EQ(dlg.FindWindow(CLinearityDlg::kRate)->GetRect(), rate);
+        EXPECT_EQ(inDialog(CLinearityDlg::kRate), rate + wxPoint(60, 0));
 
         dlg.Edit(CLinearityDlg::kStop)->ChangeValue("0.5");
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);

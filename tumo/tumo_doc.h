@@ -24,6 +24,8 @@ public:
     // ("Untitled"), modified.
     void NewForMeasurement();
     bool OnOpenDocument(const wxString& file) override;
+    // A modified document asks "Save changes to <title>?" (Yes, No, Cancel).
+    bool OnSaveModified() override { return AskToSaveModified(*this); }
     bool SaveAs() override;
     // Writes the file and, only when that worked, takes the path as the
     // document's path and title and adds it to the recent files.

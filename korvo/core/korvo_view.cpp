@@ -341,7 +341,9 @@ void CKorvoView::BindCommands() {
             const ViewWindowEntry* e = ViewWindow(command);
             if (e && e->open && CommandEnabled(command)) e->open(*this, command);
         });
-        onUpdate(command, [this, command](wxUpdateUIEvent& e) { e.Enable(CommandEnabled(command)); });
+        // A program without the window keeps its item off.
+        onUpdate(command,
+                 [this, command](wxUpdateUIEvent& e) { e.Enable(ViewWindow(command) && CommandEnabled(command)); });
     }
 }
 

@@ -40,22 +40,24 @@ public:
     DialogHooks(const DialogHooks&) = delete;
     DialogHooks& operator=(const DialogHooks&) = delete;
 
-    // The document's flag and title, the window's title and the asks so far.
-    std::function<std::string()> State(std::function<wxDocument*()> doc, wxTopLevelWindow& window) {
-        return [this, doc, &window] {
+    // The document's flag and title, the window's title and the asks so far;
+    // `data` adds what the document holds beside its file (its overlays).
+    std::function<std::string()> State(std::function<wxDocument*()> doc, wxTopLevelWindow& window,
+                                       std::function<std::string()> data = {}) {
+        return [this, doc, &window, data] {
             const wxDocument* d = doc();
             return (d ? std::to_string(d->IsModified()) + d->GetTitle().utf8_string() : std::string("-")) + "|" +
-                   window.GetTitle().utf8_string() + "|" + std::to_string(asked);
+                   window.GetTitle().utf8_string() + "|" + std::to_string(asked) + "|" + (data ? data() : "");
         };
     }
 
     // The probe of a program's main window over its one document: the state
     // above, the view's picture, and Exit tried with changes to save (the
     // program asks, Cancel keeps it running).
-    EffectProbe ProbeOf(wxTopLevelWindow& window, std::function<wxDocument*()> doc,
-                        std::function<wxWindow*()> view) {
+    EffectProbe ProbeOf(wxTopLevelWindow& window, std::function<wxDocument*()> doc, std::function<wxWindow*()> view,
+                        std::function<std::string()> data = {}) {
         EffectProbe probe;
-        probe.state = State(doc, window);
+        probe.state = State(doc, window, std::move(data));
         probe.activeView = std::move(view);
         probe.before = [doc](int id) {
             if (id != wxID_EXIT) return;

@@ -278,12 +278,14 @@ int VisitModals(const std::function<void()>& open, const std::function<void(wxDi
 
 namespace {
 
-// Ends every modal dialog that shows while a command runs with Cancel.
+// Ends every modal dialog that shows while a command runs with Cancel; the
+// one already modal when it starts (a walked dialog) stays.
 class ModalCanceller : public wxTimer {
 public:
     int ended = 0;
+    wxDialog* walked = InnermostModal();
     void Notify() override {
-        if (wxDialog* d = InnermostModal()) {
+        if (wxDialog* d = InnermostModal(); d && d != walked) {
             ++ended;
             d->EndModal(wxID_CANCEL);
         }
@@ -410,15 +412,18 @@ std::vector<std::string> IdleCommands(wxWindow& window, const std::string& where
             checked = item->IsRadio() ? 1 : int(!item->IsChecked());
             item->Check(checked != 0);
         }
-        // A popup menu's commands go to the window it pops up from.
-        const bool popup = !menu->GetMenuBar() && !menu->GetWindow();
-        if (popup) menu->SetInvokingWindow(&window);
+        // A popup menu's commands go to the window it pops up from (set on
+        // the popup itself, not on its sub-menu).
+        wxMenu* top = menu;
+        while (top->GetParent()) top = top->GetParent();
+        const bool popup = !top->GetMenuBar() && !top->GetWindow();
+        if (popup) top->SetInvokingWindow(&window);
         ModalCanceller canceller;
         canceller.Start(20);
         menu->SendEvent(id, checked);
         Pump(5);
         canceller.Stop();
-        if (popup && FindEnabled(WindowMenus(window, options), id) == item) menu->SetInvokingWindow(nullptr);
+        if (popup && FindEnabled(WindowMenus(window, options), id) == item) top->SetInvokingWindow(nullptr);
         bool changed = canceller.ended > 0;
         // What shows at once, else what shows after a while (a device that
         // opens, a posted message).

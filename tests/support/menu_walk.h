@@ -87,10 +87,11 @@ struct EffectProbe {
 // DeadCommands finds them) for real, as a click on its item does, and lists
 // those that show no effect: no top-level window opened or closed (modal
 // dialogs that open are ended with Cancel), no message box, no change of the
-// probe's state (the document, the file and print dialogs asked through the
-// tests' hooks), of a check mark or of an item's enabled state, of the
-// clipboard or of the active view's picture. Choosing again the checked
-// item of a choice (the current mode) is not reported.
+// probe's state (the document and what it holds, the file and print
+// dialogs asked through the tests' hooks), of a check mark or of an item's
+// enabled state, of the clipboard or of the active view's picture. Choosing
+// again the checked item of a choice (the current mode) is not reported.
+// A modal dialog walked from inside its own loop (VisitModals) stays open.
 // The commands in `last` (Exit) run after all others; `skip` are not run.
 std::vector<std::string> IdleCommands(wxWindow& window, const std::string& where, const EffectProbe& probe,
                                       const WalkOptions& options = {}, const std::vector<int>& last = {},

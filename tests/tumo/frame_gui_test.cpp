@@ -25,6 +25,7 @@
 #include "shell/ui/csv_format_dlg.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/dialog_hooks.h"
 #include "tests/support/menu_walk.h"
 #include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_app.h"
@@ -34,6 +35,7 @@
 #include "tumo/tumo_info_dlg.h"
 #include "tumo/tumo_main_frame.h"
 #include "tumo/tumo_records.h"
+#include "tumo/tumo_view.h"
 
 namespace fs = std::filesystem;
 using namespace tumo_id;
@@ -243,6 +245,57 @@ TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
 TEST_F(TumoFrame, EveryEnabledCommandReachesAHandler) {
     ASSERT_TRUE(Start());
     EXPECT_EQ(testgui::DeadCommands(*frame, "Tumo"), std::vector<std::string>{});
+}
+
+// Each enabled item of the main window, clicked, does something a user sees:
+// a window or a message, a file or print dialog, a changed document, check
+// mark, menu or picture. Exit comes last, with changes to save, and asks.
+// Changes to save: File > New and Exit ask in the program's own box; Cancel
+// keeps the curve and the window, No drops the changes.
+TEST_F(TumoFrame, AModifiedDocumentAsksBeforeNewAndExit) {
+    ASSERT_TRUE(Start(File("m.tum", TumEncode(Curve(6, 8), "")).string()));
+    Doc().Modify(true);
+    for (int id : {wxID_EXIT, wxID_NEW}) {
+        testgui::RecordedBoxes().clear();
+        testgui::SetBoxAnswer(wxCANCEL);
+        Menu(id);
+        testgui::Pump(5);
+        EXPECT_EQ(LastBox(), "Save changes to m.tum?") << id;
+        EXPECT_EQ(Doc().model.curve.count, 6) << id;
+        EXPECT_TRUE(frame->IsShown()) << id;
+    }
+    testgui::SetBoxAnswer(wxNO);
+    Menu(wxID_NEW);
+    testgui::SetBoxAnswer(wxOK);
+    EXPECT_EQ(Doc().GetTitle(), "Untitled");
+    EXPECT_NE(Doc().model.curve.count, 6);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(TumoFrame, EveryEnabledCommandHasAnEffect) {
+    const fs::path file = File("walk.tum", TumEncode(Curve(12, 6), "walk"));
+    ASSERT_TRUE(Start(file.string()));
+    testgui::DialogHooks hooks;
+    testgui::EffectProbe probe = hooks.ProbeOf(
+        *frame, [this]() -> wxDocument* { return frame->Doc(); },
+        [this]() -> wxWindow* {
+            auto* v = dynamic_cast<CTumoView*>(manager->GetCurrentView());
+            return v ? v->Canvas() : nullptr;
+        },
+        // The overlay the document holds beside its curve.
+        [this] { return std::to_string(Doc().model.curve.count) + ":" + std::to_string(Doc().model.overlay.count); });
+    // After New the curve is opened again, so the rest runs with one.
+    probe.restore = [&] {
+        if (Doc().GetTitle() == "walk.tum") return false;
+        manager->CreateDocument(wxString::FromUTF8(file.string()), wxDOC_SILENT);
+        testgui::Pump(5);
+        return true;
+    };
+    // Start needs a sound card the walk does not have. The first recent file
+    // is the open, unchanged document: reading it again shows nothing new.
+    EXPECT_EQ(testgui::IdleCommands(*frame, "Tumo", probe, {}, {wxID_EXIT}, {CommandId(kRecordStart), wxID_FILE1}),
+              std::vector<std::string>{});
+    testgui::SetBoxAnswer(wxOK);
 }
 
 TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {

@@ -382,6 +382,14 @@ TEST_F(KorvoFrame, EveryEnabledCommandReachesAHandler) {
     EXPECT_EQ(testgui::DeadCommands(*frame, "Korvo"), std::vector<std::string>{});
 }
 
+// A program without the measuring and overlay windows (this test program
+// registers none) keeps their items off rather than doing nothing.
+TEST_F(KorvoFrame, ItemsOfWindowsNotInTheProgramAreDisabled) {
+    ASSERT_TRUE(Start(File("w.hsw", HswOf(9, 80)).string()));
+    for (int c : {kManageOverlays, kPercentageDistortion, kLinearity, kDistortionVsAmplitude, kDisplacement})
+        EXPECT_FALSE(Enabled(CommandId(c))) << c;
+}
+
 TEST_F(KorvoFrame, PendingItemsAreDisabled) {
     ASSERT_TRUE(Start());
     for (int c : KorvoPendingCommands()) EXPECT_FALSE(Enabled(CommandId(c))) << c;

@@ -44,7 +44,9 @@ void RemoveWorkDir() {
 }  // namespace
 
 const fs::path& WorkDir() {
-    static const fs::path dir = MakeWorkDir();
+    // Never destroyed: the exit handler MakeWorkDir registers runs after the
+    // statics made later are gone, and still needs the path.
+    static const fs::path& dir = *new fs::path(MakeWorkDir());
     return dir;
 }
 

@@ -44,7 +44,9 @@ void RemoveWorkDir() {
 }  // namespace
 
 const fs::path& WorkDir() {
-    static const fs::path dir = MakeWorkDir();
+    // Never destroyed: the exit handler MakeWorkDir registers runs after the
+    // statics made later are gone, and still needs the path.
+    static const fs::path& dir = *new fs::path(MakeWorkDir());
     return dir;
 }
 
@@ -91,21 +93,14 @@ const std::vector<std::string>& Boxes() { return gBoxes; }
 void ClearBoxes() { gBoxes.clear(); }
 
 std::string ValueText(const plat::Profile& profile, const std::string& section, const std::string& key) {
-    // As few look-ups as can tell the kinds apart: a kind mismatch reads as missing.
-    if (auto bytes = profile.GetBinaryAny(section, key)) {
-        static const char* hex = "0123456789abcdef";
-        std::string out = "b:";
-        for (std::uint8_t b : *bytes) {
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        }
-        return out;
-    }
-    constexpr int kLow = std::numeric_limits<int>::min();
-    if (const int i = profile.GetInt(section, key, kLow); i != kLow) return "i:" + std::to_string(i);
-    static const std::string kNone(1, '\0');  // no stored string holds a NUL
-    if (std::string s = profile.GetString(section, key, kNone); s != kNone) return "s:" + s;
-    return profile.GetInt(section, key, 0) == kLow ? "i:" + std::to_string(kLow) : "-";
+    std::string out;
+    ValueText(profile, section, key, out);
+    return out;
+}
+
+void ValueText(const plat::Profile& profile, const std::string& section, const std::string& key, std::string& out) {
+    out.clear();
+    if (!profile.AppendStoredText(section, key, out)) out = "-";
 }
 
 }  // namespace fuzz

@@ -36,8 +36,10 @@ void RecordMessageBoxes();
 const std::vector<std::string>& Boxes();
 void ClearBoxes();
 
-// A value of a profile as text ("-" when absent, "i:", "s:" or "b:" with hex),
-// so two profiles can be compared key by key through the public interface.
+// A value of a profile as the file writes it ("-" when absent, "i:", "s:" or
+// "b:" with hex), so two profiles can be compared key by key.
 std::string ValueText(const plat::Profile& profile, const std::string& section, const std::string& key);
+// The same into `out`, whose storage is reused.
+void ValueText(const plat::Profile& profile, const std::string& section, const std::string& key, std::string& out);
 
 }  // namespace fuzz

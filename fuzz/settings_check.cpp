@@ -13,26 +13,34 @@ namespace fuzz {
 
 namespace {
 
-const char* const kSections[] = {"Options", "Devices", "Settings"};
+const std::string kSections[] = {"Options", "Devices", "Settings"};
 
 // Section, key and value text of every saved key, in the order saved.
 struct Saved {
-    const char* section;
+    const std::string* section;
     std::string key, value;
 };
 using Dump = std::vector<Saved>;
 
-Dump StartAndDump(const StartUpAndSave& startUp, const plat::Profile& in, plat::Profile& out) {
+// Start-up over `in`, the settings saved into `out` and listed in `d`, whose
+// entries are refilled in place so their strings are reused from run to run.
+void StartAndDump(const StartUpAndSave& startUp, const plat::Profile& in, plat::Profile& out, Dump& d) {
     out.Clear();
     startUp(in, out);
-    Dump d;
-    for (const char* section : kSections)
+    std::size_t n = 0;
+    for (const std::string& section : kSections)
         for (std::string& key : out.Keys(section)) {
-            std::string value = ValueText(out, section, key);
-            d.push_back({section, std::move(key), std::move(value)});
+            if (n == d.size()) d.emplace_back();
+            Saved& s = d[n++];
+            s.section = &section;
+            s.key = std::move(key);
+            ValueText(out, section, s.key, s.value);
         }
-    return d;
+    d.resize(n);
 }
+
+// The saved key and value, for a failed check's message.
+std::string Where(const Saved& k) { return "[" + *k.section + "] " + k.key + " = " + k.value; }
 
 const KeyRule* RuleOf(std::span<const KeyRule> rules, const std::string& key) {
     for (const KeyRule& r : rules)
@@ -43,7 +51,7 @@ const KeyRule* RuleOf(std::span<const KeyRule> rules, const std::string& key) {
 // The number stored under the key, read with the getter the loader uses for
 // a value saved as `saved` ("i:", or "b:" of a float or a double); none when
 // the getter refuses it.
-std::optional<double> StoredNumber(const plat::Profile& p, const char* section, const std::string& key,
+std::optional<double> StoredNumber(const plat::Profile& p, const std::string& section, const std::string& key,
                                    const std::string& saved) {
     if (saved.rfind("i:", 0) == 0) {
         const int v = p.GetInt(section, key, INT_MIN);
@@ -95,47 +103,58 @@ SettingsServices CheckedDeviceServices() {
 
 void CheckSettingsLoad(const std::uint8_t* data, std::size_t size, const std::string& program,
                        const StartUpAndSave& startUp, std::span<const KeyRule> rules) {
+    // The profiles the settings are saved into and the dumps live from run to
+    // run; what an empty file gives is the same for every input and is made once.
     static plat::Profile saved("SorvSoftware", "Saved", WorkDir()), again("SorvSoftware", "Again", WorkDir());
+    static Dump loaded, next;
+    static std::string fileValue;
     static const Dump defaults = [&] {
-        Dump d = StartAndDump(startUp, plat::Profile("SorvSoftware", "Empty", WorkDir()), saved);
+        Dump d;
+        StartAndDump(startUp, plat::Profile("SorvSoftware", "Empty", WorkDir()), saved, d);
         for (const KeyRule& r : rules)
             Require(std::any_of(d.begin(), d.end(), [&](const Saved& k) { return k.key == r.key; }),
                     std::string("a rule for a key the settings do not save: ") + r.key);
         return d;
     }();
+    // The rule of each saved key, by its place (the loaded keys are checked to be the defaults' in order).
+    static const std::vector<const KeyRule*> ruleAt = [&] {
+        std::vector<const KeyRule*> r;
+        for (const Saved& k : defaults) r.push_back(RuleOf(rules, k.key));
+        return r;
+    }();
 
-    plat::Profile profile("SorvSoftware", program, WorkDir());
+    static plat::Profile profile("SorvSoftware", program, WorkDir());
     WriteInput(profile.FilePath(), data, size);
     profile.Load();
-    const Dump loaded = StartAndDump(startUp, profile, saved);
+    StartAndDump(startUp, profile, saved, loaded);
 
+    // The messages are made only when a check fails.
     Require(loaded.size() == defaults.size(), "the settings save wrote another set of keys");
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         const Saved& k = loaded[i];
         Require(k.key == defaults[i].key, "the settings save wrote its keys in another order");
-        const std::string where = "[" + std::string(k.section) + "] " + k.key + " = " + k.value;
-        if (const KeyRule* rule = RuleOf(rules, k.key)) {
+        if (const KeyRule* rule = ruleAt[i]) {
             if (rule->kind == KeyRule::Kind::Derived) continue;
-            const std::optional<double> want = RuleValue(*rule, StoredNumber(profile, k.section, k.key, k.value));
+            const std::optional<double> want = RuleValue(*rule, StoredNumber(profile, *k.section, k.key, k.value));
             if (!want) {
-                Require(k.value == defaults[i].value, where + " is not its value before loading");
+                if (k.value != defaults[i].value) Require(false, Where(k) + " is not its value before loading");
                 continue;
             }
-            const std::optional<double> got = StoredNumber(saved, k.section, k.key, k.value);
-            Require(got && SameNumber(*got, *want, k.value),
-                    where + " is not what the loader's rule makes of the file's value");
+            const std::optional<double> got = StoredNumber(saved, *k.section, k.key, k.value);
+            if (!got || !SameNumber(*got, *want, k.value))
+                Require(false, Where(k) + " is not what the loader's rule makes of the file's value");
             continue;
         }
         if (k.value == defaults[i].value) continue;
-        Require(ValueText(profile, k.section, k.key) == k.value,
-                where + " is neither its value before loading nor the file's");
+        ValueText(profile, *k.section, k.key, fileValue);
+        if (fileValue != k.value) Require(false, Where(k) + " is neither its value before loading nor the file's");
     }
 
-    const Dump next = StartAndDump(startUp, saved, again);
+    StartAndDump(startUp, saved, again, next);
+    Require(next.size() == loaded.size(), "the settings save at the next start-up wrote another set of keys");
     for (std::size_t i = 0; i < loaded.size(); ++i)
-        Require(next[i].value == loaded[i].value, "[" + std::string(loaded[i].section) + "] " + loaded[i].key +
-                                                      " = " + loaded[i].value +
-                                                      " is not taken at the next start-up (" + next[i].value + ")");
+        if (next[i].value != loaded[i].value)
+            Require(false, Where(loaded[i]) + " is not taken at the next start-up (" + next[i].value + ")");
 }
 
 }  // namespace fuzz

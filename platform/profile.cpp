@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ValidName(const std::string& s) {
+bool ValidName(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
         if (c == '\n' || c == '\r' || c == '=' || c == '[' || c == ']') return false;
@@ -86,36 +87,88 @@ fs::path Profile::DefaultConfigRoot() {
     return fs::current_path(ec);
 }
 
-const Profile::Value* Profile::Find(const std::string& section, const std::string& key) const {
+namespace {
+std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+}  // namespace
+
+const Profile::Section::Entry* Profile::Section::Find(std::string_view key) const {
+    if (slots.empty()) return nullptr;
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == 0) return nullptr;
+        const Entry& e = entries[slots[i] - 1];
+        if (e.key == key) return &e;
+    }
+}
+
+Profile::Section::Entry& Profile::Section::Add(std::string_view key) {
+    entries.push_back({std::string(key), Value()});
+    // At most half the slots in use, so a probe always meets a free one.
+    if (2 * entries.size() > slots.size()) Index();
+    else {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = KeyHash(key) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(entries.size());
+    }
+    return entries.back();
+}
+
+void Profile::Section::Erase(const Entry& e) {
+    entries.erase(entries.begin() + (&e - entries.data()));
+    Index();
+}
+
+void Profile::Section::Index() {
+    std::size_t size = 16;
+    while (size < 2 * entries.size()) size *= 2;
+    slots.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        std::size_t i = KeyHash(entries[n].key) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(n + 1);
+    }
+}
+
+const Profile::Value* Profile::Find(std::string_view section, std::string_view key) const {
     auto s = sections_.find(section);
     if (s == sections_.end()) return nullptr;
-    auto v = s->second.values.find(key);
-    return v == s->second.values.end() ? nullptr : &v->second;
+    const Section::Entry* e = s->second.Find(key);
+    return e ? &e->value : nullptr;
 }
 
-void Profile::Put(const std::string& section, const std::string& key, Value v) {
+void Profile::Put(std::string_view section, std::string_view key, Value v) {
     if (!ValidName(section) || !ValidName(key)) return;
-    auto [it, inserted] = sections_.try_emplace(section);
-    if (inserted) sectionOrder_.push_back(section);
-    auto& sec = it->second;
-    if (sec.values.find(key) == sec.values.end()) sec.order.push_back(key);
-    sec.values[key] = std::move(v);
+    auto it = sections_.find(section);
+    if (it == sections_.end()) {
+        Section fresh;
+        if (!spare_.empty()) {
+            fresh = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        it = sections_.emplace(std::string(section), std::move(fresh)).first;
+        sectionOrder_.emplace_back(section);
+    }
+    Section& sec = it->second;
+    const Section::Entry* e = sec.Find(key);
+    (e ? sec.entries[static_cast<std::size_t>(e - sec.entries.data())] : sec.Add(key)).value = std::move(v);
 }
 
-int Profile::GetInt(const std::string& section, const std::string& key, int def) const {
+int Profile::GetInt(std::string_view section, std::string_view key, int def) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
     return v && v->kind == Kind::Int ? v->i : def;
 }
 
-std::string Profile::GetString(const std::string& section, const std::string& key,
+std::string Profile::GetString(std::string_view section, std::string_view key,
                                const std::string& def) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
     return v && v->kind == Kind::String ? v->s : def;
 }
 
-bool Profile::GetBinary(const std::string& section, const std::string& key, void* out,
+bool Profile::GetBinary(std::string_view section, std::string_view key, void* out,
                         std::size_t size) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
@@ -124,15 +177,15 @@ bool Profile::GetBinary(const std::string& section, const std::string& key, void
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> Profile::GetBinaryAny(const std::string& section,
-                                                               const std::string& key) const {
+std::optional<std::vector<std::uint8_t>> Profile::GetBinaryAny(std::string_view section,
+                                                               std::string_view key) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
     if (!v || v->kind != Kind::Binary) return std::nullopt;
     return v->b;
 }
 
-void Profile::SetInt(const std::string& section, const std::string& key, int value) {
+void Profile::SetInt(std::string_view section, std::string_view key, int value) {
     std::lock_guard lock(mutex_);
     Value v;
     v.kind = Kind::Int;
@@ -140,7 +193,7 @@ void Profile::SetInt(const std::string& section, const std::string& key, int val
     Put(section, key, std::move(v));
 }
 
-void Profile::SetString(const std::string& section, const std::string& key,
+void Profile::SetString(std::string_view section, std::string_view key,
                         const std::string& value) {
     std::lock_guard lock(mutex_);
     Value v;
@@ -149,7 +202,7 @@ void Profile::SetString(const std::string& section, const std::string& key,
     Put(section, key, std::move(v));
 }
 
-void Profile::SetBinary(const std::string& section, const std::string& key, const void* data,
+void Profile::SetBinary(std::string_view section, std::string_view key, const void* data,
                         std::size_t size) {
     std::lock_guard lock(mutex_);
     Value v;
@@ -159,53 +212,65 @@ void Profile::SetBinary(const std::string& section, const std::string& key, cons
     Put(section, key, std::move(v));
 }
 
-bool Profile::GetFloat(const std::string& section, const std::string& key, float& value) const {
+bool Profile::GetFloat(std::string_view section, std::string_view key, float& value) const {
     float f;
     if (!GetBinary(section, key, &f, sizeof f) || !std::isfinite(f)) return false;
     value = f;
     return true;
 }
 
-bool Profile::GetDouble(const std::string& section, const std::string& key, double& value) const {
+bool Profile::GetDouble(std::string_view section, std::string_view key, double& value) const {
     double d;
     if (!GetBinary(section, key, &d, sizeof d) || !std::isfinite(d)) return false;
     value = d;
     return true;
 }
 
-void Profile::SetFloat(const std::string& section, const std::string& key, float value) {
+void Profile::SetFloat(std::string_view section, std::string_view key, float value) {
     SetBinary(section, key, &value, sizeof value);
 }
 
-void Profile::SetDouble(const std::string& section, const std::string& key, double value) {
+void Profile::SetDouble(std::string_view section, std::string_view key, double value) {
     SetBinary(section, key, &value, sizeof value);
 }
 
-bool Profile::Has(const std::string& section, const std::string& key) const {
+bool Profile::Has(std::string_view section, std::string_view key) const {
     std::lock_guard lock(mutex_);
     return Find(section, key) != nullptr;
 }
 
-void Profile::Remove(const std::string& section, const std::string& key) {
+void Profile::Remove(std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
     auto s = sections_.find(section);
     if (s == sections_.end()) return;
-    if (s->second.values.erase(key)) {
-        auto& o = s->second.order;
-        o.erase(std::remove(o.begin(), o.end(), key), o.end());
-    }
+    if (const Section::Entry* e = s->second.Find(key)) s->second.Erase(*e);
 }
 
 void Profile::Clear() {
     std::lock_guard lock(mutex_);
+    ClearLocked();
+}
+
+void Profile::ClearLocked() {
+    // The emptied sections keep their storage for the next ones written: a
+    // profile cleared and written again (a save after a save) reuses it.
+    for (auto& [name, sec] : sections_) {
+        sec.entries.clear();
+        sec.slots.clear();
+        spare_.push_back(std::move(sec));
+    }
     sections_.clear();
     sectionOrder_.clear();
 }
 
 std::vector<std::string> Profile::Keys(const std::string& section) const {
     std::lock_guard lock(mutex_);
-    auto s = sections_.find(section);
-    return s == sections_.end() ? std::vector<std::string>{} : s->second.order;
+    std::vector<std::string> keys;
+    if (auto s = sections_.find(section); s != sections_.end()) {
+        keys.reserve(s->second.entries.size());
+        for (const Section::Entry& e : s->second.entries) keys.push_back(e.key);
+    }
+    return keys;
 }
 
 void Profile::KeepFileSection(const std::string& section) {
@@ -248,8 +313,34 @@ bool Profile::ReadFileSections(const std::vector<std::string>& names, FileSectio
     return true;
 }
 
-std::string Profile::Serialize(const FileSections& file) const {
+void Profile::AppendText(std::string& out, const Value& v) {
     static const char* hex = "0123456789abcdef";
+    switch (v.kind) {
+    case Kind::Int: {
+        char digits[16];
+        out += "i:";
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.i).ptr);
+        break;
+    }
+    case Kind::String: out += "s:" + EscapeString(v.s); break;
+    case Kind::Binary:
+        out += "b:";
+        for (std::uint8_t byte : v.b) {
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+        break;
+    }
+}
+
+bool Profile::AppendStoredText(std::string_view section, std::string_view key, std::string& out) const {
+    std::lock_guard lock(mutex_);
+    const Value* v = Find(section, key);
+    if (v) AppendText(out, *v);
+    return v != nullptr;
+}
+
+std::string Profile::Serialize(const FileSections& file) const {
     std::string out = "# " + company_ + " " + app_ + " settings\n";
     std::vector<std::string> order = sectionOrder_;
     for (const auto& [name, sec] : file)
@@ -259,20 +350,10 @@ std::string Profile::Serialize(const FileSections& file) const {
         if (replaced != file.end() && !replaced->second) continue;
         const Section& sec = replaced != file.end() ? *replaced->second : sections_.at(name);
         out += "\n[" + name + "]\n";
-        for (const auto& key : sec.order) {
-            const Value& v = sec.values.at(key);
+        for (const auto& [key, v] : sec.entries) {
             out += key;
-            switch (v.kind) {
-            case Kind::Int: out += "=i:" + std::to_string(v.i); break;
-            case Kind::String: out += "=s:" + EscapeString(v.s); break;
-            case Kind::Binary:
-                out += "=b:";
-                for (std::uint8_t byte : v.b) {
-                    out += hex[byte >> 4];
-                    out += hex[byte & 15];
-                }
-                break;
-            }
+            out += '=';
+            AppendText(out, v);
             out += '\n';
         }
     }
@@ -323,6 +404,7 @@ int Profile::Parse(const std::string& text) {
         } else if (tag == 'b') {
             ok = body.size() % 2 == 0;
             v.kind = Kind::Binary;
+            v.b.reserve(body.size() / 2);
             for (std::size_t i = 0; ok && i < body.size(); i += 2) {
                 int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
                 ok = hi >= 0 && lo >= 0;
@@ -353,8 +435,7 @@ bool Profile::Load() {
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(path_, ec))) {
             std::lock_guard lock(mutex_);
-            sections_.clear();
-            sectionOrder_.clear();
+            ClearLocked();
             keepAsBad_ = false;
             return false;
         }
@@ -366,8 +447,7 @@ bool Profile::Load() {
         text = unreadable ? std::string() : ss.str();
     }
     std::lock_guard lock(mutex_);
-    sections_.clear();
-    sectionOrder_.clear();
+    ClearLocked();
     const int bad = unreadable ? 0 : Parse(text);
     keepAsBad_ = unreadable || bad > 0;
     if (unreadable)

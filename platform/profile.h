@@ -5,10 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -42,31 +45,36 @@ public:
     // The file a damaged profile is kept as.
     std::filesystem::path BadFilePath() const;
 
-    int GetInt(const std::string& section, const std::string& key, int def) const;
-    std::string GetString(const std::string& section, const std::string& key,
+    int GetInt(std::string_view section, std::string_view key, int def) const;
+    std::string GetString(std::string_view section, std::string_view key,
                           const std::string& def = {}) const;
     // Copies the stored bytes into out only when a binary value is stored under
     // the key with exactly `size` bytes; otherwise out is untouched and false.
-    bool GetBinary(const std::string& section, const std::string& key, void* out,
+    bool GetBinary(std::string_view section, std::string_view key, void* out,
                    std::size_t size) const;
     // The stored binary value of any size, if there is one.
-    std::optional<std::vector<std::uint8_t>> GetBinaryAny(const std::string& section,
-                                                          const std::string& key) const;
+    std::optional<std::vector<std::uint8_t>> GetBinaryAny(std::string_view section,
+                                                          std::string_view key) const;
 
-    void SetInt(const std::string& section, const std::string& key, int value);
-    void SetString(const std::string& section, const std::string& key, const std::string& value);
-    void SetBinary(const std::string& section, const std::string& key, const void* data,
+    void SetInt(std::string_view section, std::string_view key, int value);
+    void SetString(std::string_view section, std::string_view key, const std::string& value);
+    void SetBinary(std::string_view section, std::string_view key, const void* data,
                    std::size_t size);
 
     // Floats and doubles are binary values of their exact size; a stored value
     // of any other size, or a value that is not finite, is refused.
-    bool GetFloat(const std::string& section, const std::string& key, float& value) const;
-    bool GetDouble(const std::string& section, const std::string& key, double& value) const;
-    void SetFloat(const std::string& section, const std::string& key, float value);
-    void SetDouble(const std::string& section, const std::string& key, double value);
+    bool GetFloat(std::string_view section, std::string_view key, float& value) const;
+    bool GetDouble(std::string_view section, std::string_view key, double& value) const;
+    void SetFloat(std::string_view section, std::string_view key, float value);
+    void SetDouble(std::string_view section, std::string_view key, double value);
 
-    bool Has(const std::string& section, const std::string& key) const;
-    void Remove(const std::string& section, const std::string& key);
+    // Appends the stored value as the file writes it ("i:" and the number,
+    // "s:" and the escaped text, or "b:" and two hex digits a byte); false,
+    // with `out` untouched, when the key holds no value.
+    bool AppendStoredText(std::string_view section, std::string_view key, std::string& out) const;
+
+    bool Has(std::string_view section, std::string_view key) const;
+    void Remove(std::string_view section, std::string_view key);
     void Clear();
     // Key names of a section in the order they were first written.
     std::vector<std::string> Keys(const std::string& section) const;
@@ -87,13 +95,27 @@ private:
         std::string s;
         std::vector<std::uint8_t> b;
     };
+    // A section's entries in the order first written, found through a hash
+    // table of their positions (open addressing; 0 marks a free slot, else
+    // position + 1). Positions, not pointers: a copy of a section (a reload)
+    // stands alone.
     struct Section {
-        std::vector<std::string> order;
-        std::map<std::string, Value> values;
+        struct Entry {
+            std::string key;
+            Value value;
+        };
+        std::vector<Entry> entries;
+        std::vector<std::uint32_t> slots;
+        const Entry* Find(std::string_view key) const;
+        Entry& Add(std::string_view key);  // the key is not there yet
+        void Erase(const Entry& e);
+        void Index();  // rebuilds the table from the entries
     };
     using FileSections = std::map<std::string, std::optional<Section>>;
-    const Value* Find(const std::string& section, const std::string& key) const;
-    void Put(const std::string& section, const std::string& key, Value v);
+    static void AppendText(std::string& out, const Value& v);
+    void ClearLocked();
+    const Value* Find(std::string_view section, std::string_view key) const;
+    void Put(std::string_view section, std::string_view key, Value v);
     // The named sections as the file holds them (nullopt: the file has none);
     // false when the file exists but cannot be read.
     bool ReadFileSections(const std::vector<std::string>& names, FileSections& out) const;
@@ -107,8 +129,14 @@ private:
     mutable std::mutex mutex_;
     mutable bool keepAsBad_ = false;  // the file on disk goes to BadFilePath() at the next save
     std::vector<std::string> sectionOrder_;
-    std::map<std::string, Section> sections_;
+    // Looked up by any string view of the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Section, NameHash, std::equal_to<>> sections_;
     std::vector<std::string> fileSections_;  // KeepFileSection
+    std::vector<Section> spare_;             // emptied sections, their storage kept (ClearLocked)
 };
 
 // The running program's profile. SetAppProfile installs it (the application

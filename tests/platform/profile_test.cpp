@@ -64,6 +64,74 @@ TEST_F(ProfileTest, RoundTripOfEveryKind) {
     EXPECT_EQ(q.Keys("Settings"), (std::vector<std::string>{"PirLength", "Negative", "Gain"}));
 }
 
+// The key look-up after whatever rearranges a section: keys removed from the
+// front, middle and end, a section cleared and written again (reusing the
+// storage), a section reloaded from the file over the memory's and written
+// after. Every key present reads its own value, every key gone reads as
+// missing, and the key order is that of first writing. The oracle is a plain
+// list of (key, value) kept beside the profile.
+TEST_F(ProfileTest, EveryKeyIsFoundAfterRemovalsClearsAndReloads) {
+    using Keys = std::vector<std::pair<std::string, int>>;
+    auto expectHolds = [](const plat::Profile& p, const std::string& section, const Keys& want,
+                          const std::vector<std::string>& gone) {
+        std::vector<std::string> order;
+        for (const auto& [key, value] : want) {
+            EXPECT_EQ(p.GetInt(section, key, -1), value) << section << " " << key;
+            order.push_back(key);
+        }
+        EXPECT_EQ(p.Keys(section), order) << section;
+        for (const std::string& key : gone) EXPECT_FALSE(p.Has(section, key)) << section << " " << key;
+    };
+    // Enough keys of both short and long names to grow the table several times.
+    Keys all;
+    for (int i = 0; i < 70; ++i)
+        all.emplace_back((i % 2 ? "K" : "AVeryLongKeyNameBeyondShortStrings") + std::to_string(i), 1000 + i);
+
+    plat::Profile p = Make();
+    for (const auto& [key, value] : all) p.SetInt("Settings", key, value);
+    p.SetInt("Settings", all[5].first, 5);  // rewriting keeps the key's place
+    all[5].second = 5;
+    expectHolds(p, "Settings", all, {"K", "AVeryLongKeyNameBeyondShortStrings"});
+
+    std::vector<std::string> gone;
+    for (std::size_t at : {0, 30, 66}) {  // the front, the middle, the one before the last
+        gone.push_back(all[at].first);
+        p.Remove("Settings", all[at].first);
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    expectHolds(p, "Settings", all, gone);
+    p.SetInt("Settings", gone[1], 7);  // back at the end
+    all.emplace_back(gone[1], 7);
+    expectHolds(p, "Settings", all, {gone[0], gone[2]});
+
+    // Cleared, then written in another order into fewer sections.
+    p.SetInt("Other", "X", 1);
+    p.Clear();
+    expectHolds(p, "Settings", {}, {all[0].first});
+    EXPECT_FALSE(p.Has("Other", "X"));
+    Keys fewer(all.rbegin(), all.rbegin() + 20);
+    for (const auto& [key, value] : fewer) p.SetInt("Other", key, value);
+    expectHolds(p, "Other", fewer, {all.front().first});
+    expectHolds(p, "Settings", {}, {fewer[0].first});
+
+    // A section reloaded from the file replaces the memory's and takes new keys after.
+    std::string text = "[Loopback]\n";
+    for (const auto& [key, value] : all) text += key + "=i:" + std::to_string(value) + "\n";
+    WriteRaw(text);
+    p.SetInt("Loopback", "OnlyInMemory", 3);
+    p.ReloadSection("Loopback");
+    Keys reloaded = all;
+    expectHolds(p, "Loopback", reloaded, {"OnlyInMemory"});
+    p.SetInt("Loopback", "Added", 4);
+    p.Remove("Loopback", reloaded[1].first);
+    p.ReloadSection("Loopback");  // a second reload over the changed section
+    expectHolds(p, "Loopback", reloaded, {"Added"});
+    p.SetInt("Loopback", "Added", 4);
+    reloaded.emplace_back("Added", 4);
+    expectHolds(p, "Loopback", reloaded, {});
+    expectHolds(p, "Other", fewer, {});
+}
+
 TEST_F(ProfileTest, BinaryOfAnotherSizeOrNonFiniteIsRefused) {
     plat::Profile p = Make();
     p.SetDouble("Devices", "LineInFSmV", 2.0);  // 8 bytes where a float is asked for

@@ -32,7 +32,7 @@ FileChoice Vl3Choice(bool save, const std::string& proposed) {
 }  // namespace
 
 CDlgChLevels::CDlgChLevels(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvChLevelsParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());

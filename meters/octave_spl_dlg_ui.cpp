@@ -15,7 +15,7 @@
 #include "shell/ui/peak_meter.h"
 
 COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 520), wxSize(640, 460)),
+    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvOctSplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const OctSplParams& p = *SorvOctSplParamsGet();

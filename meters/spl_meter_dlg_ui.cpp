@@ -29,7 +29,7 @@ constexpr int kRates[] = {44100, 48000, 96000};
 }  // namespace
 
 CDlgSPL::CDlgSPL(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 520), wxSize(640, 510)),
+    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 560), wxSize(640, 510)),
       graph(*SorvSplMeterParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());

@@ -20,7 +20,7 @@ constexpr const char* kOc3Filter = "Third octave SPL files(*.oc3)";
 }  // namespace
 
 CThirdOctSplDlg::CThirdOctSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Third Octave Spl and Loudness", wxSize(760, 540), wxSize(640, 480)),
+    : CBandMeterDlg(kTemplateId, parent, "Third Octave Spl and Loudness", wxSize(760, 580), wxSize(640, 480)),
       graph(*SorvOct3SplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const Oct3SplParams& p = *SorvOct3SplParamsGet();

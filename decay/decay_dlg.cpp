@@ -24,7 +24,9 @@ void AddDecaySetupButtons(wxWindow* dialog, wxSizer* top, int defaultId) {
 }
 
 namespace {
-constexpr int kWidth = 660, kGraphHeight = 372, kRow1 = 404, kRow2 = 438;
+// Three rows of controls under the graph, each narrower than the smallest
+// window: the choices, the range with the buttons, the check boxes.
+constexpr int kWidth = 660, kGraphHeight = 338, kRow0 = 370, kRow1 = 404, kRow2 = 438;
 }  // namespace
 
 DecayDlg::DecayDlg(unsigned templateId, CPirView& view, DecayGraph& graph, int placeholderId, const wxSize& minTrack,
@@ -47,17 +49,17 @@ DecayDlg::DecayDlg(unsigned templateId, CPirView& view, DecayGraph& graph, int p
     AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(50, 24));
 
     new wxWindow(this, placeholderId, wxPoint(0, 26), wxSize(kWidth, kGraphHeight));
-    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow1 + 4));
-    mode_ = new wxChoice(this, kMode, wxPoint(46, kRow1), wxSize(124, -1));
+    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow0 + 4));
+    mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
     for (const char* m : modes) mode_->Append(m);
-    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow1 + 4));
-    palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow1), wxSize(96, -1));
+    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow0 + 4));
+    palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
     for (const char* p : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(p);
-    new wxStaticText(this, kRangeLabel, "Range(dB)", wxPoint(336, kRow1 + 4));
-    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(404, kRow1), wxSize(50, -1));
-    AddSpin(kRangeSpin, wxPoint(456, kRow1), wxSize(-1, 28));
-    new wxButton(this, kCopyButton, "Copy", wxPoint(500, kRow1), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(578, kRow1), wxSize(70, 28));
+    new wxStaticText(this, kRangeLabel, "Range(dB)", wxPoint(4, kRow1 + 4));
+    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(80, kRow1), wxSize(50, -1));
+    AddSpin(kRangeSpin, wxPoint(132, kRow1), wxSize(-1, 28));
+    new wxButton(this, kCopyButton, "Copy", wxPoint(180, kRow1), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(258, kRow1), wxSize(70, 28));
     coloredCheck_ = new wxCheckBox(this, kColored, "Colored Waterfall", wxPoint(4, kRow2));
     contouredCheck_ = new wxCheckBox(this, kContoured, "Contoured", wxPoint(180, kRow2));
     gridCheck_ = new wxCheckBox(this, kGrid, "Grid", wxPoint(300, kRow2));

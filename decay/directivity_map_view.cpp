@@ -130,7 +130,12 @@ void CDirectivityView::DrawMap(wxDC& dc, const wxRect& area, bool sonogram) {
             const wxSize e = dc.GetTextExtent(wxString::FromUTF8(text));
             return LabelExtent{e.x, e.y};
         });
+        // Each label where it is placed, on the graph's background, so that
+        // the line beneath does not strike through its sign.
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.SetTextBackground(Background());
         for (const ContourLabelPlace& label : labels_) dc.DrawText(wxString::FromUTF8(label.text), label.x, label.y);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     }
 
     // Outlines and the program's name.

@@ -26,8 +26,8 @@ namespace {
 
 // The spinners are as wide as the toolkit makes them (two buttons side by side
 // here): the column right of the graph leaves room for an edit and a spinner.
-constexpr int kWidth = 730, kHeight = 474, kGraphWidth = 520, kGraphHeight = 370, kRow1 = 404, kRow2 = 440,
-              kColumn = 528;
+constexpr int kWidth = 730, kHeight = 474, kGraphWidth = 520, kGraphHeight = 352, kRow0 = 382, kRow1 = 416,
+              kRow2 = 450, kColumn = 528;
 constexpr float kMinFrequency = 1.0f, kMaxFrequency = 100000.0f;
 
 std::string FileNameOf(const std::filesystem::path& path) { return CPath(path.string()).GetFileName(); }
@@ -109,15 +109,18 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     thickCheck_ = new wxCheckBox(this, kThickLine, "Thick line", wxPoint(kColumn + 6, 234));
 
     // The display choices under the graph.
-    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow1 + 4));
-    mode_ = new wxChoice(this, kMode, wxPoint(46, kRow1), wxSize(124, -1));
+    // Three rows under the graph, each narrower than the smallest window and
+    // below the polar group at the smallest height: the choices, the range
+    // with the buttons, the check boxes.
+    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow0 + 4));
+    mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
     for (int t = 0; t < kDirPlotTypeCount; ++t) mode_->Append(DirectivityPlotTypeName(t));
-    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow1 + 4));
-    palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow1), wxSize(96, -1));
+    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow0 + 4));
+    palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
     for (const char* s : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(s);
-    new wxStaticText(this, kRangeLabel, "Range (dB)", wxPoint(336, kRow1 + 4));
-    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(410, kRow1), wxSize(50, -1));
-    AddSpin(kRangeSpin, wxPoint(462, kRow1), wxSize(-1, 28));
+    new wxStaticText(this, kRangeLabel, "Range (dB)", wxPoint(4, kRow1 + 4));
+    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(82, kRow1), wxSize(50, -1));
+    AddSpin(kRangeSpin, wxPoint(134, kRow1), wxSize(-1, 28));
     new wxButton(this, kCopyButton, "Copy", wxPoint(kWidth - 156, kRow1), wxSize(70, 28));
     new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(kWidth - 80, kRow1), wxSize(70, 28));
     coloredCheck_ = new wxCheckBox(this, kColored, "Colored curves", wxPoint(4, kRow2));

@@ -5,6 +5,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "frwin/axis_column.h"
 #include "frwin/dft_fr_par_dlg.h"
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
@@ -70,23 +71,20 @@ CDftFrDlg::CDftFrDlg(CPirView& view)
 
     // The right column: labels above their spins (a spin here is two buttons side by side).
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 364));
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 30));
-    AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
-    AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(96, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(528, 172), wxSize(96, 26));
+    // Each spin beside its label, so that the column's upper and lower groups
+    // stay apart down to the smallest size.
+    AddAxisColumn(*this, 528, 96);
     const char* radioLabels[] = {"&Mag", "M&+P", "&Ph", "&Gd"};
     for (int i = 0; i < 4; ++i)
         new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 398), wxDefaultSize,
                           i == 0 ? wxRB_GROUP : 0);
-    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 214), wxSize(96, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 244), wxSize(96, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 274), wxSize(96, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 312));
-    AddSpin(kLowSpin, wxPoint(528, 328), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 366));
-    AddSpin(kHighSpin, wxPoint(528, 382), wxDefaultSize);
+    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 284), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 312), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 340), wxSize(96, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 372));
+    AddSpin(kLowSpin, wxPoint(588, 368), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 402));
+    AddSpin(kHighSpin, wxPoint(588, 398), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton})

@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
+#include "frwin/axis_column.h"
 #include "frwin/fr_dist_par_dlg.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
@@ -87,23 +88,19 @@ void CFrDistDlg::Build() {
     AddMenuButton("&Smoothing", smoothing, wxPoint(186, 0), wxSize(90, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 420));
-    // The right column: labels above their spins (the toolkit's spin buttons are wide).
+    // The right column: the axis group, the smoothing, then a lower group low
+    // enough to stay apart from it at the smallest size.
     const int rx = 606;
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 30));
-    AddSpin(kTopSpin, wxPoint(rx, 48), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 88));
-    AddSpin(kRangeSpin, wxPoint(rx, 106), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 148), wxSize(88, 28));
-    new wxButton(this, kSetButton, "Set", wxPoint(rx, 180), wxSize(88, 28));
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 220));
+    const int below = AddAxisColumn(*this, rx, 88);
+    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, below));
     wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
-    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 238), wxSize(88, -1), 7, choices);
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(rx, 276), wxSize(88, 28));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(rx, 308), wxSize(88, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 342));
-    AddSpin(kLowSpin, wxPoint(rx, 358), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 388));
-    AddSpin(kHighSpin, wxPoint(rx, 404), wxDefaultSize);
+    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, below + 18), wxSize(88, -1), 7, choices);
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(rx, 330), wxSize(88, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(rx, 358), wxSize(88, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 392));
+    AddSpin(kLowSpin, wxPoint(rx + 60, 388), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 420));
+    AddSpin(kHighSpin, wxPoint(rx + 60, 416), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton,

@@ -9,6 +9,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "frwin/axis_column.h"
 #include "frwin/fr_commands.h"
 #include "frwin/ph_delay_dlg.h"
 #include "frwin/transient_fft_dlg.h"
@@ -139,31 +140,29 @@ void CFrDlg::Build() {
 
     using namespace graphcmd;
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 340));
-    // Labels above their spins: the toolkit's spin buttons are wide.
+    // Each spin beside its label; the column's upper group stays apart from
+    // the frequency spins beneath it down to the smallest size.
     const int rx = 606;
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 30));
-    AddSpin(kTopSpin, wxPoint(rx, 48), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 88));
-    AddSpin(kRangeSpin, wxPoint(rx, 106), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 148), wxSize(88, 28));
-    new wxButton(this, kSetButton, "Set", wxPoint(rx, 180), wxSize(88, 28));
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 220));
+    const int below = AddAxisColumn(*this, rx, 88);
+    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, below));
     wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
-    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 238), wxSize(88, -1), 7, choices);
+    combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, below + 18), wxSize(88, -1), 7, choices);
 
     const int by = 388;
     new wxRadioButton(this, kMagRadio, "&Mag", wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
     new wxRadioButton(this, kMagPhaseRadio, "M&+P", wxPoint(62, by + 4));
     new wxRadioButton(this, kPhaseRadio, "&Ph", wxPoint(122, by + 4));
     new wxRadioButton(this, kGroupDelayRadio, "&Gd", wxPoint(170, by + 4));
-    new wxButton(this, kRecordButton, "&Record", wxPoint(226, by), wxSize(70, 28));
-    new wxButton(this, kOverlayButton, "Overla&y", wxPoint(298, by), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(370, by), wxSize(50, 28));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(422, by), wxSize(56, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(500, 370));
-    AddSpin(kLowSpin, wxPoint(500, by), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(600, 370));
-    AddSpin(kHighSpin, wxPoint(600, by), wxDefaultSize);
+    // The buttons far enough right to clear the radio buttons at the smallest
+    // size; the frequency spins at the foot of the right column.
+    new wxButton(this, kRecordButton, "&Record", wxPoint(372, by), wxSize(70, 28));
+    new wxButton(this, kOverlayButton, "Overla&y", wxPoint(444, by), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(516, by), wxSize(50, 28));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(568, by), wxSize(56, 28));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 334));
+    AddSpin(kLowSpin, wxPoint(rx + 60, 330), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 362));
+    AddSpin(kHighSpin, wxPoint(rx + 60, 358), wxDefaultSize);
 
     AddControl(kGraph, 12);
     for (int id : std::initializer_list<int>{kTopLabel, kTopSpin, kRangeLabel, kRangeSpin, kFitButton, kSetButton,

@@ -1,5 +1,7 @@
 #include "frwin/transient_fft_dlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -23,7 +25,7 @@ constexpr const char* kNoOverlay = "Overlay curve is not defined!";
 }  // namespace
 
 CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Spectrum", wxSize(636, 446), wxSize(550, 330)), pirView_(view) {
+    : GraphDialog(kTemplateId, view.Canvas(), "Spectrum", wxSize(636, 506), wxSize(550, 330)), pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
 
@@ -51,22 +53,23 @@ CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
     AddMenuButton("View", view_, wxPoint(170, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 344));
-    // The right column: labels above their spins.
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 30));
-    AddSpin(kTopSpin, wxPoint(528, 46), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 86));
-    AddSpin(kRangeSpin, wxPoint(528, 102), wxDefaultSize);
-    // Buttons in pairs, so that the upper and the lower group still clear each
-    // other at the minimum size.
-    new wxButton(this, kFitButton, "Fit", wxPoint(528, 142), wxSize(47, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(577, 142), wxSize(47, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 302), wxSize(47, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(577, 302), wxSize(47, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 332));
-    AddSpin(kLowSpin, wxPoint(528, 348), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 386));
-    AddSpin(kHighSpin, wxPoint(528, 402), wxDefaultSize);
-    // Below the graph: the scaling radios, then the lists under their labels.
+    // The right column: each spin beside its label; buttons in pairs, so that
+    // the upper and the lower group still clear each other at the minimum size.
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 32));
+    AddSpin(kTopSpin, wxPoint(588, 28), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 60));
+    AddSpin(kRangeSpin, wxPoint(588, 56), wxDefaultSize);
+    new wxButton(this, kFitButton, "Fit", wxPoint(528, 86), wxSize(47, 26));
+    new wxButton(this, kSetButton, "Set", wxPoint(577, 86), wxSize(47, 26));
+    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 400), wxSize(47, 26));
+    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(577, 400), wxSize(47, 26));
+    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 436));
+    AddSpin(kLowSpin, wxPoint(588, 432), wxDefaultSize);
+    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 466));
+    AddSpin(kHighSpin, wxPoint(588, 462), wxDefaultSize);
+    // Below the graph: the scaling radios, then the lists under their labels,
+    // two to a row, each as wide as its entries, clear of the right column
+    // at the minimum size.
     const char* radios[] = {"dB FS", "dB (V, SPL)", "PSD"};
     for (int i = 0; i < 3; ++i)
         new wxRadioButton(this, kScalingFs + i, radios[i], wxPoint(4 + 110 * i, 374), wxDefaultSize,
@@ -74,20 +77,26 @@ CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
     struct ListSpec {
         int label, id;
         const char* title;
-        int x, width;
+        int row;
         std::initializer_list<const char*> items;
     };
     const ListSpec lists[] = {
-        {kVoltageLabel, kVoltageUnit, "Voltage", 4, 80, {"dBV", "dBu"}},
-        {kPressureLabel, kPressureUnit, "Pressure", 88, 150, {"dB re 20 uPa", "dB re 1Pa"}},
-        {kAxisLabel, kAxisType, "Axis", 242, 154, {"Linear frequency", "Log. frequency", "Octave smoothing", "Octave bands"}},
-        {kFractionLabel, kFraction, "Smoothing", 400, 120,
+        {kVoltageLabel, kVoltageUnit, "Voltage", 0, {"dBV", "dBu"}},
+        {kPressureLabel, kPressureUnit, "Pressure", 0, {"dB re 20 uPa", "dB re 1Pa"}},
+        {kAxisLabel, kAxisType, "Axis", 1, {"Linear frequency", "Log. frequency", "Octave smoothing", "Octave bands"}},
+        {kFractionLabel, kFraction, "Smoothing", 1,
          {"1/1 octave", "1/3 octave", "1/6 octave", "1/12 octave", "1/24 octave"}},
     };
+    int x = 4, row = 0;
     for (const ListSpec& l : lists) {
-        new wxStaticText(this, l.label, l.title, wxPoint(l.x, 398));
-        auto* c = new wxChoice(this, l.id, wxPoint(l.x, 414), wxSize(l.width, -1));
+        if (l.row != row) x = 4, row = l.row;
+        const int y = 398 + 54 * l.row;
+        auto* label = new wxStaticText(this, l.label, l.title, wxPoint(x, y));
+        auto* c = new wxChoice(this, l.id, wxPoint(x, y + 16));
         for (const char* item : l.items) c->Append(item);
+        const int width = std::max(80, c->GetBestSize().x);
+        c->SetSize(wxSize(width, -1));
+        x += std::max(width, label->GetBestSize().x) + 8;
     }
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);

@@ -74,14 +74,14 @@ void CBandMeterDlg::AddBandMeterControls() {
     new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
     const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
                    rates[] = {"44100", "48000"};
-    new wxStaticText(this, wxID_ANY, "Weighting", wxPoint(200, 36));
-    weighting_ = new wxComboBox(this, kWeighting, "", wxPoint(300, 30), wxSize(100, -1), 3, letters, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "Time weighting", wxPoint(200, 70));
-    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(300, 64), wxSize(100, -1), 4, times, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "Sampling rate (Hz)", wxPoint(4, 70));
-    rate_ = new wxComboBox(this, kRate, "", wxPoint(110, 64), wxSize(80, -1), 2, rates, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 104));
-    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 98), wxSize(60, 26), wxTE_PROCESS_ENTER);
+    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
+    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 138));
+    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
+    // The input levels under the read-outs.
+    AddPeakMeter(wxPoint(450, 132), wxSize(190, 30));
+    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(450, 166));
 }
 
 void CBandMeterDlg::AddBandGraph(GraphWindow* graph) {

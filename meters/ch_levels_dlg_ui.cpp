@@ -32,7 +32,7 @@ FileChoice Vl3Choice(bool save, const std::string& proposed) {
 }  // namespace
 
 CDlgChLevels::CDlgChLevels(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvChLevelsParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
@@ -66,18 +66,14 @@ CDlgChLevels::CDlgChLevels(wxWindow* parent)
                    rates[] = {"44100", "48000"};
     wxString modes[5];
     for (int i = 0; i < 5; ++i) modes[i] = kChLevelsDisplayModes[i];
-    new wxStaticText(this, wxID_ANY, "Weighting", wxPoint(200, 36));
-    weighting_ = new wxComboBox(this, kWeighting, "", wxPoint(300, 30), wxSize(100, -1), 3, letters, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "Time weighting", wxPoint(200, 70));
-    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(300, 64), wxSize(100, -1), 4, times, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "Sampling rate (Hz)", wxPoint(4, 70));
-    rate_ = new wxComboBox(this, kRate, "", wxPoint(110, 64), wxSize(80, -1), 2, rates, wxCB_READONLY);
-    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 104));
-    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 98), wxSize(60, 26), wxTE_PROCESS_ENTER);
-    new wxStaticText(this, wxID_ANY, "Display", wxPoint(4, 136));
-    mode_ = new wxComboBox(this, kDisplayMode, "", wxPoint(110, 130), wxSize(190, -1), 5, modes, wxCB_READONLY);
-    AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(406, 142));
+    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
+    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 138));
+    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
+    mode_ = AddLabelledCombo(kDisplayMode, "Display", 166, modes, 5, 4);
+    AddPeakMeter(wxPoint(450, 132), wxSize(190, 30));
+    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(450, 166));
     AddReadout(kLeftReadout, "Left Level", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRightReadout, "Right Level", wxPoint(450, 90), true, kRightAligned);
 

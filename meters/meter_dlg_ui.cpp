@@ -1,6 +1,9 @@
 #include "meters/meter_dlg_ui.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 
@@ -41,6 +44,14 @@ void CMeterDlg::AddPeakMeter(const wxPoint& pos, const wxSize& size) {
     peak_->SetRange(0.0, 100.0, 0);
 }
 
+wxComboBox* CMeterDlg::AddLabelledCombo(int id, const char* label, int y, const wxString* items, int count,
+                                        int labelX, int comboOffset) {
+    new wxStaticText(this, wxID_ANY, label, wxPoint(labelX, y + 6));
+    auto* combo = new wxComboBox(this, id, "", wxPoint(labelX + comboOffset, y), wxDefaultSize, count, items, wxCB_READONLY);
+    combo->SetSize(wxSize(std::max(90, combo->GetBestSize().x), -1));
+    return combo;
+}
+
 CStaticFontColor* CMeterDlg::AddReadout(int id, const char* text, const wxPoint& pos, bool bold, unsigned flags) {
     auto* t = new CStaticFontColor(this, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
     t->SetTextFont(bold ? &bold_ : &plain_, flags);
@@ -77,18 +88,24 @@ wxMenu* CMeterDlg::AddSetupMenu(const wxPoint& pos, const wxSize& size) {
 
 int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
     using namespace graphcmd;
-    new wxWindow(this, placeholderId, wxPoint(0, 162), wxSize(660, 354));
+    const wxSize client = GetClientSize();
+    new wxWindow(this, placeholderId, wxPoint(0, kMeterGraphTop), wxSize(660, client.y - kMeterGraphTop - 4));
     AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
-    new wxStaticText(this, wxID_ANY, "Top", wxPoint(668, 166));
-    AddSpin(kTopSpin, wxPoint(668, 182), wxDefaultSize);
-    new wxStaticText(this, wxID_ANY, "Range", wxPoint(668, 216));
-    AddSpin(kRangeSpin, wxPoint(668, 232), wxDefaultSize);
+    AddColumnLabel("Top", kMeterGraphTop + 4);
+    AddSpin(kTopSpin, wxPoint(668, kMeterGraphTop + 20), wxDefaultSize);
+    AddColumnLabel("Range", kMeterGraphTop + 50);
+    AddSpin(kRangeSpin, wxPoint(668, kMeterGraphTop + 66), wxDefaultSize);
     AddControl(kTopSpin, kAnchorMoveRight);
     AddControl(kRangeSpin, kAnchorMoveRight);
-    AddColumnButton(kFitButton, "Fit", 266);
-    AddColumnButton(kSetButton, "Set", 296);
+    AddColumnButton(kFitButton, "Fit", kMeterGraphTop + 96);
+    AddColumnButton(kSetButton, "Set", kMeterGraphTop + 126);
     SetGraph(graph, placeholderId);
-    return 330;
+    return kMeterGraphTop + 158;
+}
+
+void CMeterDlg::AddColumnLabel(const char* text, int y) {
+    auto* label = new wxStaticText(this, wxID_ANY, text, wxPoint(668, y));
+    AddControl(label->GetId(), kAnchorMoveRight);
 }
 
 void CMeterDlg::AddColumnButton(int id, const char* text, int y) {

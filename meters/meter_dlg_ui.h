@@ -15,6 +15,7 @@
 
 class CPeakMeter;
 class CStaticFontColor;
+class wxComboBox;
 class wxMenu;
 
 class CMeterDlg : public GraphDialog {
@@ -39,18 +40,27 @@ public:
 protected:
     // The peak meter (control 1115, 100 dB) at pos.
     void AddPeakMeter(const wxPoint& pos, const wxSize& size);
+    // A read-only combo at (labelX + comboOffset, y), as wide as its entries
+    // need (at least 90), its label to its left at (labelX, y + 6).
+    wxComboBox* AddLabelledCombo(int id, const char* label, int y, const wxString* items, int count, int labelX,
+                                 int comboOffset = 126);
     // A read-out in "Arial Bold" 16 pt (bold) or "Arial" 10 pt showing text.
     CStaticFontColor* AddReadout(int id, const char* text, const wxPoint& pos, bool bold, unsigned flags);
     // Setup: "&Audio devices" and "&Calibrate audio devices", each stopping the
     // meter, running its dialog and reading the device setup again.
     wxMenu* AddSetupMenu(const wxPoint& pos, const wxSize& size);
-    // The graph's placeholder at (0, 162) 660 × 354, stretching with the
-    // dialog, and to its right the Top and Range spins, Fit and Set, moving
-    // with the right edge; then the graph takes the placeholder. Returns the
-    // row below Set for the meter's own buttons (AddColumnButton).
+    // The graph's placeholder at (0, kMeterGraphTop) 660 wide, down to the
+    // client area's bottom, stretching with the dialog, and to its right the
+    // Top and Range spins, Fit and Set, moving with the right edge; then the
+    // graph takes the placeholder. Returns the row below Set for the meter's
+    // own buttons (AddColumnButton).
     int AddGraphColumn(GraphWindow* graph, int placeholderId);
-    // A button of the graph's column at row y, moving with the right edge.
+    // A label and a button of the graph's column at row y, moving with the
+    // right edge.
+    void AddColumnLabel(const char* text, int y);
     void AddColumnButton(int id, const char* text, int y);
+    // The meter's controls, read-outs and peak meter lie above this row.
+    static constexpr int kMeterGraphTop = 202;
     // Enables or disables the commands in the menus that carry them.
     void EnableCommands(std::initializer_list<int> commands, bool enable);
     // Enables or disables controls.

@@ -15,7 +15,7 @@
 #include "shell/ui/peak_meter.h"
 
 COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 520), wxSize(640, 460)),
+    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvOctSplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const OctSplParams& p = *SorvOctSplParamsGet();
@@ -24,10 +24,7 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
     const wxString ratings[] = {"None", "NR", "NC", "PNC", "RC", "NCB"};
-    new wxStaticText(this, wxID_ANY, "Noise rating type", wxPoint(4, 136));
-    rating_ = new wxComboBox(this, kRatingType, "", wxPoint(130, 130), wxSize(80, -1), 6, ratings, wxCB_READONLY);
-    AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(406, 142));
+    rating_ = AddLabelledCombo(kRatingType, "Noise rating type", 166, ratings, 6, 4);
     AddReadout(kLevelReadout, "SPL", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRatingReadout, "NR", wxPoint(450, 90), true, kRightAligned);
     AddBandGraph(&graph);

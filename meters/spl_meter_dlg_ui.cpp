@@ -29,7 +29,7 @@ constexpr int kRates[] = {44100, 48000, 96000};
 }  // namespace
 
 CDlgSPL::CDlgSPL(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 560), wxSize(640, 510)),
       graph(*SorvSplMeterParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
@@ -60,36 +60,38 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     record_ = new wxCheckBox(this, kRecordHistory, "Record SPL history", wxPoint(4, 64));
     stopOnLogged_ = new wxCheckBox(this, kStopOnLogged, "Stop on reaching logging time", wxPoint(4, 86));
     new wxStaticText(this, wxID_ANY, "Data logging time (H M S)", wxPoint(4, 110));
+    // Hours, minutes and seconds, each with its arrows beside it.
     hours_ = new wxTextCtrl(this, kHours, "0", wxPoint(4, 128), wxSize(46, 26));
     AddSpin(kHoursSpin, wxPoint(52, 128), wxDefaultSize);
-    minutes_ = new wxTextCtrl(this, kMinutes, "10", wxPoint(100, 128), wxSize(40, 26));
-    AddSpin(kMinutesSpin, wxPoint(142, 128), wxDefaultSize);
-    seconds_ = new wxTextCtrl(this, kSeconds, "30", wxPoint(190, 128), wxSize(40, 26));
-    AddSpin(kSecondsSpin, wxPoint(232, 128), wxDefaultSize);
+    minutes_ = new wxTextCtrl(this, kMinutes, "10", wxPoint(76, 128), wxSize(40, 26));
+    AddSpin(kMinutesSpin, wxPoint(118, 128), wxDefaultSize);
+    seconds_ = new wxTextCtrl(this, kSeconds, "30", wxPoint(142, 128), wxSize(40, 26));
+    AddSpin(kSecondsSpin, wxPoint(184, 128), wxDefaultSize);
+    // The four choices, each with its label, in a column of their own.
     const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse"},
                    rates[] = {"44100", "48000", "96000"};
-    level_ = new wxComboBox(this, kLevelWeighting, "", wxPoint(290, 30), wxSize(90, -1), 3, letters, wxCB_READONLY);
-    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(290, 64), wxSize(90, -1), 3, times, wxCB_READONLY);
-    leq_ = new wxComboBox(this, kLeqWeighting, "", wxPoint(290, 98), wxSize(90, -1), 3, letters, wxCB_READONLY);
-    rate_ = new wxComboBox(this, kRate, "", wxPoint(290, 132), wxSize(90, -1), 3, rates, wxCB_READONLY);
-    AddPeakMeter(wxPoint(388, 30), wxSize(24, 126));
+    level_ = AddLabelledCombo(kLevelWeighting, "Weighting", 28, letters, 3, 232, 106);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 62, times, 3, 232, 106);
+    leq_ = AddLabelledCombo(kLeqWeighting, "Leq weighting", 96, letters, 3, 232, 106);
+    rate_ = AddLabelledCombo(kRate, "Rate (Hz)", 130, rates, 3, 232, 106);
+    AddPeakMeter(wxPoint(4, 162), wxSize(330, 30));
     // Bold for the three main values, plain for the rest; right-aligned but the
     // time, which is left-aligned.
-    AddReadout(kLeqReadout, "Leq", wxPoint(420, 28), true, kRightAligned);
-    AddReadout(kPeakReadout, "Lpeak,1s", wxPoint(420, 56), true, kRightAligned);
-    AddReadout(kLevelReadout, "SPL", wxPoint(420, 84), true, kRightAligned);
-    AddReadout(kMaxReadout, "Lmax", wxPoint(610, 30), false, kRightAligned);
-    AddReadout(kMinReadout, "Lmin", wxPoint(610, 50), false, kRightAligned);
-    AddReadout(kPeakMaxReadout, "Lpeak,max", wxPoint(610, 70), false, kRightAligned);
-    AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(610, 94), false, kLeftAligned);
+    AddReadout(kLeqReadout, "Leq", wxPoint(450, 28), true, kRightAligned);
+    AddReadout(kPeakReadout, "Lpeak,1s", wxPoint(450, 56), true, kRightAligned);
+    AddReadout(kLevelReadout, "SPL", wxPoint(450, 84), true, kRightAligned);
+    AddReadout(kMaxReadout, "Lmax", wxPoint(450, 114), false, kRightAligned)->SetSize(wxSize(190, 18));
+    AddReadout(kMinReadout, "Lmin", wxPoint(450, 133), false, kRightAligned)->SetSize(wxSize(190, 18));
+    AddReadout(kPeakMaxReadout, "Lpeak,max", wxPoint(450, 152), false, kRightAligned)->SetSize(wxSize(190, 18));
+    AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(450, 171), false, kLeftAligned)->SetSize(wxSize(190, 18));
 
     const int row = AddGraphColumn(&graph, kGraph);
-    new wxStaticText(this, wxID_ANY, "Time zoom", wxPoint(668, row));
+    AddColumnLabel("Time zoom", row);
     AddSpin(kTimeZoomSpin, wxPoint(668, row + 16), wxDefaultSize);
-    AddColumnButton(kAllButton, "All", row + 50);
-    AddColumnButton(kMaxButton, "Max", row + 80);
-    new wxStaticText(this, wxID_ANY, "Scroll", wxPoint(668, row + 114));
-    AddSpin(kScrollSpin, wxPoint(668, row + 130), wxDefaultSize);
+    AddColumnButton(kAllButton, "All", row + 46);
+    AddColumnButton(kMaxButton, "Max", row + 74);
+    AddColumnLabel("Scroll", row + 104);
+    AddSpin(kScrollSpin, wxPoint(668, row + 120), wxDefaultSize);
     for (int id : {kTimeZoomSpin, kScrollSpin}) AddControl(id, kAnchorMoveRight);
 
     // The meter's state.

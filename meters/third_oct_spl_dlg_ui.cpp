@@ -20,7 +20,7 @@ constexpr const char* kOc3Filter = "Third octave SPL files(*.oc3)";
 }  // namespace
 
 CThirdOctSplDlg::CThirdOctSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Third Octave Spl and Loudness", wxSize(760, 540), wxSize(640, 480)),
+    : CBandMeterDlg(kTemplateId, parent, "Third Octave Spl and Loudness", wxSize(760, 580), wxSize(640, 480)),
       graph(*SorvOct3SplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const Oct3SplParams& p = *SorvOct3SplParamsGet();
@@ -28,13 +28,11 @@ CThirdOctSplDlg::CThirdOctSplDlg(wxWindow* parent)
 
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
-    new wxStaticText(this, wxID_ANY, "Sound pressure level ", wxPoint(200, 14));
-    new wxStaticText(this, wxID_ANY, "Loudness", wxPoint(4, 134));
-    diffuse_ = new wxCheckBox(this, kDiffuseField, "Diffuse field", wxPoint(80, 132));
-    specific_ = new wxCheckBox(this, kSpecific, "Show Specific Loudness ", wxPoint(190, 132));
+    new wxStaticText(this, wxID_ANY, "Sound pressure level ", wxPoint(450, 8));
+    new wxStaticText(this, wxID_ANY, "Loudness", wxPoint(4, 172));
+    diffuse_ = new wxCheckBox(this, kDiffuseField, "Diffuse field", wxPoint(80, 170));
+    specific_ = new wxCheckBox(this, kSpecific, "Show Specific Loudness ", wxPoint(190, 170));
     runLocked.push_back(kDiffuseField);
-    AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(406, 142));
     AddReadout(kSplReadout, "SPL", wxPoint(450, 30), true, CStaticFontColor::kCentre);
     AddReadout(kLoudnessReadout, "Sone", wxPoint(450, 66), true, CStaticFontColor::kCentre)->SetSize(wxSize(190, 60));
     AddBandGraph(&graph);

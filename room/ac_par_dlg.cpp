@@ -30,20 +30,22 @@ CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
     AddMenuButton("Overlay", overlay_, wxPoint(62, 0), wxSize(70, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 400));
-    new wxStaticText(this, kParameterLabel, "Parameter", wxPoint(528, 30));
+    // The column's upper group (each spin beside its label, Fit beside Set)
+    // and its lower group stay apart down to the smallest size.
+    new wxStaticText(this, kParameterLabel, "Parameter", wxPoint(528, 28));
     parameter_ = new wxChoice(this, kParameter, wxPoint(528, 46), wxSize(96, -1));
     for (int t = 0; t < kAcParTypeCount; ++t) parameter_->Append(AcParGraphModel::TypeName(t));
-    new wxButton(this, kTable, "Table", wxPoint(528, 84), wxSize(96, 26));
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 120));
-    AddSpin(kTopSpin, wxPoint(528, 136), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 176));
-    AddSpin(kRangeSpin, wxPoint(528, 192), wxDefaultSize);
-    new wxButton(this, kFit, "Fit", wxPoint(528, 232), wxSize(96, 26));
-    new wxButton(this, kSet, "Set", wxPoint(528, 262), wxSize(96, 26));
-    new wxButton(this, kOverlays, "Overlays", wxPoint(528, 292), wxSize(96, 26));
-    new wxButton(this, kCopyButton, "Copy", wxPoint(528, 332), wxSize(96, 26));
+    new wxButton(this, kTable, "Table", wxPoint(528, 82), wxSize(96, 26));
+    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 116));
+    AddSpin(kTopSpin, wxPoint(588, 112), wxDefaultSize);
+    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 144));
+    AddSpin(kRangeSpin, wxPoint(588, 140), wxDefaultSize);
+    new wxButton(this, kFit, "Fit", wxPoint(528, 170), wxSize(46, 26));
+    new wxButton(this, kSet, "Set", wxPoint(578, 170), wxSize(46, 26));
+    new wxButton(this, kOverlays, "Overlays", wxPoint(528, 198), wxSize(96, 26));
+    new wxButton(this, kCopyButton, "Copy", wxPoint(528, 334), wxSize(96, 26));
     new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(528, 362), wxSize(96, 26));
-    new wxButton(this, wxID_OK, "OK", wxPoint(528, 398), wxSize(96, 26));
+    new wxButton(this, wxID_OK, "OK", wxPoint(528, 396), wxSize(96, 26));
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : std::initializer_list<int>{kParameterLabel, kParameter, kTable, kTopLabel, kTopSpin, kRangeLabel,

@@ -1,4 +1,5 @@
 #include "room/etc_dlg.h"
+#include "shell/ui/arrow_spin.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -31,15 +32,15 @@ CEtcDlg::CEtcDlg(CPirView& view)
     range_ = new wxChoice(this, kRange, wxPoint(x, 48), wxSize(100, -1));
     for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
     new wxStaticText(this, kWindowLabel, "Window", wxPoint(x, 90));
-    window_ = new wxChoice(this, kWindow, wxPoint(x, 108), wxSize(100, -1));
+    window_ = new wxChoice(this, kWindow, wxPoint(x, 108));
     for (const char* w : {"Uniform", "Half-Hann", "Speech", "Causal"}) window_->Append(w);
+    window_->SetSize(wxSize(window_->GetBestSize().x, -1));
     new wxStaticText(this, kZoomLabel, "Zoom", wxPoint(x, 250));
     AddSpin(kZoomSpin, wxPoint(x, 268), wxDefaultSize);
     new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, 266), wxSize(60, 22));
     new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, 290), wxSize(60, 22));
     new wxStaticText(this, kScrollLabel, "Scroll", wxPoint(x, 324));
-    auto* scroll = new wxSpinButton(this, kScrollSpin, wxPoint(x, 342), wxDefaultSize, wxSP_HORIZONTAL | wxSP_WRAP);
-    scroll->SetRange(-1000000, 1000000);
+    new ArrowSpin(this, kScrollSpin, wxPoint(x, 342), wxDefaultSize, wxSP_HORIZONTAL);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : {kRangeLabel, kRange, kWindowLabel, kWindow}) AddControl(id, kAnchorMoveRight);

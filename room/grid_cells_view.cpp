@@ -43,7 +43,11 @@ void GridSizeCells(wxGrid* grid) {
     if (cols > 10) {
         grid->AutoSizeColumns(false);
     } else {
-        for (int c = 0; c < cols; ++c) grid->SetColSize(c, client.x / cols);
+        // An equal share of the width, or the width a column's text needs.
+        for (int c = 0; c < cols; ++c) {
+            grid->AutoSizeColumn(c, false);
+            grid->SetColSize(c, std::max(grid->GetColSize(c), client.x / cols));
+        }
     }
     grid->ForceRefresh();
 }

@@ -1,7 +1,11 @@
 #include "room/grid_report_dlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/grid.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include "platform/message_box.h"
@@ -37,6 +41,14 @@ void CDlgGridReport::Fill() {
     GridShowCells(grid_, RoomParamCells(*set_));
     SetTitle(wxString::FromUTF8(RoomParamCaption(*set_)));
     GridSizeCells(grid_);
+    // Wide enough for every column, up to the width of the screen.
+    int width = grid_->GetRowLabelSize() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 16;
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColSize(c);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const int frame = GetSize().x - GetClientSize().x;
+    const int client = std::min(std::max(GetClientSize().x, width), screen.width - frame);
+    if (client != GetClientSize().x) SetClientSize(client, GetClientSize().y);
 }
 
 void CDlgGridReport::Copy() {

@@ -1,4 +1,5 @@
 #include "room/rev_dlg.h"
+#include "shell/ui/arrow_spin.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -60,16 +61,15 @@ CRevDlg::CRevDlg(CPirView& view)
     method_->Append("Trunc");
     method_->Append("Sub");
     new wxStaticText(this, kRangeLabel, "dB range", wxPoint(x, 194));
-    range_ = new wxChoice(this, kRange, wxPoint(x, 210), wxSize(100, -1));
+    range_ = new wxChoice(this, kRange, wxPoint(x, 212), wxSize(100, -1));
     for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
-    new wxButton(this, kLog, "Log", wxPoint(x, 244), wxSize(100, 26));
+    new wxButton(this, kLog, "Log", wxPoint(x, 250), wxSize(100, 26));
     new wxStaticText(this, kZoomLabel, "Zoom", wxPoint(x, 290));
     AddSpin(kZoomSpin, wxPoint(x, 308), wxDefaultSize);
     new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, 306), wxSize(60, 22));
     new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, 330), wxSize(60, 22));
     new wxStaticText(this, kScrollLabel, "Scroll", wxPoint(x, 362));
-    auto* scroll = new wxSpinButton(this, kScrollSpin, wxPoint(x, 380), wxDefaultSize, wxSP_HORIZONTAL | wxSP_WRAP);
-    scroll->SetRange(-1000000, 1000000);
+    new ArrowSpin(this, kScrollSpin, wxPoint(x, 380), wxDefaultSize, wxSP_HORIZONTAL);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     AddControl(kResult, kAnchorMoveDown | kAnchorStretchWidth);

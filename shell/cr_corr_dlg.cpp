@@ -32,7 +32,9 @@ CDlgCrossCorr::CDlgCrossCorr(wxWindow* parent, const AcqInfo& acq)
     new wxButton(this, wxID_OK, "OK", wxPoint(x, 404), wxSize(column, -1));
 
     AddControl(kPlaceholder, 12);
-    for (int id : {kAccept, kDelayEdit, int(wxID_OK)}) AddControl(id, 1);
+    for (int id : {kAccept, kDelayEdit}) AddControl(id, 1);
+    // OK stays below the trace controls, which move down as well.
+    AddControl(wxID_OK, 3);
     AddControl(label->GetId(), 1);
     SetGraph(&graph, kPlaceholder);
 

@@ -1,5 +1,7 @@
 #include "shell/filt_resp_dlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
@@ -24,8 +26,10 @@ CFiltRespDlg::CFiltRespDlg(wxWindow* parent, FiltRespParams* params)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto edit = [this](wxSizer* into, int id, const char* label, const char* unit) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxSize(190, -1)), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+        // The labels' column 190 wide, or as wide as a longer label needs.
+        auto* text = new wxStaticText(this, wxID_ANY, label);
+        text->SetMinSize(wxSize(std::max(190, text->GetBestSize().x), -1));
+        row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         auto* e = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1));
         row->Add(e, 0);
         if (*unit) row->Add(new wxStaticText(this, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);

@@ -2,6 +2,7 @@
 // entries, a labelled row, and the button row (extra buttons, OK, Cancel).
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -19,8 +20,10 @@
 namespace setupdlg {
 
 inline wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
-    auto* c = new wxChoice(parent, id, wxDefaultPosition, wxSize(130, -1));
+    // 130 wide, or as wide as its longest entry needs.
+    auto* c = new wxChoice(parent, id);
     for (const char* t : items) c->Append(t);
+    c->SetMinSize(wxSize(std::max(130, c->GetBestSize().x), -1));
     return c;
 }
 

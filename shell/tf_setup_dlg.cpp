@@ -1,5 +1,7 @@
 #include "shell/tf_setup_dlg.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -27,8 +29,10 @@ CTfMeasureSetup::CTfMeasureSetup(int dualMode, wxWindow* parent)
         g->Add(r, 0, wxEXPAND | wxALL, 3);
     };
     auto choice = [](wxStaticBoxSizer* g, int id, std::initializer_list<const char*> items) {
-        auto* c = new wxChoice(g->GetStaticBox(), id, wxDefaultPosition, wxSize(110, -1));
+        auto* c = new wxChoice(g->GetStaticBox(), id);
         for (const char* t : items) c->Append(t);
+        // 110 wide, or as wide as its longest entry needs.
+        c->SetMinSize(wxSize(std::max(110, c->GetBestSize().x), -1));
         return c;
     };
 

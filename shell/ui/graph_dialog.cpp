@@ -1,4 +1,5 @@
 #include "shell/ui/graph_dialog.h"
+#include "shell/ui/arrow_spin.h"
 
 #include <algorithm>
 
@@ -93,10 +94,7 @@ wxWindow* GraphDialog::AddMenuButton(const wxString& title, wxMenu* menu, const 
 }
 
 wxWindow* GraphDialog::AddSpin(int id, const wxPoint& pos, const wxSize& size) {
-    auto* spin = new wxSpinButton(this, id, pos, size, wxSP_VERTICAL | wxSP_WRAP);
-    spin->SetRange(-1000000, 1000000);
-    spin->SetValue(0);
-    return spin;
+    return new ArrowSpin(this, id, pos, size, wxSP_VERTICAL);
 }
 
 void GraphDialog::OnSizeEvent(wxSizeEvent& event) {

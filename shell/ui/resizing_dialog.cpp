@@ -7,6 +7,8 @@
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include "platform/profile.h"
 
@@ -156,7 +158,8 @@ CResizingDialog::~CResizingDialog() { SaveOnClose(); }
 
 int CResizingDialog::AddControl(int id, unsigned flags) {
     if ((flags & 0xFFFFu) == 0) return -1;
-    controls_.push_back(((flags & 0xFFFFu) << 16) | (static_cast<unsigned>(id) & 0xFFFFu));
+    // The id whole: a control made with wxID_ANY has a negative one.
+    controls_.push_back({id, flags & 0xFFFFu});
     return static_cast<int>(controls_.size()) - 1;
 }
 
@@ -171,7 +174,30 @@ void CResizingDialog::ApplyMinTrackSize() {
     if (m.x > 0 && m.y > 0) SetMinSize(m);
 }
 
+void LiftLabelsAboveControls(wxWindow& parent) {
+    std::vector<wxWindow*> shown;
+    for (wxWindow* c : parent.GetChildren())
+        if (c->IsShown() && !c->IsTopLevel()) shown.push_back(c);
+    for (wxWindow* label : shown) {
+        if (!dynamic_cast<wxStaticText*>(label)) continue;
+        const wxRect r = label->GetRect();
+        int lift = 0;
+        for (const wxWindow* below : shown)
+            if (below != label && !dynamic_cast<const wxStaticBox*>(below)) {
+                const wxRect b = below->GetRect();
+                if (b.y > r.y && b.Intersects(r)) lift = std::max(lift, r.GetBottom() + 1 - b.y);
+            }
+        if (lift == 0 || lift > 3 || r.y - lift < 0) continue;
+        const wxRect lifted(r.x, r.y - lift, r.width, r.height);
+        const bool free = std::none_of(shown.begin(), shown.end(), [&](const wxWindow* w) {
+            return w != label && !dynamic_cast<const wxStaticBox*>(w) && w->GetRect().Intersects(lifted);
+        });
+        if (free) label->Move(lifted.GetPosition());
+    }
+}
+
 bool CResizingDialog::OnInitDialog() {
+    LiftLabelsAboveControls(*this);
     ApplyMinTrackSize();
     if (remember_) {
         const std::string section = GetProfileSection();
@@ -236,9 +262,9 @@ void CResizingDialog::HandleSize(int cx, int cy, bool minimized) {
     if (lastSize_.x > 0 || lastSize_.y > 0) {
         const int dx = cx - lastSize_.x, dy = cy - lastSize_.y;
         if (dx != 0 || dy != 0) resized_ = true;
-        for (std::uint32_t entry : controls_) {
-            const unsigned flags = entry >> 16;
-            wxWindow* c = FindWindow(static_cast<int>(entry & 0xFFFFu));
+        for (const AnchoredControl& entry : controls_) {
+            const unsigned flags = entry.flags;
+            wxWindow* c = FindWindow(entry.id);
             if (!c || !flags || c == this) continue;
             const wxRect r = AnchorRect(c->GetRect(), flags, dx, dy);
             c->SetSize(r);

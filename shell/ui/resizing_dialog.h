@@ -59,6 +59,11 @@ std::vector<wxRect> DisplayAreas();
 // keeps Escape to itself.
 void EscapeClosesDialog(wxDialog& dialog);
 
+// The windows' rows place a label 16 pixels above its control; where the
+// toolkit's text is taller and reaches into the control below by a few
+// pixels, the label moves up by as much, when the room above it is free.
+void LiftLabelsAboveControls(wxWindow& parent);
+
 class CResizingDialog : public wxDialog {
 public:
     // templateSize: the client size the dialog's controls are laid out for.
@@ -111,7 +116,11 @@ private:
     wxSize minTrack_{0, 0};
     wxSize lastSize_{0, 0};
     bool resized_ = false;
-    std::vector<std::uint32_t> controls_;
+    struct AnchoredControl {
+        int id;
+        unsigned flags;
+    };
+    std::vector<AnchoredControl> controls_;
     unsigned templateId_;
     wxRect normalRect_;
 };

@@ -12,6 +12,7 @@
 
 #include "shell/acq_view.h"
 #include "shell/frame_modes.h"
+#include "shell/ui/arrow_spin.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -71,10 +72,10 @@ TEST(TimeRecordLayout, ControlsAreWholeAndApart) {
         testgui::Pump(30);
         std::vector<wxWindow*> column;
         for (wxWindow* w : dlg->GetChildren())
-            if ((dynamic_cast<wxButton*>(w) || dynamic_cast<wxSpinButton*>(w)) && w->IsShown() &&
+            if ((dynamic_cast<wxButton*>(w) || dynamic_cast<ArrowSpin*>(w)) && w->IsShown() &&
                 w->GetPosition().x > dlg->GetClientSize().x / 2)
                 column.push_back(w);
-        ASSERT_GE(column.size(), 9u);  // four spins, five buttons
+        ASSERT_GE(column.size(), 9u);  // four arrow pairs, five buttons
         const wxRect client(wxPoint(0, 0), dlg->GetClientSize());
         for (std::size_t i = 0; i < column.size(); ++i) {
             const wxRect a = column[i]->GetRect();

@@ -1,11 +1,15 @@
 #include "tests/support/layout_walk.h"
 
+#include <algorithm>
+
 #include <wx/anybutton.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -38,13 +42,20 @@ std::string Describe(const wxWindow& w) {
     return text + " \"" + label.utf8_string() + "\" (id " + std::to_string(w.GetId()) + ")";
 }
 
+// The programs' own compact arrow pair (shell/ui/arrow_spin.h), found by its
+// class name so that a program without it links the walk all the same.
+bool IsArrowSpin(const wxWindow& w) {
+    static const wxClassInfo* const info = wxClassInfo::FindClass("ArrowSpin");
+    return info && w.IsKindOf(info);
+}
+
 // Controls whose text or arrows are cut when they are smaller than they ask.
 bool KeepsBestSize(const wxWindow& w) {
     return dynamic_cast<const wxStaticText*>(&w) || dynamic_cast<const wxAnyButton*>(&w) ||
            dynamic_cast<const wxCheckBox*>(&w) || dynamic_cast<const wxRadioButton*>(&w) ||
            dynamic_cast<const wxComboBox*>(&w) || dynamic_cast<const wxChoice*>(&w) ||
            dynamic_cast<const wxSpinCtrl*>(&w) || dynamic_cast<const wxSpinCtrlDouble*>(&w) ||
-           dynamic_cast<const wxSpinButton*>(&w);
+           dynamic_cast<const wxSpinButton*>(&w) || IsArrowSpin(w);
 }
 
 // A button needs the width of its exact fit (the toolkit's default width of a
@@ -89,7 +100,46 @@ bool Overlap(const wxWindow& a, const wxWindow& b) {
     return true;
 }
 
-void Walk(wxWindow& parent, const std::string& where, std::vector<std::string>& faults) {
+// A table's columns each as wide as their texts (the header and the first
+// rows), and, when the window opens, all of them in view if the screen has
+// room for them.
+void CheckGrid(wxGrid& grid, const std::string& where, bool opening, std::vector<std::string>& faults) {
+    const int rows = std::min(grid.GetNumberRows(), 200), cols = grid.GetNumberCols();
+    int total = 0;
+    for (int c = 0; c < cols; ++c) {
+        const int width = grid.GetColSize(c);
+        total += width;
+        if (width <= 0) continue;
+        wxString widest = grid.GetColLabelValue(c);
+        const wxFont labelFont = grid.GetLabelFont();
+        int need = 0, height = 0;
+        grid.GetTextExtent(widest, &need, &height, nullptr, nullptr, &labelFont);
+        for (int r = 0; r < rows; ++r) {
+            const wxString text = grid.GetCellValue(r, c);
+            const wxFont font = grid.GetCellFont(r, c);
+            int w = 0, h = 0;
+            grid.GetTextExtent(text, &w, &h, nullptr, nullptr, &font);
+            if (w > need) {
+                need = w;
+                widest = text;
+            }
+        }
+        if (width < need + 2)
+            faults.push_back(where + ": " + Describe(grid) + " column " + std::to_string(c) + " is " + std::to_string(width) +
+                             " wide, \"" + widest.utf8_string() + "\" needs " + std::to_string(need + 2));
+    }
+    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(&grid));
+    if (!opening || !top || cols == 0) return;
+    const int shown = grid.GetClientSize().x - grid.GetRowLabelSize();
+    const int display = wxDisplay::GetFromWindow(top);
+    const int screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea().width;
+    const int room = shown + (screen - top->GetSize().x);
+    if (shown < total && room >= total)
+        faults.push_back(where + ": " + Describe(grid) + " shows " + std::to_string(shown) + " of its columns' " +
+                         std::to_string(total) + " pixels in a window narrower than the screen");
+}
+
+void Walk(wxWindow& parent, const std::string& where, bool opening, std::vector<std::string>& faults) {
     const std::vector<wxWindow*> controls = ShownControls(parent);
     const wxRect area(wxPoint(0, 0), parent.GetClientSize());
     const bool scrolled = dynamic_cast<wxScrollHelperBase*>(&parent) != nullptr;
@@ -109,7 +159,8 @@ void Walk(wxWindow& parent, const std::string& where, std::vector<std::string>& 
                 faults.push_back(where + ": " + Describe(c) + " is " + SizeText(r.GetSize()) + ", smaller than its best size " +
                                  SizeText(best));
         }
-        if (IsContainer(c)) Walk(*controls[i], where, faults);
+        if (auto* grid = dynamic_cast<wxGrid*>(controls[i])) CheckGrid(*grid, where, opening, faults);
+        if (IsContainer(c)) Walk(*controls[i], where, opening, faults);
     }
 }
 
@@ -118,12 +169,16 @@ void Resize(wxTopLevelWindow& window, const wxSize& size) {
     Pump(80);
 }
 
+std::vector<std::string> FaultsAt(wxWindow& window, const std::string& where, bool opening) {
+    std::vector<std::string> faults;
+    Walk(window, where, opening, faults);
+    return faults;
+}
+
 }  // namespace
 
 std::vector<std::string> LayoutFaults(wxWindow& window, const std::string& where) {
-    std::vector<std::string> faults;
-    Walk(window, where, faults);
-    return faults;
+    return FaultsAt(window, where, true);
 }
 
 std::vector<std::string> LayoutFaultsAtSizes(wxTopLevelWindow& window, const std::string& where) {
@@ -134,7 +189,7 @@ std::vector<std::string> LayoutFaultsAtSizes(wxTopLevelWindow& window, const std
     const wxSize min = window.GetMinSize();
     if (min.x > 0 && min.y > 0 && (min.x < initial.x || min.y < initial.y)) {
         Resize(window, min);
-        add(LayoutFaults(window, where + " at its minimum " + SizeText(window.GetSize())));
+        add(FaultsAt(window, where + " at its minimum " + SizeText(window.GetSize()), false));
     }
     if (window.HasFlag(wxRESIZE_BORDER)) {
         Resize(window, initial + wxSize(240, 160));

@@ -6,7 +6,10 @@
 //  - labels, buttons, check boxes, radio buttons, combos, choices and spins are
 //    at least their best size (a button: the width of its exact fit and the
 //    height of its text; lists, grids, text fields and graphs may have any
-//    size).
+//    size);
+//  - a table's columns are as wide as their header and their texts, and a
+//    table opens with all its columns in view unless they are wider than the
+//    screen.
 // Panels, static boxes and notebook pages are walked down; other controls are
 // taken whole.
 #pragma once

@@ -37,7 +37,7 @@ int IndexOfSmoothing(int n) {
 }  // namespace
 
 CFrDistDlg::CFrDistDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response and Distortions", wxSize(700, 450),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Frequency Response and Distortions"), wxSize(700, 450),
                   wxSize(500, 350)),
       view_(view) {
     SetIcon(SorvProgramIcon());
@@ -50,19 +50,19 @@ CVamDoc* CFrDistDlg::Doc() const { return dynamic_cast<CVamDoc*>(view_.GetDocume
 
 void CFrDistDlg::Build() {
     using namespace graphcmd;
-    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), text); };
-    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), text); };
+    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), wxString::FromUTF8(text)); };
+    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), wxString::FromUTF8(text)); };
 
     auto* file = new wxMenu;
     auto* exportMenu = new wxMenu;
     item(exportMenu, kExportAscii, "&ASCII file");
     item(exportMenu, kExportCsv, "&CSV file");
-    file->AppendSubMenu(exportMenu, "Export...");
+    file->AppendSubMenu(exportMenu, wxS("Export..."));
 
     auto* edit = new wxMenu;
-    edit->Append(kCopy, "&Copy\tCtrl+C");
-    edit->Append(kColors, "C&olors and grid style ");
-    edit->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit->Append(kColors, wxS("C&olors and grid style "));
+    edit->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
     check(edit, kThickPen, "&Use thick pen");
 
     auto* viewMenu = new wxMenu;
@@ -70,8 +70,8 @@ void CFrDistDlg::Build() {
     check(units, kSpl20uPa, "dB re &20uPa/V");
     check(units, kSpl283V, "dB re 20uPa/2.8&3V");
     check(units, kSpl1Pa, "dB re &1Pa/V");
-    viewMenu->AppendSubMenu(units, "Sound pressure units");
-    viewMenu->Append(kSetup, "&Setup");
+    viewMenu->AppendSubMenu(units, wxS("Sound pressure units"));
+    viewMenu->Append(kSetup, wxS("&Setup"));
     // The time-bandwidth flag of this window is set in its setup dialog.
     check(viewMenu, kTimeBandwidth, "Time-Bandwith &Requirement");
 
@@ -81,28 +81,28 @@ void CFrDistDlg::Build() {
     for (std::size_t i = 0; i < kSmoothings.size(); ++i) check(smoothing, kSmoothingCommands[i], smoothingTexts[i]);
 
     menus_ = {file, edit, viewMenu, smoothing};
-    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("&Edit", edit, wxPoint(62, 0), wxSize(60, 24));
-    AddMenuButton("&View", viewMenu, wxPoint(124, 0), wxSize(60, 24));
-    AddMenuButton("&Smoothing", smoothing, wxPoint(186, 0), wxSize(90, 24));
+    AddMenuButton(wxS("&File"), file, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Edit"), edit, wxPoint(62, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&View"), viewMenu, wxPoint(124, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Smoothing"), smoothing, wxPoint(186, 0), wxSize(90, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 420));
     // The right column: labels above their spins (the toolkit's spin buttons are wide).
     const int rx = 606;
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 30));
+    new wxStaticText(this, kTopLabel, wxS("Top"), wxPoint(rx, 30));
     AddSpin(kTopSpin, wxPoint(rx, 48), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 88));
+    new wxStaticText(this, kRangeLabel, wxS("Range"), wxPoint(rx, 88));
     AddSpin(kRangeSpin, wxPoint(rx, 106), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 148), wxSize(88, 28));
-    new wxButton(this, kSetButton, "Set", wxPoint(rx, 180), wxSize(88, 28));
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 220));
-    wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
+    new wxButton(this, kFitButton, wxS("Fit"), wxPoint(rx, 148), wxSize(88, 28));
+    new wxButton(this, kSetButton, wxS("Set"), wxPoint(rx, 180), wxSize(88, 28));
+    new wxStaticText(this, kSmoothingLabel, wxS("Smoothing"), wxPoint(rx, 220));
+    wxString choices[] = {wxS("1/1"), wxS("1/2"), wxS("1/3"), wxS("1/6"), wxS("1/9"), wxS("1/12"), wxS("1/24")};
     combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 238), wxSize(88, -1), 7, choices);
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(rx, 276), wxSize(88, 28));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(rx, 308), wxSize(88, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 342));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(rx, 276), wxSize(88, 28));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(rx, 308), wxSize(88, 28));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(rx, 342));
     AddSpin(kLowSpin, wxPoint(rx, 358), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 388));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(rx, 388));
     AddSpin(kHighSpin, wxPoint(rx, 404), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
@@ -152,7 +152,7 @@ bool CFrDistDlg::OnInitDialog() {
         if (doc) graph.SetSpectrum(doc->params, doc->impulseResponse.data(), *SorvFrDistParamsGet());
         graph.SetSourceFileName(title.utf8_string());
     }
-    SetTitle(wxString::Format("Frequency Response and Distortions (%s)", title));
+    SetTitle(wxString::Format(wxS("Frequency Response and Distortions (%s)"), title));
     smoothingIndex = std::max(IndexOfSmoothing(graph.model.Resolution()), 0);
     combo_->SetSelection(smoothingIndex);
     return true;

@@ -41,7 +41,7 @@ const std::vector<int>& CFrDlg::PendingCommands() {
     return pending;
 }
 
-wxString CFrDlg::Caption(const wxString& title) { return "Smoothed frequency response (" + title + ")"; }
+wxString CFrDlg::Caption(const wxString& title) { return wxS("Smoothed frequency response (") + title + wxS(")"); }
 
 int CFrDlg::SmoothingOfIndex(int index) { return kSmoothings[static_cast<std::size_t>(std::clamp(index, 0, 6))]; }
 
@@ -51,7 +51,7 @@ int CFrDlg::IndexOfSmoothing(int n) {
 }
 
 CFrDlg::CFrDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Smoothed Frequency Response", wxSize(700, 430), wxSize(550, 330)),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Smoothed Frequency Response"), wxSize(700, 430), wxSize(550, 330)),
       view_(view) {
     Build();
     BindCommands();
@@ -61,14 +61,14 @@ CFrDlg::CFrDlg(CPirView& view)
 CVamDoc* CFrDlg::Doc() const { return dynamic_cast<CVamDoc*>(view_.GetDocument()); }
 
 void CFrDlg::Build() {
-    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), text); };
-    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), text); };
+    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), wxString::FromUTF8(text)); };
+    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), wxString::FromUTF8(text)); };
 
     auto* file = new wxMenu;
     auto* exportMenu = new wxMenu;
     item(exportMenu, kExportAscii, "&ASCII file");
     item(exportMenu, kExportCsv, "&CSV file");
-    file->AppendSubMenu(exportMenu, "Export...");
+    file->AppendSubMenu(exportMenu, wxS("Export..."));
     item(file, kRepeat, "&Repeat PIR measurment");
     item(file, kSavePirAs, "&Save PIR as..");
 
@@ -120,7 +120,7 @@ void CFrDlg::Build() {
     check(units, kSpl20uPa, "dB re &20uPa/V");
     check(units, kSpl283V, "dB re 20uPa/2.8&3V");
     check(units, kSpl1Pa, "dB re &1Pa/V");
-    viewMenu->AppendSubMenu(units, "Sound pressure units");
+    viewMenu->AppendSubMenu(units, wxS("Sound pressure units"));
     viewMenu->AppendSeparator();
     item(viewMenu, 37555, "&Setup");
     check(viewMenu, kTimeBandwidth, "Time-Bandwith &Requirement");
@@ -131,38 +131,38 @@ void CFrDlg::Build() {
     for (std::size_t i = 0; i < kSmoothings.size(); ++i) check(smoothing, kSmoothingCommands[i], smoothingTexts[i]);
 
     menus_ = {file, overlay, edit, viewMenu, smoothing};
-    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("&Overlay", overlay, wxPoint(62, 0), wxSize(70, 24));
-    AddMenuButton("&Edit", edit, wxPoint(134, 0), wxSize(60, 24));
-    AddMenuButton("&View", viewMenu, wxPoint(196, 0), wxSize(60, 24));
-    AddMenuButton("&Smoothing", smoothing, wxPoint(258, 0), wxSize(90, 24));
+    AddMenuButton(wxS("&File"), file, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Overlay"), overlay, wxPoint(62, 0), wxSize(70, 24));
+    AddMenuButton(wxS("&Edit"), edit, wxPoint(134, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&View"), viewMenu, wxPoint(196, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Smoothing"), smoothing, wxPoint(258, 0), wxSize(90, 24));
 
     using namespace graphcmd;
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 340));
     // Labels above their spins: the toolkit's spin buttons are wide.
     const int rx = 606;
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(rx, 30));
+    new wxStaticText(this, kTopLabel, wxS("Top"), wxPoint(rx, 30));
     AddSpin(kTopSpin, wxPoint(rx, 48), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(rx, 88));
+    new wxStaticText(this, kRangeLabel, wxS("Range"), wxPoint(rx, 88));
     AddSpin(kRangeSpin, wxPoint(rx, 106), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(rx, 148), wxSize(88, 28));
-    new wxButton(this, kSetButton, "Set", wxPoint(rx, 180), wxSize(88, 28));
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, 220));
-    wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
+    new wxButton(this, kFitButton, wxS("Fit"), wxPoint(rx, 148), wxSize(88, 28));
+    new wxButton(this, kSetButton, wxS("Set"), wxPoint(rx, 180), wxSize(88, 28));
+    new wxStaticText(this, kSmoothingLabel, wxS("Smoothing"), wxPoint(rx, 220));
+    wxString choices[] = {wxS("1/1"), wxS("1/2"), wxS("1/3"), wxS("1/6"), wxS("1/9"), wxS("1/12"), wxS("1/24")};
     combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, 238), wxSize(88, -1), 7, choices);
 
     const int by = 388;
-    new wxRadioButton(this, kMagRadio, "&Mag", wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
-    new wxRadioButton(this, kMagPhaseRadio, "M&+P", wxPoint(62, by + 4));
-    new wxRadioButton(this, kPhaseRadio, "&Ph", wxPoint(122, by + 4));
-    new wxRadioButton(this, kGroupDelayRadio, "&Gd", wxPoint(170, by + 4));
-    new wxButton(this, kRecordButton, "&Record", wxPoint(226, by), wxSize(70, 28));
-    new wxButton(this, kOverlayButton, "Overla&y", wxPoint(298, by), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(370, by), wxSize(50, 28));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(422, by), wxSize(56, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(500, 370));
+    new wxRadioButton(this, kMagRadio, wxS("&Mag"), wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
+    new wxRadioButton(this, kMagPhaseRadio, wxS("M&+P"), wxPoint(62, by + 4));
+    new wxRadioButton(this, kPhaseRadio, wxS("&Ph"), wxPoint(122, by + 4));
+    new wxRadioButton(this, kGroupDelayRadio, wxS("&Gd"), wxPoint(170, by + 4));
+    new wxButton(this, kRecordButton, wxS("&Record"), wxPoint(226, by), wxSize(70, 28));
+    new wxButton(this, kOverlayButton, wxS("Overla&y"), wxPoint(298, by), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(370, by), wxSize(50, 28));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(422, by), wxSize(56, 28));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(500, 370));
     AddSpin(kLowSpin, wxPoint(500, by), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(600, 370));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(600, 370));
     AddSpin(kHighSpin, wxPoint(600, by), wxDefaultSize);
 
     AddControl(kGraph, 12);
@@ -362,7 +362,7 @@ bool CFrDlg::ComputeSpectrum() {
 
 void CFrDlg::Repeat() {
     // OK recomputes in every case, with or without a new response.
-    if (RunPirMeasurement(view_, PirMeasPages::Repeat, "Impulse response measurement")) ComputeSpectrum();
+    if (RunPirMeasurement(view_, PirMeasPages::Repeat, wxS("Impulse response measurement"))) ComputeSpectrum();
 }
 
 void CFrDlg::SavePirAs() {

@@ -9,14 +9,14 @@
 
 AxisSetupEdits AddAxisSetupFields(wxDialog* dlg, wxBoxSizer* top, const char* magTopLabel, const char* magRangeLabel) {
     auto group = [&](const char* title) {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, dlg, title);
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, dlg, wxString::FromUTF8(title));
         top->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
         return box;
     };
     auto field = [](wxStaticBoxSizer* box, int id, const char* label) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-        auto* edit = new wxTextCtrl(box->GetStaticBox(), id, "", wxDefaultPosition, wxSize(100, -1));
+        row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        auto* edit = new wxTextCtrl(box->GetStaticBox(), id, wxS(""), wxDefaultPosition, wxSize(100, -1));
         row->Add(edit, 0);
         box->Add(row, 0, wxEXPAND | wxALL, 2);
         return edit;
@@ -39,12 +39,12 @@ AxisSetupEdits AddAxisSetupFields(wxDialog* dlg, wxBoxSizer* top, const char* ma
 
 void AddAxisSetupButtons(wxDialog* dlg, wxBoxSizer* top) {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(dlg, 1052, "View all"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(dlg, 1300, "Default"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(dlg, 1079, "Update"), 0, wxRIGHT, 12);
+    buttons->Add(new wxButton(dlg, 1052, wxS("View all")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(dlg, 1300, wxS("Default")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(dlg, 1079, wxS("Update")), 0, wxRIGHT, 12);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(dlg, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(dlg, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(dlg, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(dlg, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     dlg->SetSizerAndFit(top);
 }

@@ -36,38 +36,38 @@ constexpr int kUnitCommands[] = {CDftFrDlg::kSplPerV, CDftFrDlg::kSplPer283V, CD
 }  // namespace
 
 CDftFrDlg::CDftFrDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response", wxSize(636, 428), wxSize(550, 330)),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Frequency Response"), wxSize(636, 428), wxSize(550, 330)),
       pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
 
     file_ = new wxMenu;
     auto* exportMenu = new wxMenu;
-    exportMenu->Append(CommandId(kExportAscii), "&ASCII file");
-    exportMenu->Append(CommandId(kExportCsv), "&CSV file");
-    file_->AppendSubMenu(exportMenu, "Export...");
-    file_->Append(CommandId(kRepeat), "&Repeat PIR measurement");
-    file_->Append(CommandId(kSavePir), "&Save PIR as..");
+    exportMenu->Append(CommandId(kExportAscii), wxS("&ASCII file"));
+    exportMenu->Append(CommandId(kExportCsv), wxS("&CSV file"));
+    file_->AppendSubMenu(exportMenu, wxS("Export..."));
+    file_->Append(CommandId(kRepeat), wxS("&Repeat PIR measurement"));
+    file_->Append(CommandId(kSavePir), wxS("&Save PIR as.."));
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->Append(kColors, "C&olors and grid style");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
-    edit_->Append(CommandId(kPhaseDelay), "&Delay for phase estimation");
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->Append(kColors, wxS("C&olors and grid style"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    edit_->Append(CommandId(kPhaseDelay), wxS("&Delay for phase estimation"));
     view_ = new wxMenu;
-    view_->AppendCheckItem(CommandId(kMagnitude), "&Magnitude");
-    view_->AppendCheckItem(CommandId(kMagnPhase), "M&agn+Phase");
-    view_->AppendCheckItem(CommandId(kPhase), "&Phase");
-    view_->AppendCheckItem(CommandId(kGroupDelay), "&Group delay");
+    view_->AppendCheckItem(CommandId(kMagnitude), wxS("&Magnitude"));
+    view_->AppendCheckItem(CommandId(kMagnPhase), wxS("M&agn+Phase"));
+    view_->AppendCheckItem(CommandId(kPhase), wxS("&Phase"));
+    view_->AppendCheckItem(CommandId(kGroupDelay), wxS("&Group delay"));
     auto* units = new wxMenu;
-    units->AppendCheckItem(CommandId(kSplPerV), "dB re &20uPa/V");
-    units->AppendCheckItem(CommandId(kSplPer283V), "dB re 20uPa/2.8&3V");
-    units->AppendCheckItem(CommandId(kPaPerV), "dB re &1Pa/V");
-    view_->AppendSubMenu(units, "Sound pressure units");
-    view_->Append(kSetup, "&Setup");
-    view_->AppendCheckItem(CommandId(kTimeBandwidth), "Time-Bandwith &Requirement");
-    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
-    AddMenuButton("View", view_, wxPoint(104, 0), wxSize(50, 24));
+    units->AppendCheckItem(CommandId(kSplPerV), wxS("dB re &20uPa/V"));
+    units->AppendCheckItem(CommandId(kSplPer283V), wxS("dB re 20uPa/2.8&3V"));
+    units->AppendCheckItem(CommandId(kPaPerV), wxS("dB re &1Pa/V"));
+    view_->AppendSubMenu(units, wxS("Sound pressure units"));
+    view_->Append(kSetup, wxS("&Setup"));
+    view_->AppendCheckItem(CommandId(kTimeBandwidth), wxS("Time-Bandwith &Requirement"));
+    AddMenuButton(wxS("File"), file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(52, 0), wxSize(50, 24));
+    AddMenuButton(wxS("View"), view_, wxPoint(104, 0), wxSize(50, 24));
 
     // The right column: labels above their spins (a spin here is two buttons side by side).
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 364));
@@ -76,14 +76,14 @@ CDftFrDlg::CDftFrDlg(CPirView& view)
     AddAxisColumn(*this, 528, 96);
     const char* radioLabels[] = {"&Mag", "M&+P", "&Ph", "&Gd"};
     for (int i = 0; i < 4; ++i)
-        new wxRadioButton(this, kMagRadio + i, radioLabels[i], wxPoint(4 + 70 * i, 398), wxDefaultSize,
+        new wxRadioButton(this, kMagRadio + i, wxString::FromUTF8(radioLabels[i]), wxPoint(4 + 70 * i, 398), wxDefaultSize,
                           i == 0 ? wxRB_GROUP : 0);
-    new wxButton(this, kRecordButton, "&Record", wxPoint(528, 284), wxSize(96, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(528, 312), wxSize(96, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 340), wxSize(96, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 372));
+    new wxButton(this, kRecordButton, wxS("&Record"), wxPoint(528, 284), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(528, 312), wxSize(96, 26));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(528, 340), wxSize(96, 26));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(528, 372));
     AddSpin(kLowSpin, wxPoint(588, 368), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 402));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(528, 402));
     AddSpin(kHighSpin, wxPoint(588, 398), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
@@ -114,7 +114,7 @@ CVamDoc* CDftFrDlg::Doc() const { return dynamic_cast<CVamDoc*>(pirView_.GetDocu
 
 wxString CDftFrDlg::Caption() const {
     const CVamDoc* doc = Doc();
-    return wxString::Format("DFT frequency response (%s)", doc ? doc->GetTitle() : wxString());
+    return wxString::Format(wxS("DFT frequency response (%s)"), doc ? doc->GetTitle() : wxString());
 }
 
 bool CDftFrDlg::OnInitDialog() {
@@ -209,7 +209,7 @@ void CDftFrDlg::OnSavePir() {
 void CDftFrDlg::OnRepeat() {
     // The sheet hands a new response to the document; OK without one still
     // gates the document again.
-    if (!RunPirMeasurement(pirView_, PirMeasPages::Repeat, kPirMeasRecordCaption)) return;
+    if (!RunPirMeasurement(pirView_, PirMeasPages::Repeat, wxString::FromUTF8(kPirMeasRecordCaption))) return;
     RegateSpectrum();
 }
 

@@ -15,7 +15,7 @@
 #include "shell/ui/dialog_range.h"
 
 CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings)
-    : wxDialog(parent, kTemplateId, "Graph setup"),
+    : wxDialog(parent, kTemplateId, wxS("Graph setup")),
       graph_(graph),
       settings_(settings ? settings : SorvFrViewParamsGet()) {
     values = DftFrParFromSettings(*settings_, graph_.model.magTop);
@@ -29,7 +29,7 @@ CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings
     gdRange_ = e.gdRange;
     low_ = e.low;
     high_ = e.high;
-    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, "Time-Bandwidth");
+    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, wxS("Time-Bandwidth"));
     top->Add(timeBandwidth_, 0, wxALL, 8);
     AddAxisSetupButtons(this, top);
 
@@ -43,8 +43,8 @@ CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings
 }
 
 bool CDftFrPar::TransferDataToWindow() {
-    high_->ChangeValue(std::to_string(values.high));
-    low_->ChangeValue(std::to_string(values.low));
+    high_->ChangeValue(wxString::FromUTF8(std::to_string(values.high)));
+    low_->ChangeValue(wxString::FromUTF8(std::to_string(values.low)));
     DlgShowFloat(magRange_, values.magRange);
     DlgShowFloat(magTop_, values.magTop);
     DlgShowFloat(phaseTop_, values.phaseTop);

@@ -80,7 +80,7 @@ void CDftFrView::DrawAxesAndCurve(wxDC& dc, const std::vector<float>& values, fl
     const int textLine = l.plot.GetBottom() + h / 2 + h + 1;
     dc.SetFont(l.small);
     dc.SetTextForeground(WindowColor(3));
-    const wxString freqTitle = "Frequency(Hz)";
+    const wxString freqTitle = wxS("Frequency(Hz)");
     dc.DrawText(freqTitle, l.plot.GetRight() - dc.GetTextExtent(freqTitle).x, textLine);
 
     const double logLow = std::log10(model.low), logHigh = std::log10(model.high);

@@ -38,7 +38,7 @@ int IndexOfSmoothing(int n) {
 }  // namespace
 
 CFrDistDlg::CFrDistDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Frequency Response and Distortions", wxSize(700, 450),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Frequency Response and Distortions"), wxSize(700, 450),
                   wxSize(500, 350)),
       view_(view) {
     SetIcon(SorvProgramIcon());
@@ -51,19 +51,19 @@ CVamDoc* CFrDistDlg::Doc() const { return dynamic_cast<CVamDoc*>(view_.GetDocume
 
 void CFrDistDlg::Build() {
     using namespace graphcmd;
-    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), text); };
-    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), text); };
+    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), wxString::FromUTF8(text)); };
+    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), wxString::FromUTF8(text)); };
 
     auto* file = new wxMenu;
     auto* exportMenu = new wxMenu;
     item(exportMenu, kExportAscii, "&ASCII file");
     item(exportMenu, kExportCsv, "&CSV file");
-    file->AppendSubMenu(exportMenu, "Export...");
+    file->AppendSubMenu(exportMenu, wxS("Export..."));
 
     auto* edit = new wxMenu;
-    edit->Append(kCopy, "&Copy\tCtrl+C");
-    edit->Append(kColors, "C&olors and grid style ");
-    edit->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
+    edit->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit->Append(kColors, wxS("C&olors and grid style "));
+    edit->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
     check(edit, kThickPen, "&Use thick pen");
 
     auto* viewMenu = new wxMenu;
@@ -71,8 +71,8 @@ void CFrDistDlg::Build() {
     check(units, kSpl20uPa, "dB re &20uPa/V");
     check(units, kSpl283V, "dB re 20uPa/2.8&3V");
     check(units, kSpl1Pa, "dB re &1Pa/V");
-    viewMenu->AppendSubMenu(units, "Sound pressure units");
-    viewMenu->Append(kSetup, "&Setup");
+    viewMenu->AppendSubMenu(units, wxS("Sound pressure units"));
+    viewMenu->Append(kSetup, wxS("&Setup"));
     // The time-bandwidth flag of this window is set in its setup dialog.
     check(viewMenu, kTimeBandwidth, "Time-Bandwith &Requirement");
 
@@ -82,24 +82,24 @@ void CFrDistDlg::Build() {
     for (std::size_t i = 0; i < kSmoothings.size(); ++i) check(smoothing, kSmoothingCommands[i], smoothingTexts[i]);
 
     menus_ = {file, edit, viewMenu, smoothing};
-    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("&Edit", edit, wxPoint(62, 0), wxSize(60, 24));
-    AddMenuButton("&View", viewMenu, wxPoint(124, 0), wxSize(60, 24));
-    AddMenuButton("&Smoothing", smoothing, wxPoint(186, 0), wxSize(90, 24));
+    AddMenuButton(wxS("&File"), file, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Edit"), edit, wxPoint(62, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&View"), viewMenu, wxPoint(124, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Smoothing"), smoothing, wxPoint(186, 0), wxSize(90, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 420));
     // The right column: the axis group, the smoothing, then a lower group low
     // enough to stay apart from it at the smallest size.
     const int rx = 606;
     const int below = AddAxisColumn(*this, rx, 88);
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, below));
-    wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
+    new wxStaticText(this, kSmoothingLabel, wxS("Smoothing"), wxPoint(rx, below));
+    wxString choices[] = {wxS("1/1"), wxS("1/2"), wxS("1/3"), wxS("1/6"), wxS("1/9"), wxS("1/12"), wxS("1/24")};
     combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, below + 18), wxSize(88, -1), 7, choices);
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(rx, 330), wxSize(88, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(rx, 358), wxSize(88, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 392));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(rx, 330), wxSize(88, 26));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(rx, 358), wxSize(88, 26));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(rx, 392));
     AddSpin(kLowSpin, wxPoint(rx + 60, 388), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 420));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(rx, 420));
     AddSpin(kHighSpin, wxPoint(rx + 60, 416), wxDefaultSize);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
@@ -149,7 +149,7 @@ bool CFrDistDlg::OnInitDialog() {
         if (doc) graph.SetSpectrum(doc->params, doc->impulseResponse.data(), *SorvFrDistParamsGet());
         graph.SetSourceFileName(title.utf8_string());
     }
-    SetTitle(wxString::Format("Frequency Response and Distortions (%s)", title));
+    SetTitle(wxString::Format(wxS("Frequency Response and Distortions (%s)"), title));
     smoothingIndex = std::max(IndexOfSmoothing(graph.model.Resolution()), 0);
     combo_->SetSelection(smoothingIndex);
     return true;

@@ -15,7 +15,7 @@
 #include "shell/ui/dialog_range.h"
 
 CFrDistParamsDlg::CFrDistParamsDlg(wxWindow* parent, CFrDistView& graph, std::function<void()> afterUpdate)
-    : wxDialog(parent, kTemplateId, "Magnitude/Distortion Graph Setup"),
+    : wxDialog(parent, kTemplateId, wxS("Magnitude/Distortion Graph Setup")),
       graph_(graph),
       afterUpdate_(std::move(afterUpdate)) {
     values = FrDistParFromGraph(graph_.model, *SorvFrViewParamsGet());
@@ -28,14 +28,14 @@ CFrDistParamsDlg::CFrDistParamsDlg(wxWindow* parent, CFrDistView& graph, std::fu
     high_ = AddSetupField(freq, kHigh, "High freq");
     auto* harmonics = AddSetupGroup(this, top, "Harmonics");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    showD2_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD2, "2nd");
-    showD3_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD3, "3rd");
-    showD4_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD4, "4th");
+    showD2_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD2, wxS("2nd"));
+    showD3_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD3, wxS("3rd"));
+    showD4_ = new wxCheckBox(harmonics->GetStaticBox(), kShowD4, wxS("4th"));
     for (wxCheckBox* c : {showD2_, showD3_, showD4_}) row->Add(c, 0, wxRIGHT, 12);
     harmonics->Add(row, 0, wxALL, 2);
-    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, "Time-Bandwidth");
+    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, wxS("Time-Bandwidth"));
     top->Add(timeBandwidth_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-    thickLine_ = new wxCheckBox(this, kThickLine, "Thick plot lines");
+    thickLine_ = new wxCheckBox(this, kThickLine, wxS("Thick plot lines"));
     top->Add(thickLine_, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     AddSetupButtons(this, top, kViewAll, kDefault, kUpdate);
     SetSizerAndFit(top);
@@ -47,8 +47,8 @@ CFrDistParamsDlg::CFrDistParamsDlg(wxWindow* parent, CFrDistView& graph, std::fu
 }
 
 bool CFrDistParamsDlg::TransferDataToWindow() {
-    high_->ChangeValue(std::to_string(values.high));
-    low_->ChangeValue(std::to_string(values.low));
+    high_->ChangeValue(wxString::FromUTF8(std::to_string(values.high)));
+    low_->ChangeValue(wxString::FromUTF8(std::to_string(values.low)));
     DlgShowFloat(magRange_, values.magRange);
     DlgShowFloat(magTop_, values.magTop);
     timeBandwidth_->SetValue(values.timeBandwidth);

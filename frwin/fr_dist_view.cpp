@@ -69,7 +69,7 @@ void CFrDistView::Draw(wxDC& dc, const wxRect& area) {
     const int titleLine = areaBottom - (2 * h + h / 4), harmonicLine = areaBottom - (h / 4 + h);
     dc.SetFont(l.small);
     dc.SetTextForeground(WindowColor(3));
-    const wxString freqTitle = "Frequency (Hz)";
+    const wxString freqTitle = wxS("Frequency (Hz)");
     dc.DrawText(freqTitle, l.plot.GetRight() - dc.GetTextExtent(freqTitle).x, titleLine);
 
     mapper_.SetDeviceRect(&dc, l.plot);

@@ -42,7 +42,7 @@ const std::vector<int>& CFrDlg::PendingCommands() {
     return pending;
 }
 
-wxString CFrDlg::Caption(const wxString& title) { return "Smoothed frequency response (" + title + ")"; }
+wxString CFrDlg::Caption(const wxString& title) { return wxS("Smoothed frequency response (") + title + wxS(")"); }
 
 int CFrDlg::SmoothingOfIndex(int index) { return kSmoothings[static_cast<std::size_t>(std::clamp(index, 0, 6))]; }
 
@@ -52,7 +52,7 @@ int CFrDlg::IndexOfSmoothing(int n) {
 }
 
 CFrDlg::CFrDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Smoothed Frequency Response", wxSize(700, 430), wxSize(550, 330)),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Smoothed Frequency Response"), wxSize(700, 430), wxSize(550, 330)),
       view_(view) {
     Build();
     BindCommands();
@@ -62,14 +62,14 @@ CFrDlg::CFrDlg(CPirView& view)
 CVamDoc* CFrDlg::Doc() const { return dynamic_cast<CVamDoc*>(view_.GetDocument()); }
 
 void CFrDlg::Build() {
-    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), text); };
-    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), text); };
+    auto item = [](wxMenu* m, int command, const char* text) { m->Append(CommandId(command), wxString::FromUTF8(text)); };
+    auto check = [](wxMenu* m, int command, const char* text) { m->AppendCheckItem(CommandId(command), wxString::FromUTF8(text)); };
 
     auto* file = new wxMenu;
     auto* exportMenu = new wxMenu;
     item(exportMenu, kExportAscii, "&ASCII file");
     item(exportMenu, kExportCsv, "&CSV file");
-    file->AppendSubMenu(exportMenu, "Export...");
+    file->AppendSubMenu(exportMenu, wxS("Export..."));
     item(file, kRepeat, "&Repeat PIR measurment");
     item(file, kSavePirAs, "&Save PIR as..");
 
@@ -121,7 +121,7 @@ void CFrDlg::Build() {
     check(units, kSpl20uPa, "dB re &20uPa/V");
     check(units, kSpl283V, "dB re 20uPa/2.8&3V");
     check(units, kSpl1Pa, "dB re &1Pa/V");
-    viewMenu->AppendSubMenu(units, "Sound pressure units");
+    viewMenu->AppendSubMenu(units, wxS("Sound pressure units"));
     viewMenu->AppendSeparator();
     item(viewMenu, 37555, "&Setup");
     check(viewMenu, kTimeBandwidth, "Time-Bandwith &Requirement");
@@ -132,11 +132,11 @@ void CFrDlg::Build() {
     for (std::size_t i = 0; i < kSmoothings.size(); ++i) check(smoothing, kSmoothingCommands[i], smoothingTexts[i]);
 
     menus_ = {file, overlay, edit, viewMenu, smoothing};
-    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("&Overlay", overlay, wxPoint(62, 0), wxSize(70, 24));
-    AddMenuButton("&Edit", edit, wxPoint(134, 0), wxSize(60, 24));
-    AddMenuButton("&View", viewMenu, wxPoint(196, 0), wxSize(60, 24));
-    AddMenuButton("&Smoothing", smoothing, wxPoint(258, 0), wxSize(90, 24));
+    AddMenuButton(wxS("&File"), file, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Overlay"), overlay, wxPoint(62, 0), wxSize(70, 24));
+    AddMenuButton(wxS("&Edit"), edit, wxPoint(134, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&View"), viewMenu, wxPoint(196, 0), wxSize(60, 24));
+    AddMenuButton(wxS("&Smoothing"), smoothing, wxPoint(258, 0), wxSize(90, 24));
 
     using namespace graphcmd;
     new wxWindow(this, kGraph, wxPoint(0, 28), wxSize(600, 340));
@@ -144,24 +144,24 @@ void CFrDlg::Build() {
     // the frequency spins beneath it down to the smallest size.
     const int rx = 606;
     const int below = AddAxisColumn(*this, rx, 88);
-    new wxStaticText(this, kSmoothingLabel, "Smoothing", wxPoint(rx, below));
-    wxString choices[] = {"1/1", "1/2", "1/3", "1/6", "1/9", "1/12", "1/24"};
+    new wxStaticText(this, kSmoothingLabel, wxS("Smoothing"), wxPoint(rx, below));
+    wxString choices[] = {wxS("1/1"), wxS("1/2"), wxS("1/3"), wxS("1/6"), wxS("1/9"), wxS("1/12"), wxS("1/24")};
     combo_ = new wxChoice(this, kSmoothingCombo, wxPoint(rx, below + 18), wxSize(88, -1), 7, choices);
 
     const int by = 388;
-    new wxRadioButton(this, kMagRadio, "&Mag", wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
-    new wxRadioButton(this, kMagPhaseRadio, "M&+P", wxPoint(62, by + 4));
-    new wxRadioButton(this, kPhaseRadio, "&Ph", wxPoint(122, by + 4));
-    new wxRadioButton(this, kGroupDelayRadio, "&Gd", wxPoint(170, by + 4));
+    new wxRadioButton(this, kMagRadio, wxS("&Mag"), wxPoint(4, by + 4), wxDefaultSize, wxRB_GROUP);
+    new wxRadioButton(this, kMagPhaseRadio, wxS("M&+P"), wxPoint(62, by + 4));
+    new wxRadioButton(this, kPhaseRadio, wxS("&Ph"), wxPoint(122, by + 4));
+    new wxRadioButton(this, kGroupDelayRadio, wxS("&Gd"), wxPoint(170, by + 4));
     // The buttons far enough right to clear the radio buttons at the smallest
     // size; the frequency spins at the foot of the right column.
-    new wxButton(this, kRecordButton, "&Record", wxPoint(372, by), wxSize(70, 28));
-    new wxButton(this, kOverlayButton, "Overla&y", wxPoint(444, by), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(516, by), wxSize(50, 28));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(568, by), wxSize(56, 28));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(rx, 334));
+    new wxButton(this, kRecordButton, wxS("&Record"), wxPoint(372, by), wxSize(70, 28));
+    new wxButton(this, kOverlayButton, wxS("Overla&y"), wxPoint(444, by), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(516, by), wxSize(50, 28));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(568, by), wxSize(56, 28));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(rx, 334));
     AddSpin(kLowSpin, wxPoint(rx + 60, 330), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(rx, 362));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(rx, 362));
     AddSpin(kHighSpin, wxPoint(rx + 60, 358), wxDefaultSize);
 
     AddControl(kGraph, 12);
@@ -361,7 +361,7 @@ bool CFrDlg::ComputeSpectrum() {
 
 void CFrDlg::Repeat() {
     // OK recomputes in every case, with or without a new response.
-    if (RunPirMeasurement(view_, PirMeasPages::Repeat, "Impulse response measurement")) ComputeSpectrum();
+    if (RunPirMeasurement(view_, PirMeasPages::Repeat, wxS("Impulse response measurement"))) ComputeSpectrum();
 }
 
 void CFrDlg::SavePirAs() {

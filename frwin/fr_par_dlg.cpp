@@ -15,7 +15,7 @@
 #include "shell/ui/dialog_range.h"
 
 CFrPar::CFrPar(wxWindow* parent, CFrView& graph, std::function<void()> afterUpdate, FrViewParams* settings)
-    : wxDialog(parent, kTemplateId, "Graph Setup"),
+    : wxDialog(parent, kTemplateId, wxS("Graph Setup")),
       graph_(graph),
       afterUpdate_(std::move(afterUpdate)),
       settings_(settings ? settings : SorvFrViewParamsGet()) {
@@ -30,8 +30,8 @@ CFrPar::CFrPar(wxWindow* parent, CFrView& graph, std::function<void()> afterUpda
     gdRange_ = e.gdRange;
     low_ = e.low;
     high_ = e.high;
-    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, "Time-Bandwidth");
-    thickLine_ = new wxCheckBox(this, kThickLine, "Thick plot lines");
+    timeBandwidth_ = new wxCheckBox(this, kTimeBandwidth, wxS("Time-Bandwidth"));
+    thickLine_ = new wxCheckBox(this, kThickLine, wxS("Thick plot lines"));
     auto* checks = new wxBoxSizer(wxHORIZONTAL);
     checks->Add(timeBandwidth_, 0, wxRIGHT, 12);
     checks->Add(thickLine_);
@@ -54,8 +54,8 @@ bool CFrPar::TransferDataToWindow() {
     DlgShowFloat(phaseRange_, values.phaseRange);
     DlgShowFloat(gdTop_, values.gdTop);
     DlgShowFloat(gdRange_, values.gdRange);
-    high_->ChangeValue(std::to_string(values.high));
-    low_->ChangeValue(std::to_string(values.low));
+    high_->ChangeValue(wxString::FromUTF8(std::to_string(values.high)));
+    low_->ChangeValue(wxString::FromUTF8(std::to_string(values.low)));
     timeBandwidth_->SetValue(values.timeBandwidth);
     thickLine_->SetValue(values.thickLine);
     return true;
@@ -102,18 +102,18 @@ void CFrPar::OnOk(wxCommandEvent&) {
     EndModal(wxID_OK);
 }
 
-FrMScaleDlg::FrMScaleDlg(wxWindow* parent) : wxDialog(parent, kTemplateId, "Scale Magnitude") {
+FrMScaleDlg::FrMScaleDlg(wxWindow* parent) : wxDialog(parent, kTemplateId, wxS("Scale Magnitude")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, "Enter value in dB to scale magnitude"), 0, wxALL, 8);
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("Enter value in dB to scale magnitude")), 0, wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    edit_ = new wxTextCtrl(this, kValue, "0", wxDefaultPosition, wxSize(100, -1));
+    edit_ = new wxTextCtrl(this, kValue, wxS("0"), wxDefaultPosition, wxSize(100, -1));
     row->Add(edit_, 0, wxRIGHT, 4);
-    row->Add(new wxStaticText(this, wxID_ANY, "dB"), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxStaticText(this, wxID_ANY, wxS("dB")), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(row, 0, wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 }

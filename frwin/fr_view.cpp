@@ -71,8 +71,8 @@ void CFrView::DrawAxes(wxDC& dc, const PlotLayout& l, float bottom, float top, i
         if (!line.labelled) continue;
         std::string text;
         FormatFreqLabel(text, line.f);
-        const wxSize e = dc.GetTextExtent(text);
-        dc.DrawText(text, x - e.x / 2, l.plot.GetBottom() + 2);
+        const wxSize e = dc.GetTextExtent(wxString::FromUTF8(text));
+        dc.DrawText(wxString::FromUTF8(text), x - e.x / 2, l.plot.GetBottom() + 2);
     }
 }
 
@@ -146,8 +146,8 @@ void CFrView::Draw(wxDC& dc, const wxRect& area) {
     dc.SetTextForeground(WindowColor(3));
     dc.DrawText(wxString::FromUTF8(model.Title()), l.plot.x, l.top.y + l.h / 2);
     dc.SetFont(l.small);
-    const wxSize fx = dc.GetTextExtent("Frequency (Hz)");
-    dc.DrawText("Frequency (Hz)", l.plot.GetRight() - fx.x, l.plot.GetBottom() + l.h + 4);
+    const wxSize fx = dc.GetTextExtent(wxS("Frequency (Hz)"));
+    dc.DrawText(wxS("Frequency (Hz)"), l.plot.GetRight() - fx.x, l.plot.GetBottom() + l.h + 4);
 
     mapper_.SetDeviceRect(&dc, l.plot);
     mapper_.SetWorldRect(std::log10(low), bottom, std::log10(high), top);

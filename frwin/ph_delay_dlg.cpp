@@ -10,25 +10,25 @@
 #include "shell/ui/dialog_range.h"
 
 CDlgPhDelay::CDlgPhDelay(wxWindow* parent, wxWindow* graph, PirAnalysisParams* params)
-    : wxDialog(parent, kTemplateId, "Delay for phase estimation"),
+    : wxDialog(parent, kTemplateId, wxS("Delay for phase estimation")),
       graph_(graph),
       params_(params ? params : SorvPirAnalysisParamsGet()) {
     values = PhDelayFromParams(*params_);
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, "Enter delay for phase estimation (ms)"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("Enter delay for phase estimation (ms)")), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    edit_ = new wxTextCtrl(this, kDelayEdit, "", wxDefaultPosition, wxSize(120, -1));
+    edit_ = new wxTextCtrl(this, kDelayEdit, wxS(""), wxDefaultPosition, wxSize(120, -1));
     row->Add(edit_, 1, wxALIGN_CENTER_VERTICAL);
     auto* spin = new wxSpinButton(this, kDelaySpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS);
     spin->SetRange(-1000000, 1000000);  // the handler does the stepping and the limits
     spin->SetValue(0);
     row->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
-    row->Add(new wxButton(this, kUpdate, "Update"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+    row->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
     top->Add(row, 0, wxEXPAND | wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
 

@@ -25,54 +25,54 @@ constexpr const char* kNoOverlay = "Overlay curve is not defined!";
 }  // namespace
 
 CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Spectrum", wxSize(636, 506), wxSize(550, 330)), pirView_(view) {
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Spectrum"), wxSize(636, 506), wxSize(550, 330)), pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
 
     file_ = new wxMenu;
-    file_->Append(CommandId(kExportAscii), "Export &ASCII file");
-    file_->Append(CommandId(kExportCsv), "Export &CSV file");
-    file_->Append(CommandId(kRepeatRecording), "&Repeat recording");
+    file_->Append(CommandId(kExportAscii), wxS("Export &ASCII file"));
+    file_->Append(CommandId(kExportCsv), wxS("Export &CSV file"));
+    file_->Append(CommandId(kRepeatRecording), wxS("&Repeat recording"));
     overlay_ = new wxMenu;
-    overlay_->Append(CommandId(kOverlaySet), "&Set as overlay\tCtrl+A");
+    overlay_->Append(CommandId(kOverlaySet), wxS("&Set as overlay\tCtrl+A"));
     // The menu shows Ctrl+A, but the key does nothing in this window.
     LeaveShownKeyUnbound(CommandId(kOverlaySet));
-    overlay_->Append(CommandId(kOverlayDelete), "&Delete overlay");
-    overlay_->Append(CommandId(kOverlayLoad), "&Load overlay");
-    overlay_->Append(CommandId(kOverlaySave), "Sa&ve overlay");
+    overlay_->Append(CommandId(kOverlayDelete), wxS("&Delete overlay"));
+    overlay_->Append(CommandId(kOverlayLoad), wxS("&Load overlay"));
+    overlay_->Append(CommandId(kOverlaySave), wxS("Sa&ve overlay"));
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
-    edit_->Append(kColors, "C&olors and grid style");
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    edit_->Append(kColors, wxS("C&olors and grid style"));
     view_ = new wxMenu;
-    view_->Append(CommandId(kSetupItem), "&Setup");
-    view_->Append(kFitTop, "&Fit graph top");
-    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Overlay", overlay_, wxPoint(52, 0), wxSize(64, 24));
-    AddMenuButton("Edit", edit_, wxPoint(118, 0), wxSize(50, 24));
-    AddMenuButton("View", view_, wxPoint(170, 0), wxSize(50, 24));
+    view_->Append(CommandId(kSetupItem), wxS("&Setup"));
+    view_->Append(kFitTop, wxS("&Fit graph top"));
+    AddMenuButton(wxS("File"), file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Overlay"), overlay_, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(118, 0), wxSize(50, 24));
+    AddMenuButton(wxS("View"), view_, wxPoint(170, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 344));
     // The right column: each spin beside its label; buttons in pairs, so that
     // the upper and the lower group still clear each other at the minimum size.
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 32));
+    new wxStaticText(this, kTopLabel, wxS("Top"), wxPoint(528, 32));
     AddSpin(kTopSpin, wxPoint(588, 28), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 60));
+    new wxStaticText(this, kRangeLabel, wxS("Range"), wxPoint(528, 60));
     AddSpin(kRangeSpin, wxPoint(588, 56), wxDefaultSize);
-    new wxButton(this, kFitButton, "Fit", wxPoint(528, 86), wxSize(47, 26));
-    new wxButton(this, kSetButton, "Set", wxPoint(577, 86), wxSize(47, 26));
-    new wxButton(this, kCopyButton, "&Copy", wxPoint(528, 400), wxSize(47, 26));
-    new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(577, 400), wxSize(47, 26));
-    new wxStaticText(this, kLowLabel, "Low Fr", wxPoint(528, 436));
+    new wxButton(this, kFitButton, wxS("Fit"), wxPoint(528, 86), wxSize(47, 26));
+    new wxButton(this, kSetButton, wxS("Set"), wxPoint(577, 86), wxSize(47, 26));
+    new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(528, 400), wxSize(47, 26));
+    new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(577, 400), wxSize(47, 26));
+    new wxStaticText(this, kLowLabel, wxS("Low Fr"), wxPoint(528, 436));
     AddSpin(kLowSpin, wxPoint(588, 432), wxDefaultSize);
-    new wxStaticText(this, kHighLabel, "High Fr", wxPoint(528, 466));
+    new wxStaticText(this, kHighLabel, wxS("High Fr"), wxPoint(528, 466));
     AddSpin(kHighSpin, wxPoint(588, 462), wxDefaultSize);
     // Below the graph: the scaling radios, then the lists under their labels,
     // two to a row, each as wide as its entries, clear of the right column
     // at the minimum size.
     const char* radios[] = {"dB FS", "dB (V, SPL)", "PSD"};
     for (int i = 0; i < 3; ++i)
-        new wxRadioButton(this, kScalingFs + i, radios[i], wxPoint(4 + 110 * i, 374), wxDefaultSize,
+        new wxRadioButton(this, kScalingFs + i, wxString::FromUTF8(radios[i]), wxPoint(4 + 110 * i, 374), wxDefaultSize,
                           i == 0 ? wxRB_GROUP : 0);
     struct ListSpec {
         int label, id;
@@ -139,7 +139,7 @@ CVamDoc* CTranSpectrumDlg::Doc() const { return dynamic_cast<CVamDoc*>(pirView_.
 wxString TranSpectrumCaption(const CVamDoc* doc) {
     wxString path;
     if (doc) path = doc->GetFilename().empty() ? doc->GetTitle() : doc->GetFilename();
-    return wxString::Format("Spectrum (%s)", path);
+    return wxString::Format(wxS("Spectrum (%s)"), path);
 }
 
 bool CTranSpectrumDlg::OnInitDialog() {

@@ -17,7 +17,7 @@
 using namespace setupdlg;
 
 CTranSpectrumViewPar::CTranSpectrumViewPar(wxWindow* parent, CTranSpectrumView& view)
-    : wxDialog(parent, kTemplateId, "Transient Record Spectrum"), view_(view) {
+    : wxDialog(parent, kTemplateId, wxS("Transient Record Spectrum")), view_(view) {
     values = TranSpectrumParLoad(view.model.params, *SorvTranSpectrumViewParamsGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(EditPairGroup(this, "Level axis", {kTop, "Top (dB)", &top_}, {kRange, "Range (dB)", &range_}, kFitTop,
@@ -26,14 +26,14 @@ CTranSpectrumViewPar::CTranSpectrumViewPar(wxWindow* parent, CTranSpectrumView& 
     auto* freq = EditPairGroup(this, "Frequency axis", {kHigh, "High", &high_}, {kLow, "Low", &low_}, kViewAll,
                                "View all");
     wxWindow* fb = freq->GetStaticBox();
-    filtered_ = new wxCheckBox(fb, kFiltered, "Filtered smoothing");
+    filtered_ = new wxCheckBox(fb, kFiltered, wxS("Filtered smoothing"));
     freq->Add(filtered_, 0, wxALL, 3);
     top->Add(freq, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
-    auto* readout = new wxStaticBoxSizer(wxVERTICAL, this, "Level");
+    auto* readout = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Level"));
     wxWindow* rb = readout->GetStaticBox();
     weighting_ = MakeChoice(rb, kWeighting, {"None", "A", "B", "C"});
     Row(rb, readout, "Weighting", weighting_);
-    showRms_ = new wxCheckBox(rb, kShowRms, "Show RMS Level");
+    showRms_ = new wxCheckBox(rb, kShowRms, wxS("Show RMS Level"));
     readout->Add(showRms_, 0, wxALL, 3);
     top->Add(readout, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
     top->Add(Buttons(this, {{kDefault, "Default"}, {kUpdate, "Update"}}), 0, wxEXPAND | wxALL, 8);

@@ -44,12 +44,12 @@ SkeletonFrame::SkeletonFrame(const std::string& title, Profile& profile)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(800, 600)),
       profile_(profile) {
     auto* file = new wxMenu;
-    file->Append(wxID_EXIT, "E&xit");
+    file->Append(wxID_EXIT, wxS("E&xit"));
     auto* bar = new wxMenuBar;
-    bar->Append(file, "&File");
+    bar->Append(file, wxS("&File"));
     SetMenuBar(bar);
     CreateStatusBar();
-    SetStatusText("Ready");
+    SetStatusText(wxS("Ready"));
     LoadFramePlacement(*this, profile_, "Settings");
     Bind(wxEVT_MENU, &SkeletonFrame::OnExit, this, wxID_EXIT);
     Bind(wxEVT_CLOSE_WINDOW, &SkeletonFrame::OnClose, this);
@@ -139,7 +139,7 @@ bool SkeletonApp::OnInit() {
     InstallToolkitServices();
     terminate_ = std::make_unique<TerminateWatcher>();
     SetAppName(wxString::FromUTF8(program_));
-    SetVendorName(kCompanyKey);
+    SetVendorName(wxString::FromUTF8(kCompanyKey));
     SetProgramName(program_);
     profile_ = std::make_unique<Profile>(kCompanyKey, program_);
     profile_->Load();

@@ -9,8 +9,8 @@ void CopyInfoText(wxTextCtrl* text) {
     text->SetSelection(-1, -1);
     text->ShowPosition(0);
     wxString value = text->GetValue();
-    value.Replace("\r\n", "\n");
-    value.Replace("\n", "\r\n");
+    value.Replace(wxS("\r\n"), wxS("\n"));
+    value.Replace(wxS("\n"), wxS("\r\n"));
     if (wxTheClipboard->Open()) {
         wxTheClipboard->Clear();
         wxTheClipboard->SetData(new wxTextDataObject(value));  // the clipboard owns it

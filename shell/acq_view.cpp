@@ -79,7 +79,7 @@ GraphWindow::PlotLayout CAcqView::LayoutFor(wxDC& dc, const wxRect& area) const 
     l.medium = theGraphFonts.MediumFont(area);
     dc.SetFont(l.small);
     wxCoord cx = 0, cy = 0;
-    dc.GetTextExtent("01234567", &cx, &cy);
+    dc.GetTextExtent(wxS("01234567"), &cx, &cy);
     l.w = cx;
     l.h = cy;
     const int L = area.GetLeft(), T = area.GetTop(), R = L + area.GetWidth(), B = T + area.GetHeight();
@@ -194,23 +194,23 @@ CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqInfo& acq, int channel)
     : CAcqViewDlg(parent, AcqTraceOf(acq), channel, AcqViewLayout{}) {}
 
 CAcqViewDlg::CAcqViewDlg(wxWindow* parent, const AcqTrace& trace, int channel, const AcqViewLayout& layout)
-    : GraphDialog(layout.templateId, parent, layout.title, wxSize(680, 440)), selectedChannel(channel), trace_(trace) {
+    : GraphDialog(layout.templateId, parent, wxString::FromUTF8(layout.title), wxSize(680, 440)), selectedChannel(channel), trace_(trace) {
     using namespace acqview;
     view.rules = layout.rules;
     auto* file = new wxMenu;
-    file->Append(kExportAscii, "&Export ASCII");
-    file->Append(kInfo, "&Info");
-    AddMenuButton("File", file, wxPoint(0, 0), wxSize(50, 24));
+    file->Append(kExportAscii, wxS("&Export ASCII"));
+    file->Append(kInfo, wxS("&Info"));
+    AddMenuButton(wxS("File"), file, wxPoint(0, 0), wxSize(50, 24));
     auto* edit = new wxMenu;
-    edit->Append(graphcmd::kCopy, "&Copy\tCtrl+C");
-    edit->AppendCheckItem(graphcmd::kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("Edit", edit, wxPoint(52, 0), wxSize(50, 24));
+    edit->Append(graphcmd::kCopy, wxS("&Copy\tCtrl+C"));
+    edit->AppendCheckItem(graphcmd::kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("Edit"), edit, wxPoint(52, 0), wxSize(50, 24));
 
     new wxWindow(this, kPlaceholder, wxPoint(0, 26), wxSize(560, 414));
-    new wxStaticText(this, kChannelLabel, "Channel:", wxPoint(566, 4), wxSize(90, 18));
+    new wxStaticText(this, kChannelLabel, wxS("Channel:"), wxPoint(566, 4), wxSize(90, 18));
     auto* combo = new wxChoice(this, kChannelCombo, wxPoint(566, 24), wxSize(90, -1));
-    combo->Append("Left");
-    combo->Append("Right");
+    combo->Append(wxS("Left"));
+    combo->Append(wxS("Right"));
     AddTraceControls(*this, 566, 70, 680 - 566 - 6, [this](int id, int delta) {
         if (HasGraph()) view.OnControl(id, delta);
     });
@@ -256,7 +256,7 @@ void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::fun
                             {"Scroll", kScrollSpin, {}}};
     for (const Group& g : groups) {
         if (g.spin == kOffsetSpin && !withOffset) continue;
-        auto* label = new wxStaticText(&dlg, wxID_ANY, g.label, wxPoint(x, y), wxSize(column, 18));
+        auto* label = new wxStaticText(&dlg, wxID_ANY, wxString::FromUTF8(g.label), wxPoint(x, y), wxSize(column, 18));
         dlg.AddControl(label->GetId(), 3);
         y += 20;
         wxWindow* spin = dlg.AddSpin(g.spin, wxPoint(x, y), wxDefaultSize);
@@ -271,7 +271,7 @@ void AddTraceControls(GraphDialog& dlg, int x, int y, int column, const std::fun
         int height = 0;
         for (int k = 0; k < n; ++k) {
             const int id = g.buttons[std::size_t(k)].first;
-            auto* b = new wxButton(&dlg, id, g.buttons[std::size_t(k)].second, wxPoint(x + k * (width + gap), y),
+            auto* b = new wxButton(&dlg, id, wxString::FromUTF8(g.buttons[std::size_t(k)].second), wxPoint(x + k * (width + gap), y),
                                    wxDefaultSize, wxBU_EXACTFIT);
             height = std::max(height, b->GetBestSize().y);
             b->SetSize(x + k * (width + gap), y, width, b->GetBestSize().y);

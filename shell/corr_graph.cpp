@@ -78,8 +78,8 @@ void CorrGraphPainter::DrawTitles(wxDC& dc, const CorrModel& m, const std::strin
     const wxString averaging = wxString::FromUTF8(m.ChannelText());
     dc.GetTextExtent(averaging, &w, &h);
     dc.DrawText(averaging, RightOf(plot) - w, AveragingTextY(y));
-    dc.GetTextExtent("F(Hz)", &w, &h);
-    dc.DrawText("F(Hz)", RightOf(plot) - w, BottomOf(client) - cy / 4 - cy);
+    dc.GetTextExtent(wxS("F(Hz)"), &w, &h);
+    dc.DrawText(wxS("F(Hz)"), RightOf(plot) - w, BottomOf(client) - cy / 4 - cy);
 }
 
 void CorrGraphPainter::DrawTargets(const CorrModel& m, const CorrGraphInputs& in, bool logX) {
@@ -180,7 +180,7 @@ void CorrGraphPainter::LegendItem(wxDC& dc, const wxColour& c, const char* name,
     dc.SetBrush(wxBrush(c));
     dc.DrawRectangle(squareX, squareY, 5, 5);
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawText(name, textX, textY);
+    dc.DrawText(wxString::FromUTF8(name), textX, textY);
     legend.push_back(name);
 }
 

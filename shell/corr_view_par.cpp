@@ -13,7 +13,7 @@ using namespace setupdlg;
 
 CCorrViewPar::CCorrViewPar(wxWindow* parent, CorrModel& view, FrViewParams& record, const FrViewParams& defaults,
                            std::function<float()> repaint)
-    : wxDialog(parent, kTemplateId, "Frequency Response Graph Setup"),
+    : wxDialog(parent, kTemplateId, wxS("Frequency Response Graph Setup")),
       view_(view),
       record_(record),
       defaults_(defaults),
@@ -27,7 +27,7 @@ CCorrViewPar::CCorrViewPar(wxWindow* parent, CorrModel& view, FrViewParams& reco
                            "View &all"),
              0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
-    auto* axis = new wxStaticBoxSizer(wxVERTICAL, this, "Frequency axis");
+    auto* axis = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Frequency axis"));
     wxWindow* ab = axis->GetStaticBox();
     axis_ = MakeChoice(ab, kAxis, {"Linear", "Log", "Octave smoothing", "Octave bands"});
     Row(ab, axis, "Type", axis_);
@@ -35,7 +35,7 @@ CCorrViewPar::CCorrViewPar(wxWindow* parent, CorrModel& view, FrViewParams& reco
     Row(ab, axis, "Smoothing", fraction_);
     top->Add(axis, 0, wxEXPAND | wxALL, 6);
 
-    auto* units = new wxStaticBoxSizer(wxVERTICAL, this, "Pressure units");
+    auto* units = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Pressure units"));
     wxWindow* ub = units->GetStaticBox();
     units_ = MakeChoice(ub, kUnits, {"dB re 20uPa / V", "dB re 20uPa / 2.83V", "dB re 1Pa / V"});
     units->Add(units_, 0, wxALL, 3);

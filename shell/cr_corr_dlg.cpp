@@ -11,25 +11,25 @@
 #include "shell/acq_view.h"
 
 CDlgCrossCorr::CDlgCrossCorr(wxWindow* parent, const AcqInfo& acq)
-    : GraphDialog(crcorr::kTemplate, parent, "Input Channels Cross-correlation", wxSize(680, 440)), acq_(acq) {
+    : GraphDialog(crcorr::kTemplate, parent, wxS("Input Channels Cross-correlation"), wxSize(680, 440)), acq_(acq) {
     using namespace crcorr;
     auto* file = new wxMenu;
-    file->Append(kExportAscii, "&Export ASCII");
-    AddMenuButton("&File", file, wxPoint(0, 0), wxSize(50, 24));
+    file->Append(kExportAscii, wxS("&Export ASCII"));
+    AddMenuButton(wxS("&File"), file, wxPoint(0, 0), wxSize(50, 24));
     auto* edit = new wxMenu;
-    edit->Append(graphcmd::kCopy, "&Copy\tCtrl+C");
-    edit->AppendCheckItem(graphcmd::kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("&Edit", edit, wxPoint(52, 0), wxSize(50, 24));
+    edit->Append(graphcmd::kCopy, wxS("&Copy\tCtrl+C"));
+    edit->AppendCheckItem(graphcmd::kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("&Edit"), edit, wxPoint(52, 0), wxSize(50, 24));
 
     new wxWindow(this, kPlaceholder, wxPoint(0, 26), wxSize(560, 414));
     const int x = 566, column = 680 - 566 - 6;
-    new wxButton(this, kAccept, "Accept", wxPoint(x, 4), wxSize(column, -1));
-    auto* label = new wxStaticText(this, wxID_ANY, "Delay(ms)", wxPoint(x, 40), wxSize(column, 18));
-    new wxTextCtrl(this, kDelayEdit, "", wxPoint(x, 60), wxSize(column, -1));
+    new wxButton(this, kAccept, wxS("Accept"), wxPoint(x, 4), wxSize(column, -1));
+    auto* label = new wxStaticText(this, wxID_ANY, wxS("Delay(ms)"), wxPoint(x, 40), wxSize(column, 18));
+    new wxTextCtrl(this, kDelayEdit, wxS(""), wxPoint(x, 60), wxSize(column, -1));
     AddTraceControls(*this, x, 96, column, [this](int id, int delta) {
         if (HasGraph()) graph.OnControl(id, delta);
     }, false);
-    new wxButton(this, wxID_OK, "OK", wxPoint(x, 404), wxSize(column, -1));
+    new wxButton(this, wxID_OK, wxS("OK"), wxPoint(x, 404), wxSize(column, -1));
 
     AddControl(kPlaceholder, 12);
     for (int id : {kAccept, kDelayEdit}) AddControl(id, 1);
@@ -53,7 +53,7 @@ bool CDlgCrossCorr::OnInitDialog() {
                              acq_.blockLength, acq_.sampleRate, AudioRecBlockDelay());
     if (computed)
         if (auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(crcorr::kDelayEdit)))
-            edit->ChangeValue(graph.model.DelayEditText());
+            edit->ChangeValue(wxString::FromUTF8(graph.model.DelayEditText()));
     graph.SetFocus();
     return true;
 }

@@ -77,9 +77,9 @@ void CCrCorrGraph::Draw(wxDC& dc, const wxRect& area) {
     dc.SetTextForeground(WindowColor(2));
     dc.SetFont(l.medium);
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(CrCorrModel::Title(), &tw, &th);
+    dc.GetTextExtent(wxString::FromUTF8(CrCorrModel::Title()), &tw, &th);
     const int titleY = T - th - 3;
-    dc.DrawText(CrCorrModel::Title(), L + 3, titleY);
+    dc.DrawText(wxString::FromUTF8(CrCorrModel::Title()), L + 3, titleY);
     dc.SetFont(l.small);
     auto extent = [&dc](const std::string& s) {
         wxCoord x = 0, y = 0;
@@ -87,22 +87,22 @@ void CCrCorrGraph::Draw(wxDC& dc, const wxRect& area) {
         return wxSize(x, y);
     };
     const std::string delay = model.DelayText();
-    dc.DrawText(delay, R - extent(delay).x, titleY);
+    dc.DrawText(wxString::FromUTF8(delay), R - extent(delay).x, titleY);
 
     for (int i = 0; i <= CrCorrModel::kGridY - 2; ++i) {
         const std::string label = model.YLabel(i);
         const wxSize e = extent(label);
-        dc.DrawText(label, L - 3 - e.x, T + model.YGrid(i) - e.y / 2);
+        dc.DrawText(wxString::FromUTF8(label), L - 3 - e.x, T + model.YGrid(i) - e.y / 2);
     }
     const std::string unit = model.UnitText();
-    dc.DrawText(unit, R - 4 - extent(unit).x, B + 1);
+    dc.DrawText(wxString::FromUTF8(unit), R - 4 - extent(unit).x, B + 1);
     for (int i = 0; i < CrCorrModel::kGridX; ++i) {
         const std::string label = model.XLabel(i);
-        dc.DrawText(label, L + model.XGrid(i) - extent(label).x / 2, B + 3);
+        dc.DrawText(wxString::FromUTF8(label), L + model.XGrid(i) - extent(label).x / 2, B + 3);
     }
     const std::string zoom = model.ZoomText();
     const wxSize ze = extent(zoom);
-    dc.DrawText(zoom, l.right.GetLeft() - ze.x, clientBottom - ze.y - 3);
+    dc.DrawText(wxString::FromUTF8(zoom), l.right.GetLeft() - ze.x, clientBottom - ze.y - 3);
 
     if (model.n > 0 && W > 0) {
         const int xc = nav.ColumnOf(model.cursor);
@@ -112,14 +112,14 @@ void CCrCorrGraph::Draw(wxDC& dc, const wxRect& area) {
         }
         const std::string cursor = model.CursorText();
         const int readY = clientBottom - extent(cursor).y - 3;
-        dc.DrawText(cursor, readout_.GetLeft() + 3, readY);
+        dc.DrawText(wxString::FromUTF8(cursor), readout_.GetLeft() + 3, readY);
         if (model.HasMarker()) {
             const int xm = nav.ColumnOf(model.marker);
             if (xm >= 0 && xm < W) {
                 dc.SetPen(Pens().Pen(GraphPenSet::kMarker));
                 dc.DrawLine(L + xm, T, L + xm, B);
             }
-            dc.DrawText(model.GateText(), readout_.GetLeft() + readout_.GetWidth() / 2, readY);
+            dc.DrawText(wxString::FromUTF8(model.GateText()), readout_.GetLeft() + readout_.GetWidth() / 2, readY);
         }
     }
     if (drawable)

@@ -88,8 +88,8 @@ void CtfGraphPainter::PhaseLabels(wxDC& dc, const CtfModel& m) {
     for (; i <= divisions && i * step - 180.0 <= 180.0 + 1e-6; ++i) {
         const double value = i * step - 180.0;
         const std::string text = RtFixedWidth(value, 6, 1);
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, RightOf(plot) + 2, mapper.WorldToPixelY(value) - h / 2);
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+        dc.DrawText(wxString::FromUTF8(text), RightOf(plot) + 2, mapper.WorldToPixelY(value) - h / 2);
     }
     if (i <= divisions) {
         const wxString t = wxString::FromUTF8(kPhaseTitle);
@@ -119,8 +119,8 @@ void CtfGraphPainter::CoherenceLabels(wxDC& dc, const CtfModel& m) {
         const int x = inside ? RightOf(plot) - 5 - w : RightOf(plot) + 2;
         dc.DrawText(text, x, mapper.WorldToPixelY(value) - h / 2);
     };
-    for (; i <= divisions && i * step <= 1.0 + 1e-6; ++i) place(plat::FormatFixed(i * step, 2), i * step);
-    if (i <= divisions) place(inside ? "Coh" : " Coh", i * step);
+    for (; i <= divisions && i * step <= 1.0 + 1e-6; ++i) place(wxString::FromUTF8(plat::FormatFixed(i * step, 2)), i * step);
+    if (i <= divisions) place(wxString::FromUTF8(inside ? "Coh" : " Coh"), i * step);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
@@ -164,6 +164,6 @@ void CtfGraphPainter::DrawName(wxDC& dc, const CorrModel& m) {
     }
     // Inside the plot's top-right corner while the margin holds the legend.
     dc.SetFont(medium);
-    const int w = dc.GetTextExtent("SORV").x;
+    const int w = dc.GetTextExtent(wxS("SORV")).x;
     DrawProgramName(&dc, WxToColorRef(plot3Swatch_), medium, RightOf(plot) - 3 - w, plot.GetTop() + 3, 0);
 }

@@ -20,7 +20,7 @@ constexpr int kTypeIds[4] = {CFiltRespDlg::kLowPass, CFiltRespDlg::kHighPass, CF
 }
 
 CFiltRespDlg::CFiltRespDlg(wxWindow* parent, FiltRespParams* params)
-    : wxDialog(parent, kTemplateId, "Target Filter Response"),
+    : wxDialog(parent, kTemplateId, wxS("Target Filter Response")),
       params_(params ? params : SorvFiltRespParamsGet()) {
     values = FiltRespFromParams(*params_);
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -30,23 +30,23 @@ CFiltRespDlg::CFiltRespDlg(wxWindow* parent, FiltRespParams* params)
         auto* text = new wxStaticText(this, wxID_ANY, label);
         text->SetMinSize(wxSize(std::max(190, text->GetBestSize().x), -1));
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
-        auto* e = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1));
+        auto* e = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
         row->Add(e, 0);
-        if (*unit) row->Add(new wxStaticText(this, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+        if (*unit) row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(unit)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
         into->Add(row, 0, wxALL, 3);
         return e;
     };
     auto* types = new wxBoxSizer(wxHORIZONTAL);
     const char* typeTexts[4] = {"Low - pass", "High - pass", "Band - pass", "High+Low - pass"};
     for (int t = 0; t < 4; ++t) {
-        types_[t] = new wxCheckBox(this, kTypeIds[t], typeTexts[t]);
+        types_[t] = new wxCheckBox(this, kTypeIds[t], wxString::FromUTF8(typeTexts[t]));
         types->Add(types_[t], 0, wxRIGHT, 8);
     }
     top->Add(types, 0, wxALL, 8);
     kinds_ = new wxListBox(this, kKindList, wxDefaultPosition, wxSize(-1, 150));
     for (const char* name : kTargetPrototypeNames) kinds_->Append(wxString::FromUTF8(name));
     top->Add(kinds_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    auto* freq = new wxStaticBoxSizer(wxVERTICAL, this, "Crossover frequencies");
+    auto* freq = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Crossover frequencies"));
     lower_ = edit(freq, kLower, "Lower:", "[Hz]");
     upper_ = edit(freq, kUpper, "Upper:", "[Hz]");
     top->Add(freq, 0, wxEXPAND | wxALL, 8);
@@ -54,8 +54,8 @@ CFiltRespDlg::CFiltRespDlg(wxWindow* parent, FiltRespParams* params)
     level_ = edit(top, kLevel, "Reference passband sensitivity:", "[dB]");
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 

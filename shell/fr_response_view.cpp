@@ -138,7 +138,7 @@ bool CFrResponseView::TryBefore(wxEvent& event) {
 
 wxPrintout* CFrResponseView::OnCreatePrintout() {
     return new GraphPrintout(
-        "Sorv frequency response", [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
+        wxS("Sorv frequency response"), [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
         [this](wxDC& dc, const wxSize& size) { DrawGraph(dc, wxRect(size)); });
 }
 
@@ -187,7 +187,7 @@ bool CFrResponseView::MakeImpulseResponse() {
     CVamDoc* doc = Doc();
     if (!doc || !Model().HasResponse()) return false;
     doc->OnNewDocument();
-    doc->SetTitle("Untitled");
+    doc->SetTitle(wxS("Untitled"));
     Model().MakeImpulseResponse(doc->impulseResponse.data(), doc->params);
     // The cleared channel buffers hold no block: a later update must not
     // average them into the response.

@@ -31,13 +31,13 @@ constexpr int kSaveRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88
 
 wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items, int width = 130) {
     auto* c = new wxChoice(parent, id, wxDefaultPosition, wxSize(width, -1));
-    for (const char* t : items) c->Append(t);
+    for (const char* t : items) c->Append(wxString::FromUTF8(t));
     return c;
 }
 
 void Row(wxWindow* parent, wxSizer* sizer, const char* label, wxWindow* w, wxWindow* extra = nullptr) {
     auto* r = new wxBoxSizer(wxHORIZONTAL);
-    r->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    r->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     r->Add(w, 0, wxALIGN_CENTER_VERTICAL);
     if (extra) r->Add(extra, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(r, 0, wxEXPAND | wxALL, 3);
@@ -80,55 +80,55 @@ std::string GenVoltageText(double dB, double lineOutMv, bool edited) {
 // ---------------------------------------------------------------- CGenSetup
 
 CGenSetup::CGenSetup(const GenParams& p, float lineOutMv, wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Signal Generator Setup"), params(p), lineOutMv_(lineOutMv) {
+    : wxDialog(parent, kTemplateId, wxS("Signal Generator Setup")), params(p), lineOutMv_(lineOutMv) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     auto* right = new wxBoxSizer(wxVERTICAL);
 
-    auto* sine = new wxStaticBoxSizer(wxVERTICAL, this, "Sine generator");
+    auto* sine = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Sine generator"));
     wxWindow* sb = sine->GetStaticBox();
-    sineFreq_ = new wxTextCtrl(sb, kSineFreq, "", wxDefaultPosition, wxSize(90, -1));
+    sineFreq_ = new wxTextCtrl(sb, kSineFreq, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(sb, sine, "Frequency (Hz)", sineFreq_);
-    sineLevel_ = new wxTextCtrl(sb, kSineLevel, "", wxDefaultPosition, wxSize(90, -1));
+    sineLevel_ = new wxTextCtrl(sb, kSineLevel, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(sb, sine, "Peak Level (dB FS)", sineLevel_, UpDown(sb, kSineSpin));
-    voltage_ = new wxStaticText(sb, kVoltage, "", wxDefaultPosition, wxSize(220, -1));
+    voltage_ = new wxStaticText(sb, kVoltage, wxS(""), wxDefaultPosition, wxSize(220, -1));
     sine->Add(voltage_, 0, wxALL, 3);
     dither_ = MakeChoice(sb, kDither, {"None", "16-bit", "18-bit", "20-bit"}, 90);
     Row(sb, sine, "Dither Level", dither_);
     left->Add(sine, 0, wxEXPAND | wxALL, 5);
 
-    auto* two = new wxStaticBoxSizer(wxVERTICAL, this, "Two sine generator");
+    auto* two = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Two sine generator"));
     wxWindow* tb = two->GetStaticBox();
-    twoType_[0] = new wxRadioButton(tb, kTwoDef1, "Def1", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    twoType_[1] = new wxRadioButton(tb, kTwoDef2, "Def2");
-    twoType_[2] = new wxRadioButton(tb, kTwoUser, "User");
+    twoType_[0] = new wxRadioButton(tb, kTwoDef1, wxS("Def1"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    twoType_[1] = new wxRadioButton(tb, kTwoDef2, wxS("Def2"));
+    twoType_[2] = new wxRadioButton(tb, kTwoUser, wxS("User"));
     auto* radios = new wxBoxSizer(wxHORIZONTAL);
     for (auto* r : twoType_) radios->Add(r, 0, wxRIGHT, 10);
     two->Add(radios, 0, wxALL, 3);
-    userFreq1_ = new wxTextCtrl(tb, kUserFreq1, "", wxDefaultPosition, wxSize(90, -1));
+    userFreq1_ = new wxTextCtrl(tb, kUserFreq1, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(tb, two, "Freq1", userFreq1_);
-    userFreq2_ = new wxTextCtrl(tb, kUserFreq2, "", wxDefaultPosition, wxSize(90, -1));
+    userFreq2_ = new wxTextCtrl(tb, kUserFreq2, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(tb, two, "Freq2", userFreq2_);
-    userRatio_ = new wxTextCtrl(tb, kUserRatio, "", wxDefaultPosition, wxSize(90, -1));
+    userRatio_ = new wxTextCtrl(tb, kUserRatio, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(tb, two, "Magn", userRatio_);
     left->Add(two, 0, wxEXPAND | wxALL, 5);
 
-    auto* kinds = new wxStaticBoxSizer(wxVERTICAL, this, "Generator");
+    auto* kinds = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Generator"));
     wxWindow* kb = kinds->GetStaticBox();
     spectrumGen_ = MakeChoice(kb, kSpectrumGen, {});
-    for (const char* n : kGenTypeNames) spectrumGen_->Append(n);
+    for (const char* n : kGenTypeNames) spectrumGen_->Append(wxString::FromUTF8(n));
     Row(kb, kinds, "Spectrum mode", spectrumGen_);
     tfGen_ = MakeChoice(kb, kTfGen, {});
-    for (int i = 0; i <= kGenPnSpeech; ++i) tfGen_->Append(kGenTypeNames[i]);
+    for (int i = 0; i <= kGenPnSpeech; ++i) tfGen_->Append(wxString::FromUTF8(kGenTypeNames[i]));
     Row(kb, kinds, "FR mode", tfGen_);
     right->Add(kinds, 0, wxEXPAND | wxALL, 5);
 
-    auto* noise = new wxStaticBoxSizer(wxVERTICAL, this, "Noise and multitone");
+    auto* noise = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Noise and multitone"));
     wxWindow* nb = noise->GetStaticBox();
-    noiseLevel_ = new wxTextCtrl(nb, kNoiseLevel, "", wxDefaultPosition, wxSize(90, -1));
+    noiseLevel_ = new wxTextCtrl(nb, kNoiseLevel, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(nb, noise, "Peak level (dB FS)", noiseLevel_, UpDown(nb, kNoiseSpin));
-    pinkCutOff_ = new wxTextCtrl(nb, kPinkCutOff, "", wxDefaultPosition, wxSize(90, -1));
+    pinkCutOff_ = new wxTextCtrl(nb, kPinkCutOff, wxS(""), wxDefaultPosition, wxSize(90, -1));
     Row(nb, noise, "PN Pink cut off (Hz)", pinkCutOff_);
     multitone_ = MakeChoice(nb, kMultitone, {"Wideband", "Speech range", "ITU_T O.81", "Low decade", "High decade"});
     Row(nb, noise, "Multitone", multitone_);
@@ -138,10 +138,10 @@ CGenSetup::CGenSetup(const GenParams& p, float lineOutMv, wxWindow* parent)
     columns->Add(right, 1, wxEXPAND);
     top->Add(columns, 1, wxEXPAND);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "&Default"), 0, wxRIGHT, 20);
+    buttons->Add(new wxButton(this, kDefault, wxS("&Default")), 0, wxRIGHT, 20);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
@@ -232,11 +232,11 @@ void CGenSetup::OnOk(wxCommandEvent&) {
 void CDlgGenSave::SetFileChooser(FileChooser chooser) { Chooser() = std::move(chooser); }
 
 CDlgGenSave::CDlgGenSave(const GenParams& p, float lineOutMv, wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Save generator signal"), params(p), lineOutMv_(lineOutMv) {
+    : wxDialog(parent, kTemplateId, wxS("Save generator signal")), params(p), lineOutMv_(lineOutMv) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxBoxSizer(wxVERTICAL);
     rate_ = MakeChoice(this, kRate, {});
-    for (int r : kSaveRates) rate_->Append(std::to_string(r));
+    for (int r : kSaveRates) rate_->Append(wxString::FromUTF8(std::to_string(r)));
     const int* at = std::find(std::begin(kSaveRates), std::end(kSaveRates), p.sampleRate);
     rate_->SetSelection(at != std::end(kSaveRates) ? static_cast<int>(at - kSaveRates) : 5);  // 44100
     Row(this, grid, "Sample rate (Hz)", rate_);
@@ -249,27 +249,27 @@ CDlgGenSave::CDlgGenSave(const GenParams& p, float lineOutMv, wxWindow* parent)
     auto* checks = new wxBoxSizer(wxHORIZONTAL);
     const char* names[6] = {"FL", "FR", "C", "LF", "BL", "BR"};
     for (int i = 0; i < 6; ++i) {
-        channel_[i] = new wxCheckBox(this, kChannelIds[i], names[i]);
+        channel_[i] = new wxCheckBox(this, kChannelIds[i], wxString::FromUTF8(names[i]));
         channel_[i]->SetValue(i < 2);
         checks->Add(channel_[i], 0, wxRIGHT, 8);
     }
     grid->Add(checks, 0, wxALL, 3);
     type_ = MakeChoice(this, kType, {});
-    for (const char* n : kGenTypeNames) type_->Append(n);
+    for (const char* n : kGenTypeNames) type_->Append(wxString::FromUTF8(n));
     DlgSelect(type_, p.spectrumGenType);
     Row(this, grid, "Type", type_);
-    info_ = new wxStaticText(this, kInfo, "", wxDefaultPosition, wxSize(220, 36));
+    info_ = new wxStaticText(this, kInfo, wxS(""), wxDefaultPosition, wxSize(220, 36));
     grid->Add(info_, 0, wxALL, 3);
-    level_ = new wxTextCtrl(this, kLevel, "-3", wxDefaultPosition, wxSize(90, -1));
+    level_ = new wxTextCtrl(this, kLevel, wxS("-3"), wxDefaultPosition, wxSize(90, -1));
     Row(this, grid, "Level (dB FS)", level_, UpDown(this, kLevelSpin));
-    duration_ = new wxTextCtrl(this, kDuration, "1", wxDefaultPosition, wxSize(90, -1));
+    duration_ = new wxTextCtrl(this, kDuration, wxS("1"), wxDefaultPosition, wxSize(90, -1));
     Row(this, grid, "Duration (min)", duration_);
     top->Add(grid, 0, wxEXPAND | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kTemporarySetup, "Temporary generator setup"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, kSave, "Save in *.wav file"), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, kTemporarySetup, wxS("Temporary generator setup")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, kSave, wxS("Save in *.wav file")), 0, wxRIGHT, 5);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Close"));
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Close")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
@@ -350,7 +350,7 @@ void CDlgGenSave::OnSave(wxCommandEvent&) {
     if (Chooser()) {
         path = Chooser()(this);
     } else {
-        wxFileDialog dlg(this, "Save As", "", "sig.wav", ".wav Files (*.wav)|*.wav", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        wxFileDialog dlg(this, wxS("Save As"), wxS(""), wxS("sig.wav"), wxS(".wav Files (*.wav)|*.wav"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dlg.ShowModal() != wxID_OK) return;
         path = dlg.GetPath().utf8_string();
         if (!path.has_extension()) path += ".wav";

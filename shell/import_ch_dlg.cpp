@@ -5,12 +5,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-CImportChDlg::CImportChDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Import .wav channel") {
+CImportChDlg::CImportChDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Import .wav channel")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, "Choose left or right channel to import"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("Choose left or right channel to import")), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     combo_ = new wxChoice(this, kIdImportChCombo);
-    combo_->Append("Left");
-    combo_->Append("Right");
+    combo_->Append(wxS("Left"));
+    combo_->Append(wxS("Right"));
     top->Add(combo_, 0, wxALL | wxEXPAND, 10);
     top->Add(CreateStdDialogButtonSizer(wxOK), 0, wxALL | wxALIGN_RIGHT, 10);
     SetSizerAndFit(top);

@@ -83,15 +83,15 @@ const char* const kIrFftSizes[] = {"1k", "2k", "4k", "8k", "16k", "32k", "64k", 
 const char* const kGateWindows[] = {"Uniform", "Hann 12%", "Hann 25%", "Hann 50%"};
 
 wxChoice* AddChoice(wxPanel* bar, wxSizer* s, int id, const char* label, const char* const* items, int n) {
-    if (label) s->Add(new wxStaticText(bar, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    if (label) s->Add(new wxStaticText(bar, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     auto* c = new wxChoice(bar, id);
-    for (int i = 0; i < n; ++i) c->Append(items[i]);
+    for (int i = 0; i < n; ++i) c->Append(wxString::FromUTF8(items[i]));
     s->Add(c, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     return c;
 }
 
 wxButton* AddButton(wxPanel* bar, wxSizer* s, int id, const char* label) {
-    auto* b = new wxButton(bar, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    auto* b = new wxButton(bar, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     auto* box = dynamic_cast<wxBoxSizer*>(s);
     const bool across = box && box->GetOrientation() == wxHORIZONTAL;
     s->Add(b, 0, (across ? int(wxALIGN_CENTER_VERTICAL) : int(wxEXPAND)) | wxALL, 2);
@@ -116,7 +116,7 @@ std::vector<int> SorvPendingCommands() {
 }
 
 CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, "Sorv", wxDefaultPosition, wxSize(900, 650)), profile_(profile) {
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, wxS("Sorv"), wxDefaultPosition, wxSize(900, 650)), profile_(profile) {
     SetMinSize(wxSize(450, 350));
     SetIcon(SorvProgramIcon());
     makeView = [](int mode, wxDocument* doc) -> wxView* {
@@ -147,9 +147,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
         widths[pane] = widest + kStatusPanePadding;
     }
     status->SetStatusWidths(4, widths);
-    SetStatusText(InputLevelText('L', 0), 1);
-    SetStatusText(InputLevelText('R', 0), 2);
-    SetStatusText(ModeLayoutOf(kModeImpulseResponse)->paneText, 3);
+    SetStatusText(wxString::FromUTF8(InputLevelText('L', 0)), 1);
+    SetStatusText(wxString::FromUTF8(InputLevelText('R', 0)), 2);
+    SetStatusText(wxString::FromUTF8(ModeLayoutOf(kModeImpulseResponse)->paneText), 3);
 
     CreateBars();
     SetMenuById(kMenuIr);
@@ -216,7 +216,7 @@ void CMainFrame::LoadToolbar(int id) {
             continue;
         }
         const wxItemKind kind = (command == kBwBackground || ModeLayoutOf(command)) ? wxITEM_CHECK : wxITEM_NORMAL;
-        tb->AddTool(CommandId(command), SorvToolTip(command), SorvToolBitmap(command), SorvToolTip(command), kind);
+        tb->AddTool(CommandId(command), wxString::FromUTF8(SorvToolTip(command)), SorvToolBitmap(command), wxString::FromUTF8(SorvToolTip(command)), kind);
     }
     tb->Realize();
 }
@@ -228,7 +228,7 @@ void CMainFrame::CreateBars() {
     rightBars_ = new wxBoxSizer(wxVERTICAL);
     auto makeBar = [&](int id, bool top) {
         auto* bar = new wxPanel(root, wxID_ANY);
-        bar->SetName(wxString::Format("bar%d", id));
+        bar->SetName(wxString::Format(wxS("bar%d"), id));
         bars_[id] = bar;
         auto* s = new wxBoxSizer(top ? wxHORIZONTAL : wxVERTICAL);
         bar->SetSizer(s);
@@ -250,8 +250,8 @@ void CMainFrame::CreateBars() {
         AddChoice(bar, s, kSampleRate, "Rate", kRates, 10);
         AddChoice(bar, s, kFftSize, "FFT", kFftSizes, 6);
         AddChoice(bar, s, kAveraging, "Averaging", kAveragingNames, 3);
-        s->Add(new wxStaticText(bar, wxID_ANY, "Delay(ms)"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-        frDelay_ = new wxTextCtrl(bar, kFrDelay, "", wxDefaultPosition, wxSize(80, -1));
+        s->Add(new wxStaticText(bar, wxID_ANY, wxS("Delay(ms)")), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+        frDelay_ = new wxTextCtrl(bar, kFrDelay, wxS(""), wxDefaultPosition, wxSize(80, -1));
         frDelay_->SetMaxLength(11);
         s->Add(frDelay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         AddButton(bar, s, kReset, "Reset");
@@ -260,9 +260,9 @@ void CMainFrame::CreateBars() {
         auto [bar, s] = makeBar(kBarIr, true);
         AddChoice(bar, s, kIrFftSize, "FFT size", kIrFftSizes, 9);
         AddChoice(bar, s, kGateWindow, "Gate window", kGateWindows, 4);
-        s->Add(new wxStaticText(bar, wxID_ANY, "Delay for phase estimation (ms)"), 0,
+        s->Add(new wxStaticText(bar, wxID_ANY, wxS("Delay for phase estimation (ms)")), 0,
                wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-        phaseDelay_ = new wxTextCtrl(bar, kPhaseDelay, "", wxDefaultPosition, wxSize(80, -1));
+        phaseDelay_ = new wxTextCtrl(bar, kPhaseDelay, wxS(""), wxDefaultPosition, wxSize(80, -1));
         phaseDelay_->SetMaxLength(11);
         s->Add(phaseDelay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         AddButton(bar, s, kGetDelay, "Get");
@@ -272,7 +272,7 @@ void CMainFrame::CreateBars() {
     }
     {
         auto [bar, s] = makeBar(kBarIrView, false);
-        s->Add(new wxStaticText(bar, wxID_ANY, "Marker"), 0, wxALL, 2);
+        s->Add(new wxStaticText(bar, wxID_ANY, wxS("Marker")), 0, wxALL, 2);
         AddButton(bar, s, kSetButton, "Set");
         AddButton(bar, s, kDelButton, "Del");
         AddBarSpin(bar, s, kIdOffsetSpin, "Offset");
@@ -320,7 +320,7 @@ void CMainFrame::ApplyModeLayout(const ModeLayout& layout) {
     for (auto& [id, bar] : bars_) bar->Show(layout.IsBarShown(id));
     // The level panes belonged to the last mode's run: a new mode starts without them.
     ShowInputLevels(0, 0);
-    SetStatusText(layout.paneText, 3);
+    SetStatusText(wxString::FromUTF8(layout.paneText), 3);
     if (wxWindow* root = viewArea_->GetParent()) root->Layout();
 }
 
@@ -433,7 +433,7 @@ void CMainFrame::RefreshAnalyzerBars() {
             frDelay_->Disable();
         } else {
             frDelay_->Enable();
-            frDelay_->ChangeValue(plat::FormatFixed(s.delayMs, 3));
+            frDelay_->ChangeValue(wxString::FromUTF8(plat::FormatFixed(s.delayMs, 3)));
         }
     }
 }
@@ -442,12 +442,12 @@ void CMainFrame::RefreshIrBar() {
     const PirAnalysisParams& p = *SorvPirAnalysisParamsGet();
     SetChoice(Bar(kBarIr), kIrFftSize, AnalysisFftLenToIndex(p.fftLength));
     SetChoice(Bar(kBarIr), kGateWindow, p.gateWindow);
-    phaseDelay_->ChangeValue(plat::FormatFixed(p.phaseDelayMs, 3));
+    phaseDelay_->ChangeValue(wxString::FromUTF8(plat::FormatFixed(p.phaseDelayMs, 3)));
 }
 
 void CMainFrame::SetDelayMs(double ms) {
     Setup().delayMs = ms;
-    frDelay_->ChangeValue(plat::FormatFixed(ms, 3));
+    frDelay_->ChangeValue(wxString::FromUTF8(plat::FormatFixed(ms, 3)));
 }
 
 void CMainFrame::SetMenuById(int menuId) {
@@ -465,8 +465,8 @@ void CMainFrame::SetMenuById(int menuId) {
 }
 
 void CMainFrame::ShowInputLevels(float peakLeft, float peakRight) {
-    SetStatusText(InputLevelText('L', peakLeft), 1);
-    SetStatusText(InputLevelText('R', peakRight), 2);
+    SetStatusText(wxString::FromUTF8(InputLevelText('L', peakLeft)), 1);
+    SetStatusText(wxString::FromUTF8(InputLevelText('R', peakRight)), 2);
 }
 
 void CMainFrame::LoadPlacement(const std::string& section) {

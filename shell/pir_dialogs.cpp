@@ -44,16 +44,16 @@ private:
 
 wxChoice* AddCombo(wxWindow* parent, wxSizer* grid, int id, const char* label,
                    std::initializer_list<const char*> items) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
     auto* c = new wxChoice(parent, id);
-    for (const char* item : items) c->Append(item);
+    for (const char* item : items) c->Append(wxString::FromUTF8(item));
     grid->Add(c, 0, wxEXPAND);
     return c;
 }
 
 wxTextCtrl* AddEdit(wxWindow* parent, wxSizer* grid, int id, const char* label, float low, float high) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    auto* e = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxDefaultSize, 0, RangeValidator(low, high));
+    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* e = new wxTextCtrl(parent, id, wxS(""), wxDefaultPosition, wxDefaultSize, 0, RangeValidator(low, high));
     grid->Add(e, 0, wxEXPAND);
     return e;
 }
@@ -75,7 +75,7 @@ void Select(wxChoice* c, int index) {
 // ---- CPirAnalParDlg ----
 
 CPirAnalParDlg::CPirAnalParDlg(wxWindow* parent, PirAnalysisParams* params, const PirAnalysisParams* defaults)
-    : wxDialog(parent, wxID_ANY, "Impulse Response and Spectrum Analysis Parameters"),
+    : wxDialog(parent, wxID_ANY, wxS("Impulse Response and Spectrum Analysis Parameters")),
       params_(params),
       defaults_(defaults) {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -84,7 +84,7 @@ CPirAnalParDlg::CPirAnalParDlg(wxWindow* parent, PirAnalysisParams* params, cons
     fft_ = AddCombo(this, grid, kIdAnalFftLength, "FFT length",
                     {"1024", "2048", "4096", "8192", "16384", "32768", "65536", "131072", "262144"});
     grid->AddSpacer(0);
-    warning_ = new wxCheckBox(this, kIdAnalGateWarning, "Warn if FFT length < gate");
+    warning_ = new wxCheckBox(this, kIdAnalGateWarning, wxS("Warn if FFT length < gate"));
     grid->Add(warning_);
     gateWin_ = AddCombo(this, grid, kIdAnalGateWindow, "Window for frequency resp. estimation",
                         {"Uniform", "Hann 12.5%", "Hann 25.0%", "Hann 50.0%"});
@@ -95,13 +95,13 @@ CPirAnalParDlg::CPirAnalParDlg(wxWindow* parent, PirAnalysisParams* params, cons
     gate1_ = AddEdit(this, grid, kIdAnalGate1, "Gate1 (ms) - for high frequeny part of FR", 5.0f, 60.0f);
     gate2_ = AddEdit(this, grid, kIdAnalGate2, "Gate2 (ms) - for low frequeny part of  FR", 70.0f, 300.0f);
     top->Add(grid, 0, wxALL | wxEXPAND, 10);
-    auto* phase = new wxStaticBoxSizer(wxHORIZONTAL, this, "FR phase adjustment");
+    auto* phase = new wxStaticBoxSizer(wxHORIZONTAL, this, wxS("FR phase adjustment"));
     auto* phaseGrid = new wxFlexGridSizer(2, 6, 10);
     delay_ = AddEdit(phase->GetStaticBox(), phaseGrid, kIdAnalPhaseDelay, "Delay estimation (ms)", -5000.0f, 5000.0f);
     phase->Add(phaseGrid, 1, wxALL | wxEXPAND, 5);
     top->Add(phase, 0, wxLEFT | wxRIGHT | wxEXPAND, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdAnalDefault, "Default"), 0, wxRIGHT, 20);
+    buttons->Add(new wxButton(this, kIdAnalDefault, wxS("Default")), 0, wxRIGHT, 20);
     buttons->AddStretchSpacer();
     buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL));
     top->Add(buttons, 0, wxALL | wxEXPAND, 10);
@@ -128,9 +128,9 @@ bool CPirAnalParDlg::TransferDataToWindow() {
     Select(gateWin_, gateWindow);
     Select(etcWin_, etcWindow);
     Select(specWin_, spectrumWindow);
-    gate1_->ChangeValue(plat::FormatGeneral(gate1Ms));
-    gate2_->ChangeValue(plat::FormatGeneral(gate2Ms));
-    delay_->ChangeValue(plat::FormatGeneral(delayMs));
+    gate1_->ChangeValue(wxString::FromUTF8(plat::FormatGeneral(gate1Ms)));
+    gate2_->ChangeValue(wxString::FromUTF8(plat::FormatGeneral(gate2Ms)));
+    delay_->ChangeValue(wxString::FromUTF8(plat::FormatGeneral(delayMs)));
     return true;
 }
 
@@ -166,7 +166,7 @@ void CPirAnalParDlg::OnOK(wxCommandEvent&) {
 
 // ---- CPirInfo ----
 
-CPirInfo::CPirInfo(wxWindow* parent, CVamDoc* doc) : wxDialog(parent, wxID_ANY, "File Info"), doc_(doc) {
+CPirInfo::CPirInfo(wxWindow* parent, CVamDoc* doc) : wxDialog(parent, wxID_ANY, wxS("File Info")), doc_(doc) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     text_ = new wxStaticText(this, kIdInfoText, wxString::FromUTF8(PirInfoText(doc->GetFilename().utf8_string(),
                                                                                   doc->params)));
@@ -199,9 +199,9 @@ void CPirInfo::OnOK(wxCommandEvent&) {
 
 // ---- CScallingDlg ----
 
-CScallingDlg::CScallingDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Pir Scaling") {
+CScallingDlg::CScallingDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, wxS("Pir Scaling")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, "Enter number or arithmetic expression to scale PIR:"), 0,
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("Enter number or arithmetic expression to scale PIR:")), 0,
              wxLEFT | wxRIGHT | wxTOP, 10);
     edit_ = new wxTextCtrl(this, kIdScaleExpression, wxString::FromUTF8(SorvScaleExpression()));
     top->Add(edit_, 0, wxALL | wxEXPAND, 10);

@@ -39,14 +39,14 @@ const std::initializer_list<const char*> kChannelItems = {"Left", "Right"};
 
 wxChoice* VolumeChoice(wxWindow* parent, int id) {
     auto* c = new wxChoice(parent, id);
-    c->Append(" 0");
-    for (int i = 1; i <= 20; ++i) c->Append(wxString::Format("-%d", i));
+    c->Append(wxS(" 0"));
+    for (int i = 1; i <= 20; ++i) c->Append(wxString::Format(wxS("-%d"), i));
     return c;
 }
 
 void Row(wxWindow* parent, wxSizer* sizer, const char* label, wxWindow* w) {
     auto* r = new wxBoxSizer(wxHORIZONTAL);
-    r->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    r->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     r->Add(w, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(r, 0, wxEXPAND | wxALL, 3);
 }
@@ -86,27 +86,27 @@ CPirMeasPage::~CPirMeasPage() {
 wxChoice* CPirMeasPage::AddChoice(wxWindow* box, wxSizer* sizer, int id, const char* label,
                                   std::initializer_list<const char*> items) {
     auto* c = new wxChoice(box, id);
-    for (const char* t : items) c->Append(t);
+    for (const char* t : items) c->Append(wxString::FromUTF8(t));
     Row(box, sizer, label, c);
     return c;
 }
 
 wxCheckBox* CPirMeasPage::AddCheck(wxWindow* box, wxSizer* sizer, int id, const char* label) {
-    auto* c = new wxCheckBox(box, id, label);
+    auto* c = new wxCheckBox(box, id, wxString::FromUTF8(label));
     sizer->Add(c, 0, wxALL, 3);
     return c;
 }
 
 wxStaticBoxSizer* CPirMeasPage::GeneratorBox(const char* title, int lengthId,
                                              std::initializer_list<const char*> lengths) {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, title);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8(title));
     AddChoice(box->GetStaticBox(), box, lengthId, "Sequence length", lengths);
     AddChoice(box->GetStaticBox(), box, kSampleRate, "Sampling rate (Hz)", kRateItems);
     return box;
 }
 
 wxStaticBoxSizer* CPirMeasPage::RecorderBox(const char* secondChannel, const char* invert) {
-    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Recorder");
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Recorder"));
     AddChoice(box->GetStaticBox(), box, kInputChannel, "Prefered input channel", kChannelItems);
     AddCheck(box->GetStaticBox(), box, kSecondChannel, secondChannel);
     AddCheck(box->GetStaticBox(), box, kInvert, invert);
@@ -114,7 +114,7 @@ wxStaticBoxSizer* CPirMeasPage::RecorderBox(const char* secondChannel, const cha
 }
 
 void CPirMeasPage::AddRecorderControls(wxWindow* box, wxSizer* sizer, int recordId, const char* meterLabel) {
-    averages_ = new wxTextCtrl(box, kAverages, "1", wxDefaultPosition, wxSize(70, -1));
+    averages_ = new wxTextCtrl(box, kAverages, wxS("1"), wxDefaultPosition, wxSize(70, -1));
     Row(box, sizer, "Number of averages ", averages_);
     averages_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
         wxCommandEvent none;
@@ -122,17 +122,17 @@ void CPirMeasPage::AddRecorderControls(wxWindow* box, wxSizer* sizer, int record
         e.Skip();
     });
     AddCheck(box, sizer, kCloseAfter, "Close after recording");
-    sizer->Add(new wxStaticText(box, wxID_ANY, meterLabel), 0, wxLEFT | wxTOP, 3);
+    sizer->Add(new wxStaticText(box, wxID_ANY, wxString::FromUTF8(meterLabel)), 0, wxLEFT | wxTOP, 3);
     meter_ = new CPeakMeter(box, kMeter, wxDefaultPosition, wxSize(260, 40));
     sizer->Add(meter_, 0, wxEXPAND | wxALL, 3);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    record_ = new wxToggleButton(box, recordId, "&Record");
+    record_ = new wxToggleButton(box, recordId, wxS("&Record"));
     buttons->Add(record_, 0, wxALL, 3);
     record_->Bind(wxEVT_TOGGLEBUTTON, &CPirMeasPage::OnRecord, this);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxStaticText(box, kTimeLabel, "0  ms", wxDefaultPosition, wxSize(90, -1)), 0,
+    buttons->Add(new wxStaticText(box, kTimeLabel, wxS("0  ms"), wxDefaultPosition, wxSize(90, -1)), 0,
                  wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    buttons->Add(new wxButton(box, kDefault, "&Default"), 0, wxALL, 3);
+    buttons->Add(new wxButton(box, kDefault, wxS("&Default")), 0, wxALL, 3);
     sizer->Add(buttons, 0, wxEXPAND);
 }
 
@@ -167,7 +167,7 @@ void CPirMeasPage::EnableIds(std::initializer_list<int> ids, bool on) {
 }
 
 void CPirMeasPage::ShowTimeLabel() {
-    if (wxWindow* w = FindWindow(kTimeLabel)) w->SetLabel(PirPeriodLabel(PeriodLength(), settings_.sampleRate));
+    if (wxWindow* w = FindWindow(kTimeLabel)) w->SetLabel(wxString::FromUTF8(PirPeriodLabel(PeriodLength(), settings_.sampleRate)));
 }
 
 void CPirMeasPage::ReadCommon() {
@@ -179,7 +179,7 @@ void CPirMeasPage::ReadCommon() {
     if (averages_) {
         bool rewrite = false;
         settings_.averages = PirParseAverages(averages_->GetValue().utf8_string(), &rewrite);
-        if (rewrite) averages_->ChangeValue("1");
+        if (rewrite) averages_->ChangeValue(wxS("1"));
     }
 }
 
@@ -189,7 +189,7 @@ void CPirMeasPage::ShowCommon(const PirMeasParams& s) {
     SetCheck(kSecondChannel, s.useSecondChannel != 0);
     SetCheck(kInvert, s.invertPhase != 0);
     SetCheck(kCloseAfter, s.closeAfterRecording != 0);
-    if (averages_) averages_->ChangeValue(wxString::Format("%d", s.averages));
+    if (averages_) averages_->ChangeValue(wxString::Format(wxS("%d"), s.averages));
 }
 
 void CPirMeasPage::ReadLengthAndVolume(int lengthId, int volumeId) {
@@ -212,7 +212,7 @@ void CPirMeasPage::OnAverages(wxCommandEvent&) {
     if (!averages_) return;
     bool rewrite = false;
     PirParseAverages(averages_->GetValue().utf8_string(), &rewrite);
-    if (rewrite) averages_->ChangeValue("1");
+    if (rewrite) averages_->ChangeValue(wxS("1"));
 }
 
 void CPirMeasPage::CloseOpenDevices() {
@@ -227,7 +227,7 @@ void CPirMeasPage::CloseDevices() {
 }
 
 void CPirMeasPage::AddGenerate(wxWindow* box, wxSizer* sizer, int id, const char* label) {
-    generate_ = new wxToggleButton(box, id, label);
+    generate_ = new wxToggleButton(box, id, wxString::FromUTF8(label));
     sizer->Add(generate_, 0, wxALL, 3);
     generate_->Bind(wxEVT_TOGGLEBUTTON, &CPirMeasPage::OnGenerate, this);
 }
@@ -367,7 +367,7 @@ void CPirMeasPage::OnPeakLevels(plat::PostedMessageEvent&) {
 
 // ================================================================ CMlsPage
 
-CMlsPage::CMlsPage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, "MLS") {
+CMlsPage::CMlsPage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, wxS("MLS")) {
     wxStaticBoxSizer* gen = GeneratorBox("MLS generator", kLength, {"16383", "32767", "65535", "131071", "262144"});
     wxWindow* gb = gen->GetStaticBox();
     Row(gb, gen, "Output volume (dB)", VolumeChoice(gb, kVolume));
@@ -450,12 +450,12 @@ void CMlsPage::OnMeasurementDone(plat::PostedMessageEvent&) {
 
 // ================================================================ CNoisePage
 
-CNoisePage::CNoisePage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, "Periodic Noise") {
+CNoisePage::CNoisePage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, wxS("Periodic Noise")) {
     wxStaticBoxSizer* gen = GeneratorBox("Periodic noise generator", kLength, kLengthItems);
     wxWindow* gb = gen->GetStaticBox();
     AddChoice(gb, gen, kSpectrum, "Noise spectrum", {"White", "Pink", "Speech"});
     Row(gb, gen, "Output volume (dB)", VolumeChoice(gb, kVolume));
-    auto* pink = new wxTextCtrl(gb, kPinkCutOff, "", wxDefaultPosition, wxSize(70, -1));
+    auto* pink = new wxTextCtrl(gb, kPinkCutOff, wxS(""), wxDefaultPosition, wxSize(70, -1));
     Row(gb, gen, "Pink cutoff (Hz)", pink);
     AddGenerate(gb, gen, kGenerate, "&Generate");
 
@@ -488,7 +488,7 @@ void CNoisePage::ReadControls() {
         if (!plat::ParseDouble(pink->GetValue().utf8_string(), hz)) hz = NAN;
         bool corrected = false;
         settings_.pinkCutOff = PirClampPinkCutOff(float(hz), &corrected);
-        if (corrected) pink->ChangeValue(wxString::Format("%5.0f", settings_.pinkCutOff));
+        if (corrected) pink->ChangeValue(wxString::Format(wxS("%5.0f"), settings_.pinkCutOff));
     }
 }
 
@@ -499,7 +499,7 @@ void CNoisePage::ShowSettings(const PirMeasParams& s) {
     SetCheck(kFrAveraging, s.frAveraging != 0);
     SetCheck(kFilter, s.filterDualIr != 0);
     if (auto* pink = dynamic_cast<wxTextCtrl*>(FindWindow(kPinkCutOff)))
-        pink->ChangeValue(wxString::Format("%5.0f", s.pinkCutOff));
+        pink->ChangeValue(wxString::Format(wxS("%5.0f"), s.pinkCutOff));
     ShowFrAveragingEnabled();
 }
 
@@ -627,7 +627,7 @@ void CNoisePage::Finish() {
 
 // ================================================================ CSweepPage
 
-CSweepPage::CSweepPage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, "Sweep") {
+CSweepPage::CSweepPage(wxWindow* parent) : CPirMeasPage(parent, kTemplateId, wxS("Sweep")) {
     wxStaticBoxSizer* gen = GeneratorBox("Sweep generator", kLength, kLengthItems);
     wxWindow* gb = gen->GetStaticBox();
     Row(gb, gen, "Output volume (dB)", VolumeChoice(gb, kVolume));

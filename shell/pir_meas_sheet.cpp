@@ -110,7 +110,7 @@ void PirHandOverRecording(CPirView& view, const PirParams& block, const float* s
     const int n = std::clamp(block.sampleCount, 0, static_cast<int>(doc->impulseResponse.size()));
     doc->OnNewDocument();
     doc->SetFilename(wxEmptyString, true);
-    doc->SetTitle("Untitled");
+    doc->SetTitle(wxS("Untitled"));
     doc->params = block;
     std::copy(samples, samples + n, doc->impulseResponse.begin());
     if (second && doc->rightChannel) std::copy(second, second + n, doc->rightChannel);

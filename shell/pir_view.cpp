@@ -189,7 +189,7 @@ void CPirView::Layout(wxDC& dc) {
     medium_ = theGraphFonts.MediumFont(clientRect);
     dc.SetFont(small_);
     wxCoord cx = 0, cy = 0;
-    dc.GetTextExtent("01234567", &cx, &cy);
+    dc.GetTextExtent(wxS("01234567"), &cx, &cy);
     const int L = clientRect.GetLeft(), T = clientRect.GetTop();
     const int R = clientRect.GetLeft() + clientRect.GetWidth(), B = clientRect.GetTop() + clientRect.GetHeight();
     const int pl = L + cx + 3, pt = T + 2 * cy + (3 * cy) / 4, pr = R - (3 * cx) / 4, pb = B - 3 * cy;
@@ -268,9 +268,9 @@ void CPirView::DrawFrameGridLabels(wxDC& dc) {
     dc.SetFont(medium_);
     dc.SetTextForeground(title_);
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(title, &tw, &th);
+    dc.GetTextExtent(wxString::FromUTF8(title), &tw, &th);
     const int titleY = T - th / 5 - th;
-    dc.DrawText(title, L + 3, titleY);
+    dc.DrawText(wxString::FromUTF8(title), L + 3, titleY);
 
     dc.SetFont(small_);
     dc.SetTextForeground(label_);
@@ -278,25 +278,25 @@ void CPirView::DrawFrameGridLabels(wxDC& dc) {
     for (int i = 0; i < 9; ++i) {
         const int dy = nav.yOffset + y0 - yTicks[i];
         const std::string text = yInVolts ? Fixed8(dy * nav.peakNorm * k * nav.gain) : std::to_string(dy * nav.gain);
-        dc.GetTextExtent(text, &lw, &lh);
-        dc.DrawText(text, L - 5 - lw, T + yTicks[i] - lh / 2);
+        dc.GetTextExtent(wxString::FromUTF8(text), &lw, &lh);
+        dc.DrawText(wxString::FromUTF8(text), L - 5 - lw, T + yTicks[i] - lh / 2);
     }
     const double msPerSample = measBlock && measBlock->sampleRate > 0 ? 1000.0 / measBlock->sampleRate : 0.0;
-    dc.GetTextExtent("0", &lw, &lh);
+    dc.GetTextExtent(wxS("0"), &lw, &lh);
     const int xLabelY = B + lh / 2;
     for (int i = 0; i < 5; ++i) {
         const int s = xTicks[i] * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
         const std::string text = xInMs ? Fixed(s * msPerSample, 2) : std::to_string(s);
         wxCoord w = 0;
-        dc.GetTextExtent(text, &w, &lh);
-        dc.DrawText(text, L + xTicks[i] - w / 2, xLabelY);
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &lh);
+        dc.DrawText(wxString::FromUTF8(text), L + xTicks[i] - w / 2, xLabelY);
     }
     const std::string xUnit = xInMs ? "ms" : "samples";
-    dc.GetTextExtent(xUnit, &lw, &lh);
-    dc.DrawText(xUnit, R - lw, xLabelY);
+    dc.GetTextExtent(wxString::FromUTF8(xUnit), &lw, &lh);
+    dc.DrawText(wxString::FromUTF8(xUnit), R - lw, xLabelY);
     const std::string zoom = "Zoom " + std::to_string(nav.pixelsPerSample) + ":" + std::to_string(nav.samplesPerPixel);
-    dc.GetTextExtent(zoom, &lw, &lh);
-    dc.DrawText(zoom, R - lw, titleY);
+    dc.GetTextExtent(wxString::FromUTF8(zoom), &lw, &lh);
+    dc.DrawText(wxString::FromUTF8(zoom), R - lw, titleY);
 }
 
 void CPirView::DrawCursorAndReadout(wxDC& dc, bool overlayDrawn) {
@@ -339,10 +339,10 @@ void CPirView::DrawCursorAndReadout(wxDC& dc, bool overlayDrawn) {
     dc.SetFont(small_);
     dc.SetTextForeground(title_);
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(text, &tw, &th);
+    dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
     int x = L;
     if (tw >= w) x = tw > clientRect.GetWidth() ? 8 : clientRect.GetLeft() + (clientRect.GetWidth() - tw) / 2;
-    dc.DrawText(text, x, clientRect.GetBottom() + 1 - th / 4 - th);
+    dc.DrawText(wxString::FromUTF8(text), x, clientRect.GetBottom() + 1 - th / 4 - th);
 }
 
 void CPirView::DrawTrace(wxDC& dc, const float* data, int count, bool main) {
@@ -354,7 +354,7 @@ void CPirView::DrawTrace(wxDC& dc, const float* data, int count, bool main) {
 void CPirView::DrawLegend(wxDC& dc) {
     dc.SetFont(medium_);
     wxCoord tw = 0, h = 0;
-    dc.GetTextExtent("Over", &tw, &h);
+    dc.GetTextExtent(wxS("Over"), &tw, &h);
     const int x = plotRect.GetRight() + 1 + 5;
     const int y = plotRect.GetBottom() + 1 - h / 2 - 9;
     const GraphColors& c = SorvActiveGraphColors();
@@ -366,8 +366,8 @@ void CPirView::DrawLegend(wxDC& dc) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetTextForeground(title_);
     const bool ir = measBlock && measBlock->contentKind != 0;
-    dc.DrawText(ir ? "Imp" : "Rec", plotRect.GetRight() + 1 + 11, y + 2 - h / 2);
-    dc.DrawText("Over", plotRect.GetRight() + 1 + 11, y - 11 + 2 - h / 2 - 2);
+    dc.DrawText(wxString::FromUTF8(ir ? "Imp" : "Rec"), plotRect.GetRight() + 1 + 11, y + 2 - h / 2);
+    dc.DrawText(wxS("Over"), plotRect.GetRight() + 1 + 11, y - 11 + 2 - h / 2 - 2);
 }
 
 // ---- Input ---------------------------------------------------------------------

@@ -47,7 +47,7 @@ void CPirView::BindEditCommands() {
     Bind(wxEVT_MENU, &CPirView::OnScale, this, CommandId(kCmdScale));
     Bind(wxEVT_MENU, &CPirView::OnInfo, this, CommandId(kCmdInfo));
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { RunPirMeasurement(*this, PirMeasPages::Record, kPirMeasRecordCaption); },
+        wxEVT_MENU, [this](wxCommandEvent&) { RunPirMeasurement(*this, PirMeasPages::Record, wxString::FromUTF8(kPirMeasRecordCaption)); },
         CommandId(kCmdMeasure));
     // The bar's buttons reach the view as button commands.
     Bind(wxEVT_BUTTON, &CPirView::OnSetMarker, this, kBarSet);
@@ -96,7 +96,7 @@ wxBitmap CPirView::RenderCopy(const std::string& caption, int sizeIndex, bool ad
         wxBitmap probe(1, 1, 24);
         wxMemoryDC measure(probe);
         measure.SetFont(font);
-        lineHeight = measure.GetTextExtent("12346").y;
+        lineHeight = measure.GetTextExtent(wxS("12346")).y;
     }
     const int lines = PlainFooterLines(addFileAndDate, !caption.empty());
     const int height = area.height + FooterExtraHeight(lines, lineHeight);
@@ -117,7 +117,7 @@ wxBitmap CPirView::RenderCopy(const std::string& caption, int sizeIndex, bool ad
             int y = area.height + 2;
             if (addFileAndDate) {
                 const CVamDoc* doc = Doc();
-                const wxString file = "File: " + (doc ? doc->GetFilename() : wxString());
+                const wxString file = wxS("File: ") + (doc ? doc->GetFilename() : wxString());
                 mem.DrawText(file, x, y);
                 const int fileEnd = x + mem.GetTextExtent(file).x;
                 const wxString date = wxString::FromUTF8(FooterDate(wxDateTime::Now()));

@@ -69,7 +69,7 @@ void RtGraphPainter::ChooseFonts(wxDC& dc, const wxRect& area) {
     medium = theGraphFonts.MediumFont(area);
     dc.SetFont(small);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("01234567", &w, &h);
+    dc.GetTextExtent(wxS("01234567"), &w, &h);
     cx = w;
     cy = h;
 }
@@ -94,8 +94,8 @@ void RtGraphPainter::LevelGrid(wxDC& dc, const RtGraphAxes& a, int labelGap) {
         if (i > 0 && i < divisions) dc.DrawLine(plot.GetLeft(), y, RightOf(plot), y);
         const std::string text = VamLevelLabel(level, a.range);
         wxCoord w = 0, h = 0;
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, plot.GetLeft() - labelGap - w, y - h / 2);
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+        dc.DrawText(wxString::FromUTF8(text), plot.GetLeft() - labelGap - w, y - h / 2);
     }
 }
 
@@ -111,8 +111,8 @@ void RtGraphPainter::LinearFrequencyGrid(wxDC& dc, const RtGraphAxes& a, int lab
         const int x = mapper.WorldToPixelX(k * double(s));
         dc.DrawLine(x, plot.GetTop(), x, BottomOf(plot));
         const std::string text = Trimmed(RtFixedWidth(k * double(s), width, decimals));
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, x - w / 2, BottomOf(plot) + labelTop);
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+        dc.DrawText(wxString::FromUTF8(text), x - w / 2, BottomOf(plot) + labelTop);
     }
 }
 
@@ -126,8 +126,8 @@ void RtGraphPainter::LogFrequencyGrid(wxDC& dc, const RtGraphAxes& a, float minL
     auto labelAt = [&](double x, float f) {
         std::string text;
         FormatFreqLabel(text, f);
-        dc.GetTextExtent(text, &w, &h);
-        dc.DrawText(text, mapper.WorldToPixelX(x) - w / 2, labelY);
+        dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+        dc.DrawText(wxString::FromUTF8(text), mapper.WorldToPixelX(x) - w / 2, labelY);
     };
     const int T = plot.GetTop(), B = BottomOf(plot);
     for (int k = static_cast<int>(std::floor(l0)); k <= l1 && k < 12; ++k) {
@@ -204,7 +204,7 @@ wxBitmap RtRenderCopy(RtGraphPainter& painter, const wxRect& window, int sizeInd
         wxBitmap probe(1, 1, 24);
         wxMemoryDC measure(probe);
         measure.SetFont(theGraphFonts.SmallFont(area));
-        lineHeight = measure.GetTextExtent("12346").y;
+        lineHeight = measure.GetTextExtent(wxS("12346")).y;
     }
     const int lines = (addFileAndDate ? 1 : 0) + (caption.empty() ? 0 : 1);
     const int extra = lines > 0 ? lines * lineHeight + 4 : 0;
@@ -225,7 +225,7 @@ wxBitmap RtRenderCopy(RtGraphPainter& painter, const wxRect& window, int sizeInd
                 const wxString text = wxString::FromUTF8(info);
                 mem.DrawText(text, x, y);
                 const int infoEnd = x + mem.GetTextExtent(text).x;
-                const wxString date = wxDateTime::Now().Format(dateFormat);
+                const wxString date = wxDateTime::Now().Format(wxString::FromUTF8(dateFormat));
                 mem.DrawText(date, std::max(right - mem.GetTextExtent(date).x, infoEnd + 10), y);
                 y += lineHeight;
             }

@@ -115,28 +115,28 @@ void DrawTraceAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLa
     dc.SetFont(l.medium);
     dc.SetTextForeground(graph.WindowColor(2));
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(title, &tw, &th);
-    dc.DrawText(title, L + 3, T - th - 3);
+    dc.GetTextExtent(wxString::FromUTF8(title), &tw, &th);
+    dc.DrawText(wxString::FromUTF8(title), L + 3, T - th - 3);
 
     dc.SetFont(l.small);
     wxCoord lw = 0, lh = 0;
     for (int y : yTicks) {
         const std::string label = Fixed8((nav.yOffset + y0 - y) * scale * prefix.factor, text.decimals);
-        dc.GetTextExtent(label, &lw, &lh);
-        dc.DrawText(label, L - 5 - lw, T + y - lh / 2);
+        dc.GetTextExtent(wxString::FromUTF8(label), &lw, &lh);
+        dc.DrawText(wxString::FromUTF8(label), L - 5 - lw, T + y - lh / 2);
     }
-    dc.GetTextExtent("0", &lw, &lh);
+    dc.GetTextExtent(wxS("0"), &lw, &lh);
     const int labelY = B + lh / 2;
     for (int x : xTicks) {
         const int s = x * nav.samplesPerPixel / std::max(nav.pixelsPerSample, 1) + nav.first;
         const std::string label = text.xInMs ? Fixed8(s * text.msPerSample) : std::to_string(s);
         wxCoord lx = 0;
-        dc.GetTextExtent(label, &lx, &lh);
-        dc.DrawText(label, L + x - lx / 2, labelY);
+        dc.GetTextExtent(wxString::FromUTF8(label), &lx, &lh);
+        dc.DrawText(wxString::FromUTF8(label), L + x - lx / 2, labelY);
     }
     const std::string unit = text.xInMs ? "ms" : "samples";
-    dc.GetTextExtent(unit, &lw, &lh);
-    dc.DrawText(unit, R - 4 - lw, labelY);
+    dc.GetTextExtent(wxString::FromUTF8(unit), &lw, &lh);
+    dc.DrawText(wxString::FromUTF8(unit), R - 4 - lw, labelY);
 }
 
 void DrawTraceReadout(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout& l, const PirNavigation& nav,
@@ -152,16 +152,16 @@ void DrawTraceReadout(wxDC& dc, const GraphWindow& graph, const GraphWindow::Plo
     dc.SetFont(l.small);
     dc.SetTextForeground(graph.WindowColor(2));
     wxCoord tw = 0, th = 0;
-    dc.GetTextExtent(cursorText, &tw, &th);
+    dc.GetTextExtent(wxString::FromUTF8(cursorText), &tw, &th);
     const int y = l.area.GetBottom() + 1 - th / 4 - th;
-    dc.DrawText(cursorText, l.bottom.GetLeft(), y);
+    dc.DrawText(wxString::FromUTF8(cursorText), l.bottom.GetLeft(), y);
     if (nav.HasMarker()) {
         const int xm = nav.ColumnOf(nav.marker);
         if (xm >= 0 && xm < w) {
             dc.SetPen(graph.Pens().Pen(GraphPenSet::kMarker));
             dc.DrawLine(L + xm, T, L + xm, B);
         }
-        dc.DrawText(gateText, l.bottom.GetLeft() + l.bottom.GetWidth() / 2, y);
+        dc.DrawText(wxString::FromUTF8(gateText), l.bottom.GetLeft() + l.bottom.GetWidth() / 2, y);
     }
 }
 
@@ -180,8 +180,8 @@ void DrawTraceGraph(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotL
     dc.SetTextForeground(graph.WindowColor(2));
     const std::string zoom = "Zoom " + std::to_string(nav.pixelsPerSample) + ":" + std::to_string(nav.samplesPerPixel);
     wxCoord zw = 0, zh = 0;
-    dc.GetTextExtent(zoom, &zw, &zh);
-    dc.DrawText(zoom, l.plot.GetLeft() + w - zw, l.plot.GetTop() - zh / 5 - zh);
+    dc.GetTextExtent(wxString::FromUTF8(zoom), &zw, &zh);
+    dc.DrawText(wxString::FromUTF8(zoom), l.plot.GetLeft() + w - zw, l.plot.GetTop() - zh / 5 - zh);
     dc.SetFont(l.medium);
     DrawProgramName(&dc, WxToColorRef(graph.WindowColor(2)), l.medium, l.plot.GetLeft() + w + 5, l.plot.GetTop(), 1,
                     text.programName);

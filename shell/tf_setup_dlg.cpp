@@ -18,13 +18,13 @@ int Selection(wxChoice* c) { return c->GetSelection(); }  // wxNOT_FOUND: the in
 }  // namespace
 
 CTfMeasureSetup::CTfMeasureSetup(int dualMode, wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Frequency Response Measurement Setup"), dual(dualMode) {
+    : wxDialog(parent, kTemplateId, wxS("Frequency Response Measurement Setup")), dual(dualMode) {
     Load(*SorvTfSetupGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto group = [&](const char* title) { return new wxStaticBoxSizer(wxVERTICAL, this, title); };
+    auto group = [&](const char* title) { return new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8(title)); };
     auto row = [](wxStaticBoxSizer* g, const char* label, wxWindow* w) {
         auto* r = new wxBoxSizer(wxHORIZONTAL);
-        r->Add(new wxStaticText(g->GetStaticBox(), wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+        r->Add(new wxStaticText(g->GetStaticBox(), wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
         r->Add(w, 0);
         g->Add(r, 0, wxEXPAND | wxALL, 3);
     };
@@ -40,14 +40,14 @@ CTfMeasureSetup::CTfMeasureSetup(int dualMode, wxWindow* parent)
     fft_ = choice(resolution, kFftSize, {"4096", "8192", "16384", "32768", "65536", "131072"});
     row(resolution, "FFT size", fft_);
     rate_ = choice(resolution, kRate, {});
-    for (int i = 0; i < kSampleRateCount; ++i) rate_->Append(std::to_string(IndexToSampleRate(i)));
+    for (int i = 0; i < kSampleRateCount; ++i) rate_->Append(wxString::FromUTF8(std::to_string(IndexToSampleRate(i))));
     row(resolution, "Sampling rate", rate_);
     window_ = choice(resolution, kWindow, {"Uniform", "Hanning", "Blackman3", "Blackman4", "Kaiser5", "Kaiser7", "FlatTop"});
     row(resolution, "Window", window_);
     top->Add(resolution, 0, wxEXPAND | wxALL, 6);
 
     auto* averagingBox = group("Averaging");
-    maxAverages_ = new wxTextCtrl(averagingBox->GetStaticBox(), kMaxAverages, "", wxDefaultPosition, wxSize(110, -1));
+    maxAverages_ = new wxTextCtrl(averagingBox->GetStaticBox(), kMaxAverages, wxS(""), wxDefaultPosition, wxSize(110, -1));
     row(averagingBox, "Max averages ", maxAverages_);
     averaging_ = choice(averagingBox, kAveraging, {"None", "Linear", "Exp"});
     row(averagingBox, "Type", averaging_);
@@ -56,31 +56,31 @@ CTfMeasureSetup::CTfMeasureSetup(int dualMode, wxWindow* parent)
     auto* config = group("Measurement config");
     channel_ = choice(config, kInputChannel, {"Left", "Right"});
     row(config, "Prefered input channel", channel_);
-    delay_ = new wxTextCtrl(config->GetStaticBox(), kDelay, "", wxDefaultPosition, wxSize(110, -1));
+    delay_ = new wxTextCtrl(config->GetStaticBox(), kDelay, wxS(""), wxDefaultPosition, wxSize(110, -1));
     row(config, "Propagation delay (ms)", delay_);
-    invert_ = new wxCheckBox(config->GetStaticBox(), kInvertPhase, "Invert Phase of input channel");
+    invert_ = new wxCheckBox(config->GetStaticBox(), kInvertPhase, wxS("Invert Phase of input channel"));
     config->Add(invert_, 0, wxALL, 3);
     top->Add(config, 0, wxEXPAND | wxALL, 6);
 
     auto* multisine = group("Multisine averaging");
-    freqDomain_ = new wxCheckBox(multisine->GetStaticBox(), kFreqDomainAveraging, "Frequency domain averaging");
-    preAveraging_ = new wxCheckBox(multisine->GetStaticBox(), kPreAveraging, "Generate preaveraging cycle");
+    freqDomain_ = new wxCheckBox(multisine->GetStaticBox(), kFreqDomainAveraging, wxS("Frequency domain averaging"));
+    preAveraging_ = new wxCheckBox(multisine->GetStaticBox(), kPreAveraging, wxS("Generate preaveraging cycle"));
     multisine->Add(freqDomain_, 0, wxALL, 3);
     multisine->Add(preAveraging_, 0, wxALL, 3);
     top->Add(multisine, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     auto* show = group("In dual-channel mode show");
-    phase_ = new wxCheckBox(show->GetStaticBox(), kShowPhase, "Phase");
-    coherence_ = new wxCheckBox(show->GetStaticBox(), kShowCoherence, "Coherence");
+    phase_ = new wxCheckBox(show->GetStaticBox(), kShowPhase, wxS("Phase"));
+    coherence_ = new wxCheckBox(show->GetStaticBox(), kShowCoherence, wxS("Coherence"));
     show->Add(phase_, 0, wxALL, 3);
     show->Add(coherence_, 0, wxALL, 3);
     top->Add(show, 0, wxEXPAND | wxALL, 6);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 20);
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 20);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
 
@@ -116,7 +116,7 @@ bool CTfMeasureSetup::TransferDataToWindow() {
     DlgSelect(fft_, fftIndex);
     DlgSelect(rate_, rateIndex);
     DlgSelect(window_, windowType);
-    maxAverages_->ChangeValue(std::to_string(maxAverages));
+    maxAverages_->ChangeValue(wxString::FromUTF8(std::to_string(maxAverages)));
     DlgSelect(averaging_, averagingType);
     DlgSelect(channel_, inputChannel);
     delay_->ChangeValue(wxString::FromUTF8(plat::FormatGeneral(delayMs, 10)));

@@ -41,16 +41,16 @@ const char* const kSlopes[] = {"Plus", "Minus"};
 
 template <std::size_t N>
 wxChoice* AddChoice(wxWindow* box, wxFlexGridSizer* grid, int id, const char* label, const char* const (&items)[N]) {
-    grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(box, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
     auto* c = new wxChoice(box, id);
-    for (const char* s : items) c->Append(s);
+    for (const char* s : items) c->Append(wxString::FromUTF8(s));
     grid->Add(c, 0, wxEXPAND);
     return c;
 }
 
 wxTextCtrl* AddEdit(wxWindow* box, wxFlexGridSizer* grid, int id, const char* label) {
-    grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    auto* e = new wxTextCtrl(box, id, "", wxDefaultPosition, wxSize(90, -1));
+    grid->Add(new wxStaticText(box, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* e = new wxTextCtrl(box, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
     grid->Add(e, 0, wxEXPAND);
     return e;
 }
@@ -69,7 +69,7 @@ CTransientRecPanel::CTransientRecPanel(wxWindow* parent, bool showEventCount, st
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* groups = new wxBoxSizer(wxHORIZONTAL);
 
-    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, "Signal recording");
+    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Signal recording"));
     wxWindow* rb = rec->GetStaticBox();
     auto* rg = new wxFlexGridSizer(2, 4, 8);
     AddChoice(rb, rg, kInputChannel, "Input channel", kChannels);
@@ -77,11 +77,11 @@ CTransientRecPanel::CTransientRecPanel(wxWindow* parent, bool showEventCount, st
     AddChoice(rb, rg, kSampleRate, "Sampling rate (Hz)", kRates);
     AddEdit(rb, rg, kAverages, "Number of averages");
     rec->Add(rg, 0, wxALL, 4);
-    rec->Add(new wxCheckBox(rb, kInvert, "Invert Phase of input channel"), 0, wxALL, 4);
-    rec->Add(new wxCheckBox(rb, kCloseAfter, "Close after recording"), 0, wxALL, 4);
+    rec->Add(new wxCheckBox(rb, kInvert, wxS("Invert Phase of input channel")), 0, wxALL, 4);
+    rec->Add(new wxCheckBox(rb, kCloseAfter, wxS("Close after recording")), 0, wxALL, 4);
     groups->Add(rec, 0, wxEXPAND | wxALL, 4);
 
-    auto* trig = new wxStaticBoxSizer(wxVERTICAL, this, "Trigger");
+    auto* trig = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Trigger"));
     wxWindow* tb = trig->GetStaticBox();
     auto* tg = new wxFlexGridSizer(2, 4, 8);
     AddChoice(tb, tg, kTriggerChannel, "Trigger channel", kChannels);
@@ -90,19 +90,19 @@ CTransientRecPanel::CTransientRecPanel(wxWindow* parent, bool showEventCount, st
     AddEdit(tb, tg, kPreDelay, "Predelay (samples)");
     AddEdit(tb, tg, kWaitTime, "Time waiting trigger (s)");
     trig->Add(tg, 0, wxALL, 4);
-    trig->Add(new wxCheckBox(tb, kWaitForTrigger, "Wait for trigger"), 0, wxALL, 4);
+    trig->Add(new wxCheckBox(tb, kWaitForTrigger, wxS("Wait for trigger")), 0, wxALL, 4);
     groups->Add(trig, 0, wxEXPAND | wxALL, 4);
     top->Add(groups, 0, wxEXPAND);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    record_ = new wxToggleButton(this, kRecord, "&Record");
+    record_ = new wxToggleButton(this, kRecord, wxS("&Record"));
     row->Add(record_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    timeLabel_ = new wxStaticText(this, kTimeLabel, "0  ms", wxDefaultPosition, wxSize(90, -1));
+    timeLabel_ = new wxStaticText(this, kTimeLabel, wxS("0  ms"), wxDefaultPosition, wxSize(90, -1));
     row->Add(timeLabel_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    row->Add(new wxStaticText(this, wxID_ANY, "Peak"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    row->Add(new wxStaticText(this, wxID_ANY, wxS("Peak")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     meter_ = new CPeakMeter(this, kMeter, wxDefaultPosition, wxSize(260, 34));
     row->Add(meter_, 1, wxEXPAND | wxRIGHT, 8);
-    row->Add(new wxButton(this, kDefault, "&Default"), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxButton(this, kDefault, wxS("&Default")), 0, wxALIGN_CENTER_VERTICAL);
     top->Add(row, 0, wxEXPAND | wxALL, 4);
     SetSizerAndFit(top);
 
@@ -130,7 +130,7 @@ void CTransientRecPanel::ShowSettings(const PirMeasParams& s) {
 void CTransientRecPanel::ShowControls(const PirMeasParams& s, bool withWait) {
     auto choice = [this](int id, int index) { DlgSelect(dynamic_cast<wxChoice*>(FindWindow(id)), index); };
     auto check = [this](int id, int on) { dynamic_cast<wxCheckBox*>(FindWindow(id))->SetValue(on != 0); };
-    auto text = [this](int id, const std::string& t) { dynamic_cast<wxTextCtrl*>(FindWindow(id))->ChangeValue(t); };
+    auto text = [this](int id, const std::string& t) { dynamic_cast<wxTextCtrl*>(FindWindow(id))->ChangeValue(wxString::FromUTF8(t)); };
     choice(kInputChannel, s.inputChannel);
     choice(kLength, PirLengthToIndex(s.trAcqLength));
     choice(kSampleRate, SampleRateToIndex(s.sampleRate));
@@ -185,7 +185,7 @@ void CTransientRecPanel::ShowTimeLabel() {
     const int rate = IndexToSampleRate(std::max(dynamic_cast<wxChoice*>(FindWindow(kSampleRate))->GetSelection(), 0));
     char text[32];
     std::snprintf(text, sizeof text, "%.2f ms", double(length) * 1000.0 / rate);
-    timeLabel_->SetLabel(text);
+    timeLabel_->SetLabel(wxString::FromUTF8(text));
 }
 
 void CTransientRecPanel::OnTimeSetting(wxCommandEvent&) { ShowTimeLabel(); }
@@ -276,7 +276,7 @@ void CTransientRecPanel::OnInputBlockReady(plat::PostedMessageEvent&) {
     if (showEventCount_ && (o != TriggeredRecorder::Outcome::Waiting || recorder_.Events() != before)) {
         char text[32];
         std::snprintf(text, sizeof text, "Avgs:%d", recorder_.Events());
-        timeLabel_->SetLabel(text);
+        timeLabel_->SetLabel(wxString::FromUTF8(text));
     }
     if (o == TriggeredRecorder::Outcome::Finished) FinishRecording();
 }
@@ -288,7 +288,7 @@ void CTransientRecPanel::OnOverrun(plat::PostedMessageEvent&) {
 // ================================================================ CTransientRecPage
 
 CTransientRecPage::CTransientRecPage(wxWindow* parent, TriggeredRecorder::Clock clock)
-    : CPirMeasPage(parent, kTemplateId, "External excitation") {
+    : CPirMeasPage(parent, kTemplateId, wxS("External excitation")) {
     // "Close after recording" goes through the page's Finished, which posts OK to the sheet.
     panel_ = new CTransientRecPanel(this, true, {}, std::move(clock));
     panel_->SetOnDataReady([this](bool ready) {
@@ -336,7 +336,7 @@ void CTransientRecPage::EnableControls(bool on) { panel_->EnableControls(on); }
 // ================================================================ CSigRecDlg
 
 CSigRecDlg::CSigRecDlg(wxWindow* parent, TriggeredRecorder::Clock clock)
-    : wxDialog(parent, kTemplateId, "Signal Recording") {
+    : wxDialog(parent, kTemplateId, wxS("Signal Recording")) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     const plat::WindowHandle self = post_.Handle();
     panel_ = new CTransientRecPanel(

@@ -85,7 +85,7 @@ CVamApp::~CVamApp() = default;
 
 void CVamApp::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
-    parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddParam(wxS("document"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 }
 
 bool CVamApp::OnCmdLineParsed(wxCmdLineParser& parser) {
@@ -106,8 +106,8 @@ bool CVamApp::OnInit() {
     loadedMicFile_ = theFrComp.fileName;
 
     // The single-document template: the impulse-response document and its view.
-    new wxDocTemplate(docManager_.get(), "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document",
-                      "Sorv.Document", CLASSINFO(CVamDoc), CLASSINFO(CPirView));
+    new wxDocTemplate(docManager_.get(), wxS("Sorv Files (*.pir)"), wxS("*.pir"), wxS(""), wxS("pir"), wxS("Sorv.Document"),
+                      wxS("Sorv.Document"), CLASSINFO(CVamDoc), CLASSINFO(CPirView));
     auto* frame = new CMainFrame(docManager_.get(), profile_.get());
     SetTopWindow(frame);
     // A document named on the command line opens (one that is refused has

@@ -99,7 +99,7 @@ bool CVamDoc::OnNewDocument() {
         wxDocument::OnNewDocument();
     } else {
         SetDocumentSaved(false);
-        SetTitle("Untitled");
+        SetTitle(wxS("Untitled"));
         SetFilename(wxEmptyString, true);
     }
     Modify(false);

@@ -15,7 +15,7 @@ constexpr int kAxisLinear = 0, kAxisLog = 1, kAxisSmoothing = 2;
 // Height of "0" in the font the DC holds.
 int DigitHeight(wxDC& dc) {
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("0", &w, &h);
+    dc.GetTextExtent(wxS("0"), &w, &h);
     return h;
 }
 
@@ -73,31 +73,31 @@ void VamGraphPainter::DrawTitles(wxDC& dc, const std::string& axisTitle, const s
     dc.SetTextForeground(title);
     dc.SetFont(medium);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent(axisTitle, &w, &h);
+    dc.GetTextExtent(wxString::FromUTF8(axisTitle), &w, &h);
     if (w > 2 * plot.GetWidth() / 3) {
         dc.SetFont(small);
-        dc.GetTextExtent(axisTitle, &w, &h);
+        dc.GetTextExtent(wxString::FromUTF8(axisTitle), &w, &h);
     }
     const int y = BottomOf(topStrip) - h / 5 - h;
-    dc.DrawText(axisTitle, topStrip.GetLeft() + 2, y);
+    dc.DrawText(wxString::FromUTF8(axisTitle), topStrip.GetLeft() + 2, y);
     if (!centreTitle.empty()) {
         dc.SetFont(medium);
         wxCoord cw = 0, ch = 0;
-        dc.GetTextExtent(centreTitle, &cw, &ch);
-        dc.DrawText(centreTitle, plot.GetLeft() + (plot.GetWidth() - cw) / 2, client.GetTop() + ch / 2);
+        dc.GetTextExtent(wxString::FromUTF8(centreTitle), &cw, &ch);
+        dc.DrawText(wxString::FromUTF8(centreTitle), plot.GetLeft() + (plot.GetWidth() - cw) / 2, client.GetTop() + ch / 2);
     }
     dc.SetFont(small);
     wxCoord sw = 0, sh = 0;
-    dc.GetTextExtent(channelText, &sw, &sh);
-    dc.DrawText(channelText, RightOf(plot) - sw, y);
-    dc.GetTextExtent("Frequency(Hz)", &sw, &sh);
-    dc.DrawText("Frequency(Hz)", RightOf(plot) - sw, BottomOf(plot) + sh + sh / 2);
+    dc.GetTextExtent(wxString::FromUTF8(channelText), &sw, &sh);
+    dc.DrawText(wxString::FromUTF8(channelText), RightOf(plot) - sw, y);
+    dc.GetTextExtent(wxS("Frequency(Hz)"), &sw, &sh);
+    dc.DrawText(wxS("Frequency(Hz)"), RightOf(plot) - sw, BottomOf(plot) + sh + sh / 2);
 }
 
 void VamGraphPainter::DrawLegend(wxDC& dc) {
     dc.SetFont(medium);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("Magn", &w, &h);
+    dc.GetTextExtent(wxS("Magn"), &w, &h);
     const int x = RightOf(plot) + 5;
     int y = BottomOf(plot) - h / 2 - 9;
     dc.SetTextForeground(title);
@@ -106,7 +106,7 @@ void VamGraphPainter::DrawLegend(wxDC& dc) {
         dc.SetBrush(wxBrush(c));
         dc.DrawRectangle(x, y, 5, 5);
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
-        dc.DrawText(text, x + 6, y + 2 - h / 2);
+        dc.DrawText(wxString::FromUTF8(text), x + 6, y + 2 - h / 2);
         y -= h + 2;
     };
     entry(plotSwatch_, "Magn");
@@ -118,8 +118,8 @@ void VamGraphPainter::DrawCursorText(wxDC& dc, const std::string& text, int x) {
     dc.SetFont(small);
     dc.SetTextForeground(label);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent(text, &w, &h);
-    dc.DrawText(text, x, BottomOf(plot) + h + h / 2);
+    dc.GetTextExtent(wxString::FromUTF8(text), &w, &h);
+    dc.DrawText(wxString::FromUTF8(text), x, BottomOf(plot) + h + h / 2);
 }
 
 void VamGraphPainter::DrawLinear(wxDC& dc, VamModel& m) {
@@ -238,13 +238,13 @@ void VamGraphPainter::DrawInfoLine(wxDC& dc, const VamModel& m, const VamGraphIn
     dc.SetFont(small);
     dc.SetTextForeground(readout);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("AA", &w, &h);
+    dc.GetTextExtent(wxS("AA"), &w, &h);
     const int y = BottomOf(client) - h - 1;
     int x = plot.GetLeft();
     auto put = [&](const std::string& text) {
         if (text.empty()) return;
-        dc.DrawText(text, x, y);
-        x += dc.GetTextExtent(text).x + 12;
+        dc.DrawText(wxString::FromUTF8(text), x, y);
+        x += dc.GetTextExtent(wxString::FromUTF8(text)).x + 12;
     };
     const VamViewParams& p = m.params;
     if (p.showRms) put(in.rmsText);

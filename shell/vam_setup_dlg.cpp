@@ -25,7 +25,7 @@ int Selection(wxChoice* c) { return c->GetSelection(); }
 
 // ---- Spectrum Analysis Setup ------------------------------------------------------
 
-CAnalysisSetup::CAnalysisSetup(wxWindow* parent) : wxDialog(parent, kTemplateId, "Spectrum Analysis Setup") {
+CAnalysisSetup::CAnalysisSetup(wxWindow* parent) : wxDialog(parent, kTemplateId, wxS("Spectrum Analysis Setup")) {
     values = AnalysisSetupLoad(*SorvSpectrumSetupGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxBoxSizer(wxVERTICAL);
@@ -39,7 +39,7 @@ CAnalysisSetup::CAnalysisSetup(wxWindow* parent) : wxDialog(parent, kTemplateId,
     Row(this, grid, "Sampling rate", rate_);
     averaging_ = MakeChoice(this, kAveraging, {"None", "Linear", "Exp", "Peak Hold"});
     Row(this, grid, "Averaging", averaging_);
-    averages_ = new wxTextCtrl(this, kAverages, "", wxDefaultPosition, wxSize(130, -1));
+    averages_ = new wxTextCtrl(this, kAverages, wxS(""), wxDefaultPosition, wxSize(130, -1));
     Row(this, grid, "Max averages ", averages_);
     top->Add(grid, 0, wxEXPAND | wxALL, 8);
     top->Add(Buttons(this, {{kDefault, "&Default"}}), 0, wxEXPAND | wxALL, 8);
@@ -63,7 +63,7 @@ bool CAnalysisSetup::TransferDataToWindow() {
     DlgSelect(window_, values.windowType);
     DlgSelect(rate_, values.rateIndex);
     DlgSelect(averaging_, values.averagingType);
-    averages_->ChangeValue(std::to_string(values.maxAverages));
+    averages_->ChangeValue(wxString::FromUTF8(std::to_string(values.maxAverages)));
     return true;
 }
 
@@ -82,15 +82,15 @@ bool CAnalysisSetup::TransferDataFromWindow() {
 // ---- Spectrum Scaling ---------------------------------------------------------------
 
 CVamScale::CVamScale(wxWindow* parent, std::function<void()> applyToView)
-    : wxDialog(parent, kTemplateId, "Spectrum Scaling"), apply_(std::move(applyToView)) {
+    : wxDialog(parent, kTemplateId, wxS("Spectrum Scaling")), apply_(std::move(applyToView)) {
     values = VamScaleLoad(*SorvVamViewParamsGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* left = new wxStaticBoxSizer(wxVERTICAL, this, "Scaling");
+    auto* left = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Scaling"));
     wxWindow* lb = left->GetStaticBox();
-    scaling_[0] = new wxRadioButton(lb, kDbFs, "dB FS", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    scaling_[1] = new wxRadioButton(lb, kDbV, "dB (V, SPL)");
-    scaling_[2] = new wxRadioButton(lb, kPsd, "PSD");
+    scaling_[0] = new wxRadioButton(lb, kDbFs, wxS("dB FS"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    scaling_[1] = new wxRadioButton(lb, kDbV, wxS("dB (V, SPL)"));
+    scaling_[2] = new wxRadioButton(lb, kPsd, wxS("PSD"));
     for (auto* r : scaling_) left->Add(r, 0, wxALL, 3);
     voltUnit_ = MakeChoice(lb, kVoltUnit, {"dBV", "dBu"});
     Row(lb, left, "Voltage units", voltUnit_);
@@ -100,14 +100,14 @@ CVamScale::CVamScale(wxWindow* parent, std::function<void()> applyToView)
     Row(lb, left, "Weighting", weighting_);
     columns->Add(left, 1, wxEXPAND | wxALL, 6);
 
-    auto* right = new wxStaticBoxSizer(wxVERTICAL, this, "Show");
+    auto* right = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Show"));
     wxWindow* rb = right->GetStaticBox();
     const std::pair<int, const char*> checks[9] = {
         {kShowRms, "Show RMS Level"}, {kThd, "THD "}, {kThdN, "THD+ N"}, {kImd, "IMD"},
         {kMultitone, "Multitone TD+N"}, {kNormalize, "Normalize with full power"},
         {kLowOrderImd, "2nd and 3rd order IMD"}, {kFreqWeighting, "Frequency weighting"}, {0, nullptr}};
     for (int i = 0; i < 8; ++i) {
-        checks_[i] = new wxCheckBox(rb, checks[i].first, checks[i].second);
+        checks_[i] = new wxCheckBox(rb, checks[i].first, wxString::FromUTF8(checks[i].second));
         right->Add(checks_[i], 0, wxALL, 3);
     }
     checks_[8] = nullptr;
@@ -164,7 +164,7 @@ bool CVamScale::TransferDataFromWindow() {
 // ---- Spectrum Graph Setup -------------------------------------------------------------
 
 CVamViewPar::CVamViewPar(wxWindow* parent, VamModel& view, std::function<void()> redraw)
-    : wxDialog(parent, kTemplateId, "Spectrum Graph Setup"), view_(view), redraw_(std::move(redraw)) {
+    : wxDialog(parent, kTemplateId, wxS("Spectrum Graph Setup")), view_(view), redraw_(std::move(redraw)) {
     values = VamViewParLoad(view.params);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(EditPairGroup(this, "Level axis", {kTop, "Top (dB)", &top_}, {kRange, "Range (dB)", &range_}, kFitTop,
@@ -177,7 +177,7 @@ CVamViewPar::CVamViewPar(wxWindow* parent, VamModel& view, std::function<void()>
     Row(fb, freq, "Axis", axis_);
     fraction_ = MakeChoice(fb, kFraction, {"1/1 octave", "1/3 octave", "1/6 octave", "1/12 octave", "1/24 octave"});
     Row(fb, freq, "Resolution", fraction_);
-    filtered_ = new wxCheckBox(fb, kFiltered, "Filtered smoothing");
+    filtered_ = new wxCheckBox(fb, kFiltered, wxS("Filtered smoothing"));
     freq->Add(filtered_, 0, wxALL, 3);
     top->Add(freq, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     top->Add(Buttons(this, {{kDefault, "Default"}, {kUpdate, "Update"}}), 0, wxEXPAND | wxALL, 8);

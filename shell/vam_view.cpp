@@ -137,7 +137,7 @@ bool CVamView::TryBefore(wxEvent& event) {
 
 wxPrintout* CVamView::OnCreatePrintout() {
     return new GraphPrintout(
-        "Sorv spectrum", [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
+        wxS("Sorv spectrum"), [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
         [this](wxDC& dc, const wxSize& size) { DrawGraph(dc, wxRect(size)); });
 }
 

@@ -32,7 +32,7 @@ wxMenu* FileMenu() {
     Cmd(exports, kExportDistTxt, "Magnitude + &Distortion (.TXT)");
     Cmd(exports, kExportMagnPhaseCsv, "Magnitude + Phase (CSV)");
     Cmd(exports, kExportDistCsv, "Magnitude + Distortion (CSV)");
-    m->AppendSubMenu(exports, "&Export");
+    m->AppendSubMenu(exports, wxS("&Export"));
     Cmd(m, kFileInfo, "File &Info");
     m->AppendSeparator();
     Cmd(m, kPrintSetup, "P&rint Setup...");
@@ -51,7 +51,7 @@ wxMenu* EditMenu() {
     Cmd(smooth, kSmoothOctave1, "1/&1 octave");
     Cmd(smooth, kSmoothOctave2, "1/&2 octave");
     Cmd(smooth, kSmoothOctave3, "1/&3 octave");
-    m->AppendSubMenu(smooth, "&Smooth Magnitude");
+    m->AppendSubMenu(smooth, wxS("&Smooth Magnitude"));
     Cmd(m, kScaleLevel, "Scale &level");
     Cmd(m, kBoxDiffraction, "&LF box diffraction");
     Cmd(m, kCutBelowCursor, "Cut &below cursor");
@@ -74,7 +74,7 @@ wxMenu* ViewMenu() {
     Cmd(units, kSplRe20uPaPerV, "dB re 20uPa/V", wxITEM_CHECK);
     Cmd(units, kSplRe20uPaPer283V, "dB re 20uPa/2.83V", wxITEM_CHECK);
     Cmd(units, kSplRe1PaPerV, "dB re 1Pa/V", wxITEM_CHECK);
-    m->AppendSubMenu(units, "Sound pressure &units");
+    m->AppendSubMenu(units, wxS("Sound pressure &units"));
     Cmd(m, kFitGraphTop, "&Fit graph top");
     m->AppendSeparator();
     Cmd(m, kTimeRecord, "&Time Record");
@@ -118,8 +118,8 @@ wxMenu* SetupMenu() {
 
 wxMenu* HelpMenu() {
     auto* m = new wxMenu;
-    m->Append(wxID_HELP, "&User manual");
-    m->Append(wxID_ABOUT, "&About Korvo...");
+    m->Append(wxID_HELP, wxS("&User manual"));
+    m->Append(wxID_ABOUT, wxS("&About Korvo..."));
     return m;
 }
 
@@ -239,13 +239,13 @@ void DrawGlyph(wxDC& dc, int id) {
 
 wxMenuBar* KorvoMakeMenuBar() {
     auto* bar = new wxMenuBar;
-    bar->Append(FileMenu(), "&File");
-    bar->Append(EditMenu(), "&Edit");
-    bar->Append(ViewMenu(), "&View");
-    bar->Append(RecordMenu(), "&Record");
-    bar->Append(OverlayMenu(), "&Overlay");
-    bar->Append(SetupMenu(), "&Setup");
-    bar->Append(HelpMenu(), "&Help");
+    bar->Append(FileMenu(), wxS("&File"));
+    bar->Append(EditMenu(), wxS("&Edit"));
+    bar->Append(ViewMenu(), wxS("&View"));
+    bar->Append(RecordMenu(), wxS("&Record"));
+    bar->Append(OverlayMenu(), wxS("&Overlay"));
+    bar->Append(SetupMenu(), wxS("&Setup"));
+    bar->Append(HelpMenu(), wxS("&Help"));
     return bar;
 }
 

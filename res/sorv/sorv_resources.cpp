@@ -33,20 +33,20 @@ wxMenu* FileMenu(int menuId) {
         Item(exports, kExportNormalisedAscii, "&Normalised ASCII file");
         Item(exports, kExportWav16, ".&WAV file (16bit PCM)");
         Item(exports, kExportWavFloat, ".WAV file (32bit &float)");
-        m->AppendSubMenu(exports, "&Export...");
+        m->AppendSubMenu(exports, wxS("&Export..."));
         auto* imports = new wxMenu;
         Item(imports, kImportWav, ".&WAV file");
         Item(imports, kImportTim, ".&tim file");
         Item(imports, kImportNormalisedAscii, "&Normalised ASCII file (.txt)");
         Item(imports, kImportAscii, "&ASCII file (.txt)");
-        m->AppendSubMenu(imports, "&Import...");
+        m->AppendSubMenu(imports, wxS("&Import..."));
         m->AppendSeparator();
         Item(m, kFileOptions, "Op&tions...");
     } else {
         m->AppendSeparator();
         Item(exports, kExportAscii, "&ASCII file");
         Item(exports, kExportRtCsv, "&CSV file");
-        m->AppendSubMenu(exports, "&Export...");
+        m->AppendSubMenu(exports, wxS("&Export..."));
     }
     m->AppendSeparator();
     if (menuId != 128) {
@@ -56,7 +56,7 @@ wxMenu* FileMenu(int menuId) {
     }
     Item(m, kPrintSetup, "P&rint Setup...");
     m->AppendSeparator();
-    m->Append(wxID_EXIT, "E&xit");
+    m->Append(wxID_EXIT, wxS("E&xit"));
     return m;
 }
 
@@ -103,28 +103,28 @@ wxMenu* ResolutionMenu() {
 wxMenu* ViewMenu(int menuId) {
     auto* m = new wxMenu;
     Item(m, kFitGraphTop, "&Fit graph top");
-    m->AppendSubMenu(AxisMenu(), "Frequency &Axis...");
-    m->AppendSubMenu(ResolutionMenu(), "&Resolution...");
+    m->AppendSubMenu(AxisMenu(), wxS("Frequency &Axis..."));
+    m->AppendSubMenu(ResolutionMenu(), wxS("&Resolution..."));
     if (menuId == 144) {
         auto* scaling = new wxMenu;
         Item(scaling, kScaleDbFs, "dB &FS", wxITEM_CHECK);
         Item(scaling, kScaleDbV, "dB &V (SPL)", wxITEM_CHECK);
         Item(scaling, kScalePsd, "&PSD", wxITEM_CHECK);
-        m->AppendSubMenu(scaling, "S&caling");
+        m->AppendSubMenu(scaling, wxS("S&caling"));
         auto* volts = new wxMenu;
         Item(volts, kDbV, "dBV", wxITEM_CHECK);
         Item(volts, kDbu, "dBu", wxITEM_CHECK);
-        m->AppendSubMenu(volts, "&Voltage units");
+        m->AppendSubMenu(volts, wxS("&Voltage units"));
         auto* pressure = new wxMenu;
         Item(pressure, kDbRe20uPa, "dB re 20uPa", wxITEM_CHECK);
         Item(pressure, kDbRe1Pa, "dB re 1Pa", wxITEM_CHECK);
-        m->AppendSubMenu(pressure, "Sound Pressure &units");
+        m->AppendSubMenu(pressure, wxS("Sound Pressure &units"));
         auto* weighting = new wxMenu;
         Item(weighting, kWeightNone, "&None", wxITEM_CHECK);
         Item(weighting, kWeightA, "&A", wxITEM_CHECK);
         Item(weighting, kWeightB, "&B", wxITEM_CHECK);
         Item(weighting, kWeightC, "&C", wxITEM_CHECK);
-        m->AppendSubMenu(weighting, "&Weighting");
+        m->AppendSubMenu(weighting, wxS("&Weighting"));
         m->AppendSeparator();
         Item(m, kRmsLevel, "Rms Level", wxITEM_CHECK);
         Item(m, kDistortion, "Distortion", wxITEM_CHECK);
@@ -136,7 +136,7 @@ wxMenu* ViewMenu(int menuId) {
         Item(pressure, kSplPerV, "dB re 20uPa/V", wxITEM_CHECK);
         Item(pressure, kSplPer283V, "dB re 20uPa/2.83V", wxITEM_CHECK);
         Item(pressure, kPaPerV, "dB re 1Pa/V", wxITEM_CHECK);
-        m->AppendSubMenu(pressure, "Sound Pressure &units");
+        m->AppendSubMenu(pressure, wxS("Sound Pressure &units"));
     }
     return m;
 }
@@ -183,7 +183,7 @@ wxMenu* AnalysisMenu() {
     Item(iso, kThirdTable, "Ta&ble presentation for 1/3 octave bands");
     iso->AppendSeparator();
     Item(iso, kIsoSetup, "&Setup ");
-    m->AppendSubMenu(iso, "&Acoustical parameters (ISO 3382)");
+    m->AppendSubMenu(iso, wxS("&Acoustical parameters (ISO 3382)"));
     Item(m, kSpatial, "Spatia&l acoustical parameters");
     Item(m, kCsd, "&Cumulative spectrum");
     Item(m, kBurstDecay, "&Burst decay");
@@ -252,8 +252,8 @@ wxMenu* ModeMenu() {
 
 wxMenu* HelpMenu() {
     auto* m = new wxMenu;
-    m->Append(wxID_HELP, "&User Manual ...");
-    m->Append(wxID_ABOUT, "&About ...");
+    m->Append(wxID_HELP, wxS("&User Manual ..."));
+    m->Append(wxID_ABOUT, wxS("&About ..."));
     return m;
 }
 
@@ -298,20 +298,20 @@ constexpr Tool kTools[] = {
 wxMenuBar* SorvMakeMenuBar(int menuId) {
     if (menuId != 128 && menuId != 144 && menuId != 130) return nullptr;
     auto* bar = new wxMenuBar;
-    bar->Append(FileMenu(menuId), "&File");
-    bar->Append(EditMenu(menuId), "&Edit");
-    if (menuId != 128) bar->Append(ViewMenu(menuId), "&View");
-    bar->Append(OverlayMenu(menuId), "&Overlay");
+    bar->Append(FileMenu(menuId), wxS("&File"));
+    bar->Append(EditMenu(menuId), wxS("&Edit"));
+    if (menuId != 128) bar->Append(ViewMenu(menuId), wxS("&View"));
+    bar->Append(OverlayMenu(menuId), wxS("&Overlay"));
     if (menuId == 128) {
-        bar->Append(AnalysisMenu(), "&Analysis");
+        bar->Append(AnalysisMenu(), wxS("&Analysis"));
     } else {
-        bar->Append(RecorderMenu(menuId), "&Recorder");
-        bar->Append(GeneratorMenu(), "&Generator");
+        bar->Append(RecorderMenu(menuId), wxS("&Recorder"));
+        bar->Append(GeneratorMenu(), wxS("&Generator"));
     }
-    bar->Append(ToolsMenu(menuId), "&Tools");
-    bar->Append(SetupMenu(menuId), "&Setup");
-    bar->Append(ModeMenu(), "&Mode");
-    bar->Append(HelpMenu(), "&Help");
+    bar->Append(ToolsMenu(menuId), wxS("&Tools"));
+    bar->Append(SetupMenu(menuId), wxS("&Setup"));
+    bar->Append(ModeMenu(), wxS("&Mode"));
+    bar->Append(HelpMenu(), wxS("&Help"));
     return bar;
 }
 
@@ -364,8 +364,8 @@ wxBitmap SorvToolBitmap(int command) {
     dc.SetFont(wxFont(wxFontInfo(7).Bold()));
     dc.SetTextForeground(wxColour(20, 30, 80));
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent(label, &w, &h);
-    dc.DrawText(label, (22 - w) / 2, (22 - h) / 2);
+    dc.GetTextExtent(wxString::FromUTF8(label), &w, &h);
+    dc.DrawText(wxString::FromUTF8(label), (22 - w) / 2, (22 - h) / 2);
     dc.SelectObject(wxNullBitmap);
     return bmp;
 }

@@ -31,7 +31,7 @@ wxMenu* FileMenu() {
     Command(exports, kExportTxt, "Commented .&TXT file");
     Command(exports, kExportZma, "Plain .&ZMA file");
     Command(exports, kExportCsv, "&CSV file");
-    m->AppendSubMenu(exports, "&Export as ...");
+    m->AppendSubMenu(exports, wxS("&Export as ..."));
     m->AppendSeparator();
     Command(m, kFilePrint, "&Print...");
     Command(m, kFilePrintPreview, "Print Pre&view");
@@ -99,8 +99,8 @@ wxMenu* SetupMenu() {
 
 wxMenu* HelpMenu() {
     auto* m = new wxMenu;
-    m->Append(wxID_HELP, "&User manual");
-    m->Append(wxID_ABOUT, "&About Tumo...");
+    m->Append(wxID_HELP, wxS("&User manual"));
+    m->Append(wxID_ABOUT, wxS("&About Tumo..."));
     return m;
 }
 
@@ -183,14 +183,14 @@ void DrawGlyph(wxDC& dc, int id) {
 
 wxMenuBar* TumoMakeMenuBar() {
     auto* bar = new wxMenuBar;
-    bar->Append(FileMenu(), "&File");
-    bar->Append(EditMenu(), "&Edit");
-    bar->Append(ViewMenu(), "&View");
-    bar->Append(RecordMenu(), "&Record");
-    bar->Append(OverlayMenu(), "&Overlay");
-    bar->Append(AnalyzeMenu(), "&Analyze");
-    bar->Append(SetupMenu(), "&Setup");
-    bar->Append(HelpMenu(), "&Help");
+    bar->Append(FileMenu(), wxS("&File"));
+    bar->Append(EditMenu(), wxS("&Edit"));
+    bar->Append(ViewMenu(), wxS("&View"));
+    bar->Append(RecordMenu(), wxS("&Record"));
+    bar->Append(OverlayMenu(), wxS("&Overlay"));
+    bar->Append(AnalyzeMenu(), wxS("&Analyze"));
+    bar->Append(SetupMenu(), wxS("&Setup"));
+    bar->Append(HelpMenu(), wxS("&Help"));
     return bar;
 }
 

@@ -45,8 +45,8 @@ void BeginProgram(wxApp& app, const char* name, std::unique_ptr<plat::TerminateW
                   std::unique_ptr<plat::Profile>& profile, wxDocManager& docManager) {
     plat::InstallToolkitServices();
     terminate = std::make_unique<plat::TerminateWatcher>();
-    app.SetAppName(name);
-    app.SetVendorName(plat::kCompanyKey);
+    app.SetAppName(wxString::FromUTF8(name));
+    app.SetVendorName(wxString::FromUTF8(plat::kCompanyKey));
     plat::SetProgramName(name);
     profile = std::make_unique<plat::Profile>(plat::kCompanyKey, name);
     profile->Load();
@@ -82,7 +82,7 @@ void CloseDevicesAtExit(const std::function<void()>& stop) {
 CAboutDlg::CAboutDlg(wxWindow* parent, const std::string& title, const std::string& name, const std::string& version)
     : wxDialog(parent, 100, wxString::FromUTF8("About " + title)) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
+    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxString::FromAscii(wxART_INFORMATION), wxString::FromAscii(wxART_MESSAGE_BOX))),
              0, wxALL, 10);
     row->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(name + " Version " + version)), 1,
              wxALIGN_CENTER_VERTICAL | wxALL, 10);

@@ -21,20 +21,20 @@
 namespace {
 
 void ShowValue(wxWindow* dlg, int id, float value) {
-    if (auto* e = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id))) e->ChangeValue(RangeFormatFloat(value));
+    if (auto* e = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id))) e->ChangeValue(wxString::FromUTF8(RangeFormatFloat(value)));
 }
 
 float RightOf(float leftMv, float diffDb) { return leftMv / std::pow(10.0f, diffDb / 20.0f); }
 
 wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
     auto* c = new wxChoice(parent, id);
-    for (const char* s : items) c->Append(s);
+    for (const char* s : items) c->Append(wxString::FromUTF8(s));
     c->SetSelection(0);
     return c;
 }
 
 wxTextCtrl* ReadOnly(wxWindow* parent, int id) {
-    return new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
+    return new wxTextCtrl(parent, id, wxS(""), wxDefaultPosition, wxSize(90, -1), wxTE_READONLY);
 }
 
 }  // namespace
@@ -46,20 +46,20 @@ CCalibrateDlg::CCalibrateDlg(wxWindow* parent, const CalibrateLayout& layout, co
     estimatedRightMv_ = RightOf(values.lineInFullScaleMv, values.lrDiffDb);
     const auto text = [](const std::string& s) { return wxString::FromUTF8(s); };
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto label = [](wxWindow* p, const char* s) { return new wxStaticText(p, wxID_ANY, s); };
+    auto label = [](wxWindow* p, const char* s) { return new wxStaticText(p, wxID_ANY, wxString::FromUTF8(s)); };
     const int centre = wxALIGN_CENTER_VERTICAL;
 
     // Output.
-    auto* out = new wxStaticBoxSizer(wxVERTICAL, this, "Line output");
+    auto* out = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Line output"));
     wxWindow* ob = out->GetStaticBox();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    generate_ = new wxToggleButton(ob, layout.generate, "Generate sine (500Hz)");
+    generate_ = new wxToggleButton(ob, layout.generate, wxS("Generate sine (500Hz)"));
     level_ = MakeChoice(ob, layout.level, {"-3dB", "-6dB", "-9 dB", "-12dB", "-20dB"});
     row->Add(generate_, 0, centre | wxRIGHT, 8);
     row->Add(level_, 0, centre);
     out->Add(row, 0, wxALL, 4);
     row = new wxBoxSizer(wxHORIZONTAL);
-    reading_ = new wxTextCtrl(ob, layout.reading, "1000", wxDefaultPosition, wxSize(90, -1));
+    reading_ = new wxTextCtrl(ob, layout.reading, wxS("1000"), wxDefaultPosition, wxSize(90, -1));
     readingUnit_ = MakeChoice(ob, layout.readingUnit, {"mV rms", "mV peak"});
     estimateOutput_ = new wxButton(ob, layout.estimateOutput, text(layout.estimateOutputText));
     row->Add(label(ob, "Voltmeter"), 0, centre | wxRIGHT, 4);
@@ -77,11 +77,11 @@ CCalibrateDlg::CCalibrateDlg(wxWindow* parent, const CalibrateLayout& layout, co
     top->Add(out, 0, wxEXPAND | wxALL, 6);
 
     // Inputs.
-    auto* in = new wxStaticBoxSizer(wxVERTICAL, this, "Line inputs");
+    auto* in = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Line inputs"));
     wxWindow* ib = in->GetStaticBox();
     row = new wxBoxSizer(wxHORIZONTAL);
     inChannel_ = MakeChoice(ib, layout.inChannel, {"Left", "Right"});
-    known_ = new wxTextCtrl(ib, layout.known, "500", wxDefaultPosition, wxSize(90, -1));
+    known_ = new wxTextCtrl(ib, layout.known, wxS("500"), wxDefaultPosition, wxSize(90, -1));
     knownUnit_ = MakeChoice(ib, layout.knownUnit, {"mV rms", "mV peak"});
     estimateInput_ = new wxToggleButton(ib, layout.estimateInput, text(layout.estimateInputText));
     row->Add(inChannel_, 0, centre | wxRIGHT, 8);
@@ -110,12 +110,12 @@ CCalibrateDlg::CCalibrateDlg(wxWindow* parent, const CalibrateLayout& layout, co
     top->Add(in, 0, wxEXPAND | wxALL, 6);
 
     // Microphone.
-    auto* mic = new wxStaticBoxSizer(wxVERTICAL, this, "Microphone");
+    auto* mic = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Microphone"));
     wxWindow* mb = mic->GetStaticBox();
     row = new wxBoxSizer(wxHORIZONTAL);
     micChannel_ = MakeChoice(mb, layout.micChannel, {"Left", "Right"});
-    preamp_ = new wxTextCtrl(mb, layout.preampGain, "", wxDefaultPosition, wxSize(80, -1));
-    calibrator_ = new wxTextCtrl(mb, layout.calibratorDb, "94", wxDefaultPosition, wxSize(60, -1));
+    preamp_ = new wxTextCtrl(mb, layout.preampGain, wxS(""), wxDefaultPosition, wxSize(80, -1));
+    calibrator_ = new wxTextCtrl(mb, layout.calibratorDb, wxS("94"), wxDefaultPosition, wxSize(60, -1));
     row->Add(micChannel_, 0, centre | wxRIGHT, 8);
     row->Add(label(mb, "Preamp  gain"), 0, centre | wxRIGHT, 4);
     row->Add(preamp_, 0, centre | wxRIGHT, 8);

@@ -183,8 +183,8 @@ void CColorDlg::Build(const ColorSetupLayout& layout) {
     auto* def = new wxButton(this, layout.defaultId, wxString::FromUTF8(layout.defaultLabel));
     buttons->Add(def, 0, wxRIGHT, 16);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 

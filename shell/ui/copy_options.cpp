@@ -30,7 +30,7 @@ CUserInpStr::CUserInpStr(wxWindow* parent, UserInpText* store, const UserInpStrI
     : CUserInpStr(parent, SorvLayout(ids), StoreOf(store)) {}
 
 CUserInpStr::CUserInpStr(wxWindow* parent, const UserInpStrLayout& layout, UserInpStrStore store)
-    : wxDialog(parent, wxID_ANY, "Copy to Clipboard with Extended Information"),
+    : wxDialog(parent, wxID_ANY, wxS("Copy to Clipboard with Extended Information")),
       store_(store),
       templateId_(layout.templateId) {
     if (store_.sizeIndex) sizeIndex = *store_.sizeIndex;
@@ -41,7 +41,7 @@ CUserInpStr::CUserInpStr(wxWindow* parent, const UserInpStrLayout& layout, UserI
 void CUserInpStr::Build(const UserInpStrLayout& layout) {
     const UserInpStrIds& ids = layout.ids;
     auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(new wxStaticText(this, wxID_ANY, "Enter text that will be drawn on the bottom of the graph copy"),
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("Enter text that will be drawn on the bottom of the graph copy")),
              0, wxALL, 8);
     captionCtrl_ = new wxTextCtrl(this, ids.caption, wxString(), wxDefaultPosition, wxSize(380, -1));
     // At most kMaxCaption characters: a longer text (typed or pasted) keeps its
@@ -59,7 +59,7 @@ void CUserInpStr::Build(const UserInpStrLayout& layout) {
     top->Add(captionCtrl_, 0, wxLEFT | wxRIGHT | wxEXPAND, 8);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, "Choose bitmap size"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(new wxStaticText(this, wxID_ANY, wxS("Choose bitmap size")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     wxString sizes[kSizeCount];
     for (int i = 0; i < kSizeCount; ++i) sizes[i] = wxString::FromUTF8(layout.sizeTexts[static_cast<std::size_t>(i)]);
     if (ids.sizeLabels.size() == std::size_t(kSizeCount))

@@ -12,8 +12,8 @@ CCSVformat::CCSVformat(wxWindow* parent, CsvFormatLayout layout)
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(layout_.comboLabel)), 0, wxLEFT | wxRIGHT | wxTOP, 10);
     combo_ = new wxChoice(this, layout_.comboId);
-    combo_->Append("Dot (.)");
-    combo_->Append("Comma (,)");
+    combo_->Append(wxS("Dot (.)"));
+    combo_->Append(wxS("Comma (,)"));
     top->Add(combo_, 0, wxALL | wxEXPAND, 10);
     for (const CsvFormatLayout::Group& g : layout_.groups) {
         auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8(g.label));

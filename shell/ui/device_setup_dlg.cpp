@@ -26,7 +26,7 @@ mmdevice::FileChooser& Chooser() {
 
 std::filesystem::path ChooseFile(wxWindow* parent, bool save, const std::string& filter) {
     if (Chooser()) return Chooser()(parent, save);
-    wxFileDialog dlg(parent, save ? "Save As" : "Open", "", save ? "untitled.cal" : "", wxString::FromUTF8(filter),
+    wxFileDialog dlg(parent, wxString::FromUTF8(save ? "Save As" : "Open"), wxS(""), wxString::FromUTF8(save ? "untitled.cal" : ""), wxString::FromUTF8(filter),
                      save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
     if (dlg.ShowModal() != wxID_OK) return {};
     std::filesystem::path p(dlg.GetPath().utf8_string());
@@ -49,7 +49,7 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     // Devices and format.
-    auto* devices = new wxStaticBoxSizer(wxVERTICAL, this, "Devices");
+    auto* devices = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Devices"));
     auto* grid = new wxFlexGridSizer(2, 5, 8);
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(devices->GetStaticBox(), wxID_ANY, wxString::FromUTF8(layout.inLabel)), 0,
@@ -70,8 +70,8 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
         top->Add(devices, 0, wxEXPAND | wxALL, 8);
         auto* buttons = new wxBoxSizer(wxHORIZONTAL);
         buttons->AddStretchSpacer();
-        buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
-        buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+        buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+        buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
         top->Add(buttons, 0, wxEXPAND | wxALL, 8);
         Bind(wxEVT_BUTTON, &mmdevice::OnOk, this, wxID_OK);
         SetSizerAndFit(top);
@@ -83,22 +83,22 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     const int formatIds[3] = {layout.format16, layout.format24, layout.format32};
     const char* formatLabels[3] = {"16 bit", "24 bit", "32 bit"};
     for (int i = 0; i < 3; ++i) {
-        format_[i] = new wxRadioButton(devices->GetStaticBox(), formatIds[i], formatLabels[i], wxDefaultPosition,
+        format_[i] = new wxRadioButton(devices->GetStaticBox(), formatIds[i], wxString::FromUTF8(formatLabels[i]), wxDefaultPosition,
                                        wxDefaultSize, i == 0 ? wxRB_GROUP : 0);
         formats->Add(format_[i], 0, wxRIGHT, 12);
         format_[i]->Bind(wxEVT_RADIOBUTTON, &mmdevice::OnFormat, this);
     }
-    extensible_ = new wxCheckBox(devices->GetStaticBox(), layout.extensible, "Extensible");
+    extensible_ = new wxCheckBox(devices->GetStaticBox(), layout.extensible, wxS("Extensible"));
     formats->Add(extensible_, 0, wxLEFT, 12);
     devices->Add(formats, 0, wxALL, 5);
     top->Add(devices, 0, wxEXPAND | wxALL, 8);
 
     // The measuring chain.
-    auto* chain = new wxStaticBoxSizer(wxVERTICAL, this, "Measuring chain");
+    auto* chain = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Measuring chain"));
     auto* cg = new wxFlexGridSizer(2, 5, 8);
     auto edit = [&](int id, const char* label) {
-        cg->Add(new wxStaticText(chain->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* e = new wxTextCtrl(chain->GetStaticBox(), id, "", wxDefaultPosition, wxSize(110, -1));
+        cg->Add(new wxStaticText(chain->GetStaticBox(), wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+        auto* e = new wxTextCtrl(chain->GetStaticBox(), id, wxS(""), wxDefaultPosition, wxSize(110, -1));
         cg->Add(e);
         return e;
     };
@@ -112,28 +112,28 @@ mmdevice::mmdevice(wxWindow* parent, const DeviceSetupLayout& layout, const Devi
     top->Add(chain, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     // The microphone.
-    auto* mic = new wxStaticBoxSizer(wxHORIZONTAL, this, "Microphone");
-    useMic_ = new wxCheckBox(mic->GetStaticBox(), layout.useMic, "Microphone Used On");
+    auto* mic = new wxStaticBoxSizer(wxHORIZONTAL, this, wxS("Microphone"));
+    useMic_ = new wxCheckBox(mic->GetStaticBox(), layout.useMic, wxS("Microphone Used On"));
     mic->Add(useMic_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     micChannel_ = new wxChoice(mic->GetStaticBox(), layout.micChannel);
-    micChannel_->Append("Left Ch");
-    micChannel_->Append("Right Ch");
+    micChannel_->Append(wxS("Left Ch"));
+    micChannel_->Append(wxS("Right Ch"));
     mic->Add(micChannel_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    mic->Add(new wxStaticText(mic->GetStaticBox(), wxID_ANY, "Sensitivity (mV/Pa)"), 0,
+    mic->Add(new wxStaticText(mic->GetStaticBox(), wxID_ANY, wxS("Sensitivity (mV/Pa)")), 0,
              wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-    micSens_ = new wxTextCtrl(mic->GetStaticBox(), layout.micSens, "", wxDefaultPosition, wxSize(90, -1));
+    micSens_ = new wxTextCtrl(mic->GetStaticBox(), layout.micSens, wxS(""), wxDefaultPosition, wxSize(90, -1));
     mic->Add(micSens_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     top->Add(mic, 0, wxEXPAND | wxALL, 8);
     useMic_->Bind(wxEVT_CHECKBOX, &mmdevice::OnUseMic, this);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* load = new wxButton(this, layout.load, "Load setup");
-    auto* save = new wxButton(this, layout.save, "Save setup");
+    auto* load = new wxButton(this, layout.load, wxS("Load setup"));
+    auto* save = new wxButton(this, layout.save, wxS("Save setup"));
     buttons->Add(load, 0, wxRIGHT, 5);
     buttons->Add(save, 0, wxRIGHT, 20);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     load->Bind(wxEVT_BUTTON, &mmdevice::OnLoad, this);
     save->Bind(wxEVT_BUTTON, &mmdevice::OnSave, this);

@@ -12,24 +12,24 @@ CDlgDiffrEq::CDlgDiffrEq(wxWindow* parent, BoxDiffrValues& values, const DiffrEq
     : wxDialog(parent, layout.templateId, wxString::FromUTF8(layout.title)), values_(values), edited_(values) {
     auto* grid = new wxFlexGridSizer(2, 6, 8);
     auto label = [&](const char* text) {
-        grid->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL);
     };
     label("Box form");
-    const wxString forms[] = {"Spherical", "Squared", "Rectangular"};
+    const wxString forms[] = {wxS("Spherical"), wxS("Squared"), wxS("Rectangular")};
     form_ = new wxChoice(this, layout.formCombo, wxDefaultPosition, wxSize(130, -1), 3, forms);
     grid->Add(form_);
     label("Baffle width (cm)");
-    width_ = new wxTextCtrl(this, layout.widthEdit, "", wxDefaultPosition, wxSize(130, -1));
+    width_ = new wxTextCtrl(this, layout.widthEdit, wxS(""), wxDefaultPosition, wxSize(130, -1));
     grid->Add(width_);
     label("Baffle height (cm)");
-    height_ = new wxTextCtrl(this, layout.heightEdit, "", wxDefaultPosition, wxSize(130, -1));
+    height_ = new wxTextCtrl(this, layout.heightEdit, wxS(""), wxDefaultPosition, wxSize(130, -1));
     grid->Add(height_);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
     Bind(wxEVT_CHOICE, &CDlgDiffrEq::OnForm, this, layout.formCombo);

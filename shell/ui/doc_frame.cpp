@@ -26,7 +26,7 @@ fs::path PathOf(const wxString& s) { return fs::path(Utf8(s)); }
 
 wxSpinButton* AddBarSpin(wxWindow* bar, wxSizer* s, int id, const char* label) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(bar, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL);
+    row->Add(new wxStaticText(bar, wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL);
     auto* spin = new wxSpinButton(bar, id, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin->SetRange(-1000000, 1000000);
     spin->SetValue(0);
@@ -36,8 +36,8 @@ wxSpinButton* AddBarSpin(wxWindow* bar, wxSizer* s, int id, const char* label) {
 }
 
 wxTextCtrl* AddBarFrequency(wxWindow* bar, wxSizer* s, const char* label, int editId, int spinId) {
-    s->Add(new wxStaticText(bar, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
-    auto* edit = new wxTextCtrl(bar, editId, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+    s->Add(new wxStaticText(bar, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+    auto* edit = new wxTextCtrl(bar, editId, wxS(""), wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
     s->Add(edit, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 2);
     auto* spin = new wxSpinButton(bar, spinId, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
     spin->SetRange(-1000000, 1000000);
@@ -51,7 +51,7 @@ void LoadToolbarButtons(wxToolBar* toolbar, const ToolbarRecipe& recipe) {
             toolbar->AddSeparator();
             continue;
         }
-        toolbar->AddTool(id, recipe.tip(id), recipe.bitmap(id), recipe.tip(id),
+        toolbar->AddTool(id, wxString::FromUTF8(recipe.tip(id)), recipe.bitmap(id), wxString::FromUTF8(recipe.tip(id)),
                          recipe.isCheck(id) ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     toolbar->Realize();
@@ -88,7 +88,7 @@ void ResetDocumentToUntitled(wxDocument& doc) {
         doc.wxDocument::OnNewDocument();
     } else {
         doc.SetDocumentSaved(false);
-        doc.SetTitle("Untitled");
+        doc.SetTitle(wxS("Untitled"));
         doc.SetFilename(wxEmptyString, true);
     }
     doc.Modify(false);
@@ -222,7 +222,7 @@ bool CPendingView::OnCreate(wxDocument* doc, long flags) {
         auto* panel = new wxPanel(parent);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->AddStretchSpacer();
-        sizer->Add(new wxStaticText(panel, wxID_ANY, TextFor(modeName_)), 0, wxALIGN_CENTER);
+        sizer->Add(new wxStaticText(panel, wxID_ANY, wxString::FromUTF8(TextFor(modeName_))), 0, wxALIGN_CENTER);
         sizer->AddStretchSpacer();
         panel->SetSizer(sizer);
         return panel;

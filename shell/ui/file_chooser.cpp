@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice, wxWind
     if (!choice.save && choice.mustExist) style |= wxFD_FILE_MUST_EXIST;
     const wxString wildcard = wxString::FromUTF8(choice.filterName + "|" + choice.filterPattern);
     const std::filesystem::path proposed(choice.proposedName);
-    wxFileDialog dlg(parent, choice.save ? "Save As" : "Open", wxString::FromUTF8(proposed.parent_path().string()),
+    wxFileDialog dlg(parent, wxString::FromUTF8(choice.save ? "Save As" : "Open"), wxString::FromUTF8(proposed.parent_path().string()),
                      wxString::FromUTF8(proposed.filename().string()), wildcard, style);
     if (dlg.ShowModal() != wxID_OK) return std::nullopt;
     wxFileName name(dlg.GetPath());

@@ -81,12 +81,12 @@ void CFrCompGraph::Draw(wxDC& dc, const wxRect& area) {
     const int plotBottom = l.plot.y + l.plot.height, plotRight = l.plot.x + l.plot.width;
     dc.SetFont(l.medium);
     dc.SetTextForeground(ColorRefToWx(c.windowFrame));
-    const wxSize title = dc.GetTextExtent("Magnitude dB");
-    dc.DrawText("Magnitude dB", l.top.x, l.top.y + l.top.height - 3 - title.y);
+    const wxSize title = dc.GetTextExtent(wxS("Magnitude dB"));
+    dc.DrawText(wxS("Magnitude dB"), l.top.x, l.top.y + l.top.height - 3 - title.y);
     dc.SetFont(l.small);
     dc.SetTextForeground(ColorRefToWx(c.windowText));
-    const wxSize axis = dc.GetTextExtent("Frequency (Hz)");
-    dc.DrawText("Frequency (Hz)", plotRight - axis.x, plotBottom + l.h);
+    const wxSize axis = dc.GetTextExtent(wxS("Frequency (Hz)"));
+    dc.DrawText(wxS("Frequency (Hz)"), plotRight - axis.x, plotBottom + l.h);
 
     const double yMin = -levelRange / 2, yMax = levelRange / 2;
     mapper_.SetDeviceRect(&dc, l.plot);
@@ -98,7 +98,7 @@ void CFrCompGraph::Draw(wxDC& dc, const wxRect& area) {
         const double y = yMin + i * (levelRange / levelDivisions);
         mapper_.MoveTo(std::log10(kLowHz), y);
         mapper_.LineTo(std::log10(kHighHz), y);
-        const wxString label = Trimmed(plat::FormatFixed(y, 1));
+        const wxString label = wxString::FromUTF8(Trimmed(plat::FormatFixed(y, 1)));
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 2 - e.x, mapper_.WorldToPixelY(y) - e.y / 2);
     }
@@ -108,7 +108,7 @@ void CFrCompGraph::Draw(wxDC& dc, const wxRect& area) {
             dc.SetPen(Pens().Pen(GraphPenSet::kGrid));
             mapper_.MoveTo(d, yMin);
             mapper_.LineTo(d, yMax);
-            const wxString label = Trimmed(plat::FormatFixed(std::pow(10.0, d), 0));
+            const wxString label = wxString::FromUTF8(Trimmed(plat::FormatFixed(std::pow(10.0, d), 0)));
             const wxSize e = dc.GetTextExtent(label);
             dc.DrawText(label, mapper_.WorldToPixelX(d) - e.x / 2, plotBottom + 1);
         }
@@ -200,18 +200,18 @@ CFrCompDlg::CFrCompDlg(wxWindow* parent, CFrCompCurve& curve, int* rangeIndex, c
     path_ = new wxTextCtrl(this, layout.path, wxString::FromUTF8(curve.fileName), wxDefaultPosition, wxSize(420, -1),
                            wxTE_READONLY);
     file->Add(path_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    file->Add(new wxButton(this, layout.load, "Load"), 0);
+    file->Add(new wxButton(this, layout.load, wxS("Load")), 0);
     top->Add(file, 0, wxEXPAND | wxALL, 6);
-    useComp_ = new wxToggleButton(this, layout.useComp, "Use frequency response compensation");
+    useComp_ = new wxToggleButton(this, layout.useComp, wxS("Use frequency response compensation"));
     useComp_->SetValue(curve.useComp != 0);
     top->Add(useComp_, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
     // The placeholder the graph takes over.
     new wxWindow(this, layout.graph, wxDefaultPosition, wxSize(560, 320));
     top->Add(FindWindow(layout.graph), 1, wxEXPAND | wxALL, 6);  // item kGraphItem
     auto* controls = new wxBoxSizer(wxHORIZONTAL);
-    controls->Add(new wxStaticText(this, wxID_ANY, "Range(dB)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    controls->Add(new wxStaticText(this, wxID_ANY, wxS("Range(dB)")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     range_ = new wxChoice(this, layout.range);
-    for (int i = 1; i <= 10; ++i) range_->Append(std::to_string(10 * i));
+    for (int i = 1; i <= 10; ++i) range_->Append(wxString::FromUTF8(std::to_string(10 * i)));
     const int index = rangeIndex ? std::clamp(*rangeIndex, 0, 9) : 1;
     range_->SetSelection(index);
     controls->Add(range_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
@@ -219,10 +219,10 @@ CFrCompDlg::CFrCompDlg(wxWindow* parent, CFrCompCurve& curve, int* rangeIndex, c
                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
     interpolated_ = new wxCheckBox(this, layout.interpolated, wxString::FromUTF8(layout.interpolatedLabel));
     controls->Add(interpolated_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    controls->Add(new wxStaticText(this, wxID_ANY, "interpolated"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
-    controls->Add(new wxButton(this, layout.copy, "Copy"), 0, wxRIGHT, 5);
+    controls->Add(new wxStaticText(this, wxID_ANY, wxS("interpolated")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 15);
+    controls->Add(new wxButton(this, layout.copy, wxS("Copy")), 0, wxRIGHT, 5);
     controls->AddStretchSpacer();
-    controls->Add(new wxButton(this, wxID_OK, "OK"), 0);
+    controls->Add(new wxButton(this, wxID_OK, wxS("OK")), 0);
     top->Add(controls, 0, wxEXPAND | wxALL, 6);
     SetSizerAndFit(top);
 
@@ -258,7 +258,7 @@ void CFrCompDlg::OnLoad(wxCommandEvent&) {
     if (Chooser()) {
         path = Chooser()(this);
     } else {
-        wxFileDialog dlg(this, "Open", "", "*.mic", "Mic. FR Files (*.mic)|*.mic",
+        wxFileDialog dlg(this, wxS("Open"), wxS(""), wxS("*.mic"), wxS("Mic. FR Files (*.mic)|*.mic"),
                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         if (dlg.ShowModal() != wxID_OK) return;
         path = dlg.GetPath().utf8_string();

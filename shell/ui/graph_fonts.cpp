@@ -26,7 +26,7 @@ GraphFonts::~GraphFonts() = default;
 void GraphFonts::Create() {
     if (tiny_) return;
     auto make = [](int points) {
-        return std::make_unique<wxFont>(wxFontInfo(points).FaceName("Arial"));
+        return std::make_unique<wxFont>(wxFontInfo(points).FaceName(wxS("Arial")));
     };
     tiny_ = make(kTinyPoints);
     for (int r = 0; r < 3; ++r)

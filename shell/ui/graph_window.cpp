@@ -44,7 +44,7 @@ int FooterDateX(int dateWidth, int earliest, int preferredRight, int fallbackRig
     return earliest;
 }
 
-std::string FooterDate(const wxDateTime& t) { return t.Format("%Y-%m-%d  %H:%M:%S").utf8_string(); }
+std::string FooterDate(const wxDateTime& t) { return t.Format(wxS("%Y-%m-%d  %H:%M:%S")).utf8_string(); }
 
 // ---- window class registry ----
 
@@ -100,7 +100,7 @@ bool GraphWindow::CreateOnDlgItem(int id, wxWindow* dialog) {
     delete placeholder;  // a child window goes at once
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!Create(parent, id, rect.GetPosition(), rect.GetSize(),
-                wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, className_))
+                wxWANTS_CHARS | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE, wxString::FromUTF8(className_)))
         return false;
     if (before) MoveAfterInTabOrder(before);
     return true;
@@ -133,7 +133,7 @@ GraphWindow::PlotLayout GraphWindow::FontsFor(wxDC& dc, const wxRect& area, cons
     l.medium = theGraphFonts.MediumFont(area);
     const wxFont previous = dc.GetFont();
     dc.SetFont(l.small);
-    const wxSize ext = dc.GetTextExtent(sample);
+    const wxSize ext = dc.GetTextExtent(wxString::FromUTF8(sample));
     if (previous.IsOk()) dc.SetFont(previous);
     l.w = ext.x;
     l.h = ext.y;
@@ -224,7 +224,7 @@ wxBitmap GraphWindow::RenderCopy(const std::string& caption, int sizeIndex, bool
     int lineHeight = 0, lines = 0;
     if (UsesOverlayFooter()) {
         overlays = FooterOverlays();
-        const wxSize label = measure.GetTextExtent("Overlay files: ");
+        const wxSize label = measure.GetTextExtent(wxS("Overlay files: "));
         lineHeight = label.y;
         std::vector<int> widths;
         for (const FooterOverlay& o : overlays) widths.push_back(measure.GetTextExtent(wxString::FromUTF8(o.name)).x);
@@ -232,7 +232,7 @@ wxBitmap GraphWindow::RenderCopy(const std::string& caption, int sizeIndex, bool
                                  hasCaption);
         lines = plan.lines;
     } else {
-        lineHeight = measure.GetTextExtent("12346").y;
+        lineHeight = measure.GetTextExtent(wxS("12346")).y;
         lines = PlainFooterLines(addFile, hasCaption);
     }
     measure.SelectObject(wxNullBitmap);
@@ -269,7 +269,7 @@ void GraphWindow::DrawFooter(wxDC& dc, const wxRect& area, int lineHeight, const
     const int plotRight = layout_.plot.x + layout_.plot.width;
     int y = area.height + 2;
     if (addFile && FooterDateOnlyFormat()) {
-        dc.DrawText(when.Format(FooterDateOnlyFormat()), x, y);
+        dc.DrawText(when.Format(wxString::FromUTF8(FooterDateOnlyFormat())), x, y);
         y += lineHeight;
     } else if (addFile) {
         DrawFooterFileLine(dc, x, y, plotRight, area.width, when);
@@ -279,7 +279,7 @@ void GraphWindow::DrawFooter(wxDC& dc, const wxRect& area, int lineHeight, const
 }
 
 void GraphWindow::DrawFooterFileLine(wxDC& dc, int x, int y, int plotRight, int, const wxDateTime& when) {
-    const wxString file = "File: " + wxString::FromUTF8(source_);
+    const wxString file = wxS("File: ") + wxString::FromUTF8(source_);
     dc.DrawText(file, x, y);
     const int fileEnd = x + dc.GetTextExtent(file).x;
     const wxString date = wxString::FromUTF8(FooterDate(when));
@@ -303,7 +303,7 @@ void GraphWindow::DrawOverlayFooter(wxDC& dc, const wxRect& area, const OverlayF
     };
     if (addFile && plan.fileLine >= 0) {
         const int y = lineY(plan.fileLine);
-        const wxString file = "Current file: " + wxString::FromUTF8(source_);
+        const wxString file = wxS("Current file: ") + wxString::FromUTF8(source_);
         dc.DrawText(file, left, y);
         const int fileEnd = left + dc.GetTextExtent(file).x;
         int earliest = fileEnd + 8;
@@ -315,7 +315,7 @@ void GraphWindow::DrawOverlayFooter(wxDC& dc, const wxRect& area, const OverlayF
         dc.DrawText(date, FooterDateX(dc.GetTextExtent(date).x, earliest, plotRight, area.x + area.width), y);
     }
     if (plan.overlayLine >= 0) {
-        dc.DrawText("Overlay files: ", left, lineY(plan.overlayLine));
+        dc.DrawText(wxS("Overlay files: "), left, lineY(plan.overlayLine));
         for (std::size_t i = 0; i < plan.entries.size() && i < overlays.size(); ++i) {
             const auto& e = plan.entries[i];
             const wxString name = wxString::FromUTF8(overlays[i].name);

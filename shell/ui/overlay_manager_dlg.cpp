@@ -36,7 +36,7 @@ COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& lay
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto button = [&](int id, const char* text) {
         if (id == 0) return;
-        buttons->Add(new wxButton(this, id, text, wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM, 3);
+        buttons->Add(new wxButton(this, id, wxString::FromUTF8(text), wxDefaultPosition, wxSize(110, -1)), 0, wxBOTTOM, 3);
     };
     button(layout_.add, layout_.addButton.c_str());
     button(layout_.addAbove, "Add abo&ve crs");
@@ -49,7 +49,7 @@ COverlayMngDlg::COverlayMngDlg(wxWindow* parent, const OverlayManagerLayout& lay
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(this, wxID_OK, wxString::FromUTF8(layout_.okText), wxDefaultPosition, wxSize(110, -1)),
                  0, wxBOTTOM, 3);
-    if (!layout_.modeless) buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel", wxDefaultPosition, wxSize(110, -1)));
+    if (!layout_.modeless) buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel"), wxDefaultPosition, wxSize(110, -1)));
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
 
@@ -205,22 +205,22 @@ wxMenu* COverlayMngDlg::BuildPopupMenu() const {
     auto* menu = new wxMenu;
     // The cursor adds stay in the menu of a manager that keeps them there; they
     // do nothing where the manager has none.
-    menu->Append(layout_.add, "Add overlay");
+    menu->Append(layout_.add, wxS("Add overlay"));
     if (layout_.cursorAddsInMenu) {
-        menu->Append(layout_.addAbove ? layout_.addAbove : 1249, "Add above cursor");
-        menu->Append(layout_.addBelow ? layout_.addBelow : 1251, "Add below cursor");
+        menu->Append(layout_.addAbove ? layout_.addAbove : 1249, wxS("Add above cursor"));
+        menu->Append(layout_.addBelow ? layout_.addBelow : 1251, wxS("Add below cursor"));
     }
     menu->Append(layout_.replace, wxString::FromUTF8(layout_.menuReplace));
     menu->AppendSeparator();
     menu->Append(layout_.deleteSelection, wxString::FromUTF8(layout_.menuDeleteSelection));
-    menu->Append(layout_.deleteAll, "Delete All");
+    menu->Append(layout_.deleteAll, wxS("Delete All"));
     menu->AppendSeparator();
-    menu->Append(layout_.checkAll, "Check All");
+    menu->Append(layout_.checkAll, wxS("Check All"));
     menu->AppendSeparator();
-    menu->Append(layout_.color, "Change Color");
+    menu->Append(layout_.color, wxS("Change Color"));
     if (layout_.modeless) {
         menu->AppendSeparator();
-        menu->Append(wxID_OK, "Update labels");
+        menu->Append(wxID_OK, wxS("Update labels"));
     }
     return menu;
 }

@@ -106,12 +106,12 @@ void Fill(wxDC& dc, const PeakMeterRect& r, const wxColour& c) {
 CPeakMeter::CPeakMeter(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);  // the paint fills everything: no erase, no flicker
-    font_ = wxFont(wxFontInfo(6).FaceName("Arial"));
+    font_ = wxFont(wxFontInfo(6).FaceName(wxS("Arial")));
     Bind(wxEVT_PAINT, &CPeakMeter::OnPaint, this);
 }
 
 void CPeakMeter::SetRange(double decay, double range, int blank) {
-    font_ = wxFont(wxFontInfo(6).FaceName("Arial"));
+    font_ = wxFont(wxFontInfo(6).FaceName(wxS("Arial")));
     state_.SetRange(decay, range, blank != 0);
     Refresh();
 }
@@ -145,20 +145,20 @@ void CPeakMeter::Draw(wxDC& dc, const wxSize& size) const {
     const int mid = lay.middle;
     dc.DrawLine(l, mid, r, mid);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("dB", &w, &h);
-    dc.DrawText("dB", r - w - 2, mid - h - 1);
-    dc.DrawText("dB", r - w - 2, mid + 2);
-    dc.DrawText("L", l + 1, mid - h - 1);
-    dc.DrawText("R", l + 1, mid + 2);
+    dc.GetTextExtent(wxS("dB"), &w, &h);
+    dc.DrawText(wxS("dB"), r - w - 2, mid - h - 1);
+    dc.DrawText(wxS("dB"), r - w - 2, mid + 2);
+    dc.DrawText(wxS("L"), l + 1, mid - h - 1);
+    dc.DrawText(wxS("R"), l + 1, mid + 2);
     // Labels are centred with half the width of "dB".
     for (const PeakMeterTick& tick : PeakMeterTicks(state_.Scale(), r - l - 1)) {
         const int x = l + tick.x;
         if (tick.labelAbove) {
-            dc.DrawText(tick.label, x - w / 2, mid - h - 1);
+            dc.DrawText(wxString::FromUTF8(tick.label), x - w / 2, mid - h - 1);
             dc.DrawLine(x, mid + 3, x, mid + h);
         } else {
             dc.DrawLine(x, mid - 3, x, mid - h);
-            dc.DrawText(tick.label, x - w / 2, mid + 2);
+            dc.DrawText(wxString::FromUTF8(tick.label), x - w / 2, mid + 2);
         }
     }
 }

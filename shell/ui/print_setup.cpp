@@ -83,7 +83,7 @@ bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print) {
         plat::MessageBox("There was a problem previewing.", wxOK | wxICON_EXCLAMATION, parent);
         return false;
     }
-    auto* frame = new wxPreviewFrame(p, wxTheApp->GetTopWindow(), "Print Preview");
+    auto* frame = new wxPreviewFrame(p, wxTheApp->GetTopWindow(), wxS("Print Preview"));
     frame->Initialize();
     frame->Show();
     return true;

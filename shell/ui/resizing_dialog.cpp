@@ -402,7 +402,7 @@ void CStaticFontColor::OnPaint(wxPaintEvent&) {
     else lines = WrapText(dc, text, size.x);
     int y = 0;
     for (const wxString& line : lines) {
-        const wxSize ext = dc.GetTextExtent(line.empty() ? wxString("X") : line);
+        const wxSize ext = dc.GetTextExtent(line.empty() ? wxS("X") : line);
         int x = 0;
         if (f == Format::Centre) x = (size.x - dc.GetTextExtent(line).x) / 2;
         else if (f == Format::Right) x = size.x - dc.GetTextExtent(line).x;

@@ -13,7 +13,7 @@ public:
         : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE),
           view_(view) {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
-        SetName(name);
+        SetName(wxString::FromUTF8(name));
         Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
             wxPaintDC dc(this);
             if (view_) view_->OnDraw(&dc);

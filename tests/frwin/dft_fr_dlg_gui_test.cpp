@@ -119,7 +119,7 @@ TEST_F(DftWindow, OpensFromTheViewAndDrawsTheResponse) {
     EXPECT_TRUE(ItemEnabled(sorv_id::kDftResponse));
     frame->PirView()->nav.cursor = 0;
     Open([&](CDftFrDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "DFT frequency response (speaker.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("DFT frequency response (speaker.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_EQ(d.FindWindow(CDftFrDlg::kGraph), &d.graph);
         EXPECT_TRUE(GraphWindow::IsRegistered("DftFrCtrlClass"));
@@ -215,7 +215,7 @@ TEST_F(DftWindow, CopySizeOfThePreset) {
         wxBitmap probe(1, 1);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 600, 400)));
-        const int h = dc.GetTextExtent("12346").y;
+        const int h = dc.GetTextExtent(wxS("12346")).y;
         EXPECT_EQ(d.graph.RenderCopy("caption", 3, true, wxDateTime::Now()).GetSize(), wxSize(600, 400 + 2 * h + 4));
     });
 }
@@ -227,16 +227,16 @@ TEST_F(DftWindow, SetupAndPhaseDelay) {
             auto* range = static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kMagRange));
             EXPECT_TRUE(range->IsEnabled());
             EXPECT_FALSE(s.FindWindow(CDftFrPar::kGdTop)->IsEnabled());
-            range->ChangeValue("40");
+            range->ChangeValue(wxS("40"));
             Press(s, CDftFrPar::kUpdate);
             EXPECT_EQ(d.graph.model.divisions, 8);
             EXPECT_EQ(SorvFrViewParamsGet()->magnRange, 40.0f);
-            range->ChangeValue("0.05");
+            range->ChangeValue(wxS("0.05"));
             Press(s, wxID_OK);  // refused: stays open
             EXPECT_TRUE(s.IsModal());
-            range->ChangeValue("45");
-            static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kLow))->ChangeValue("20000");
-            static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kHigh))->ChangeValue("10000");
+            range->ChangeValue(wxS("45"));
+            static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kLow))->ChangeValue(wxS("20000"));
+            static_cast<wxTextCtrl*>(s.FindWindow(CDftFrPar::kHigh))->ChangeValue(wxS("10000"));
             static_cast<wxCheckBox*>(s.FindWindow(CDftFrPar::kTimeBandwidth))->SetValue(true);
             Press(s, wxID_OK);
         });
@@ -306,14 +306,14 @@ TEST_F(DftWindow, SavePirAsKeepsTheCaptionWhenTheSaveFails) {
         ASSERT_EQ(choices.size(), 1u);
         EXPECT_EQ(choices[0].proposedName, "untitled.pir");
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't create the file"});
-        EXPECT_EQ(d.GetTitle(), "DFT frequency response (speaker.pir)");
-        EXPECT_EQ(Doc().GetTitle(), "speaker.pir");
+        EXPECT_EQ(d.GetTitle(), wxS("DFT frequency response (speaker.pir)"));
+        EXPECT_EQ(Doc().GetTitle(), wxS("speaker.pir"));
         EXPECT_EQ(fs::path(Doc().GetFilename().utf8_string()).filename(), "speaker.pir");
 
         answer = dir.Path() / "new.pir";
         Command(d, CDftFrDlg::kSavePir);
         EXPECT_TRUE(fs::exists(dir.Path() / "new.pir"));
-        EXPECT_EQ(d.GetTitle(), "DFT frequency response (new.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("DFT frequency response (new.pir)"));
     });
 }
 
@@ -323,7 +323,7 @@ TEST_F(DftWindow, TimeRecordOpensTheTransientSpectrumInstead) {
     frame->PirView()->nav.cursor = 0;
     bool spectrum = false;
     testgui::OnNextModal([&](wxDialog& d) {
-        spectrum = dynamic_cast<CDftFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith("Spectrum (");
+        spectrum = dynamic_cast<CDftFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith(wxS("Spectrum ("));
         d.EndModal(wxID_CANCEL);
     });
     EXPECT_TRUE(frame->PirView()->RunAnalysisWindow(sorv_id::kDftResponse));
@@ -369,7 +369,7 @@ TEST_F(DftRepeat, MeasuredResponseIsGatedAndShown) {
             RunClock([&] { return !sheet.IsModal(); });
         }, &caption);
         EXPECT_EQ(caption, "Impulse response measurement / Signal recording");
-        EXPECT_EQ(Doc().GetTitle(), "Untitled");
+        EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
         EXPECT_EQ(Doc().params.sampleCount, 16383);
         EXPECT_NE(d.graph.model.spectrum, before);
         // The loopback's response: half the level at 300 samples (scaled by the device setup).
@@ -390,14 +390,14 @@ TEST_F(DftRepeat, CancelChangesNothingAndOkRegatesTheDocument) {
         frame->PirView()->nav.cursor = 90;
         Repeat(d, [](CPirMeasSheet& sheet) { sheet.EndModal(wxID_CANCEL); });
         EXPECT_EQ(d.graph.model.spectrum, before);
-        EXPECT_EQ(Doc().GetTitle(), "speaker.pir");
+        EXPECT_EQ(Doc().GetTitle(), wxS("speaker.pir"));
         // OK with no new measurement: the unchanged document through the current gate.
         Repeat(d, [](CPirMeasSheet& sheet) {
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
             ok.SetEventObject(&sheet);
             sheet.GetEventHandler()->ProcessEvent(ok);
         });
-        EXPECT_EQ(Doc().GetTitle(), "speaker.pir");
+        EXPECT_EQ(Doc().GetTitle(), wxS("speaker.pir"));
         EXPECT_NE(d.graph.model.spectrum, before);
         d.graph.RenderCopy("", 0, false, wxDateTime::Now());
         Command(d, CDftFrDlg::kGroupDelay);

@@ -143,7 +143,7 @@ TEST_F(FrDistWindow, OpensFromTheViewAndDrawsTheCurvesAndLegend) {
     LoadSweepResponse(*this, kCount, 0, 0.5f);  // -6 dB: below the frame's top edge
     EXPECT_TRUE(ItemEnabled(sorv_id::kFrDistortion));
     ASSERT_TRUE(Open([&](CFrDistDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Frequency Response and Distortions (sweep.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Frequency Response and Distortions (sweep.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_EQ(d.FindWindow(CFrDistDlg::kGraph), &d.graph);
         EXPECT_STREQ(d.graph.WindowClassName(), "FrCtrlClass");
@@ -191,7 +191,7 @@ TEST_F(FrDistWindow, SmoothingMenuAndComboKeptInStep) {
     LoadSweepResponse(*this);
     ASSERT_TRUE(Open([&](CFrDistDlg& d) {
         auto* combo = static_cast<wxChoice*>(d.FindWindow(CFrDistDlg::kSmoothingCombo));
-        EXPECT_EQ(combo->GetStringSelection(), "1/3");
+        EXPECT_EQ(combo->GetStringSelection(), wxS("1/3"));
         EXPECT_TRUE(d.ItemChecked(CFrDistDlg::kSmooth3));
         Render(d);
         const std::vector<float> grid = d.graph.model.grid;
@@ -207,7 +207,7 @@ TEST_F(FrDistWindow, SmoothingMenuAndComboKeptInStep) {
         EXPECT_EQ(SorvFrViewParamsGet()->smoothing, 9);
 
         Command(d, CFrDistDlg::kSmooth12);
-        EXPECT_EQ(combo->GetStringSelection(), "1/12");
+        EXPECT_EQ(combo->GetStringSelection(), wxS("1/12"));
         EXPECT_TRUE(d.ItemChecked(CFrDistDlg::kSmooth12));
         EXPECT_FALSE(d.ItemChecked(CFrDistDlg::kSmooth9));
         Render(d);
@@ -254,7 +254,7 @@ TEST_F(FrDistWindow, SetupHidesAHarmonicAndKeepsLimitsWhenLowIsNotBelowHigh) {
     ASSERT_TRUE(Open([&](CFrDistDlg& d) {
         Render(d);
         testgui::OnNextModal([&](wxDialog& s) {
-            EXPECT_EQ(s.GetTitle(), "Magnitude/Distortion Graph Setup");
+            EXPECT_EQ(s.GetTitle(), wxS("Magnitude/Distortion Graph Setup"));
             static_cast<wxCheckBox*>(s.FindWindow(CFrDistParamsDlg::kShowD3))->SetValue(false);
             Press(s, CFrDistParamsDlg::kUpdate);
             EXPECT_TRUE(s.IsModal()) << "Update keeps the dialog open";
@@ -269,11 +269,11 @@ TEST_F(FrDistWindow, SetupHidesAHarmonicAndKeepsLimitsWhenLowIsNotBelowHigh) {
             Press(s, CFrDistParamsDlg::kViewAll);
             auto* low = static_cast<wxTextCtrl*>(s.FindWindow(CFrDistParamsDlg::kLow));
             auto* high = static_cast<wxTextCtrl*>(s.FindWindow(CFrDistParamsDlg::kHigh));
-            EXPECT_EQ(low->GetValue(), "23");
-            EXPECT_EQ(high->GetValue(), "23976");
-            low->ChangeValue("5000");
-            high->ChangeValue("4000");
-            static_cast<wxTextCtrl*>(s.FindWindow(CFrDistParamsDlg::kMagRange))->ChangeValue("40");
+            EXPECT_EQ(low->GetValue(), wxS("23"));
+            EXPECT_EQ(high->GetValue(), wxS("23976"));
+            low->ChangeValue(wxS("5000"));
+            high->ChangeValue(wxS("4000"));
+            static_cast<wxTextCtrl*>(s.FindWindow(CFrDistParamsDlg::kMagRange))->ChangeValue(wxS("40"));
             static_cast<wxCheckBox*>(s.FindWindow(CFrDistParamsDlg::kThickLine))->SetValue(true);
             Press(s, CFrDistParamsDlg::kUpdate);
             EXPECT_EQ(d.graph.model.lowFrequency, 20.0f);
@@ -314,7 +314,7 @@ TEST_F(FrDistWindow, ExportsAndCopy) {
         wxBitmap probe(1, 1);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 600, 400)));
-        const int h = dc.GetTextExtent("12346").y;
+        const int h = dc.GetTextExtent(wxS("12346")).y;
         EXPECT_EQ(d.graph.RenderCopy("caption", 3, true, wxDateTime::Now()).GetSize(), wxSize(600, 400 + 2 * h + 4));
     }));
 }

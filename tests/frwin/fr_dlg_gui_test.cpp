@@ -34,7 +34,7 @@ TEST_F(FrWindowTest, BothAnalysisItemsOpenTheWindowAndDrawTheCurve) {
     for (int command : {sorv_id::kFreqResponse, sorv_id::kDualGated}) {
         EXPECT_TRUE(ItemEnabled(command));
         ASSERT_TRUE(Open(command, [&](CFrDlg& dlg) {
-            EXPECT_EQ(dlg.GetTitle(), "Smoothed frequency response (" + Doc().GetUserReadableName() + ")");
+            EXPECT_EQ(dlg.GetTitle(), wxS("Smoothed frequency response (") + Doc().GetUserReadableName() + wxS(")"));
             ASSERT_TRUE(dlg.HasGraph());
             const FrModel& m = dlg.graph.model;
             EXPECT_EQ(m.FftLength(), command == sorv_id::kDualGated ? 16384 : 4096);
@@ -282,7 +282,7 @@ TEST_F(FrWindowTest, SavePirAsRenamesTheCaptionOnlyWhenTheSaveWorks) {
         EXPECT_FALSE(testgui::RecordedBoxes().empty());
         answer = good;
         dlg.SavePirAs();
-        EXPECT_EQ(dlg.GetTitle(), "Smoothed frequency response (woofer.pir)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Smoothed frequency response (woofer.pir)"));
         EXPECT_EQ(dlg.graph.GetSourceFileName(), "woofer.pir");
     });
     EXPECT_TRUE(std::filesystem::exists(good));
@@ -293,7 +293,7 @@ TEST_F(FrWindowTest, ATimeRecordOpensTheTransientSpectrumInstead) {
     EXPECT_TRUE(ItemEnabled(sorv_id::kFreqResponse));
     bool spectrum = false;
     testgui::OnNextModal([&](wxDialog& d) {
-        spectrum = dynamic_cast<CFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith("Spectrum (");
+        spectrum = dynamic_cast<CFrDlg*>(&d) == nullptr && d.GetTitle().StartsWith(wxS("Spectrum ("));
         d.EndModal(wxID_CANCEL);
     });
     EXPECT_TRUE(View().RunAnalysisWindow(sorv_id::kFreqResponse));

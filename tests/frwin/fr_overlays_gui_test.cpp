@@ -121,7 +121,7 @@ TEST_F(FrOverlaysTest, ManagerHidesRenamesAndRecolours) {
             ran = true;
             testgui::Pump(20);
             CReportCtrl* list = mgr.List();
-            EXPECT_EQ(mgr.GetTitle(), "FR Overlay Manager");
+            EXPECT_EQ(mgr.GetTitle(), wxS("FR Overlay Manager"));
             ASSERT_EQ(list->GetItemCount(), 1);
             EXPECT_EQ(list->GetItemText(0, 0), o.name);
             EXPECT_TRUE(list->GetItemCheck(0));
@@ -137,7 +137,7 @@ TEST_F(FrOverlaysTest, ManagerHidesRenamesAndRecolours) {
             EXPECT_TRUE(Shows(dlg, f, v, c.overlay[0], nullptr, true));
             // A new name waits for OK.
             ASSERT_TRUE(list->StartEdit(0, 0));
-            list->GetEditor()->SetValue("bass driver");
+            list->GetEditor()->SetValue(wxS("bass driver"));
             list->EndEdit(true);
             EXPECT_NE(o.name, "bass driver");
             // Colour 5 from the overlay colour dialog.

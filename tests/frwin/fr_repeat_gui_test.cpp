@@ -52,7 +52,7 @@ struct FrRepeatTest : testmeas::PirMeasTest {
         testgui::OnNextModal([&](wxDialog& d) {
             auto* sheet = dynamic_cast<CPirMeasSheet*>(&d);
             if (!sheet) return d.EndModal(wxID_CANCEL);
-            EXPECT_EQ(sheet->GetTitle(), "Impulse response measurement");
+            EXPECT_EQ(sheet->GetTitle(), wxS("Impulse response measurement"));
             EXPECT_EQ(sheet->PageCount(), 3);
             CPirMeasPage& page = *sheet->Page(kMls);
             Toggle(page, CMlsPage::kRecord, true);

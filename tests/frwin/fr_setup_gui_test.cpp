@@ -66,10 +66,10 @@ TEST_F(FrSetupTest, SetupOpensFromTheMenuTheButtonAndTheRightClickAndUpdatesAtOn
         dlg.graph.Redraw();
         const wxImage before = testgui::CaptureClient(&dlg.graph).ConvertToImage();
         onSetup([&](CFrPar& par) {
-            EXPECT_EQ(par.GetTitle(), "Graph Setup");
+            EXPECT_EQ(par.GetTitle(), wxS("Graph Setup"));
             EXPECT_TRUE(Edit(par, CFrPar::kMagTop)->IsEnabled());
             EXPECT_FALSE(Edit(par, CFrPar::kPhaseTop)->IsEnabled());
-            Edit(par, CFrPar::kMagTop)->SetValue("-20");
+            Edit(par, CFrPar::kMagTop)->SetValue(wxS("-20"));
             testgui::Press(par, CFrPar::kUpdate);
             EXPECT_EQ(dlg.graph.model.magnitudeTop, -20.0f);
             EXPECT_EQ(SorvFrViewParamsGet()->magnTop, -20.0f);
@@ -94,9 +94,9 @@ TEST_F(FrSetupTest, SetupOpensFromTheMenuTheButtonAndTheRightClickAndUpdatesAtOn
         EXPECT_EQ(dlg.graph.model.magnitudeTop, -20.0f);
         // The "Set" button; OK hands the values to the graph, the limits only when low < high.
         onSetup([&](CFrPar& par) {
-            Edit(par, CFrPar::kLow)->SetValue("20000");
-            Edit(par, CFrPar::kHigh)->SetValue("10000");
-            Edit(par, CFrPar::kMagRange)->SetValue("40");
+            Edit(par, CFrPar::kLow)->SetValue(wxS("20000"));
+            Edit(par, CFrPar::kHigh)->SetValue(wxS("10000"));
+            Edit(par, CFrPar::kMagRange)->SetValue(wxS("40"));
             testgui::Press(par, wxID_OK);
         });
         testgui::Press(dlg, graphcmd::kSetButton);
@@ -108,7 +108,7 @@ TEST_F(FrSetupTest, SetupOpensFromTheMenuTheButtonAndTheRightClickAndUpdatesAtOn
         wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, dlg.graph.GetId(), wxDefaultPosition);
         dlg.graph.GetEventHandler()->ProcessEvent(menu);
         onSetup([&](CFrPar& par) {
-            Edit(par, CFrPar::kMagRange)->SetValue("0.05");
+            Edit(par, CFrPar::kMagRange)->SetValue(wxS("0.05"));
             testgui::Press(par, wxID_OK);
             EXPECT_TRUE(par.IsModal());
         });
@@ -125,8 +125,8 @@ TEST_F(FrSetupTest, ScaleLevelAndBoxDiffractionChangeTheDrawnCurve) {
         dlg.graph.Redraw();
         const float level = m.magnitude[i];
         testgui::OnNextModal([](wxDialog& d) {
-            EXPECT_EQ(d.GetTitle(), "Scale Magnitude");
-            Edit(d, FrMScaleDlg::kValue)->SetValue("-6");
+            EXPECT_EQ(d.GetTitle(), wxS("Scale Magnitude"));
+            Edit(d, FrMScaleDlg::kValue)->SetValue(wxS("-6"));
             testgui::Press(d, wxID_OK);
         });
         Command(dlg, CFrDlg::kScaleLevel);
@@ -137,7 +137,7 @@ TEST_F(FrSetupTest, ScaleLevelAndBoxDiffractionChangeTheDrawnCurve) {
         const auto low = static_cast<std::size_t>(m.FirstPointAtOrAbove(30));
         const float lowBefore = m.magnitude[low];
         testgui::OnNextModal([](wxDialog& d) {
-            EXPECT_EQ(d.GetTitle(), "LF Box Diffraction");
+            EXPECT_EQ(d.GetTitle(), wxS("LF Box Diffraction"));
             EXPECT_FALSE(d.FindWindow(1258)->IsEnabled()) << "the height waits for a rectangular box";
             testgui::Press(d, wxID_OK);
         });

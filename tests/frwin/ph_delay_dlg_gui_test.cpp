@@ -29,7 +29,7 @@ struct CountingGraph : wxWindow {
 struct PhDelayDialog : ::testing::Test {
     void SetUp() override {
         testgui::RecordedBoxes().clear();
-        frame = new wxFrame(nullptr, wxID_ANY, "host");
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("host"));
         graph = new CountingGraph(frame);
     }
     void TearDown() override { frame->Destroy(); }
@@ -49,10 +49,10 @@ TEST_F(PhDelayDialog, SpinStoresEachStepAndRepaints) {
     bool ran = false;
     testgui::OnNextModal([&](wxDialog& d) {
         ran = true;
-        EXPECT_EQ(d.GetTitle(), "Delay for phase estimation");
-        EXPECT_EQ(Edit(d)->GetValue(), "0");
+        EXPECT_EQ(d.GetTitle(), wxS("Delay for phase estimation"));
+        EXPECT_EQ(Edit(d)->GetValue(), wxS("0"));
         for (int i = 0; i < 3; ++i) Spin(d, true);
-        EXPECT_EQ(Edit(d)->GetValue(), "0.03");
+        EXPECT_EQ(Edit(d)->GetValue(), wxS("0.03"));
         EXPECT_NEAR(params.phaseDelayMs, 0.03f, 1e-6f) << "stored at each step";
         EXPECT_EQ(graph->refreshes, 3);
         d.EndModal(wxID_CANCEL);
@@ -66,12 +66,12 @@ TEST_F(PhDelayDialog, SpinStoresEachStepAndRepaints) {
 TEST_F(PhDelayDialog, CancelAfterUpdateKeepsTheUpdatedDelay) {
     params.phaseDelayMs = 1.5f;
     testgui::OnNextModal([&](wxDialog& d) {
-        EXPECT_EQ(Edit(d)->GetValue(), "1.5");
-        Edit(d)->ChangeValue("2.25");
+        EXPECT_EQ(Edit(d)->GetValue(), wxS("1.5"));
+        Edit(d)->ChangeValue(wxS("2.25"));
         Press(d, CDlgPhDelay::kUpdate);
         EXPECT_EQ(params.phaseDelayMs, 2.25f);
         EXPECT_EQ(graph->refreshes, 1);
-        Edit(d)->ChangeValue("4");
+        Edit(d)->ChangeValue(wxS("4"));
         d.EndModal(wxID_CANCEL);
     });
     CDlgPhDelay dlg(frame, graph, &params);
@@ -83,12 +83,12 @@ TEST_F(PhDelayDialog, OutOfRangeIsRefusedAndTheDialogStays) {
     params.phaseDelayMs = 1.0f;
     bool stillOpen = false;
     testgui::OnNextModal([&](wxDialog& d) {
-        Edit(d)->ChangeValue("10000.5");
+        Edit(d)->ChangeValue(wxS("10000.5"));
         Press(d, wxID_OK);
         stillOpen = d.IsModal();
         Press(d, CDlgPhDelay::kUpdate);
         EXPECT_EQ(params.phaseDelayMs, 1.0f);
-        Edit(d)->ChangeValue("-10000");
+        Edit(d)->ChangeValue(wxS("-10000"));
         Press(d, wxID_OK);
     });
     CDlgPhDelay dlg(frame, graph, &params);

@@ -149,7 +149,7 @@ TEST_F(TranSpectrumWindow, BothItemsOpenTheSpectrum) {
     EXPECT_TRUE(ItemEnabled(sorv_id::kFreqResponse));
     SorvTranSpectrumViewParamsGet()->freqAxisType = 3;
     Open(sorv_id::kDftResponse, [&](CTranSpectrumDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Spectrum (Untitled)");
+        EXPECT_EQ(d.GetTitle(), wxS("Spectrum (Untitled)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_EQ(d.FindWindow(CTranSpectrumDlg::kGraph), &d.graph);
         EXPECT_STREQ(d.graph.WindowClassName(), "DftFrCtrlClass");
@@ -205,7 +205,7 @@ TEST_F(TranSpectrumWindow, ControlsChangeCurveAndRecord) {
         bool ran = false;
         testgui::OnNextModal([&](wxDialog& s) {
             ran = true;
-            EXPECT_EQ(s.GetTitle(), "Transient Record Spectrum");
+            EXPECT_EQ(s.GetTitle(), wxS("Transient Record Spectrum"));
             Choose(s, CTranSpectrumViewPar::kWeighting, 1);
             testgui::Press(s, CTranSpectrumViewPar::kUpdate);
             EXPECT_EQ(d.graph.model.params.stdWeighting, 1);
@@ -377,7 +377,7 @@ TEST_F(TranSpectrumRepeat, RenewsTheDocument) {
         Command(d, CTranSpectrumDlg::kRepeatRecording);
         lb.ClearInjections();
         EXPECT_TRUE(recorded);
-        EXPECT_EQ(Doc().GetTitle(), "Untitled");
+        EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
         EXPECT_EQ(Doc().params.sampleCount, 16384);
         EXPECT_EQ(Doc().params.contentKind, 0);
         EXPECT_NEAR(Doc().impulseResponse[500], 0.5f, 1e-4f);
@@ -411,7 +411,7 @@ TEST_F(TranSpectrumRepeat, RecordThenAnalyse) {
     View().nav.cursor = 0;
     View().nav.marker = 1000;
     Open(sorv_id::kDftResponse, [&](CTranSpectrumDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Spectrum (Untitled)");
+        EXPECT_EQ(d.GetTitle(), wxS("Spectrum (Untitled)"));
         EXPECT_EQ(d.graph.model.fftSize, kN);
         EXPECT_EQ(SorvPirAnalysisParamsGet()->gatedLength, 1000);
         // The clap is one sample of 0.5 V at the pre-delay (500), the peak of the

@@ -17,7 +17,7 @@ constexpr unsigned UM_TEST = 0x713;
 
 class Receiver : public wxFrame {
 public:
-    Receiver() : wxFrame(nullptr, wxID_ANY, "receiver"), target(this) {
+    Receiver() : wxFrame(nullptr, wxID_ANY, wxS("receiver")), target(this) {
         Bind(plat::EVT_POSTED_MESSAGE, &Receiver::OnMsg, this, UM_TEST);
         Bind(wxEVT_MENU, [this](wxCommandEvent& e) { commands.push_back(e.GetId()); });
     }
@@ -51,7 +51,7 @@ TEST(PostedMessages, FourThreadsArriveCompleteAndInPerThreadOrder) {
 
 TEST(PostedMessages, DeliveredWhileAModalDialogRuns) {
     auto* r = new Receiver;
-    wxDialog dlg(nullptr, wxID_ANY, "modal");
+    wxDialog dlg(nullptr, wxID_ANY, wxS("modal"));
     const plat::WindowHandle dlgTarget = plat::RegisterTarget(&dlg);
     bool receivedInsideModal = false;
     testgui::OnNextModal([&](wxDialog&) {

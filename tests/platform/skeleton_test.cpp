@@ -20,7 +20,7 @@ TEST(Skeleton, EachProgramShowsItsFrameAndKeepsItsPlacement) {
             auto* frame = new plat::SkeletonFrame(program, profile);
             frame->Show();
             testgui::Pump(50);
-            EXPECT_EQ(frame->GetTitle(), wxString(program));
+            EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8(program));
             ASSERT_NE(frame->GetMenuBar(), nullptr);
             EXPECT_NE(frame->GetStatusBar(), nullptr);
             frame->SetSize(wxRect(40, 50, 640, 480));

@@ -73,10 +73,10 @@ struct CalibrateTest : ::testing::Test {
 TEST_F(CalibrateTest, LoopedBackSineGivesTheInputFullScaleAndOkStoresIt) {
     testgui::SavePng(testgui::CaptureClient(dlg), "calibrate");
     Ctrl<wxChoice>(ids.level)->SetSelection(1);
-    Ctrl<wxTextCtrl>(ids.known)->ChangeValue("500");
+    Ctrl<wxTextCtrl>(ids.known)->ChangeValue(wxS("500"));
     Toggle(ids.estimateInput, true);
     EXPECT_EQ(dlg->Mode(), 1);
-    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateInput)->GetLabel(), "Wait");
+    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateInput)->GetLabel(), wxS("Wait"));
     EXPECT_FALSE(Ctrl<wxToggleButton>(ids.generate)->IsEnabled());
     RunMeasurement();
     ASSERT_EQ(dlg->Mode(), 0);
@@ -115,7 +115,7 @@ TEST_F(CalibrateTest, ClippedInputIsRefused) {
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Input near clipping\nPlease repeat the measurement!");
     EXPECT_FALSE(Ctrl<wxButton>(ids.acceptMic)->IsEnabled());
-    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateMic)->GetLabel(), "Estimate Mic. Sensitivity");
+    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateMic)->GetLabel(), wxS("Estimate Mic. Sensitivity"));
 }
 
 // Silence: below -60 dBFS. Then the output estimate, accepted, and Cancel:
@@ -128,16 +128,16 @@ TEST_F(CalibrateTest, QuietInputIsRefusedAndCancelStoresNothing) {
 
     Toggle(ids.generate, true);
     EXPECT_TRUE(audio::WaveIsOutputOpen());
-    EXPECT_EQ(Ctrl<wxToggleButton>(ids.generate)->GetLabel(), "Stop Generator");
+    EXPECT_EQ(Ctrl<wxToggleButton>(ids.generate)->GetLabel(), wxS("Stop Generator"));
     EXPECT_FALSE(Ctrl<wxToggleButton>(ids.estimateInput)->IsEnabled());
-    Ctrl<wxTextCtrl>(ids.reading)->ChangeValue("707.1");
+    Ctrl<wxTextCtrl>(ids.reading)->ChangeValue(wxS("707.1"));
     Press(ids.estimateOutput);
     EXPECT_NEAR(dlg->Estimated().lineOutFullScaleMv, 1414.2f, 0.1f);
     Press(ids.acceptOutput);
     EXPECT_NEAR(dlg->Current().lineOutFullScaleMv, 1414.2f, 0.1f);
     Toggle(ids.generate, false);
     EXPECT_FALSE(audio::WaveIsOutputOpen());
-    EXPECT_EQ(Ctrl<wxToggleButton>(ids.generate)->GetLabel(), "Generate sinus (400Hz)");
+    EXPECT_EQ(Ctrl<wxToggleButton>(ids.generate)->GetLabel(), wxS("Generate sinus (400Hz)"));
     const SorvDeviceSetup before = *SorvDeviceSetupGet();
     Press(wxID_CANCEL);
     EXPECT_EQ(*SorvDeviceSetupGet(), before);
@@ -151,7 +151,7 @@ TEST_F(CalibrateTest, ReleasingTheToggleCancelsTheMeasurement) {
     EXPECT_EQ(dlg->Mode(), 0);
     EXPECT_FALSE(audio::WaveIsInputOpen());
     EXPECT_FALSE(audio::WaveIsOutputOpen());
-    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateInput)->GetLabel(), "Estimate Max Input mV");
+    EXPECT_EQ(Ctrl<wxToggleButton>(ids.estimateInput)->GetLabel(), wxS("Estimate Max Input mV"));
     EXPECT_TRUE(Ctrl<wxToggleButton>(ids.generate)->IsEnabled());
 }
 

@@ -219,14 +219,14 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(wxPoint(0, 0), view->Canvas()->GetClientSize())));
-        h = dc.GetTextExtent("12346").y;
+        h = dc.GetTextExtent(wxS("12346")).y;
     }
     const int plain = view->RenderCopy("", 0, false).GetHeight();
     EXPECT_EQ(plain, view->Canvas()->GetClientSize().y);
     testgui::OnNextModal([](wxDialog& d) {
         auto* dlg = dynamic_cast<CUserInpStr*>(&d);
         ASSERT_NE(dlg, nullptr);
-        dlg->CaptionCtrl()->ChangeValue("Loopback FIR");
+        dlg->CaptionCtrl()->ChangeValue(wxS("Loopback FIR"));
         dlg->AddCtrl()->SetValue(true);
         Press(d, wxID_OK);
     });
@@ -274,13 +274,13 @@ TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {
     testgui::OnNextModal([&](wxDialog& d) {
         title = d.GetTitle().utf8_string();
         EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kFraction))->GetSelection(), wxNOT_FOUND);
-        Edit(d, CCorrViewPar::kTop)->ChangeValue("400");  // out of range: the dialog stays
+        Edit(d, CCorrViewPar::kTop)->ChangeValue(wxS("400"));  // out of range: the dialog stays
         Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal());
-        Edit(d, CCorrViewPar::kTop)->ChangeValue("-10");
-        Edit(d, CCorrViewPar::kRange)->ChangeValue("45");
-        Edit(d, CCorrViewPar::kLow)->ChangeValue("5000");
-        Edit(d, CCorrViewPar::kHigh)->ChangeValue("1000");
+        Edit(d, CCorrViewPar::kTop)->ChangeValue(wxS("-10"));
+        Edit(d, CCorrViewPar::kRange)->ChangeValue(wxS("45"));
+        Edit(d, CCorrViewPar::kLow)->ChangeValue(wxS("5000"));
+        Edit(d, CCorrViewPar::kHigh)->ChangeValue(wxS("1000"));
         static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kAxis))->SetSelection(3);
         Press(d, wxID_OK);
     });
@@ -303,8 +303,8 @@ TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {
     view->model.processedBlocks = 10;
     testgui::OnNextModal([this](wxDialog& d) {
         Press(d, CCorrViewPar::kViewAll);
-        EXPECT_EQ(Edit(d, CCorrViewPar::kLow)->GetValue(), "5.85938");  // 48000 / 8192
-        Edit(d, CCorrViewPar::kTop)->ChangeValue("-150");
+        EXPECT_EQ(Edit(d, CCorrViewPar::kLow)->GetValue(), wxS("5.85938"));  // 48000 / 8192
+        Edit(d, CCorrViewPar::kTop)->ChangeValue(wxS("-150"));
         static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kUnits))->SetSelection(1);
         Press(d, CCorrViewPar::kUpdate);
         EXPECT_EQ(view->model.params.apLevelUnits, 1);
@@ -324,7 +324,7 @@ TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {
     const FrViewParams recordBefore = *SorvFour1ViewParamsGet();
     testgui::OnNextModal([](wxDialog& d) {
         Press(d, CCorrViewPar::kDefault);
-        EXPECT_EQ(Edit(d, CCorrViewPar::kHigh)->GetValue(), "20000");
+        EXPECT_EQ(Edit(d, CCorrViewPar::kHigh)->GetValue(), wxS("20000"));
         EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CCorrViewPar::kFraction))->GetSelection(), 1);
         d.EndModal(wxID_CANCEL);
     });

@@ -95,7 +95,7 @@ TEST_F(CrossCorrTest, EstimatesTheDelayAndAcceptSetsTheFramesDelay) {
     SorvTfSetupGet()->inputChannel = 0;
     Measure(1);
     OpenWindow([&](CDlgCrossCorr& dlg) {
-        EXPECT_EQ(dlg.GetTitle(), "Input Channels Cross-correlation");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Input Channels Cross-correlation"));
         ASSERT_TRUE(dlg.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("CorrCtrlClass"));
         CCrCorrGraph& g = dlg.graph;
@@ -107,7 +107,7 @@ TEST_F(CrossCorrTest, EstimatesTheDelayAndAcceptSetsTheFramesDelay) {
         EXPECT_EQ(m.DelayText(), "Est. delay: 48 samples (1.00 ms)");
         auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(crcorr::kDelayEdit));
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetValue(), "1.000");
+        EXPECT_EQ(edit->GetValue(), wxS("1.000"));
 
         // The whole record across the plot; the peak (value 1 at divisor
         // 512) 64 pixels above the middle in the column of lag 48.
@@ -185,7 +185,7 @@ TEST_F(CrossCorrTest, NothingRecordedIsALowCorrelationAndNoRecordNoEstimate) {
         EXPECT_EQ(dlg.graph.model.n, 0);
         auto* edit = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(crcorr::kDelayEdit));
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetValue(), "");
+        EXPECT_EQ(edit->GetValue(), wxS(""));
         // Drawn without a correlation: the frame and grid, no trace.
         const wxBitmap bmp = Render(dlg.graph);
         EXPECT_EQ(testgui::CountColourNear(bmp.ConvertToImage(), ColorRefToWx(dlg.graph.Colors().plot1), 0), 0);
@@ -274,7 +274,7 @@ TEST_F(CrossCorrTest, KeysMouseControlsExportAndCopy) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(client)));
-        const int line = dc.GetTextExtent("12346").y;
+        const int line = dc.GetTextExtent(wxS("12346")).y;
         EXPECT_EQ(g.RenderCopy("a caption", 0, true, wxDateTime::Now()).GetHeight(), client.y + 2 * line + 4);
         EXPECT_EQ(g.RenderCopy("", 0, false, wxDateTime::Now()).GetHeight(), client.y);
     });

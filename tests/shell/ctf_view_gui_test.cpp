@@ -281,7 +281,7 @@ TEST_F(CtfViewTest, GraphSetupWorksOnTheDualRecord) {
     std::string title;
     testgui::OnNextModal([&](wxDialog& d) {
         title = d.GetTitle().utf8_string();
-        static_cast<wxTextCtrl*>(d.FindWindow(CCtfViewPar::kRange))->ChangeValue("45");
+        static_cast<wxTextCtrl*>(d.FindWindow(CCtfViewPar::kRange))->ChangeValue(wxS("45"));
         static_cast<wxChoice*>(d.FindWindow(CCtfViewPar::kAxis))->SetSelection(0);
         testgui::Press(d, wxID_OK);
     });

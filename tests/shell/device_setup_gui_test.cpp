@@ -57,11 +57,11 @@ TEST_F(Fixture, OkStoresTheChoicesAndTheySurviveARestart) {
     SorvDeviceSetupGet()->useWdm = 0;
     audio::WaveSetExtensible(0);
     testgui::OnNextModal([&](wxDialog& d) {
-        EXPECT_EQ(d.GetTitle(), "Audio Devices Setup");
+        EXPECT_EQ(d.GetTitle(), wxS("Audio Devices Setup"));
         EXPECT_EQ(d.GetId(), 132);
         ASSERT_EQ(Combo(d, 1022)->GetCount(), 1u);
-        EXPECT_EQ(Combo(d, 1022)->GetString(0), "Virtual loopback");
-        EXPECT_EQ(Combo(d, 1024)->GetString(0), "Virtual loopback");
+        EXPECT_EQ(Combo(d, 1022)->GetString(0), wxS("Virtual loopback"));
+        EXPECT_EQ(Combo(d, 1024)->GetString(0), wxS("Virtual loopback"));
         EXPECT_EQ(Combo(d, 1022)->GetSelection(), 0) << "a device number beyond the list selects the first";
         EXPECT_FALSE(Combo(d, 1325)->IsEnabled()) << "no microphone: no channel";
         EXPECT_FALSE(Check(d, 1278)->GetValue());
@@ -72,9 +72,9 @@ TEST_F(Fixture, OkStoresTheChoicesAndTheySurviveARestart) {
         Choose(d, 1029, wxEVT_CHECKBOX);
         EXPECT_TRUE(Combo(d, 1325)->IsEnabled());
         Combo(d, 1325)->SetSelection(1);
-        Edit(d, 1026)->ChangeValue("2000");
-        Edit(d, 1304)->ChangeValue("6");
-        Edit(d, 1027)->ChangeValue("12.5");
+        Edit(d, 1026)->ChangeValue(wxS("2000"));
+        Edit(d, 1304)->ChangeValue(wxS("6"));
+        Edit(d, 1027)->ChangeValue(wxS("12.5"));
         testgui::SavePng(testgui::CaptureClient(&d), "device_setup");
         Press(d, wxID_OK);
     });
@@ -121,7 +121,7 @@ TEST_F(Fixture, AValueOutOfRangeKeepsTheDialogOpen) {
         };
         for (const Case& c : cases) {
             const wxString good = Edit(d, c.id)->GetValue();
-            Edit(d, c.id)->ChangeValue(c.text);
+            Edit(d, c.id)->ChangeValue(wxString::FromUTF8(c.text));
             testgui::RecordedBoxes().clear();
             Press(d, wxID_OK);
             ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << c.text;
@@ -153,8 +153,8 @@ TEST_F(Fixture, LoadAndSaveSetupThroughCalFiles) {
         file = good;
         Press(d, 1192);
         EXPECT_TRUE(testgui::RecordedBoxes().empty());
-        EXPECT_EQ(Edit(d, 1026)->GetValue(), "775");
-        EXPECT_EQ(Edit(d, 1027)->GetValue(), "40");
+        EXPECT_EQ(Edit(d, 1026)->GetValue(), wxS("775"));
+        EXPECT_EQ(Edit(d, 1027)->GetValue(), wxS("40"));
         EXPECT_TRUE(Check(d, 1029)->GetValue());
         EXPECT_TRUE(Combo(d, 1325)->IsEnabled());
         EXPECT_EQ(Combo(d, 1325)->GetSelection(), 1);
@@ -190,9 +190,9 @@ TEST_F(Fixture, LoadAndSaveSetupThroughCalFiles) {
             Press(d, 1192);
             ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << r.name;
             EXPECT_EQ(testgui::RecordedBoxes()[0].text, r.message);
-            EXPECT_EQ(Edit(d, 1026)->GetValue(), "1000") << "unchanged";
+            EXPECT_EQ(Edit(d, 1026)->GetValue(), wxS("1000")) << "unchanged";
         }
-        Edit(d, 1033)->ChangeValue("316");
+        Edit(d, 1033)->ChangeValue(wxS("316"));
         file = dir.Path() / "saved.cal";
         testgui::RecordedBoxes().clear();
         Press(d, 1193);
@@ -212,11 +212,11 @@ TEST_F(Fixture, LoadAndSaveSetupThroughCalFiles) {
 
 TEST_F(Fixture, SetupMenuItemFollowsTheDevicesAndTheMicrophone) {
     plat::Profile profile(plat::kCompanyKey, "Sorv", testgui::TempDir().Path());
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "frame");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("frame"));
     auto* bar = new wxMenuBar;
     auto* setup = new wxMenu;
-    setup->AppendCheckItem(kIdSetupAudioDevices, "&Audio devices...");
-    bar->Append(setup, "&Setup");
+    setup->AppendCheckItem(kIdSetupAudioDevices, wxS("&Audio devices..."));
+    bar->Append(setup, wxS("&Setup"));
     frame->SetMenuBar(bar);
     SorvBindAudioDevices(*frame);
     wxMenuItem* item = frame->GetMenuBar()->FindItem(kIdSetupAudioDevices);
@@ -233,7 +233,7 @@ TEST_F(Fixture, SetupMenuItemFollowsTheDevicesAndTheMicrophone) {
     // The command opens the dialog.
     bool opened = false;
     testgui::OnNextModal([&](wxDialog& d) {
-        opened = d.GetTitle() == "Audio Devices Setup";
+        opened = d.GetTitle() == wxS("Audio Devices Setup");
         d.EndModal(wxID_CANCEL);
     });
     wxCommandEvent command(wxEVT_MENU, kIdSetupAudioDevices);

@@ -34,8 +34,8 @@ TEST_F(FiltRespDlgTest, RefusesBadValuesAndKeepsTheLastAccepted) {
     // Band-pass 1000 / 1000.
     EXPECT_FALSE(Run(params, [](CFiltRespDlg& d) {
         d.SelectType(2);
-        Edit(d, CFiltRespDlg::kLower)->SetValue("1000");
-        Edit(d, CFiltRespDlg::kUpper)->SetValue("1000");
+        Edit(d, CFiltRespDlg::kLower)->SetValue(wxS("1000"));
+        Edit(d, CFiltRespDlg::kUpper)->SetValue(wxS("1000"));
     }));
     ASSERT_FALSE(testgui::RecordedBoxes().empty());
     EXPECT_EQ(testgui::RecordedBoxes().back().text, "Error:Bad cut-off frequencies!");
@@ -43,7 +43,7 @@ TEST_F(FiltRespDlgTest, RefusesBadValuesAndKeepsTheLastAccepted) {
     // Out of range: Q 0.0005, 250 dB.
     for (auto [id, text] : {std::pair{int(CFiltRespDlg::kQ), "0.0005"}, std::pair{int(CFiltRespDlg::kLevel), "250"}}) {
         testgui::RecordedBoxes().clear();
-        EXPECT_FALSE(Run(params, [id = id, text = text](CFiltRespDlg& d) { Edit(d, id)->SetValue(text); })) << text;
+        EXPECT_FALSE(Run(params, [id = id, text = text](CFiltRespDlg& d) { Edit(d, id)->SetValue(wxString::FromUTF8(text)); })) << text;
         ASSERT_FALSE(testgui::RecordedBoxes().empty());
         EXPECT_NE(testgui::RecordedBoxes().back().text.find("Please enter a number between"), std::string::npos);
     }
@@ -53,8 +53,8 @@ TEST_F(FiltRespDlgTest, RefusesBadValuesAndKeepsTheLastAccepted) {
         EXPECT_TRUE(dynamic_cast<wxCheckBox*>(d.FindWindow(CFiltRespDlg::kLowPass))->GetValue());
         EXPECT_FALSE(Edit(d, CFiltRespDlg::kLower)->IsEnabled());
         EXPECT_TRUE(Edit(d, CFiltRespDlg::kUpper)->IsEnabled());
-        Edit(d, CFiltRespDlg::kUpper)->SetValue("2500");
-        Edit(d, CFiltRespDlg::kLevel)->SetValue("-6");
+        Edit(d, CFiltRespDlg::kUpper)->SetValue(wxS("2500"));
+        Edit(d, CFiltRespDlg::kLevel)->SetValue(wxS("-6"));
         auto* kinds = dynamic_cast<wxListBox*>(d.FindWindow(CFiltRespDlg::kKindList));
         kinds->SetSelection(9);
     }));
@@ -64,10 +64,10 @@ TEST_F(FiltRespDlgTest, RefusesBadValuesAndKeepsTheLastAccepted) {
     EXPECT_EQ(params.filterKind, 9);
     // Reopened: the last accepted type, kind and values.
     CFiltRespDlg again(nullptr, &params);
-    EXPECT_EQ(Edit(again, CFiltRespDlg::kUpper)->GetValue(), "2500");
-    EXPECT_EQ(Edit(again, CFiltRespDlg::kLevel)->GetValue(), "-6");
+    EXPECT_EQ(Edit(again, CFiltRespDlg::kUpper)->GetValue(), wxS("2500"));
+    EXPECT_EQ(Edit(again, CFiltRespDlg::kLevel)->GetValue(), wxS("-6"));
     EXPECT_EQ(dynamic_cast<wxListBox*>(again.FindWindow(CFiltRespDlg::kKindList))->GetSelection(), 9);
-    EXPECT_EQ(again.GetTitle(), "Target Filter Response");
+    EXPECT_EQ(again.GetTitle(), wxS("Target Filter Response"));
 }
 
 }  // namespace

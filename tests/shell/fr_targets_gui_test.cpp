@@ -80,8 +80,8 @@ TEST_P(FrTargetsTest, GenerateLoadAndDelete) {
         title = d.GetTitle().utf8_string();
         auto& dlg = dynamic_cast<CFiltRespDlg&>(d);
         dlg.SelectType(0);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CFiltRespDlg::kUpper))->SetValue("1000");
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CFiltRespDlg::kLevel))->SetValue("-10");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CFiltRespDlg::kUpper))->SetValue(wxS("1000"));
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CFiltRespDlg::kLevel))->SetValue(wxS("-10"));
         dynamic_cast<wxListBox*>(d.FindWindow(CFiltRespDlg::kKindList))->SetSelection(2);
         testgui::Press(d, wxID_OK);
     });

@@ -146,7 +146,7 @@ TEST_F(FrameTest, AudioDevicesFromEveryMenuAndTheToolbar) {
         EXPECT_TRUE(HasTool(sorv_id::kAudioDevices));
         bool opened = false;
         testgui::OnNextModal([&](wxDialog& d) {
-            opened = d.GetTitle() == "Audio Devices Setup";
+            opened = d.GetTitle() == wxS("Audio Devices Setup");
             d.EndModal(wxID_CANCEL);
         });
         wxCommandEvent command(wxEVT_MENU, CommandId(sorv_id::kAudioDevices));
@@ -240,26 +240,26 @@ TEST_F(FrameTest, GetZeroAndTheDelayEdits) {
     EXPECT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, 0.0f);
 
     testgui::RecordedBoxes().clear();
-    Edit(sorv_id::kPhaseDelay)->SetValue("-12.5");
+    Edit(sorv_id::kPhaseDelay)->SetValue(wxS("-12.5"));
     EXPECT_FLOAT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, -12.5f);
     for (const char* bad : {"1.5x", "1-2", "6000"}) {
-        Edit(sorv_id::kPhaseDelay)->SetValue(bad);
+        Edit(sorv_id::kPhaseDelay)->SetValue(wxString::FromUTF8(bad));
         EXPECT_FLOAT_EQ(SorvPirAnalysisParamsGet()->phaseDelayMs, -12.5f) << bad;
     }
     EXPECT_EQ(testgui::RecordedBoxes().size(), 3u);
-    Edit(sorv_id::kPhaseDelay)->SetValue("-");  // the start of a number: no message yet
+    Edit(sorv_id::kPhaseDelay)->SetValue(wxS("-"));  // the start of a number: no message yet
     EXPECT_EQ(testgui::RecordedBoxes().size(), 3u);
 
     frame->SwitchMode(kModeFr2);
     testgui::RecordedBoxes().clear();
     SorvTfSetupGet()->delayMs = 2.0;
-    Edit(sorv_id::kFrDelay)->SetValue("1.5x");
+    Edit(sorv_id::kFrDelay)->SetValue(wxS("1.5x"));
     EXPECT_EQ(SorvTfSetupGet()->delayMs, 2.0);
-    Edit(sorv_id::kFrDelay)->SetValue("1-2");
+    Edit(sorv_id::kFrDelay)->SetValue(wxS("1-2"));
     EXPECT_EQ(SorvTfSetupGet()->delayMs, 2.0);
     ASSERT_EQ(testgui::RecordedBoxes().size(), 2u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Please enter valid floating point number");
-    Edit(sorv_id::kFrDelay)->SetValue("3.25");
+    Edit(sorv_id::kFrDelay)->SetValue(wxS("3.25"));
     EXPECT_EQ(SorvTfSetupGet()->delayMs, 3.25);
     frame->SetDelayMs(7.5);
     EXPECT_EQ(Edit(sorv_id::kFrDelay)->GetValue().utf8_string(), "7.500");
@@ -383,7 +383,7 @@ TEST_F(FrameTest, ViewEditCommandsAndAnalysisParametersFromTheFrame) {
     EXPECT_EQ(SorvPirAnalysisParamsGet()->fftLength, 16384);
     auto* fft = dynamic_cast<wxChoice*>(frame->FindWindow(sorv_id::kIrFftSize));
     ASSERT_NE(fft, nullptr);
-    EXPECT_EQ(fft->GetStringSelection(), "16k");
+    EXPECT_EQ(fft->GetStringSelection(), wxS("16k"));
     *SorvPirAnalysisParamsGet() = before;
 }
 
@@ -414,7 +414,7 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
     // The dual-channel mode opens the measurement setup with its dual-channel checks.
     bool dual = false;
     testgui::OnNextModal([&](wxDialog& d) {
-        dual = d.GetTitle() == "Frequency Response Measurement Setup" && d.FindWindow(1409)->IsEnabled();
+        dual = d.GetTitle() == wxS("Frequency Response Measurement Setup") && d.FindWindow(1409)->IsEnabled();
         d.EndModal(wxID_CANCEL);
     });
     wxCommandEvent measurement(wxEVT_MENU, CommandId(sorv_id::kMeasurementSetup));

@@ -126,7 +126,7 @@ TEST_F(FileCommands, OpenSaveSaveAsAndNew) {
     ASSERT_NE(first, 0.0f);
     Command(sorv_id::kFileNew);
     EXPECT_EQ(Doc().impulseResponse[300], 0.0f);
-    EXPECT_EQ(Doc().GetTitle(), "Untitled");
+    EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
 
     // Open: the chooser with the .pir filter, then the file into the document.
     ChooseWith(source);
@@ -135,7 +135,7 @@ TEST_F(FileCommands, OpenSaveSaveAsAndNew) {
     EXPECT_FALSE(asked[0].save);
     EXPECT_EQ(asked[0].filterPattern, "*.pir");
     EXPECT_EQ(Doc().impulseResponse[300], first);
-    EXPECT_EQ(Doc().GetTitle(), "walk.pir");
+    EXPECT_EQ(Doc().GetTitle(), wxS("walk.pir"));
 
     // A refused file leaves the document as it was.
     const fs::path bad = dir.Path() / "bad.pir";
@@ -145,7 +145,7 @@ TEST_F(FileCommands, OpenSaveSaveAsAndNew) {
     Command(sorv_id::kFileOpen);
     EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(Doc().impulseResponse[300], first);
-    EXPECT_EQ(Doc().GetTitle(), "walk.pir");
+    EXPECT_EQ(Doc().GetTitle(), wxS("walk.pir"));
 
     // Save writes to the document's own path without asking.
     Doc().impulseResponse[300] = 0.25f;
@@ -165,12 +165,12 @@ TEST_F(FileCommands, OpenSaveSaveAsAndNew) {
     // the path and title.
     ChooseWith(std::nullopt);
     Command(sorv_id::kFileSaveAs);
-    EXPECT_EQ(Doc().GetTitle(), "walk.pir");
+    EXPECT_EQ(Doc().GetTitle(), wxS("walk.pir"));
     const fs::path copy = dir.Path() / "copy.pir";
     ChooseWith(copy);
     Command(sorv_id::kFileSaveAs);
     EXPECT_TRUE(fs::exists(copy));
-    EXPECT_EQ(Doc().GetTitle(), "copy.pir");
+    EXPECT_EQ(Doc().GetTitle(), wxS("copy.pir"));
     EXPECT_EQ(fs::path(Doc().GetFilename().utf8_string()), copy);
 }
 
@@ -204,7 +204,7 @@ TEST_F(FileCommands, SaveWithoutAPathIsSaveAs) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].save);
     EXPECT_TRUE(fs::exists(target));
-    EXPECT_EQ(Doc().GetTitle(), "new.pir");
+    EXPECT_EQ(Doc().GetTitle(), wxS("new.pir"));
 }
 
 }  // namespace

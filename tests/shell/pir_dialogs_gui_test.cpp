@@ -51,16 +51,16 @@ TEST(PirAnalParDlg, DefaultOkCancelAndRanges) {
     testgui::OnNextModal([](wxDialog& d) {
         testgui::Pump(100);
         testgui::SavePng(testgui::CaptureClient(&d), "analysis_parameters_dialog");
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), "16384");
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalGateWindow)->GetStringSelection(), "Hann 25.0%");
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalEtcWindow)->GetStringSelection(), "Causal");
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalSpectrumWindow)->GetStringSelection(), "Exponential");
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), wxS("16384"));
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalGateWindow)->GetStringSelection(), wxS("Hann 25.0%"));
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalEtcWindow)->GetStringSelection(), wxS("Causal"));
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalSpectrumWindow)->GetStringSelection(), wxS("Exponential"));
         EXPECT_FALSE(Ctrl<wxCheckBox>(d, kIdAnalGateWarning)->GetValue());
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalGate1)->GetValue(), "10.5");
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->GetValue(), "-1.25");
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalGate1)->GetValue(), wxS("10.5"));
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->GetValue(), wxS("-1.25"));
         Press(d, kIdAnalDefault);
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), "4096");
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalGate2)->GetValue(), "200");
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), wxS("4096"));
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, kIdAnalGate2)->GetValue(), wxS("200"));
         d.EndModal(wxID_CANCEL);
     });
     {
@@ -83,20 +83,20 @@ TEST(PirAnalParDlg, DefaultOkCancelAndRanges) {
     // Gate 1 of 4 ms is refused and the dialog stays open; 5 ms goes through.
     params.fftLength = 3000;  // not in the list: shown as 1024 and stored as such
     testgui::OnNextModal([](wxDialog& d) {
-        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), "1024");
-        Ctrl<wxTextCtrl>(d, kIdAnalGate1)->ChangeValue("4");
+        EXPECT_EQ(Ctrl<wxChoice>(d, kIdAnalFftLength)->GetStringSelection(), wxS("1024"));
+        Ctrl<wxTextCtrl>(d, kIdAnalGate1)->ChangeValue(wxS("4"));
         Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal());
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter a number between 5 and 60."});
-        Ctrl<wxTextCtrl>(d, kIdAnalGate1)->ChangeValue("5");
-        Ctrl<wxTextCtrl>(d, kIdAnalGate2)->ChangeValue("x");
+        Ctrl<wxTextCtrl>(d, kIdAnalGate1)->ChangeValue(wxS("5"));
+        Ctrl<wxTextCtrl>(d, kIdAnalGate2)->ChangeValue(wxS("x"));
         Press(d, wxID_OK);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter a number."});
-        Ctrl<wxTextCtrl>(d, kIdAnalGate2)->ChangeValue("300");
-        Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->ChangeValue("-5000.5");
+        Ctrl<wxTextCtrl>(d, kIdAnalGate2)->ChangeValue(wxS("300"));
+        Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->ChangeValue(wxS("-5000.5"));
         Press(d, wxID_OK);
         EXPECT_EQ(Boxes(), std::vector<std::string>{"Please enter a number between -5000 and 5000."});
-        Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->ChangeValue("0.5");
+        Ctrl<wxTextCtrl>(d, kIdAnalPhaseDelay)->ChangeValue(wxS("0.5"));
         Ctrl<wxChoice>(d, kIdAnalSpectrumWindow)->SetSelection(4);
         Ctrl<wxCheckBox>(d, kIdAnalGateWarning)->SetValue(false);
         Press(d, wxID_OK);
@@ -117,7 +117,7 @@ TEST(PirAnalParDlg, DefaultOkCancelAndRanges) {
 TEST(PirInfo, TextsAndNote) {
     auto doc = std::make_unique<CVamDoc>();
     doc->OnNewDocument();
-    doc->SetFilename("/tmp/room.pir");
+    doc->SetFilename(wxS("/tmp/room.pir"));
     doc->params.sampleRate = 48000;
     doc->params.sampleCount = 24000;
     doc->params.micUsed = 1;
@@ -129,7 +129,7 @@ TEST(PirInfo, TextsAndNote) {
         EXPECT_EQ(dlg.InfoText()->GetLabel().utf8_string(),
                   "File: /tmp/room.pir\n\n Samplerate: 48000 Hz\n Length in samples: 24000\n Length in ms: 500.000 ms\n"
                   " Input Device: Microphone\n Sensitivity: 12.5 mV/Pa");
-        EXPECT_EQ(dlg.NoteCtrl()->GetValue(), "old note");
+        EXPECT_EQ(dlg.NoteCtrl()->GetValue(), wxS("old note"));
     }
     doc->params.micUsed = 2;
     doc->params.sampleRate = 44100;
@@ -154,7 +154,7 @@ TEST(PirInfo, TextsAndNote) {
     // A changed note, left with Escape: nothing stored.
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CPirInfo&>(d);
-        dlg.NoteCtrl()->SetValue("first line\nsecond line");
+        dlg.NoteCtrl()->SetValue(wxS("first line\nsecond line"));
         dlg.NoteCtrl()->MarkDirty();
         wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
@@ -170,7 +170,7 @@ TEST(PirInfo, TextsAndNote) {
     // A changed note with OK: stored, the document modified.
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CPirInfo&>(d);
-        dlg.NoteCtrl()->SetValue("first line\nsecond line");
+        dlg.NoteCtrl()->SetValue(wxS("first line\nsecond line"));
         dlg.NoteCtrl()->MarkDirty();
         Press(d, wxID_OK);
     });
@@ -197,15 +197,15 @@ TEST(ScallingDlg, KeepsTheLastAcceptedExpression) {
                   [](CScallingDlg& d) {
                       testgui::Pump(100);
                       testgui::SavePng(testgui::CaptureClient(&d), "scaling_dialog");
-                      EXPECT_EQ(d.ExpressionCtrl()->GetValue(), "1");
+                      EXPECT_EQ(d.ExpressionCtrl()->GetValue(), wxS("1"));
                       for (const char* bad : {"5/0", "1e39", "2+", ""}) {
-                          d.ExpressionCtrl()->SetValue(bad);
+                          d.ExpressionCtrl()->SetValue(wxString::FromUTF8(bad));
                           Press(d, wxID_OK);
                           EXPECT_TRUE(d.IsModal()) << bad;
                           EXPECT_EQ(Boxes(), std::vector<std::string>{"Syntax error in expression!"}) << bad;
-                          EXPECT_EQ(d.ExpressionCtrl()->GetValue(), bad);
+                          EXPECT_EQ(d.ExpressionCtrl()->GetValue(), wxString::FromUTF8(bad));
                       }
-                      d.ExpressionCtrl()->SetValue("-2^-2");
+                      d.ExpressionCtrl()->SetValue(wxS("-2^-2"));
                       Press(d, wxID_OK);
                   },
                   &factor),
@@ -214,13 +214,13 @@ TEST(ScallingDlg, KeepsTheLastAcceptedExpression) {
     EXPECT_EQ(SorvScaleExpression(), "-2^-2");
     // Cancel keeps the last accepted text, which the next dialog shows.
     EXPECT_EQ(run([](CScallingDlg& d) {
-                  EXPECT_EQ(d.ExpressionCtrl()->GetValue(), "-2^-2");
-                  d.ExpressionCtrl()->SetValue("3");
+                  EXPECT_EQ(d.ExpressionCtrl()->GetValue(), wxS("-2^-2"));
+                  d.ExpressionCtrl()->SetValue(wxS("3"));
                   d.EndModal(wxID_CANCEL);
               }),
               wxID_CANCEL);
     EXPECT_EQ(run([](CScallingDlg& d) {
-                  EXPECT_EQ(d.ExpressionCtrl()->GetValue(), "-2^-2");
+                  EXPECT_EQ(d.ExpressionCtrl()->GetValue(), wxS("-2^-2"));
                   d.EndModal(wxID_CANCEL);
               }),
               wxID_CANCEL);

@@ -41,12 +41,12 @@ using namespace testmeas;
 
 TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
     for (PirMeasPages set : {PirMeasPages::Record, PirMeasPages::Repeat}) {
-        CPirMeasSheet sheet(frame, "Impulse response measurement");
+        CPirMeasSheet sheet(frame, wxS("Impulse response measurement"));
         sheet.AddPages(set);
         ASSERT_GE(sheet.PageCount(), 3);
-        EXPECT_EQ(sheet.Page(0)->Title(), "Periodic Noise");
-        EXPECT_EQ(sheet.Page(1)->Title(), "Sweep");
-        EXPECT_EQ(sheet.Page(2)->Title(), "MLS");
+        EXPECT_EQ(sheet.Page(0)->Title(), wxS("Periodic Noise"));
+        EXPECT_EQ(sheet.Page(1)->Title(), wxS("Sweep"));
+        EXPECT_EQ(sheet.Page(2)->Title(), wxS("MLS"));
         EXPECT_EQ(sheet.Page(0)->GetId(), 1310);
         EXPECT_EQ(sheet.Page(1)->GetId(), 1307);
         EXPECT_EQ(sheet.Page(2)->GetId(), 1082);
@@ -58,10 +58,10 @@ TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
         // The MLS page's label uses the sequence length.
         auto* label = dynamic_cast<wxStaticText*>(sheet.Page(2)->FindWindow(pir_page_id::kTimeLabel));
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->GetLabel(), "341.31 ms");
+        EXPECT_EQ(label->GetLabel(), wxS("341.31 ms"));
     }
 
-    CPirMeasSheet sheet(frame, "t");
+    CPirMeasSheet sheet(frame, wxS("t"));
     sheet.AddPages(PirMeasPages::Record);
     sheet.SelectFirst(kNoise);
     CPirMeasPage& noise = *sheet.Page(kNoise);
@@ -85,16 +85,16 @@ TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
     // Default shows the factory settings.
     auto* averages = dynamic_cast<wxTextCtrl*>(noise.FindWindow(pir_page_id::kAverages));
     auto* pink = dynamic_cast<wxTextCtrl*>(noise.FindWindow(CNoisePage::kPinkCutOff));
-    averages->ChangeValue("0");
-    pink->ChangeValue("5000");
+    averages->ChangeValue(wxS("0"));
+    pink->ChangeValue(wxS("5000"));
     noise.ReadControls();
-    EXPECT_EQ(averages->GetValue(), "1");
+    EXPECT_EQ(averages->GetValue(), wxS("1"));
     EXPECT_EQ(noise.Settings().averages, 1);
     EXPECT_FLOAT_EQ(noise.Settings().pinkCutOff, 2000.0f);
-    EXPECT_EQ(pink->GetValue(), " 2000");
+    EXPECT_EQ(pink->GetValue(), wxS(" 2000"));
     wxCommandEvent def(wxEVT_BUTTON, pir_page_id::kDefault);
     noise.GetEventHandler()->ProcessEvent(def);
-    EXPECT_EQ(pink->GetValue(), "   50");
+    EXPECT_EQ(pink->GetValue(), wxS("   50"));
     EXPECT_FALSE(dual->GetValue());
     EXPECT_FALSE(noise.FindWindow(CNoisePage::kFrAveraging)->IsEnabled());
 }
@@ -104,7 +104,7 @@ TEST_F(PirMeasTest, PagesInOrderSavedIndexAndEnablingRules) {
 TEST_F(PirMeasTest, GenerateMonitorsAndFollowsTheRate) {
     for (int page : {kMls, kNoise}) {
         SCOPED_TRACE(page);
-        CPirMeasSheet sheet(frame, "t");
+        CPirMeasSheet sheet(frame, wxS("t"));
         sheet.AddPages(PirMeasPages::Record);
         sheet.SelectFirst(page);
         CPirMeasPage& p = *sheet.Page(page);
@@ -152,7 +152,7 @@ TEST_F(PirMeasTest, MlsHandsTheCalibratedResponseToTheDocument) {
         ASSERT_TRUE(Measure(kMls));
         EXPECT_TRUE(DevicesClosed());
         const CVamDoc& d = Doc();
-        EXPECT_EQ(d.GetTitle(), "Untitled");
+        EXPECT_EQ(d.GetTitle(), wxS("Untitled"));
         EXPECT_EQ(d.params.sampleCount, 16383);
         EXPECT_EQ(d.params.excitation, kPirExcitationMls);
         EXPECT_EQ(d.params.contentKind, 1);
@@ -280,7 +280,7 @@ TEST_F(PirMeasTest, CancelDuringARunClosesBothDevicesAndKeepsTheDocument) {
     // A sweep page that goes away during its run closes both devices.
     {
         countedOutput = true;
-        auto* sheet = new CPirMeasSheet(frame, "t");
+        auto* sheet = new CPirMeasSheet(frame, wxS("t"));
         sheet->AddPages(PirMeasPages::Record);
         sheet->SelectFirst(kSweep);
         Toggle(*sheet->Page(kSweep), CSweepPage::kRecord, true);
@@ -365,7 +365,7 @@ TEST_F(PirMeasTest, OkAfterRecordReleasedKeepsTheFinishingRun) {
         EXPECT_GE(counted, 2);
         EXPECT_LT(counted, 4);
         const CVamDoc& d = Doc();
-        EXPECT_EQ(d.GetTitle(), "Untitled");
+        EXPECT_EQ(d.GetTitle(), wxS("Untitled"));
         EXPECT_EQ(d.params.averages, counted);
         EXPECT_EQ(d.params.excitation, page == kMls ? kPirExcitationMls
                                        : page == kNoise ? kPirExcitationWhite
@@ -396,7 +396,7 @@ TEST_F(PirMeasTest, OkBeforeANewRunsFirstPeriodHandsOverThePreviousResponse) {
         firstPeakRight = pg.PeakRight();
         // The second run: 32767 samples, 3 averages, quieter.
         dynamic_cast<wxChoice*>(pg.FindWindow(CMlsPage::kLength))->SetSelection(1);
-        dynamic_cast<wxTextCtrl*>(pg.FindWindow(pir_page_id::kAverages))->ChangeValue("3");
+        dynamic_cast<wxTextCtrl*>(pg.FindWindow(pir_page_id::kAverages))->ChangeValue(wxS("3"));
         dynamic_cast<wxChoice*>(pg.FindWindow(CMlsPage::kVolume))->SetSelection(12);
         closed = MlsOkBeforeTheFirstPeriod(sheet, pg, 8192);
     }));
@@ -504,7 +504,7 @@ TEST_F(PirMeasTest, RecordInTheRunningProgram) {
     EXPECT_EQ(caption, "Impulse response measurement / Signal recording");
     EXPECT_EQ(firstPage, kSweep);
     EXPECT_EQ(PirLastMeasurementMode(), kMls);
-    EXPECT_EQ(Doc().GetTitle(), "Untitled");
+    EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
     EXPECT_EQ(Doc().params.excitation, kPirExcitationMls);
     EXPECT_EQ(FindOnset(Doc().impulseResponse.data(), 16383, 10.0f), 300);
     EXPECT_EQ(View().nav.Count(), 16383);

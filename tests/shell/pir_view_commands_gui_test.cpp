@@ -105,7 +105,7 @@ TEST_F(ViewCommands, ScaleKeepsThePeakPositive) {
     auto scale = [&](const char* text, bool ok) {
         testgui::OnNextModal([text, ok](wxDialog& d) {
             auto& dlg = dynamic_cast<CScallingDlg&>(d);
-            dlg.ExpressionCtrl()->SetValue(text);
+            dlg.ExpressionCtrl()->SetValue(wxString::FromUTF8(text));
             if (ok) {
                 wxCommandEvent e(wxEVT_BUTTON, wxID_OK);
                 dlg.GetEventHandler()->ProcessEvent(e);
@@ -135,13 +135,13 @@ TEST_F(ViewCommands, ScaleKeepsThePeakPositive) {
 
 TEST_F(ViewCommands, CopyBitmapGrowsByItsFooterLines) {
     Fill(4000);
-    doc->SetFilename("/tmp/copy.pir");
+    doc->SetFilename(wxS("/tmp/copy.pir"));
     view->clientRect = wxRect(0, 0, 640, 400);
     const wxFont font = theGraphFonts.SmallFont(wxRect(0, 0, 640, 400));
     wxBitmap probe(1, 1, 24);
     wxMemoryDC dc(probe);
     dc.SetFont(font);
-    const int h = dc.GetTextExtent("12346").y;
+    const int h = dc.GetTextExtent(wxS("12346")).y;
     dc.SelectObject(wxNullBitmap);
 
     const wxBitmap none = view->RenderCopy("", 0, false);
@@ -241,7 +241,7 @@ TEST_F(ViewCommands, CopyGoesThroughTheCaptionDialogToTheClipboard) {
     *SorvUserInpTextGet() = {};
     testgui::OnNextModal([](wxDialog& d) {
         auto& u = dynamic_cast<CUserInpStr&>(d);
-        u.CaptionCtrl()->ChangeValue("front woofer");
+        u.CaptionCtrl()->ChangeValue(wxS("front woofer"));
         u.SizeCtrl()->SetSelection(3);
         u.AddCtrl()->SetValue(true);
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);

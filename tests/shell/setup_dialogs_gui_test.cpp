@@ -76,8 +76,8 @@ TEST_F(Dialogs, MeasurementSetupRangesAndChannelMode) {
         const AnalyzerSetup before = *SorvTfSetupGet();
         testgui::RecordedBoxes().clear();
         testgui::OnNextModal([&](wxDialog& d) {
-            Edit(d, CTfMeasureSetup::kMaxAverages)->ChangeValue(c.averages);
-            Edit(d, CTfMeasureSetup::kDelay)->ChangeValue(c.delay);
+            Edit(d, CTfMeasureSetup::kMaxAverages)->ChangeValue(wxString::FromUTF8(c.averages));
+            Edit(d, CTfMeasureSetup::kDelay)->ChangeValue(wxString::FromUTF8(c.delay));
             Check(d, CTfMeasureSetup::kShowPhase)->SetValue(true);
             Check(d, CTfMeasureSetup::kShowCoherence)->SetValue(true);
             Press(d, wxID_OK);
@@ -117,7 +117,7 @@ TEST_F(Dialogs, MeasurementSetupDefaultAndUnlistedSizes) {
         EXPECT_EQ(Combo(d, CTfMeasureSetup::kRate)->GetSelection(), wxNOT_FOUND);
         Check(d, CTfMeasureSetup::kPreAveraging)->SetValue(true);
         Press(d, CTfMeasureSetup::kDefault);
-        EXPECT_EQ(Edit(d, CTfMeasureSetup::kDelay)->GetValue(), "0");
+        EXPECT_EQ(Edit(d, CTfMeasureSetup::kDelay)->GetValue(), wxS("0"));
         EXPECT_TRUE(Check(d, CTfMeasureSetup::kFreqDomainAveraging)->GetValue()) << "kept";
         EXPECT_TRUE(Check(d, CTfMeasureSetup::kPreAveraging)->GetValue()) << "kept";
         EXPECT_EQ(Combo(d, CTfMeasureSetup::kFftSize)->GetSelection(),
@@ -154,23 +154,23 @@ TEST_F(Dialogs, GeneratorSetupStepsDefaultsAndOk) {
     hooks.restart = [&](bool, bool) { ++restarts; };
     testgui::OnNextModal([&](wxDialog& d) {
         EXPECT_EQ(Text(d, CGenSetup::kVoltage), "RMS Voltage:0.501378 V");
-        Edit(d, CGenSetup::kSineLevel)->ChangeValue("-99");
+        Edit(d, CGenSetup::kSineLevel)->ChangeValue(wxS("-99"));
         for (int i = 0; i < 3; ++i) Spin(d, CGenSetup::kSineSpin, false);
-        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), "-100") << "the up-down stops at -100";
+        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), wxS("-100")) << "the up-down stops at -100";
         EXPECT_EQ(Text(d, CGenSetup::kVoltage), "RMS Voltage: 7.082 uV");
         Spin(d, CGenSetup::kSineSpin, true);
-        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), "-99");
-        Edit(d, CGenSetup::kNoiseLevel)->ChangeValue("-49");
+        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), wxS("-99"));
+        Edit(d, CGenSetup::kNoiseLevel)->ChangeValue(wxS("-49"));
         for (int i = 0; i < 3; ++i) Spin(d, CGenSetup::kNoiseSpin, false);
-        EXPECT_EQ(Edit(d, CGenSetup::kNoiseLevel)->GetValue(), "-50");
+        EXPECT_EQ(Edit(d, CGenSetup::kNoiseLevel)->GetValue(), wxS("-50"));
         Press(d, CGenSetup::kDefault);
-        EXPECT_EQ(Edit(d, CGenSetup::kSineFreq)->GetValue(), "1000");
-        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), "-3");
-        Edit(d, CGenSetup::kSineLevel)->ChangeValue("-20");
-        Edit(d, CGenSetup::kPinkCutOff)->ChangeValue("5");  // below 10
+        EXPECT_EQ(Edit(d, CGenSetup::kSineFreq)->GetValue(), wxS("1000"));
+        EXPECT_EQ(Edit(d, CGenSetup::kSineLevel)->GetValue(), wxS("-3"));
+        Edit(d, CGenSetup::kSineLevel)->ChangeValue(wxS("-20"));
+        Edit(d, CGenSetup::kPinkCutOff)->ChangeValue(wxS("5"));  // below 10
         Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal());
-        Edit(d, CGenSetup::kPinkCutOff)->ChangeValue("50");
+        Edit(d, CGenSetup::kPinkCutOff)->ChangeValue(wxS("50"));
         Combo(d, CGenSetup::kDither)->SetSelection(0);
         Press(d, wxID_OK);
     });
@@ -194,7 +194,7 @@ TEST_F(Dialogs, GeneratorFileDialog) {
     const fs::path out = dir.Path() / "sig.wav";
     CDlgGenSave::SetFileChooser([&](wxWindow*) { return out; });
     testgui::OnNextModal([&](wxDialog& d) {
-        EXPECT_EQ(Combo(d, CDlgGenSave::kRate)->GetStringSelection(), "44100");
+        EXPECT_EQ(Combo(d, CDlgGenSave::kRate)->GetStringSelection(), wxS("44100"));
         EXPECT_FALSE(d.FindWindow(CDlgGenSave::kC)->IsEnabled()) << "stereo: FL and FR only";
         EXPECT_TRUE(d.FindWindow(CDlgGenSave::kFR)->IsEnabled());
         Combo(d, CDlgGenSave::kLayout)->SetSelection(2);
@@ -208,12 +208,12 @@ TEST_F(Dialogs, GeneratorFileDialog) {
         EXPECT_EQ(Text(d, CDlgGenSave::kInfo), " F = 1000.00Hz");
         // A temporary setup changes this dialog's copy only.
         testgui::OnNextModal([&](wxDialog& g) {
-            Edit(g, CGenSetup::kSineFreq)->ChangeValue("500");
+            Edit(g, CGenSetup::kSineFreq)->ChangeValue(wxS("500"));
             Press(g, wxID_OK);
         });
         Press(d, CDlgGenSave::kTemporarySetup);
         EXPECT_EQ(Text(d, CDlgGenSave::kInfo), " F = 500.00Hz");
-        Edit(d, CDlgGenSave::kDuration)->ChangeValue("0.1");
+        Edit(d, CDlgGenSave::kDuration)->ChangeValue(wxS("0.1"));
         Press(d, CDlgGenSave::kSave);
         EXPECT_TRUE(testgui::RecordedBoxes().empty());
         d.EndModal(wxID_CANCEL);

@@ -108,7 +108,7 @@ TEST(RecentFiles, FourEntriesMostRecentFirst) {
     plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
     wxFileHistory history(kRecentFileCount);
     for (const char* f : {"/m/a.pir", "/m/b.pir", "/m/c.pir", "/m/d.pir", "/m/e.pir"})
-        history.AddFileToHistory(f);
+        history.AddFileToHistory(wxString::FromUTF8(f));
     ASSERT_EQ(history.GetCount(), 4u);
     SaveRecentFiles(profile, history);
     EXPECT_EQ(profile.GetString("Recent File List", "File1"), "/m/e.pir");
@@ -117,12 +117,12 @@ TEST(RecentFiles, FourEntriesMostRecentFirst) {
     wxFileHistory again(kRecentFileCount);
     LoadRecentFiles(profile, again);
     ASSERT_EQ(again.GetCount(), 4u);
-    EXPECT_EQ(again.GetHistoryFile(0), "/m/e.pir");
-    EXPECT_EQ(again.GetHistoryFile(3), "/m/b.pir");
+    EXPECT_EQ(again.GetHistoryFile(0), wxS("/m/e.pir"));
+    EXPECT_EQ(again.GetHistoryFile(3), wxS("/m/b.pir"));
 
     // A shorter list leaves no stale entries behind.
     wxFileHistory one(kRecentFileCount);
-    one.AddFileToHistory("/m/x.pir");
+    one.AddFileToHistory(wxS("/m/x.pir"));
     SaveRecentFiles(profile, one);
     EXPECT_FALSE(profile.Has("Recent File List", "File2"));
 }

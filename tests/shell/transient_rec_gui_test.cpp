@@ -51,7 +51,7 @@ struct SigRecTest : FrameFixture, SigRecLoopback {
         t->GetEventHandler()->ProcessEvent(e);
     }
     static void SetText(wxDialog& d, int id, const char* text) {
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(id))->ChangeValue(text);
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(id))->ChangeValue(wxString::FromUTF8(text));
     }
     // Pumps until `done` or about `frames` frames.
     void RunFor(std::int64_t frames, const std::function<bool()>& done = {}) {
@@ -113,7 +113,7 @@ TEST_F(SigRecTest, InjectedClapLandsAtThePreDelayIndex) {
     EXPECT_EQ(doc.params.excitation, 0);
     EXPECT_EQ(doc.params.sampleCount, 16384);
     EXPECT_EQ(doc.params.sampleRate, 48000);
-    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    EXPECT_EQ(doc.GetTitle(), wxS("Untitled"));
     // A fresh recording is not saved yet: File > New asks first.
     EXPECT_TRUE(doc.IsModified());
     EXPECT_NEAR(doc.impulseResponse[500], 0.5f, 1e-4f);
@@ -241,11 +241,11 @@ constexpr int kExternalPage = 3;
 // Record's sheet ends with "External excitation"; the repeat set has three pages.
 TEST_F(SigRecTest, ExternalExcitationIsRecordsLastPage) {
     for (PirMeasPages set : {PirMeasPages::Record, PirMeasPages::Repeat}) {
-        CPirMeasSheet sheet(frame, "t");
+        CPirMeasSheet sheet(frame, wxS("t"));
         sheet.AddPages(set);
         ASSERT_EQ(sheet.PageCount(), set == PirMeasPages::Record ? 4 : 3);
         if (set == PirMeasPages::Repeat) continue;
-        EXPECT_EQ(sheet.Page(kExternalPage)->Title(), "External excitation");
+        EXPECT_EQ(sheet.Page(kExternalPage)->Title(), wxS("External excitation"));
         EXPECT_EQ(sheet.Page(kExternalPage)->GetId(), 257);
         sheet.SelectFirst(kExternalPage);
         EXPECT_EQ(sheet.GetBookCtrl()->GetSelection(), kExternalPage);

@@ -106,11 +106,11 @@ struct DocTest : ::testing::Test {
     // Writes a good .pir file and opens it.
     void OpenGood(const std::string& name = "good.pir", int count = 500) {
         WriteBytes(File(name), PirEncode(FileParams(count), Wave(count), "the note"));
-        ASSERT_TRUE(doc->OnOpenDocument(wxString(File(name).string())));
+        ASSERT_TRUE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File(name).string()))));
     }
     std::vector<std::uint8_t> SavedImage() {
         const fs::path p = File("saved-" + std::to_string(saves++) + ".pir");
-        EXPECT_TRUE(doc->OnSaveDocument(wxString(p.string())));
+        EXPECT_TRUE(doc->OnSaveDocument(wxString(wxString::FromUTF8(p.string()))));
         return ReadBytes(p);
     }
     void Command(void (CVamDoc::*handler)(wxCommandEvent&)) {
@@ -156,9 +156,9 @@ TEST_F(DocTest, OpenAndSaveRoundTripByteIdentical) {
     for (const std::string note : {"the note", ""}) {
         const auto image = PirEncode(FileParams(700), Wave(700), note);
         WriteBytes(File("rt.pir"), image);
-        ASSERT_TRUE(doc->OnOpenDocument(wxString(File("rt.pir").string())));
+        ASSERT_TRUE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File("rt.pir").string()))));
         EXPECT_EQ(doc->note, note);
-        EXPECT_EQ(doc->GetTitle(), "rt.pir");
+        EXPECT_EQ(doc->GetTitle(), wxS("rt.pir"));
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(SavedImage(), image);
     }
@@ -206,7 +206,7 @@ TEST_F(DocTest, RefusedOpenChangesNothingAndShowsOneMessage) {
         c.spoil(b);
         WriteBytes(File("bad.pir"), b);
         const wxString fileBefore = doc->GetFilename(), titleBefore = doc->GetTitle();
-        EXPECT_FALSE(doc->OnOpenDocument(wxString(File("bad.pir").string())));
+        EXPECT_FALSE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File("bad.pir").string()))));
         EXPECT_EQ(Boxes(), std::vector<std::string>{c.message});
         EXPECT_EQ(doc->GetFilename(), fileBefore);
         EXPECT_EQ(doc->GetTitle(), titleBefore);
@@ -214,7 +214,7 @@ TEST_F(DocTest, RefusedOpenChangesNothingAndShowsOneMessage) {
         EXPECT_EQ(SavedImage(), before);
         doc->Modify(true);
     }
-    EXPECT_FALSE(doc->OnOpenDocument(wxString(File("missing.pir").string())));
+    EXPECT_FALSE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File("missing.pir").string()))));
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't open the file"});
 }
 
@@ -364,8 +364,8 @@ TEST_F(DocTest, WavImports) {
         for (std::size_t i = 0; i < c.count; ++i)
             ASSERT_NEAR(doc->impulseResponse[i], i < expected.size() ? expected[i] : 0.0f, 1e-6f) << i;
         EXPECT_EQ(doc->note, "Imported Wav file:\r\n" + c.path.string());
-        EXPECT_EQ(doc->GetTitle(), c.path.stem().string() + ".pir");
-        EXPECT_EQ(doc->GetFilename(), "");
+        EXPECT_EQ(doc->GetTitle(), wxString::FromUTF8(c.path.stem().string() + ".pir"));
+        EXPECT_EQ(doc->GetFilename(), wxS(""));
         EXPECT_FALSE(doc->IsModified());
     }
 
@@ -377,7 +377,7 @@ TEST_F(DocTest, WavImports) {
     EXPECT_TRUE(choices[0].save);
     EXPECT_EQ(choices[0].proposedName, "stereo.pir");
     EXPECT_TRUE(fs::exists(File("chosen.pir")));
-    EXPECT_EQ(doc->GetTitle(), "chosen.pir");
+    EXPECT_EQ(doc->GetTitle(), wxS("chosen.pir"));
 
     const auto before = SavedImage();
     const fs::path short63 = File("short.wav"), bits8 = File("b8.wav"), flt = File("f.wav"), four = File("four.wav");
@@ -446,9 +446,9 @@ TEST_F(DocTest, MutatedWavFilesThroughTheImport) {
             ASSERT_GT(doc->params.sampleRate, 0);
             // What was imported saves to a file that opens again.
             SavedImage();
-            ASSERT_TRUE(doc->OnOpenDocument(wxString(File("saved-" + std::to_string(saves - 1) + ".pir").string())))
+            ASSERT_TRUE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File("saved-" + std::to_string(saves - 1) + ".pir").string()))))
                 << testgui::RecordedBoxes().size();
-            ASSERT_TRUE(doc->OnOpenDocument(wxString(File("saved-0.pir").string())));
+            ASSERT_TRUE(doc->OnOpenDocument(wxString(wxString::FromUTF8(File("saved-0.pir").string()))));
         }
     }
 }
@@ -501,7 +501,7 @@ TEST_F(DocTest, NamedPipesAreRefusedAtOnce) {
     // File > Open.
     const wxString fileBefore = doc->GetFilename();
     bool opened = true;
-    EXPECT_TRUE(pipe.ReturnsAtOnce([&] { opened = doc->OnOpenDocument(wxString(pipe.Path().string())); }));
+    EXPECT_TRUE(pipe.ReturnsAtOnce([&] { opened = doc->OnOpenDocument(wxString(wxString::FromUTF8(pipe.Path().string()))); }));
     EXPECT_FALSE(opened);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Can't open the file"});
     EXPECT_EQ(doc->GetFilename(), fileBefore);
@@ -536,7 +536,7 @@ TEST_F(DocTest, TimAndAsciiImports) {
     EXPECT_FLOAT_EQ(doc->impulseResponse[99], 0.99f);
     EXPECT_EQ(doc->impulseResponse[100], 0.0f);
     EXPECT_EQ(doc->note, "Imported .tim file:\r\n" + File("m.tim").string() + "\r\nTweeter\r\n");
-    EXPECT_EQ(doc->GetTitle(), "m.pir");
+    EXPECT_EQ(doc->GetTitle(), wxS("m.pir"));
 
     const auto before = SavedImage();
     const std::pair<std::vector<std::uint8_t>, const char*> refused[] = {
@@ -567,7 +567,7 @@ TEST_F(DocTest, TimAndAsciiImports) {
     EXPECT_EQ(doc->params.sampleRate, 10000);
     EXPECT_EQ(doc->params.excitation, 0);
     EXPECT_FLOAT_EQ(doc->impulseResponse[1], -0.2f);
-    EXPECT_EQ(doc->GetTitle(), "Imported.pir");
+    EXPECT_EQ(doc->GetTitle(), wxS("Imported.pir"));
     EXPECT_EQ(doc->note, "Imported file:\r\n" + File("a.txt").string());
     std::ofstream(File("one.txt")) << "0 1\n";
     Answer(File("one.txt"));
@@ -624,7 +624,7 @@ TEST_F(DocTest, ExportsAndTheNormalisedRoundTrip) {
     doc->params = FileParams(2, 1000);
     doc->impulseResponse[0] = 0.5f;
     doc->impulseResponse[1] = -0.25f;
-    doc->SetTitle("speaker.pir");
+    doc->SetTitle(wxS("speaker.pir"));
     Answer(File("a.txt"));
     Command(&CVamDoc::OnExportAscii);
     EXPECT_EQ(choices.back().proposedName, "speaker.txt");
@@ -708,29 +708,29 @@ TEST_F(DocTest, NewAndOpenReuseTheOneDocument) {
     CVamDocManager manager;
     manager.Initialize();
     manager.SetMaxDocsOpen(1);
-    new wxDocTemplate(&manager, "Impulse response", "*.pir", "", "pir", "Pir", "Pir View", CLASSINFO(CVamDoc),
+    new wxDocTemplate(&manager, wxS("Impulse response"), wxS("*.pir"), wxS(""), wxS("pir"), wxS("Pir"), wxS("Pir View"), CLASSINFO(CVamDoc),
                       CLASSINFO(PlainView));
-    wxDocument* first = manager.CreateDocument("", wxDOC_NEW);
+    wxDocument* first = manager.CreateDocument(wxS(""), wxDOC_NEW);
     ASSERT_NE(first, nullptr);
     WriteBytes(File("a.pir"), PirEncode(FileParams(600), Wave(600), "A"));
-    EXPECT_EQ(manager.CreateDocument(wxString(File("a.pir").string())), first);
+    EXPECT_EQ(manager.CreateDocument(wxString(wxString::FromUTF8(File("a.pir").string()))), first);
     EXPECT_EQ(static_cast<CVamDoc*>(first)->note, "A");
     EXPECT_EQ(manager.GetFileHistory()->GetCount(), 1u);
 
     auto bad = PirEncode(FileParams(600), Wave(600), "B");
     PutWord(bad, 28, -1);
     WriteBytes(File("b.pir"), bad);
-    EXPECT_EQ(manager.CreateDocument(wxString(File("b.pir").string())), nullptr);
+    EXPECT_EQ(manager.CreateDocument(wxString(wxString::FromUTF8(File("b.pir").string()))), nullptr);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Error: This is not valid .pir file!"});
     ASSERT_EQ(manager.GetDocumentsVector().size(), 1u);
     EXPECT_EQ(manager.GetDocumentsVector()[0], first);
     EXPECT_EQ(static_cast<CVamDoc*>(first)->note, "A");
-    EXPECT_EQ(first->GetFilename(), File("a.pir").string());
+    EXPECT_EQ(first->GetFilename(), wxString::FromUTF8(File("a.pir").string()));
     EXPECT_EQ(manager.GetFileHistory()->GetCount(), 1u);
 
     // A recent file that is refused stays in the list; one that is gone leaves it.
     WriteBytes(File("c.pir"), PirEncode(FileParams(600), Wave(600), "C"));
-    ASSERT_EQ(manager.CreateDocument(wxString(File("c.pir").string())), first);
+    ASSERT_EQ(manager.CreateDocument(wxString(wxString::FromUTF8(File("c.pir").string()))), first);
     WriteBytes(File("a.pir"), bad);
     wxCommandEvent recent(wxEVT_MENU, wxID_FILE2);
     manager.ProcessEvent(recent);
@@ -744,8 +744,8 @@ TEST_F(DocTest, NewAndOpenReuseTheOneDocument) {
     WriteBytes(File("a.pir"), PirEncode(FileParams(600), Wave(600), "A"));
 
     Answer(File("a.pir"));
-    EXPECT_EQ(manager.CreateDocument("", 0), first);  // Open through the chooser
-    EXPECT_EQ(manager.CreateDocument("", wxDOC_NEW), first);
+    EXPECT_EQ(manager.CreateDocument(wxS(""), 0), first);  // Open through the chooser
+    EXPECT_EQ(manager.CreateDocument(wxS(""), wxDOC_NEW), first);
     EXPECT_EQ(static_cast<CVamDoc*>(first)->note, "");
     EXPECT_EQ(manager.GetDocumentsVector().size(), 1u);
 }

@@ -309,14 +309,14 @@ TEST_F(VamViewTest, CopyWithCaptionAndFileLineIsTwoLinesAndFourPixelsTaller) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(wxPoint(0, 0), view->Canvas()->GetClientSize())));
-        h = dc.GetTextExtent("12346").y;
+        h = dc.GetTextExtent(wxS("12346")).y;
     }
     const int plain = view->RenderCopy("", 0, false).GetHeight();
     EXPECT_EQ(plain, view->Canvas()->GetClientSize().y);
     testgui::OnNextModal([](wxDialog& d) {
         auto* dlg = dynamic_cast<CUserInpStr*>(&d);
         ASSERT_NE(dlg, nullptr);
-        dlg->CaptionCtrl()->ChangeValue("Loopback sine");
+        dlg->CaptionCtrl()->ChangeValue(wxS("Loopback sine"));
         dlg->AddCtrl()->SetValue(true);
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         ok.SetEventObject(d.FindWindow(wxID_OK));
@@ -394,14 +394,14 @@ TEST_F(VamViewTest, PrintSetupSettingsReachThePreview) {
 TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {
     // Spectrum Analysis Setup: a refused count keeps the dialog open; OK stores.
     testgui::OnNextModal([](wxDialog& d) {
-        EXPECT_EQ(d.GetTitle(), "Spectrum Analysis Setup");
-        Edit(d, CAnalysisSetup::kAverages)->ChangeValue("0");
+        EXPECT_EQ(d.GetTitle(), wxS("Spectrum Analysis Setup"));
+        Edit(d, CAnalysisSetup::kAverages)->ChangeValue(wxS("0"));
         Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal());
-        Edit(d, CAnalysisSetup::kAverages)->ChangeValue("100001");
+        Edit(d, CAnalysisSetup::kAverages)->ChangeValue(wxS("100001"));
         Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal());
-        Edit(d, CAnalysisSetup::kAverages)->ChangeValue("77");
+        Edit(d, CAnalysisSetup::kAverages)->ChangeValue(wxS("77"));
         static_cast<wxChoice*>(d.FindWindow(CAnalysisSetup::kWindow))->SetSelection(1);
         static_cast<wxChoice*>(d.FindWindow(CAnalysisSetup::kRate))->SetSelection(6);
         Press(d, wxID_OK);
@@ -416,7 +416,7 @@ TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {
     // Spectrum Scaling: dB FS → PSD refits the top at the next paint.
     view->model.processedBlocks = 10;
     testgui::OnNextModal([](wxDialog& d) {
-        EXPECT_EQ(d.GetTitle(), "Spectrum Scaling");
+        EXPECT_EQ(d.GetTitle(), wxS("Spectrum Scaling"));
         static_cast<wxRadioButton*>(d.FindWindow(CVamScale::kPsd))->SetValue(true);
         static_cast<wxChoice*>(d.FindWindow(CVamScale::kLowCut))->SetSelection(3);
         Press(d, wxID_OK);
@@ -430,12 +430,12 @@ TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {
     // Spectrum Graph Setup: 1/9 chosen from the menu survives OK.
     Command(sorv_id::kRes9);
     testgui::OnNextModal([](wxDialog& d) {
-        EXPECT_EQ(d.GetTitle(), "Spectrum Graph Setup");
+        EXPECT_EQ(d.GetTitle(), wxS("Spectrum Graph Setup"));
         EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CVamViewPar::kFraction))->GetSelection(), wxNOT_FOUND);
-        Edit(d, CVamViewPar::kTop)->ChangeValue("-10");
-        Edit(d, CVamViewPar::kRange)->ChangeValue("45");
-        Edit(d, CVamViewPar::kLow)->ChangeValue("5000");
-        Edit(d, CVamViewPar::kHigh)->ChangeValue("1000");
+        Edit(d, CVamViewPar::kTop)->ChangeValue(wxS("-10"));
+        Edit(d, CVamViewPar::kRange)->ChangeValue(wxS("45"));
+        Edit(d, CVamViewPar::kLow)->ChangeValue(wxS("5000"));
+        Edit(d, CVamViewPar::kHigh)->ChangeValue(wxS("1000"));
         Press(d, wxID_OK);
     });
     Command(sorv_id::kGraphSetup);
@@ -453,7 +453,7 @@ TEST_F(VamViewTest, SetupDialogsStoreTheirRecordsAndTheProfileKeepsThem) {
     view->model.binWidth = 32000.0f / 8192;
     testgui::OnNextModal([this](wxDialog& d) {
         Press(d, CVamViewPar::kViewAll);
-        EXPECT_EQ(Edit(d, CVamViewPar::kLow)->GetValue(), "3.90625");  // 32000 / 8192
+        EXPECT_EQ(Edit(d, CVamViewPar::kLow)->GetValue(), wxS("3.90625"));  // 32000 / 8192
         Press(d, CVamViewPar::kUpdate);
         EXPECT_FLOAT_EQ(view->model.params.freqLow, 3.90625f);
         d.EndModal(wxID_CANCEL);

@@ -42,7 +42,7 @@ struct Fixture : ::testing::Test {
 TEST_F(Fixture, BlackAndWhiteEditsOnlyItsScheme) {
     const GraphColors colour = *SorvGraphColorsGet();
     CColorDlg dlg(1, nullptr);
-    EXPECT_EQ(dlg.GetTitle(), "Color Setup");
+    EXPECT_EQ(dlg.GetTitle(), wxS("Color Setup"));
     EXPECT_EQ(dlg.SingleSwatch(0)->m_color, SorvBWGraphColorsGet()->graphBackground);
     EXPECT_TRUE(static_cast<wxCheckBox*>(dlg.FindWindow(1236))->GetValue());
     testgui::OnNextModal([&](wxDialog& d) {
@@ -104,7 +104,7 @@ TEST_F(Fixture, DefaultThenCancelKeepsColoursButSolidGrid) {
 TEST_F(Fixture, OverlayColourChooser) {
     GraphColors c = *SorvGraphColorsGet();
     COvrClrDlg dlg(7, c, nullptr);
-    EXPECT_EQ(dlg.GetTitle(), "Overlay colors");
+    EXPECT_EQ(dlg.GetTitle(), wxS("Overlay colors"));
     ASSERT_EQ(dlg.List()->GetItemCount(), 15u);
     EXPECT_EQ(dlg.List()->GetSelection(), 7);
     EXPECT_EQ(dlg.List()->ColorAt(14), c.overlay[14]);

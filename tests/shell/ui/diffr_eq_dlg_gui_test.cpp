@@ -18,7 +18,7 @@ TEST(DiffrEqDlg, FormSizeAndStoredValues) {
     auto* width = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(1235));
     auto* height = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(1258));
     ASSERT_TRUE(form && width && height);
-    EXPECT_EQ(dlg.GetTitle(), "LF Box Diffraction");
+    EXPECT_EQ(dlg.GetTitle(), wxS("LF Box Diffraction"));
     EXPECT_EQ(form->GetSelection(), 0);
     EXPECT_FALSE(height->IsEnabled());
     testgui::OnNextModal([&](wxDialog& d) {
@@ -27,12 +27,12 @@ TEST(DiffrEqDlg, FormSizeAndStoredValues) {
         e.SetInt(2);
         form->GetEventHandler()->ProcessEvent(e);
         EXPECT_TRUE(height->IsEnabled());
-        width->SetValue("1001");
+        width->SetValue(wxS("1001"));
         testgui::Press(d, wxID_OK);
         EXPECT_TRUE(d.IsModal()) << "a width above 1000 cm";
         EXPECT_EQ(values.boxForm, 0) << "nothing stored";
-        width->SetValue("50");
-        height->SetValue("30");
+        width->SetValue(wxS("50"));
+        height->SetValue(wxS("30"));
         testgui::Press(d, wxID_OK);
     });
     EXPECT_EQ(dlg.ShowModal(), wxID_OK);

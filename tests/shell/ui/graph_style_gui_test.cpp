@@ -124,7 +124,7 @@ TEST(DrawProgramName, AcrossOrDownAndRestoresTheDc) {
 
 TEST(CopyBitmapToClipboard, NullWindowDoesNothing) {
     EXPECT_EQ(CopyBitmapToClipboard(nullptr), 0);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "copy", wxDefaultPosition, wxSize(200, 150));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("copy"), wxDefaultPosition, wxSize(200, 150));
     frame->Show();
     testgui::Pump(20);
     EXPECT_EQ(CopyBitmapToClipboard(frame), 1);

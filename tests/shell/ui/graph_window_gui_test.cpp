@@ -50,11 +50,11 @@ public:
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetFont(l.medium);
         dc.SetTextForeground(WindowColor(3));
-        dc.DrawText("dB", l.left.width, l.top.y + 2);
+        dc.DrawText(wxS("dB"), l.left.width, l.top.y + 2);
         dc.SetFont(l.small);
-        dc.DrawText("Frequency (Hz)", l.plot.x, l.plot.GetBottom() + l.h + 2);
+        dc.DrawText(wxS("Frequency (Hz)"), l.plot.x, l.plot.GetBottom() + l.h + 2);
         dc.SetTextForeground(WindowColor(2));
-        dc.DrawText("20", l.plot.x, l.plot.GetBottom() + 2);
+        dc.DrawText(wxS("20"), l.plot.x, l.plot.GetBottom() + 2);
 
         mapper.SetDeviceRect(&dc, l.plot);
         mapper.SetWorldRect(std::log10(low), axis.top - axis.range, std::log10(high), axis.top);
@@ -107,18 +107,18 @@ enum { kPlaceholder = 1075 };
 class DemoDialog : public GraphDialog {
 public:
     explicit DemoDialog(bool withPlaceholder = true)
-        : GraphDialog(155, nullptr, "demo", wxSize(620, 400), wxSize(550, 330)) {
+        : GraphDialog(155, nullptr, wxS("demo"), wxSize(620, 400), wxSize(550, 330)) {
         using namespace graphcmd;
         auto* edit = new wxMenu;
-        edit->Append(kCopy, "&Copy\tCtrl+C");
-        edit->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B ");
-        edit->Append(kColors, "C&olors and grid style");
-        AddMenuButton("Edit", edit, wxPoint(0, 0), wxSize(60, 24));
+        edit->Append(kCopy, wxS("&Copy\tCtrl+C"));
+        edit->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+        edit->Append(kColors, wxS("C&olors and grid style"));
+        AddMenuButton(wxS("Edit"), edit, wxPoint(0, 0), wxSize(60, 24));
         if (withPlaceholder) new wxWindow(this, kPlaceholder, wxPoint(0, 26), wxSize(520, 370));
-        new wxButton(this, kFitButton, "Fit", wxPoint(530, 30), wxSize(80, 26));
-        new wxButton(this, kSetButton, "Set", wxPoint(530, 60), wxSize(80, 26));
-        new wxButton(this, kCopyButton, "&Copy", wxPoint(530, 90), wxSize(80, 26));
-        new wxButton(this, kBlackWhiteButton, "&B/W", wxPoint(530, 120), wxSize(80, 26));
+        new wxButton(this, kFitButton, wxS("Fit"), wxPoint(530, 30), wxSize(80, 26));
+        new wxButton(this, kSetButton, wxS("Set"), wxPoint(530, 60), wxSize(80, 26));
+        new wxButton(this, kCopyButton, wxS("&Copy"), wxPoint(530, 90), wxSize(80, 26));
+        new wxButton(this, kBlackWhiteButton, wxS("&B/W"), wxPoint(530, 120), wxSize(80, 26));
         AddSpin(kTopSpin, wxPoint(530, 160), wxDefaultSize);
         AddSpin(kRangeSpin, wxPoint(575, 160), wxDefaultSize);
         AddSpin(kLowSpin, wxPoint(530, 230), wxDefaultSize);
@@ -134,7 +134,7 @@ public:
             if (graph.IsBlackWhite()) graph.SetBlackWhite();
             else graph.SetColor();
             graph.SetSourceFileName("speaker.pir");
-            SetTitle("DFT frequency response (speaker.pir)");
+            SetTitle(wxS("DFT frequency response (speaker.pir)"));
         }
         return true;
     }
@@ -215,7 +215,7 @@ TEST_F(GraphWindowTest, CopyHasTheSizeOfTheAreaAndItsFooter) {
     wxBitmap probe(1, 1);
     wxMemoryDC dc(probe);
     dc.SetFont(theGraphFonts.SmallFont(preset));
-    const int h = dc.GetTextExtent("12346").y;
+    const int h = dc.GetTextExtent(wxS("12346")).y;
     wxBitmap both = G().RenderCopy("Living room", 3, true, when);
     EXPECT_EQ(both.GetSize(), wxSize(600, 400 + 2 * h + 4));
     testgui::SavePng(both, "demo_copy_footer");
@@ -223,14 +223,14 @@ TEST_F(GraphWindowTest, CopyHasTheSizeOfTheAreaAndItsFooter) {
     const wxImage img = both.ConvertToImage();
     EXPECT_TRUE(ColourNear(img, 1, 401, ColorRefToWx(SorvGraphColorsGet()->windowBackground), 0));
     dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 400, 266)));
-    const int hSmall = dc.GetTextExtent("12346").y;
+    const int hSmall = dc.GetTextExtent(wxS("12346")).y;
     EXPECT_EQ(G().RenderCopy("x", 1, false, when).GetSize(), wxSize(400, 266 + hSmall + 4));
 
     // A very long file name pushes the date past the plot's right edge; still the same size.
     G().SetSourceFileName(std::string(200, 'n') + ".pir");
     EXPECT_EQ(G().RenderCopy("", 5, true, when).GetSize(), wxSize(1024, 680 + [&] {
                   dc.SetFont(theGraphFonts.SmallFont(wxRect(0, 0, 1024, 680)));
-                  return dc.GetTextExtent("12346").y;
+                  return dc.GetTextExtent(wxS("12346")).y;
               }() + 4));
     dc.SelectObject(wxNullBitmap);
 
@@ -240,7 +240,7 @@ TEST_F(GraphWindowTest, CopyHasTheSizeOfTheAreaAndItsFooter) {
     wxBitmap probe2(1, 1);
     wxMemoryDC dc2(probe2);
     dc2.SetFont(theGraphFonts.SmallFont(preset));
-    const int oh = dc2.GetTextExtent("Overlay files: ").y;
+    const int oh = dc2.GetTextExtent(wxS("Overlay files: ")).y;
     EXPECT_EQ(ov.GetSize(), wxSize(600, 400 + 3 * oh + 4));
     testgui::SavePng(ov, "demo_copy_overlays");
 }
@@ -249,7 +249,7 @@ TEST_F(GraphWindowTest, CopyCommandGoesThroughTheCaptionDialogToTheClipboard) {
     *SorvUserInpTextGet() = {};
     testgui::OnNextModal([](wxDialog& d) {
         auto& u = static_cast<CUserInpStr&>(d);
-        u.CaptionCtrl()->ChangeValue("hello");
+        u.CaptionCtrl()->ChangeValue(wxS("hello"));
         u.SizeCtrl()->SetSelection(3);
         u.AddCtrl()->SetValue(true);
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
@@ -396,7 +396,7 @@ TEST(GraphWindowPlaceholder, MissingPlaceholderLeavesTheDialogWithoutGraph) {
 
 TEST(GraphWindowPlaceholder, ZeroSizedWindowDrawsAndCopies) {
     SorvGraphColorsSetDefaults();
-    wxFrame frame(nullptr, wxID_ANY, "tiny");
+    wxFrame frame(nullptr, wxID_ANY, wxS("tiny"));
     new wxWindow(&frame, 77, wxPoint(0, 0), wxSize(0, 0));
     DemoGraph g;
     ASSERT_TRUE(g.CreateOnDlgItem(77, &frame));

@@ -27,7 +27,7 @@ public:
 class ReportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        frame = new wxFrame(nullptr, wxID_ANY, "report", wxDefaultPosition, wxSize(500, 400));
+        frame = new wxFrame(nullptr, wxID_ANY, wxS("report"), wxDefaultPosition, wxSize(500, 400));
         owner = new Owner(frame);
         list = new CReportCtrl(owner, wxID_ANY, wxPoint(0, 0), wxSize(420, 300));
         list->SetSortable(false);
@@ -194,10 +194,10 @@ TEST_F(ReportFixture, EditProtocol) {
     ASSERT_TRUE(list->IsEditing());
     EXPECT_EQ(list->GetEditRow(), 1);
     EXPECT_EQ(list->GetEditColumn(), 1);
-    EXPECT_EQ(list->GetEditor()->GetValue(), "10");
+    EXPECT_EQ(list->GetEditor()->GetValue(), wxS("10"));
 
     // A click while editing commits and opens nothing.
-    list->GetEditor()->ChangeValue("11");
+    list->GetEditor()->ChangeValue(wxS("11"));
     testgui::Click(list->GetBody(), CellPoint(1, 2));
     EXPECT_FALSE(list->IsEditing());
     ASSERT_EQ(owner->notes.size(), 1u);
@@ -210,7 +210,7 @@ TEST_F(ReportFixture, EditProtocol) {
     ASSERT_TRUE(list->StartEdit(2, 1));
     EXPECT_FALSE(list->EndEdit(true));
     ASSERT_TRUE(list->StartEdit(2, 1));
-    list->GetEditor()->ChangeValue("changed");
+    list->GetEditor()->ChangeValue(wxS("changed"));
     testgui::KeyDown(list->GetEditor(), WXK_ESCAPE);
     EXPECT_FALSE(list->IsEditing());
     EXPECT_EQ(list->GetItemText(2, 1), "20");
@@ -225,13 +225,13 @@ TEST_F(ReportFixture, EditProtocol) {
     ASSERT_TRUE(list->StartEdit(0, 1));
     testgui::KeyDown(list->GetEditor(), WXK_UP);
     EXPECT_EQ(list->GetEditRow(), 0);
-    list->GetEditor()->ChangeValue("x");
+    list->GetEditor()->ChangeValue(wxS("x"));
     testgui::KeyDown(list->GetEditor(), WXK_DOWN);
     EXPECT_EQ(list->GetEditRow(), 1);
     EXPECT_EQ(list->GetEditColumn(), 1);
     EXPECT_EQ(list->GetItemText(0, 1), "x");
     ASSERT_EQ(owner->notes.size(), 2u);
-    list->GetEditor()->ChangeValue("y");
+    list->GetEditor()->ChangeValue(wxS("y"));
     testgui::KeyDown(list->GetEditor(), WXK_RETURN);
     EXPECT_FALSE(list->IsEditing());
     EXPECT_EQ(list->GetItemText(1, 1), "y");
@@ -241,7 +241,7 @@ TEST_F(ReportFixture, EditProtocol) {
     EXPECT_FALSE(list->StartEdit(9, 0));
     EXPECT_FALSE(list->StartEdit(0, 3));
     ASSERT_TRUE(list->StartEdit(4, 1));
-    list->GetEditor()->ChangeValue("lost");
+    list->GetEditor()->ChangeValue(wxS("lost"));
     ASSERT_TRUE(list->DeleteItem(4));
     EXPECT_FALSE(list->IsEditing());
     EXPECT_EQ(owner->notes.size(), 3u);

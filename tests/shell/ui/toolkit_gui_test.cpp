@@ -55,11 +55,11 @@ TEST(MemDc, DrawsOffScreenAndCopiesTheAreaOnce) {
 TEST(MemDc, PrintingDrawsStraightOntoThePrinter) {
     testgui::TempDir dir;
     wxPrintData data;
-    data.SetFilename((dir.Path() / "out.ps").string());
+    data.SetFilename(wxString::FromUTF8((dir.Path() / "out.ps").string()));
     data.SetPrintMode(wxPRINT_MODE_FILE);
     wxPostScriptDC ps(data);
     ASSERT_TRUE(ps.IsOk());
-    ps.StartDoc("test");
+    ps.StartDoc(wxS("test"));
     ps.StartPage();
     {
         const wxRect area(0, 0, 100, 100);
@@ -83,14 +83,14 @@ TEST(GraphFontsSet, ArialInThreeSizesPerRole) {
     // The tiny role borrows the small role's fonts: the very same objects.
     EXPECT_EQ(&theGraphFonts.TinyFont(medium), &theGraphFonts.SmallFont(small));
     EXPECT_EQ(&theGraphFonts.TinyFont(large), &theGraphFonts.SmallFont(medium));
-    EXPECT_EQ(theGraphFonts.SmallFont(small).GetFaceName(), "Arial");
+    EXPECT_EQ(theGraphFonts.SmallFont(small).GetFaceName(), wxS("Arial"));
     // Larger classes give larger type.
     wxBitmap bmp(10, 10);
     wxMemoryDC dc(bmp);
     dc.SetFont(theGraphFonts.SmallFont(small));
-    const wxSize a = dc.GetTextExtent("01234567");
+    const wxSize a = dc.GetTextExtent(wxS("01234567"));
     dc.SetFont(theGraphFonts.SmallFont(large));
-    const wxSize b = dc.GetTextExtent("01234567");
+    const wxSize b = dc.GetTextExtent(wxS("01234567"));
     EXPECT_GT(b.x, a.x);
     EXPECT_GT(a.x, 20);
 }
@@ -112,13 +112,13 @@ enum { kGraph = 1075, kRightBtn = 1214, kBelow = 1104, kCorner = 1215, kFixed = 
 
 class AnchoredDialog : public CResizingDialog {
 public:
-    explicit AnchoredDialog(unsigned id = 179) : CResizingDialog(id, nullptr, "anchored", wxSize(400, 300)) {
+    explicit AnchoredDialog(unsigned id = 179) : CResizingDialog(id, nullptr, wxS("anchored"), wxSize(400, 300)) {
         new wxWindow(this, kGraph, wxPoint(10, 10), wxSize(300, 200));
-        new wxButton(this, kRightBtn, "Fit", wxPoint(320, 10), wxSize(60, 25));
-        new wxButton(this, kBelow, "Below", wxPoint(10, 220), wxSize(60, 25));
-        new wxButton(this, kCorner, "Set", wxPoint(320, 260), wxSize(60, 25));
-        new wxButton(this, kFixed, "Fixed", wxPoint(100, 260), wxSize(60, 25));
-        new wxButton(this, kWide, "Wide", wxPoint(100, 220), wxSize(60, 25));
+        new wxButton(this, kRightBtn, wxS("Fit"), wxPoint(320, 10), wxSize(60, 25));
+        new wxButton(this, kBelow, wxS("Below"), wxPoint(10, 220), wxSize(60, 25));
+        new wxButton(this, kCorner, wxS("Set"), wxPoint(320, 260), wxSize(60, 25));
+        new wxButton(this, kFixed, wxS("Fixed"), wxPoint(100, 260), wxSize(60, 25));
+        new wxButton(this, kWide, wxS("Wide"), wxPoint(100, 220), wxSize(60, 25));
         EXPECT_EQ(AddControl(kGraph, 12), 0);
         AddControl(kRightBtn, 1);
         AddControl(kBelow, 2);
@@ -228,10 +228,10 @@ TEST_F(ProfileFixture, PlacementWithoutSizeRestoresOnlyThePlacementOnScreen) {
 }
 
 TEST(StaticFontColor, AlignmentFlags) {
-    wxFrame frame(nullptr, wxID_ANY, "t");
-    CStaticFontColor text(&frame, 1400, "SPL", wxPoint(0, 0), wxSize(200, 60));
+    wxFrame frame(nullptr, wxID_ANY, wxS("t"));
+    CStaticFontColor text(&frame, 1400, wxS("SPL"), wxPoint(0, 0), wxSize(200, 60));
     EXPECT_EQ(text.DrawFormat(), CStaticFontColor::Format::Left);
-    const wxFont font(wxFontInfo(16).FaceName("Arial").Bold());
+    const wxFont font(wxFontInfo(16).FaceName(wxS("Arial")).Bold());
     text.SetTextFont(&font, 0x680);  // right, bottom, single line: only right is set
     EXPECT_TRUE(text.right);
     EXPECT_FALSE(text.left);
@@ -253,7 +253,7 @@ TEST(StaticFontColor, AlignmentFlags) {
     EXPECT_EQ(text.DrawFormat(), CStaticFontColor::Format::SingleLine);
 
     text.SetTextFont(&font, 0x680);
-    text.SetText("88.8 dB");
+    text.SetText(wxS("88.8 dB"));
     frame.Show();
     // Right-aligned: text pixels near the right edge, none at the left.
     wxImage img;
@@ -276,16 +276,16 @@ TEST(StaticFontColor, AlignmentFlags) {
     wxBitmap bmp(10, 10);
     wxMemoryDC dc(bmp);
     dc.SetFont(font);
-    const auto lines = CStaticFontColor::WrapText(dc, "a b c & d e f", dc.GetTextExtent("a b c & d").x);
+    const auto lines = CStaticFontColor::WrapText(dc, wxS("a b c & d e f"), dc.GetTextExtent(wxS("a b c & d")).x);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "a b c & d");
-    EXPECT_EQ(lines[1], "e f");
+    EXPECT_EQ(lines[0], wxS("a b c & d"));
+    EXPECT_EQ(lines[1], wxS("e f"));
     // CR LF ends a line as LF does; a stray CR draws nothing.
-    const auto two = CStaticFontColor::WrapText(dc, "N 1.00 Sone\r\nLN 40.00 Phon\n\r", 1000);
+    const auto two = CStaticFontColor::WrapText(dc, wxS("N 1.00 Sone\r\nLN 40.00 Phon\n\r"), 1000);
     ASSERT_EQ(two.size(), 3u);
-    EXPECT_EQ(two[0], "N 1.00 Sone");
-    EXPECT_EQ(two[1], "LN 40.00 Phon");
-    EXPECT_EQ(two[2], "");
+    EXPECT_EQ(two[0], wxS("N 1.00 Sone"));
+    EXPECT_EQ(two[1], wxS("LN 40.00 Phon"));
+    EXPECT_EQ(two[2], wxS(""));
 }
 
 // ---- copy options ----
@@ -294,12 +294,12 @@ TEST(UserInpStr, OkStoresTheChoicesCancelDoesNot) {
     UserInpText store;
     {
         CUserInpStr dlg(nullptr, &store);
-        EXPECT_EQ(dlg.GetTitle(), "Copy to Clipboard with Extended Information");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Copy to Clipboard with Extended Information"));
         EXPECT_EQ(dlg.SizeCtrl()->GetCount(), 6u);
-        EXPECT_EQ(dlg.SizeCtrl()->GetString(4), "Large   (800pts)");
+        EXPECT_EQ(dlg.SizeCtrl()->GetString(4), wxS("Large   (800pts)"));
         testgui::OnNextModal([](wxDialog& d) {
             auto& u = static_cast<CUserInpStr&>(d);
-            u.CaptionCtrl()->ChangeValue("Room A");
+            u.CaptionCtrl()->ChangeValue(wxS("Room A"));
             u.SizeCtrl()->SetSelection(4);
             u.AddCtrl()->SetValue(true);
             wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
@@ -317,7 +317,7 @@ TEST(UserInpStr, OkStoresTheChoicesCancelDoesNot) {
         testgui::OnNextModal([](wxDialog& d) {
             auto& u = static_cast<CUserInpStr&>(d);
             // Opens with the same choices and an empty caption.
-            EXPECT_EQ(u.CaptionCtrl()->GetValue(), "");
+            EXPECT_EQ(u.CaptionCtrl()->GetValue(), wxS(""));
             EXPECT_EQ(u.SizeCtrl()->GetSelection(), 4);
             EXPECT_TRUE(u.AddCtrl()->GetValue());
             u.SizeCtrl()->SetSelection(1);
@@ -345,29 +345,29 @@ TEST(UserInpStr, CaptionIsAtMost255Characters) {
 // ---- popup menus ----
 
 TEST(PopupMenus, SubMenusAreUpdatedSeparatorsNeverAre) {
-    wxFrame target(nullptr, wxID_ANY, "target");
+    wxFrame target(nullptr, wxID_ANY, wxS("target"));
     std::vector<int> asked;
     target.Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& ev) {
         asked.push_back(ev.GetId());
         if (ev.GetId() == 102) ev.Enable(false);
         if (ev.GetId() == 201) ev.Check(true);
-        if (ev.GetId() == 202) ev.SetText("Renamed");
+        if (ev.GetId() == 202) ev.SetText(wxS("Renamed"));
     });
     wxMenu menu;
-    menu.Append(101, "One");
-    menu.Append(102, "Two");
+    menu.Append(101, wxS("One"));
+    menu.Append(102, wxS("Two"));
     menu.AppendSeparator();
     auto* sub = new wxMenu;
-    sub->AppendCheckItem(201, "Check");
-    sub->Append(202, "Old");
+    sub->AppendCheckItem(201, wxS("Check"));
+    sub->Append(202, wxS("Old"));
     sub->AppendSeparator();
-    menu.AppendSubMenu(sub, "More");
+    menu.AppendSubMenu(sub, wxS("More"));
     PopupUpdateCmdUI(&menu, &target);
     EXPECT_EQ(asked, (std::vector<int>{101, 102, 201, 202}));
     EXPECT_TRUE(menu.IsEnabled(101));
     EXPECT_FALSE(menu.IsEnabled(102));
     EXPECT_TRUE(menu.IsChecked(201));
-    EXPECT_EQ(menu.GetLabel(202), "Renamed");
+    EXPECT_EQ(menu.GetLabel(202), wxS("Renamed"));
 }
 
 // ---- modeless tracking ----
@@ -375,7 +375,7 @@ TEST(PopupMenus, SubMenusAreUpdatedSeparatorsNeverAre) {
 class TrackedDialog : public wxDialog, public ModelessDialogHelper {
 public:
     TrackedDialog(ModelessDialogTracker* t, int* alive)
-        : wxDialog(nullptr, wxID_ANY, "tracked"), ModelessDialogHelper(t, this), alive_(alive) {
+        : wxDialog(nullptr, wxID_ANY, wxS("tracked")), ModelessDialogHelper(t, this), alive_(alive) {
         ++*alive_;
     }
     ~TrackedDialog() override { --*alive_; }

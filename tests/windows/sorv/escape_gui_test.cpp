@@ -92,11 +92,11 @@ TEST_F(EscapeInWindows, EscapeDoesWhatCancelOrClosingDoes) {
 
 TEST_F(EscapeInWindows, EscapeLeavesTheMeterInformationWithoutTheEditedNote) {
     std::string note = "kept";
-    CMeterInfoDlg info(frame, "File and User Info", "Leq 60.0 dB\r\n", note);
+    CMeterInfoDlg info(frame, wxS("File and User Info"), "Leq 60.0 dB\r\n", note);
     PressEscapeIn([&] { EXPECT_EQ(info.ShowModal(), wxID_CANCEL); },
                   [&](wxDialog& d) { return &d == &info; },
                   [&](wxDialog&) {
-                      info.Note()->SetValue("changed");
+                      info.Note()->SetValue(wxS("changed"));
                       info.Note()->MarkDirty();
                   },
                   "the meter information");

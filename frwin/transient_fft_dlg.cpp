@@ -91,9 +91,9 @@ CTranSpectrumDlg::CTranSpectrumDlg(CPirView& view)
     for (const ListSpec& l : lists) {
         if (l.row != row) x = 4, row = l.row;
         const int y = 398 + 54 * l.row;
-        auto* label = new wxStaticText(this, l.label, l.title, wxPoint(x, y));
+        auto* label = new wxStaticText(this, l.label, wxString::FromUTF8(l.title), wxPoint(x, y));
         auto* c = new wxChoice(this, l.id, wxPoint(x, y + 16));
-        for (const char* item : l.items) c->Append(item);
+        for (const char* item : l.items) c->Append(wxString::FromUTF8(item));
         const int width = std::max(80, c->GetBestSize().x);
         c->SetSize(wxSize(width, -1));
         x += std::max(width, label->GetBestSize().x) + 8;

@@ -27,7 +27,7 @@ CFiltRespDlg::CFiltRespDlg(wxWindow* parent, FiltRespParams* params)
     auto edit = [this](wxSizer* into, int id, const char* label, const char* unit) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         // The labels' column 190 wide, or as wide as a longer label needs.
-        auto* text = new wxStaticText(this, wxID_ANY, label);
+        auto* text = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label));
         text->SetMinSize(wxSize(std::max(190, text->GetBestSize().x), -1));
         row->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
         auto* e = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1));

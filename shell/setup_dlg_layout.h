@@ -22,7 +22,7 @@ namespace setupdlg {
 inline wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
     // 130 wide, or as wide as its longest entry needs.
     auto* c = new wxChoice(parent, id);
-    for (const char* t : items) c->Append(t);
+    for (const char* t : items) c->Append(wxString::FromUTF8(t));
     c->SetMinSize(wxSize(std::max(130, c->GetBestSize().x), -1));
     return c;
 }

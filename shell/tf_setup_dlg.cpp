@@ -30,7 +30,7 @@ CTfMeasureSetup::CTfMeasureSetup(int dualMode, wxWindow* parent)
     };
     auto choice = [](wxStaticBoxSizer* g, int id, std::initializer_list<const char*> items) {
         auto* c = new wxChoice(g->GetStaticBox(), id);
-        for (const char* t : items) c->Append(t);
+        for (const char* t : items) c->Append(wxString::FromUTF8(t));
         // 110 wide, or as wide as its longest entry needs.
         c->SetMinSize(wxSize(std::max(110, c->GetBestSize().x), -1));
         return c;

@@ -45,7 +45,7 @@ std::string Describe(const wxWindow& w) {
 // The programs' own compact arrow pair (shell/ui/arrow_spin.h), found by its
 // class name so that a program without it links the walk all the same.
 bool IsArrowSpin(const wxWindow& w) {
-    static const wxClassInfo* const info = wxClassInfo::FindClass("ArrowSpin");
+    static const wxClassInfo* const info = wxClassInfo::FindClass(wxS("ArrowSpin"));
     return info && w.IsKindOf(info);
 }
 

@@ -15,8 +15,8 @@
 CMeterDlg::CMeterDlg(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& templateSize,
                      const wxSize& minTrack)
     : GraphDialog(templateId, parent, title, templateSize, minTrack),
-      bold_(wxFontInfo(16).FaceName("Arial").Bold()),
-      plain_(wxFontInfo(10).FaceName("Arial")) {
+      bold_(wxFontInfo(16).FaceName(wxS("Arial")).Bold()),
+      plain_(wxFontInfo(10).FaceName(wxS("Arial"))) {
     input = MeterInputFrom(*SorvDeviceSetupGet());
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputBlock(); }, UM_INPUT_BLOCK_READY);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputOverrun(); }, UM_INPUT_OVERRUN);
@@ -42,9 +42,9 @@ void CMeterDlg::AddPeakMeter(const wxPoint& pos, const wxSize& size) {
 }
 
 CStaticFontColor* CMeterDlg::AddReadout(int id, const char* text, const wxPoint& pos, bool bold, unsigned flags) {
-    auto* t = new CStaticFontColor(this, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
+    auto* t = new CStaticFontColor(this, id, wxString::FromUTF8(text), pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
     t->SetTextFont(bold ? &bold_ : &plain_, flags);
-    t->SetText(text);
+    t->SetText(wxString::FromUTF8(text));
     return t;
 }
 
@@ -59,9 +59,9 @@ void CMeterDlg::SetReadout(int id, const wxString& text) {
 
 wxMenu* CMeterDlg::AddSetupMenu(const wxPoint& pos, const wxSize& size) {
     setup_ = new wxMenu;
-    setup_->Append(CommandId(kAudioDevices), "&Audio devices");
-    setup_->Append(CommandId(kCalibrate), "&Calibrate audio devices");
-    AddMenuButton("Setup", setup_, pos, size);
+    setup_->Append(CommandId(kAudioDevices), wxS("&Audio devices"));
+    setup_->Append(CommandId(kCalibrate), wxS("&Calibrate audio devices"));
+    AddMenuButton(wxS("Setup"), setup_, pos, size);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         StopMeter();
         SorvAudioDevicesDialog(this);
@@ -79,9 +79,9 @@ int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
     using namespace graphcmd;
     new wxWindow(this, placeholderId, wxPoint(0, 162), wxSize(660, 354));
     AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
-    new wxStaticText(this, wxID_ANY, "Top", wxPoint(668, 166));
+    new wxStaticText(this, wxID_ANY, wxS("Top"), wxPoint(668, 166));
     AddSpin(kTopSpin, wxPoint(668, 182), wxDefaultSize);
-    new wxStaticText(this, wxID_ANY, "Range", wxPoint(668, 216));
+    new wxStaticText(this, wxID_ANY, wxS("Range"), wxPoint(668, 216));
     AddSpin(kRangeSpin, wxPoint(668, 232), wxDefaultSize);
     AddControl(kTopSpin, kAnchorMoveRight);
     AddControl(kRangeSpin, kAnchorMoveRight);
@@ -92,7 +92,7 @@ int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
 }
 
 void CMeterDlg::AddColumnButton(int id, const char* text, int y) {
-    new wxButton(this, id, text, wxPoint(668, y), wxSize(88, 26));
+    new wxButton(this, id, wxString::FromUTF8(text), wxPoint(668, y), wxSize(88, 26));
     AddControl(id, kAnchorMoveRight);
 }
 

@@ -15,7 +15,7 @@
 #include "shell/ui/peak_meter.h"
 
 COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 520), wxSize(640, 460)),
+    : CBandMeterDlg(kTemplateId, parent, wxS("Octave SPL and Noise Rating "), wxSize(760, 520), wxSize(640, 460)),
       graph(*SorvOctSplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const OctSplParams& p = *SorvOctSplParamsGet();
@@ -23,11 +23,11 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
 
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
-    const wxString ratings[] = {"None", "NR", "NC", "PNC", "RC", "NCB"};
-    new wxStaticText(this, wxID_ANY, "Noise rating type", wxPoint(4, 136));
-    rating_ = new wxComboBox(this, kRatingType, "", wxPoint(130, 130), wxSize(80, -1), 6, ratings, wxCB_READONLY);
+    const wxString ratings[] = {wxS("None"), wxS("NR"), wxS("NC"), wxS("PNC"), wxS("RC"), wxS("NCB")};
+    new wxStaticText(this, wxID_ANY, wxS("Noise rating type"), wxPoint(4, 136));
+    rating_ = new wxComboBox(this, kRatingType, wxS(""), wxPoint(130, 130), wxSize(80, -1), 6, ratings, wxCB_READONLY);
     AddPeakMeter(wxPoint(410, 30), wxSize(24, 110));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(406, 142));
+    new wxStaticText(this, wxID_ANY, wxS("dBFS"), wxPoint(406, 142));
     AddReadout(kLevelReadout, "SPL", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRatingReadout, "NR", wxPoint(450, 90), true, kRightAligned);
     AddBandGraph(&graph);
@@ -59,7 +59,7 @@ bool COctaveSplDlg::OnInitDialog() {
 }
 
 void COctaveSplDlg::ShowCaption(const std::string& fileName) {
-    SetTitle(wxString::Format("Octave SPL (%s)", wxString::FromUTF8(fileName)));
+    SetTitle(wxString::Format(wxS("Octave SPL (%s)"), wxString::FromUTF8(fileName)));
 }
 
 void COctaveSplDlg::ReadControls() {

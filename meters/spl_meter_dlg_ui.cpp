@@ -29,49 +29,49 @@ constexpr int kRates[] = {44100, 48000, 96000};
 }  // namespace
 
 CDlgSPL::CDlgSPL(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 520), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, wxS("Integrating SPL meter"), wxSize(760, 520), wxSize(640, 460)),
       graph(*SorvSplMeterParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     const SplMeterParams& p = *SorvSplMeterParamsGet();
 
     file_ = new wxMenu;
-    file_->Append(CommandId(kOpen), "&Open SPL history file");
-    file_->Append(CommandId(kSave), "&Save SPL history file");
+    file_->Append(CommandId(kOpen), wxS("&Open SPL history file"));
+    file_->Append(CommandId(kSave), wxS("&Save SPL history file"));
     auto* exportMenu = new wxMenu;
-    exportMenu->Append(CommandId(kExportFastText), "&ASCII (100ms logged)");
-    exportMenu->Append(CommandId(kExportSecondsText), "A&SCII (1s  logged)");
-    exportMenu->Append(CommandId(kExportTenText), "ASC&II (10s logged max)");
-    exportMenu->Append(CommandId(kExportFastCsv), "&CSV file (100ms logged)");
-    exportMenu->Append(CommandId(kExportSecondsCsv), "C&SV file (1s logged)");
-    exportMenu->Append(CommandId(kExportTenCsv), "CS&V file (10s logged max)");
-    file_->AppendSubMenu(exportMenu, "Export..");
-    file_->Append(CommandId(kStatistics), "&File statistics and user info");
+    exportMenu->Append(CommandId(kExportFastText), wxS("&ASCII (100ms logged)"));
+    exportMenu->Append(CommandId(kExportSecondsText), wxS("A&SCII (1s  logged)"));
+    exportMenu->Append(CommandId(kExportTenText), wxS("ASC&II (10s logged max)"));
+    exportMenu->Append(CommandId(kExportFastCsv), wxS("&CSV file (100ms logged)"));
+    exportMenu->Append(CommandId(kExportSecondsCsv), wxS("C&SV file (1s logged)"));
+    exportMenu->Append(CommandId(kExportTenCsv), wxS("CS&V file (10s logged max)"));
+    file_->AppendSubMenu(exportMenu, wxS("Export.."));
+    file_->Append(CommandId(kStatistics), wxS("&File statistics and user info"));
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->Append(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("File"), file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(52, 0), wxSize(50, 24));
     AddSetupMenu(wxPoint(104, 0), wxSize(56, 24));
 
     // Left column: the meter's controls; right: the read-outs; below: the graph and its controls.
-    new wxButton(this, kRecReset, "Rec/Reset", wxPoint(4, 30), wxSize(90, 28));
-    new wxButton(this, kStop, "Stop", wxPoint(100, 30), wxSize(90, 28));
-    record_ = new wxCheckBox(this, kRecordHistory, "Record SPL history", wxPoint(4, 64));
-    stopOnLogged_ = new wxCheckBox(this, kStopOnLogged, "Stop on reaching logging time", wxPoint(4, 86));
-    new wxStaticText(this, wxID_ANY, "Data logging time (H M S)", wxPoint(4, 110));
-    hours_ = new wxTextCtrl(this, kHours, "0", wxPoint(4, 128), wxSize(46, 26));
+    new wxButton(this, kRecReset, wxS("Rec/Reset"), wxPoint(4, 30), wxSize(90, 28));
+    new wxButton(this, kStop, wxS("Stop"), wxPoint(100, 30), wxSize(90, 28));
+    record_ = new wxCheckBox(this, kRecordHistory, wxS("Record SPL history"), wxPoint(4, 64));
+    stopOnLogged_ = new wxCheckBox(this, kStopOnLogged, wxS("Stop on reaching logging time"), wxPoint(4, 86));
+    new wxStaticText(this, wxID_ANY, wxS("Data logging time (H M S)"), wxPoint(4, 110));
+    hours_ = new wxTextCtrl(this, kHours, wxS("0"), wxPoint(4, 128), wxSize(46, 26));
     AddSpin(kHoursSpin, wxPoint(52, 128), wxDefaultSize);
-    minutes_ = new wxTextCtrl(this, kMinutes, "10", wxPoint(100, 128), wxSize(40, 26));
+    minutes_ = new wxTextCtrl(this, kMinutes, wxS("10"), wxPoint(100, 128), wxSize(40, 26));
     AddSpin(kMinutesSpin, wxPoint(142, 128), wxDefaultSize);
-    seconds_ = new wxTextCtrl(this, kSeconds, "30", wxPoint(190, 128), wxSize(40, 26));
+    seconds_ = new wxTextCtrl(this, kSeconds, wxS("30"), wxPoint(190, 128), wxSize(40, 26));
     AddSpin(kSecondsSpin, wxPoint(232, 128), wxDefaultSize);
-    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse"},
-                   rates[] = {"44100", "48000", "96000"};
-    level_ = new wxComboBox(this, kLevelWeighting, "", wxPoint(290, 30), wxSize(90, -1), 3, letters, wxCB_READONLY);
-    time_ = new wxComboBox(this, kTimeWeighting, "", wxPoint(290, 64), wxSize(90, -1), 3, times, wxCB_READONLY);
-    leq_ = new wxComboBox(this, kLeqWeighting, "", wxPoint(290, 98), wxSize(90, -1), 3, letters, wxCB_READONLY);
-    rate_ = new wxComboBox(this, kRate, "", wxPoint(290, 132), wxSize(90, -1), 3, rates, wxCB_READONLY);
+    const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse")},
+                   rates[] = {wxS("44100"), wxS("48000"), wxS("96000")};
+    level_ = new wxComboBox(this, kLevelWeighting, wxS(""), wxPoint(290, 30), wxSize(90, -1), 3, letters, wxCB_READONLY);
+    time_ = new wxComboBox(this, kTimeWeighting, wxS(""), wxPoint(290, 64), wxSize(90, -1), 3, times, wxCB_READONLY);
+    leq_ = new wxComboBox(this, kLeqWeighting, wxS(""), wxPoint(290, 98), wxSize(90, -1), 3, letters, wxCB_READONLY);
+    rate_ = new wxComboBox(this, kRate, wxS(""), wxPoint(290, 132), wxSize(90, -1), 3, rates, wxCB_READONLY);
     AddPeakMeter(wxPoint(388, 30), wxSize(24, 126));
     // Bold for the three main values, plain for the rest; right-aligned but the
     // time, which is left-aligned.
@@ -84,11 +84,11 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(610, 94), false, kLeftAligned);
 
     const int row = AddGraphColumn(&graph, kGraph);
-    new wxStaticText(this, wxID_ANY, "Time zoom", wxPoint(668, row));
+    new wxStaticText(this, wxID_ANY, wxS("Time zoom"), wxPoint(668, row));
     AddSpin(kTimeZoomSpin, wxPoint(668, row + 16), wxDefaultSize);
     AddColumnButton(kAllButton, "All", row + 50);
     AddColumnButton(kMaxButton, "Max", row + 80);
-    new wxStaticText(this, wxID_ANY, "Scroll", wxPoint(668, row + 114));
+    new wxStaticText(this, wxID_ANY, wxS("Scroll"), wxPoint(668, row + 114));
     AddSpin(kScrollSpin, wxPoint(668, row + 130), wxDefaultSize);
     for (int id : {kTimeZoomSpin, kScrollSpin}) AddControl(id, kAnchorMoveRight);
 
@@ -139,7 +139,7 @@ bool CDlgSPL::OnInitDialog() {
         graph.SetHistory(theSplHistory);
     }
     if (theSplHistory && !theSplHistory->filePath.empty())
-        SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(theSplHistory->filePath.filename().string())));
+        SetTitle(wxString::Format(wxS("SPL meter (%s)"), wxString::FromUTF8(theSplHistory->filePath.filename().string())));
     record_->SetValue(engine.recordHistory);
     stopOnLogged_->SetValue(engine.stopOnLogged);
     level_->SetSelection(MeterLetterIndex(kLetters, engine.levelLetter));
@@ -270,7 +270,7 @@ void CDlgSPL::OnLoggingSpin(wxSpinEvent& e) {
         long v = 0;
         t->GetValue().ToLong(&v);
         const int n = hours ? SplLoggingHoursStep(int(v), delta) : SplLoggingWrapStep(int(v), delta);
-        t->ChangeValue(wxString::Format("%d", n));
+        t->ChangeValue(wxString::Format(wxS("%d"), n));
     };
     switch (e.GetId()) {
         case kHoursSpin: step(hours_, true); break;
@@ -311,7 +311,7 @@ void CDlgSPL::OnOpen() {
     c.proposedName = "*.spl";
     const auto path = ChooseFile(c, this);
     if (!path || !theSplHistory || !theSplHistory->ReadFile(*path)) return;
-    SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(path->filename().string())));
+    SetTitle(wxString::Format(wxS("SPL meter (%s)"), wxString::FromUTF8(path->filename().string())));
     graph.Refresh(false);
 }
 
@@ -373,7 +373,7 @@ void CDlgSPL::OnSave() {
     c.proposedName = theSplHistory->filePath.filename().string();
     const auto path = ChooseFile(c, this);
     if (!path || !theSplHistory->WriteFile(*path)) return;
-    SetTitle(wxString::Format("Integrating SPL meter (%s)", wxString::FromUTF8(path->filename().string())));
+    SetTitle(wxString::Format(wxS("Integrating SPL meter (%s)"), wxString::FromUTF8(path->filename().string())));
 }
 
 void RunSplMeter(wxWindow* frame) {

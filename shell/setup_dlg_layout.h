@@ -20,23 +20,23 @@ namespace setupdlg {
 
 inline wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<const char*> items) {
     auto* c = new wxChoice(parent, id, wxDefaultPosition, wxSize(130, -1));
-    for (const char* t : items) c->Append(t);
+    for (const char* t : items) c->Append(wxString::FromUTF8(t));
     return c;
 }
 
 inline void Row(wxWindow* parent, wxSizer* s, const char* label, wxWindow* control) {
     auto* r = new wxBoxSizer(wxHORIZONTAL);
-    r->Add(new wxStaticText(parent, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    r->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     r->Add(control, 0);
     s->Add(r, 0, wxEXPAND | wxALL, 3);
 }
 
 inline wxBoxSizer* Buttons(wxDialog* d, std::initializer_list<std::pair<int, const char*>> extra) {
     auto* b = new wxBoxSizer(wxHORIZONTAL);
-    for (auto [id, text] : extra) b->Add(new wxButton(d, id, text), 0, wxRIGHT, 5);
+    for (auto [id, text] : extra) b->Add(new wxButton(d, id, wxString::FromUTF8(text)), 0, wxRIGHT, 5);
     b->AddStretchSpacer();
-    b->Add(new wxButton(d, wxID_OK, "OK"), 0, wxRIGHT, 5);
-    b->Add(new wxButton(d, wxID_CANCEL, "Cancel"));
+    b->Add(new wxButton(d, wxID_OK, wxS("OK")), 0, wxRIGHT, 5);
+    b->Add(new wxButton(d, wxID_CANCEL, wxS("Cancel")));
     return b;
 }
 
@@ -51,13 +51,13 @@ struct EditRow {
 // add more rows to it through its static box.
 inline wxStaticBoxSizer* EditPairGroup(wxWindow* parent, const char* title, EditRow first, EditRow second,
                                        int buttonId, const char* button) {
-    auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, title);
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, parent, wxString::FromUTF8(title));
     wxWindow* box = group->GetStaticBox();
     for (const EditRow& r : {first, second}) {
-        *r.edit = new wxTextCtrl(box, r.id, "", wxDefaultPosition, wxSize(110, -1));
+        *r.edit = new wxTextCtrl(box, r.id, wxS(""), wxDefaultPosition, wxSize(110, -1));
         Row(box, group, r.label, *r.edit);
     }
-    group->Add(new wxButton(box, buttonId, button), 0, wxALL, 3);
+    group->Add(new wxButton(box, buttonId, wxString::FromUTF8(button)), 0, wxALL, 3);
     return group;
 }
 

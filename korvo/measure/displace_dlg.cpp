@@ -31,7 +31,7 @@ const Switch kSwitches[] = {
 }  // namespace
 
 CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Distortiona and Displacement", wxSize(780, 600), view_, kGraph,
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Distortiona and Displacement"), wxSize(780, 600), view_, kGraph,
                       DisplaceCrest(DisplaceSetupGet()->DisplacementMeasureIMD != 0)),
       values(DisplaceValuesFrom(*DisplaceSetupGet())) {
     // An empty record shows the legend and axes of the coming run.
@@ -40,34 +40,34 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 520));
     const int x = 556, w = 216, editX = x + 136;
-    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, text, wxPoint(x, y)); };
-    auto edit = [&](int id, int y) { new wxTextCtrl(this, id, "", wxPoint(editX, y), wxSize(x + w - editX, -1)); };
+    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, wxString::FromUTF8(text), wxPoint(x, y)); };
+    auto edit = [&](int id, int y) { new wxTextCtrl(this, id, wxS(""), wxPoint(editX, y), wxSize(x + w - editX, -1)); };
     auto check = [&](int id, int y) {
         for (const Switch& s : kSwitches)
-            if (s.id == id) new wxCheckBox(this, id, s.label, wxPoint(x, y));
+            if (s.id == id) new wxCheckBox(this, id, wxString::FromUTF8(s.label), wxPoint(x, y));
     };
     const std::vector<FloatField> fields = Fields();
     auto field = [&](int id, int y) {
         for (const FloatField& f : fields)
             if (f.id == id) {
-                if (id == kStop) new wxStaticText(this, kStopText, f.label, wxPoint(x, y - 4));
+                if (id == kStop) new wxStaticText(this, kStopText, wxString::FromUTF8(f.label), wxPoint(x, y - 4));
                 else label(f.label, y + 4);
                 edit(id, y);
             }
     };
     label("Response channel", 32);
     auto* channel = new wxChoice(this, kRespCh, wxPoint(editX, 28), wxSize(x + w - editX, -1));
-    channel->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
+    channel->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
     label("Sampling rate (Hz)", 66);
     auto* rate = new wxChoice(this, kRate, wxPoint(editX, 62), wxSize(x + w - editX, -1));
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
     check(kSensor, 98);
     field(kSensitivity, 136);
     field(kStart, 172);
     field(kStop, 214);
     label("Number of steps", 254);
     edit(kSteps, 250);
-    new wxCheckBox(this, kLogSteps, "Logarithmic step  increment", wxPoint(x, 286));
+    new wxCheckBox(this, kLogSteps, wxS("Logarithmic step  increment"), wxPoint(x, 286));
     field(kThdBreak, 316);
     field(kF1, 352);
     check(kImd, 388);
@@ -122,14 +122,14 @@ bool CDisplaceDlg::HasPoints() const { return KorvoDisplaceData().count > 0; }
 void CDisplaceDlg::UpdateCaption() {
     const wxString name = wxString::FromUTF8(KorvoDisplaceData().path.GetFileName());
     // The window's own spellings at opening and at a run's start.
-    SetTitle(wxString::Format(opened_ ? "Distortions and Displacement(%s)" : "Distortons and Displacement (%s)", name));
+    SetTitle(wxString::Format(opened_ ? wxS("Distortions and Displacement(%s)") : wxS("Distortons and Displacement (%s)"), name));
     opened_ = true;
 }
 
 void CDisplaceDlg::FileCaption() {
     const DisplaceKorvoData& data = KorvoDisplaceData();
     const wxString name = wxString::FromUTF8(data.path.GetFileName());
-    SetTitle(wxString::Format(data.displacementMeasured ? "Distortions and Displacement (%s)" : "Distortions (%s)",
+    SetTitle(wxString::Format(data.displacementMeasured ? wxS("Distortions and Displacement (%s)") : wxS("Distortions (%s)"),
                               name));
 }
 

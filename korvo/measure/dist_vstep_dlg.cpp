@@ -17,20 +17,20 @@ const std::string kFilter = "Distortion vs. amplitude files (*.vsd)";
 }  // namespace
 
 CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Distortions vs. amplitude", wxSize(760, 560), view_, kGraph,
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Distortions vs. amplitude"), wxSize(760, 560), view_, kGraph,
                       DistVStepCrest(DistVStepSetupGet()->VStepDistortionMode)),
       values(DistVStepValuesFrom(*DistVStepSetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 480));
     const int x = 556, w = 196;
     auto* mode = new wxChoice(this, kMode, wxPoint(x, 28), wxSize(w, -1));
-    for (const char* name : kDistVStepModeNames) mode->Append(name);
-    new wxStaticText(this, wxID_ANY, "Response channel", wxPoint(x, 68));
+    for (const char* name : kDistVStepModeNames) mode->Append(wxString::FromUTF8(name));
+    new wxStaticText(this, wxID_ANY, wxS("Response channel"), wxPoint(x, 68));
     auto* ch = new wxChoice(this, kRespCh, wxPoint(x + 120, 64), wxSize(w - 120, -1));
-    ch->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    new wxStaticText(this, wxID_ANY, "Sampling\nrate (Hz)", wxPoint(x, 98));
+    ch->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
+    new wxStaticText(this, wxID_ANY, wxS("Sampling\nrate (Hz)"), wxPoint(x, 98));
     auto* rate = new wxChoice(this, kRate, wxPoint(x + 120, 100), wxSize(w - 120, -1));
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
     AddVoltageFields(Fields(), kStop, kLogSteps, kSteps, x, 140, w);
     AddButtonsAndAnchors(kOverlay, 518, 750);
 
@@ -81,7 +81,7 @@ bool CDistortionVStepDlg::Plan(KorvoVoltagePlan& plan, std::string& message) {
 bool CDistortionVStepDlg::HasPoints() const { return KorvoDistortionData().count > 0; }
 
 void CDistortionVStepDlg::UpdateCaption() {
-    SetTitle(wxString::Format("Distortion vs. amplitude (%s)",
+    SetTitle(wxString::Format(wxS("Distortion vs. amplitude (%s)"),
                               wxString::FromUTF8(KorvoDistortionData().path.GetFileName())));
 }
 

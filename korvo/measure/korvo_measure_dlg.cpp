@@ -97,21 +97,21 @@ KorvoMeasureDlg::~KorvoMeasureDlg() {
 
 void KorvoMeasureDlg::AddMenuButtons() {
     fileMenu_ = std::make_unique<wxMenu>();
-    fileMenu_->Append(wxID_OPEN, "&Open...\tCtrl+O");
-    fileMenu_->Append(wxID_SAVEAS, "Save &As...");
+    fileMenu_->Append(wxID_OPEN, wxS("&Open...\tCtrl+O"));
+    fileMenu_->Append(wxID_SAVEAS, wxS("Save &As..."));
     auto* exports = new wxMenu;
-    exports->Append(CommandId(kAsciiFile), "ASCII file");
-    exports->Append(CommandId(kCsvFile), "CSV file");
-    fileMenu_->AppendSubMenu(exports, "Export");
-    fileMenu_->Append(CommandId(kInfo), "Info");
+    exports->Append(CommandId(kAsciiFile), wxS("ASCII file"));
+    exports->Append(CommandId(kCsvFile), wxS("CSV file"));
+    fileMenu_->AppendSubMenu(exports, wxS("Export"));
+    fileMenu_->Append(CommandId(kInfo), wxS("Info"));
     editMenu_ = std::make_unique<wxMenu>();
-    editMenu_->Append(CommandId(kEditCopy), "&Copy\tCtrl+C");
-    editMenu_->Append(CommandId(kBwColor), "B/W color");
+    editMenu_->Append(CommandId(kEditCopy), wxS("&Copy\tCtrl+C"));
+    editMenu_->Append(CommandId(kBwColor), wxS("B/W color"));
     int x = 0;
     for (const auto& entry : {std::pair<const char*, wxMenu*>{"File", fileMenu_.get()}, {"Edit", editMenu_.get()}}) {
         const char* title = entry.first;
         wxMenu* menu = entry.second;   // clang 14 cannot capture a structured binding
-        auto* button = new wxButton(this, wxID_ANY, title, wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
+        auto* button = new wxButton(this, wxID_ANY, wxString::FromUTF8(title), wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
         button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
         x += 52;
     }
@@ -161,29 +161,29 @@ std::vector<KorvoMeasureDlg::FloatField> KorvoMeasureDlg::ToneFields(float& fo, 
 
 void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId, int stepsId,
                                        int x, int top, int width) {
-    auto label = [&](const char* text, int y) { new wxStaticText(this, wxID_ANY, text, wxPoint(x, y)); };
+    auto label = [&](const char* text, int y) { new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text), wxPoint(x, y)); };
     for (const FloatField& f : fields) {
-        if (f.id == stopId) new wxStaticText(this, kStopText, "Stop value (V rms)", wxPoint(x, top));
+        if (f.id == stopId) new wxStaticText(this, kStopText, wxS("Stop value (V rms)"), wxPoint(x, top));
         else label(f.label, top + 4);
-        new wxTextCtrl(this, f.id, "", wxPoint(x + 120, top), wxSize(width - 120, -1));
+        new wxTextCtrl(this, f.id, wxS(""), wxPoint(x + 120, top), wxSize(width - 120, -1));
         top += f.id == stopId ? 44 : 34;
         if (f.id == stopId) {
-            new wxCheckBox(this, logStepsId, "Use logarithmic steps", wxPoint(x, top));
+            new wxCheckBox(this, logStepsId, wxS("Use logarithmic steps"), wxPoint(x, top));
             label("Number of steps", top + 34);
-            new wxTextCtrl(this, stepsId, "", wxPoint(x + 120, top + 30), wxSize(width - 120, -1));
+            new wxTextCtrl(this, stepsId, wxS(""), wxPoint(x + 120, top + 30), wxSize(width - 120, -1));
             top += 64;
         }
     }
 }
 
 void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId, int y, int right) {
-    new wxToggleButton(this, kRecord, "Record", wxPoint(6, y), wxSize(80, 30));
-    new wxToggleButton(this, kBlackWhite, "B/W", wxPoint(92, y), wxSize(60, 30));
-    new wxButton(this, kCopy, "Copy", wxPoint(158, y), wxSize(70, 30));
-    new wxButton(this, kSetup, "Setup", wxPoint(234, y), wxSize(70, 30));
-    if (overlayId) new wxButton(this, overlayId, "Overlay", wxPoint(310, y), wxSize(80, 30));
-    new wxButton(this, wxID_OK, "OK", wxPoint(right - 150, y), wxSize(70, 30));
-    new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(right - 70, y), wxSize(70, 30));
+    new wxToggleButton(this, kRecord, wxS("Record"), wxPoint(6, y), wxSize(80, 30));
+    new wxToggleButton(this, kBlackWhite, wxS("B/W"), wxPoint(92, y), wxSize(60, 30));
+    new wxButton(this, kCopy, wxS("Copy"), wxPoint(158, y), wxSize(70, 30));
+    new wxButton(this, kSetup, wxS("Setup"), wxPoint(234, y), wxSize(70, 30));
+    if (overlayId) new wxButton(this, overlayId, wxS("Overlay"), wxPoint(310, y), wxSize(80, 30));
+    new wxButton(this, wxID_OK, wxS("OK"), wxPoint(right - 150, y), wxSize(70, 30));
+    new wxButton(this, wxID_CANCEL, wxS("Cancel"), wxPoint(right - 70, y), wxSize(70, 30));
 
     AddControl(placeholder_, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : {int(kRecord), int(kBlackWhite), int(kCopy), int(kSetup), overlayId})
@@ -199,7 +199,7 @@ bool KorvoMeasureDlg::ExchangeVoltageFields(const std::vector<FloatField>& field
     if (!in) {
         for (const FloatField& f : fields) DlgShowFloat(Edit(f.id), *f.value);
         check->SetValue(logSteps != 0);
-        stepsEdit->ChangeValue(wxString::Format("%d", steps));
+        stepsEdit->ChangeValue(wxString::Format(wxS("%d"), steps));
         return true;
     }
     logSteps = check->GetValue() ? 1 : 0;
@@ -229,7 +229,7 @@ void KorvoMeasureDlg::ShowStopLimit() {
     char text[96];
     std::snprintf(text, sizeof text, "Stop value (V rms)\n  (max<%.3fV)",
                   double(KorvoStopVoltageLimit(*KorvoDeviceSetupGet(), crest_)));
-    if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) t->SetLabel(text);
+    if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) t->SetLabel(wxString::FromUTF8(text));
 }
 
 bool KorvoMeasureDlg::CheckHasPoints() {

@@ -19,20 +19,20 @@ const std::string kSaveFilter = "Linearity - voltage sweep files (*.vsl)";
 }  // namespace
 
 CLinearityDlg::CLinearityDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Linearity Function ", wxSize(760, 520), view_, kGraph, kKorvoCrestSine),
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Linearity Function "), wxSize(760, 520), view_, kGraph, kKorvoCrestSine),
       values(LinearityValuesFrom(*LinearitySetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 440));
     const int x = 556, w = 196;
-    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, text, wxPoint(x, y)); };
+    auto label = [&](const char* text, int y, int id = wxID_ANY) { new wxStaticText(this, id, wxString::FromUTF8(text), wxPoint(x, y)); };
     label("Y - channel", 32);
     auto* y = new wxChoice(this, kRespY, wxPoint(x + 100, 28), wxSize(w - 100, -1));
     label("X - channel", 64);
     auto* xc = new wxChoice(this, kRespX, wxPoint(x + 100, 60), wxSize(w - 100, -1));
-    for (wxChoice* c : {y, xc}) c->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
+    for (wxChoice* c : {y, xc}) c->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
     label("Sampling\nrate (Hz)", 92);
     auto* rate = new wxChoice(this, kRate, wxPoint(x + 100, 94), wxSize(w - 100, -1));
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
     AddVoltageFields(Fields(), kStop, kLogSteps, kSteps, x, 134, w);
     AddButtonsAndAnchors(kOverlay, 478, 750);
 
@@ -78,7 +78,7 @@ bool CLinearityDlg::Plan(KorvoVoltagePlan& plan, std::string& message) {
 bool CLinearityDlg::HasPoints() const { return KorvoLinearityData().count > 0; }
 
 void CLinearityDlg::UpdateCaption() {
-    SetTitle(wxString::Format("Linearity Function (%s)", wxString::FromUTF8(KorvoLinearityData().path.GetFileName())));
+    SetTitle(wxString::Format(wxS("Linearity Function (%s)"), wxString::FromUTF8(KorvoLinearityData().path.GetFileName())));
 }
 
 void CLinearityDlg::OpenFile() {

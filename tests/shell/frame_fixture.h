@@ -30,7 +30,7 @@ struct FrameFixture : ::testing::Test {
         profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "SorvFrameTest", dir.Path());
         manager = new CVamDocManager;
         manager->Initialize();
-        new wxDocTemplate(manager, "Sorv Files (*.pir)", "*.pir", "", "pir", "Sorv.Document", "Sorv.Document",
+        new wxDocTemplate(manager, wxS("Sorv Files (*.pir)"), wxS("*.pir"), wxS(""), wxS("pir"), wxS("Sorv.Document"), wxS("Sorv.Document"),
                           CLASSINFO(CVamDoc), CLASSINFO(CPirView));
         frame = new CMainFrame(manager, profile.get());
         previousTop = wxTheApp->GetTopWindow();

@@ -125,7 +125,7 @@ struct PirMeasTest : FrameFixture {
             during(*sheet, *sheet->Page(page));
             if (sheet->IsModal()) sheet->EndModal(wxID_CANCEL);
         });
-        return RunPirMeasurement(View(), PirMeasPages::Record, kPirMeasRecordCaption);
+        return RunPirMeasurement(View(), PirMeasPages::Record, wxString::FromUTF8(kPirMeasRecordCaption));
     }
     // Record pressed on the page; the run goes on until the sheet closes
     // after recording.
@@ -172,7 +172,7 @@ struct PirMeasTest : FrameFixture {
         }
         d.params.excitation = 7;
         d.params.sampleCount = 5000;
-        d.SetTitle("kept.pir");
+        d.SetTitle(wxS("kept.pir"));
     }
     bool DevicesClosed() { return !audio::WaveIsInputOpen() && !audio::WaveIsOutputOpen(); }
 

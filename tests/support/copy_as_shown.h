@@ -18,7 +18,7 @@ namespace testgui {
 inline void AnswerCopyAsShown() {
     OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CUserInpStr&>(d);
-        dlg.CaptionCtrl()->ChangeValue("");
+        dlg.CaptionCtrl()->ChangeValue(wxS(""));
         dlg.SizeCtrl()->SetSelection(0);  // the current screen size
         dlg.AddCtrl()->SetValue(false);
         Press(dlg, wxID_OK);

@@ -19,7 +19,7 @@ public:
     CBurstDecayView graph;
 
 protected:
-    wxString CreateFailureText() const override { return "Can't create CsdView object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create CsdView object...\n"); }
 };
 
 inline constexpr const char* kBurstTooFewFrequencies = "Too few frequencies between the low and high limits!";

@@ -22,7 +22,7 @@ public:
     ProgressDialog(wxWindow* parent, int& steps, int& range) : parent_(parent), steps_(steps), range_(range) {}
     void Begin(int steps, const char* text) override {
         range_ = steps;
-        dialog_ = std::make_unique<wxGenericProgressDialog>("Progress", text, std::max(steps, 1), parent_,
+        dialog_ = std::make_unique<wxGenericProgressDialog>(wxS("Progress"), wxString::FromUTF8(text), std::max(steps, 1), parent_,
                                                             wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     }
     void Step() override {
@@ -146,11 +146,11 @@ void CBurstDecayView::DrawWaterfallByPeriods(wxDC& dc, const wxRect& area) {
 
     DrawProgramNameAt(dc, p.right + 5, map.Y(2.5 * r));
     dc.SetFont(medium_);
-    const int titleHeight = dc.GetTextExtent(kTitle).y;
+    const int titleHeight = dc.GetTextExtent(wxString::FromUTF8(kTitle)).y;
     DrawTitle(dc, kTitle, (p.left + 2 * p.right - map.X(pn)) / 2, titleHeight / 2);
     if (SmallRect(area)) dc.SetFont(small_);
     dc.SetTextForeground(TextColour());
-    const int th = dc.GetTextExtent("Ag").y;
+    const int th = dc.GetTextExtent(wxS("Ag")).y;
 
     dc.SetPen(wxPen(GridColour()));
     const double box[][2] = {{0, 0}, {pn, 0}, {2.5 * pn, 1.5 * r}, {2.5 * pn, 2.5 * r}, {1.5 * pn, 2.5 * r}, {0, r}, {0, 0}};

@@ -13,27 +13,27 @@
 #include "shell/ui/dialog_range.h"
 
 CBurstSetup::CBurstSetup(wxWindow* parent, BurstDecayParams* record)
-    : wxDialog(parent, kTemplateId, "Burst Decay Setup"), record_(record ? record : SorvBurstDecayParamsGet()) {
+    : wxDialog(parent, kTemplateId, wxS("Burst Decay Setup")), record_(record ? record : SorvBurstDecayParamsGet()) {
     values = BurstSetupFromParams(*record_);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 6, 12);
-    auto edit = [&](int id, const char* label) {
+    auto edit = [&](int id, const wxString& label) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* e = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1));
+        auto* e = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
         grid->Add(e, 0);
         return e;
     };
-    range_ = edit(kRange, "dB range (10-70 dB)");
-    low_ = edit(kLow, "Low (Hz)");
-    high_ = edit(kHigh, "High (Hz)");
-    periods_ = edit(kPeriods, "Max. number of periods");
-    points_ = edit(kPoints, "Points per period");
+    range_ = edit(kRange, wxS("dB range (10-70 dB)"));
+    low_ = edit(kLow, wxS("Low (Hz)"));
+    high_ = edit(kHigh, wxS("High (Hz)"));
+    periods_ = edit(kPeriods, wxS("Max. number of periods"));
+    points_ = edit(kPoints, wxS("Points per period"));
     top->Add(grid, 0, wxALL, 8);
-    useFrComp_ = new wxCheckBox(this, kUseFrComp, "Use FR compensation");
+    useFrComp_ = new wxCheckBox(this, kUseFrComp, wxS("Use FR compensation"));
     top->Add(useFrComp_, 0, wxLEFT | wxRIGHT, 8);
     resolution_ = new wxChoice(this, kResolution);
-    resolution_->Append("Prefere time resolution");
-    resolution_->Append("Prefere frequency resolution");
+    resolution_->Append(wxS("Prefere time resolution"));
+    resolution_->Append(wxS("Prefere frequency resolution"));
     top->Add(resolution_, 0, wxEXPAND | wxALL, 8);
     AddDecaySetupButtons(this, top, kDefault);
     SetSizerAndFit(top);
@@ -48,8 +48,8 @@ bool CBurstSetup::TransferDataToWindow() {
     DlgShowFloat(range_, values.dbRange);
     DlgShowFloat(low_, values.low);
     DlgShowFloat(high_, values.high);
-    periods_->ChangeValue(std::to_string(values.periods));
-    points_->ChangeValue(std::to_string(values.pointsPerPeriod));
+    periods_->ChangeValue(wxString::FromUTF8(std::to_string(values.periods)));
+    points_->ChangeValue(wxString::FromUTF8(std::to_string(values.pointsPerPeriod)));
     useFrComp_->SetValue(values.useFrComp != 0);
     DlgSelect(resolution_, values.resolutionIndex);
     return true;

@@ -19,7 +19,7 @@ public:
     CsdView graph;
 
 protected:
-    wxString CreateFailureText() const override { return "Can't create CsdView object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create CsdView object...\n"); }
 };
 
 // Analysis > Cumulative spectrum: the setup (STF preset for a time record), on

@@ -17,8 +17,8 @@
 namespace {
 
 wxTextCtrl* Edit(wxWindow* parent, wxFlexGridSizer* grid, int id, const char* label) {
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    auto* edit = new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(90, -1));
+    grid->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+    auto* edit = new wxTextCtrl(parent, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
     grid->Add(edit, 0);
     return edit;
 }
@@ -26,17 +26,17 @@ wxTextCtrl* Edit(wxWindow* parent, wxFlexGridSizer* grid, int id, const char* la
 }  // namespace
 
 CCSDsetup::CCSDsetup(wxWindow* parent, const CsdSetupChoice& v)
-    : wxDialog(parent, kTemplateId, "Cumulative Spectrum Setup"), values(v) {
+    : wxDialog(parent, kTemplateId, wxS("Cumulative Spectrum Setup")), values(v) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     kind_ = new wxChoice(this, kKind);
-    kind_->Append("Analyse as CSD using apodizing window");
-    kind_->Append(" Analyze as STF using Hanning window");
+    kind_->Append(wxS("Analyse as CSD using apodizing window"));
+    kind_->Append(wxS(" Analyze as STF using Hanning window"));
     top->Add(kind_, 0, wxEXPAND | wxALL, 8);
 
     auto* grid = new wxFlexGridSizer(2, 6, 12);
-    grid->Add(new wxStaticText(this, wxID_ANY, "FFT length"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("FFT length")), 0, wxALIGN_CENTER_VERTICAL);
     fftLength_ = new wxChoice(this, kFftLength);
-    for (const char* n : {"128", "256", "512", "1024", "2048"}) fftLength_->Append(n);
+    for (const wxChar* n : {wxS("128"), wxS("256"), wxS("512"), wxS("1024"), wxS("2048")}) fftLength_->Append(n);
     grid->Add(fftLength_, 0);
     range_ = Edit(this, grid, kRange, "dB range (10 - 70)");
     blocks_ = Edit(this, grid, kBlocks, "Max. number of FFT blocks");
@@ -45,13 +45,13 @@ CCSDsetup::CCSDsetup(wxWindow* parent, const CsdSetupChoice& v)
     maxFrequency_ = Edit(this, grid, kMaxFrequency, "Maximum frequency (Hz)");
     top->Add(grid, 0, wxLEFT | wxRIGHT, 8);
 
-    logAxis_ = new wxCheckBox(this, kLogAxis, "Log frequency axis");
-    removeAntialias_ = new wxCheckBox(this, kRemoveAntialias, "Remove antialiasing range");
-    useFrComp_ = new wxCheckBox(this, kUseFrComp, "Use FR compensation");
+    logAxis_ = new wxCheckBox(this, kLogAxis, wxS("Log frequency axis"));
+    removeAntialias_ = new wxCheckBox(this, kRemoveAntialias, wxS("Remove antialiasing range"));
+    useFrComp_ = new wxCheckBox(this, kUseFrComp, wxS("Use FR compensation"));
     auto* smoothRow = new wxBoxSizer(wxHORIZONTAL);
-    smooth_ = new wxCheckBox(this, kSmooth, "Smoothing");
+    smooth_ = new wxCheckBox(this, kSmooth, wxS("Smoothing"));
     smoothing_ = new wxChoice(this, kSmoothing);
-    for (const char* n : {"1/1", "1/3", "1/6", "1/9", "1/12"}) smoothing_->Append(n);
+    for (const wxChar* n : {wxS("1/1"), wxS("1/3"), wxS("1/6"), wxS("1/9"), wxS("1/12")}) smoothing_->Append(n);
     smoothRow->Add(smooth_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     smoothRow->Add(smoothing_, 0);
     for (wxWindow* w : {static_cast<wxWindow*>(logAxis_), static_cast<wxWindow*>(removeAntialias_)})
@@ -79,9 +79,9 @@ bool CCSDsetup::TransferDataToWindow() {
     removeAntialias_->SetValue(values.removeAntialias != 0);
     DlgSelect(fftLength_, values.fftLenIndex);
     DlgShowFloat(range_, values.dbRange);
-    blocks_->ChangeValue(std::to_string(values.maxSlices));
+    blocks_->ChangeValue(wxString::FromUTF8(std::to_string(values.maxSlices)));
     DlgShowFloat(rise_, values.riseTime);
-    shift_->ChangeValue(std::to_string(values.shift));
+    shift_->ChangeValue(wxString::FromUTF8(std::to_string(values.shift)));
     smooth_->SetValue(values.smooth != 0);
     DlgSelect(smoothing_, values.smoothingIndex);
     useFrComp_->SetValue(values.useFrComp != 0);

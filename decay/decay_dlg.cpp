@@ -17,9 +17,9 @@
 
 void AddDecaySetupButtons(wxWindow* dialog, wxSizer* top, int defaultId) {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
-    buttons->Add(new wxButton(dialog, defaultId, "&Default"), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_OK, wxS("OK")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_CANCEL, wxS("Cancel")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, defaultId, wxS("&Default")), 0, wxALL, 4);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
 }
 
@@ -31,7 +31,7 @@ constexpr int kWidth = 660, kGraphHeight = 338, kRow0 = 370, kRow1 = 404, kRow2 
 
 DecayDlg::DecayDlg(unsigned templateId, CPirView& view, DecayGraph& graph, int placeholderId, const wxSize& minTrack,
                    const std::vector<const char*>& modes, const DecayDisplayFields& fields)
-    : GraphDialog(templateId, view.Canvas(), "", wxSize(kWidth, kRow2 + 30), minTrack),
+    : GraphDialog(templateId, view.Canvas(), wxS(""), wxSize(kWidth, kRow2 + 30), minTrack),
       pirView_(view),
       decayGraph_(graph),
       fields_(fields),
@@ -44,25 +44,25 @@ DecayDlg::DecayDlg(unsigned templateId, CPirView& view, DecayGraph& graph, int p
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
-    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(50, 24));
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B"));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(0, 0), wxSize(50, 24));
 
     new wxWindow(this, placeholderId, wxPoint(0, 26), wxSize(kWidth, kGraphHeight));
-    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow0 + 4));
+    new wxStaticText(this, kModeLabel, wxS("Mode"), wxPoint(4, kRow0 + 4));
     mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
     for (const char* m : modes) mode_->Append(m);
-    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow0 + 4));
+    new wxStaticText(this, kPaletteLabel, wxS("Palette"), wxPoint(180, kRow0 + 4));
     palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
     for (const char* p : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(p);
-    new wxStaticText(this, kRangeLabel, "Range(dB)", wxPoint(4, kRow1 + 4));
-    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(80, kRow1), wxSize(50, -1));
+    new wxStaticText(this, kRangeLabel, wxS("Range(dB)"), wxPoint(4, kRow1 + 4));
+    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, wxS(""), wxPoint(80, kRow1), wxSize(50, -1));
     AddSpin(kRangeSpin, wxPoint(132, kRow1), wxSize(-1, 28));
-    new wxButton(this, kCopyButton, "Copy", wxPoint(180, kRow1), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(258, kRow1), wxSize(70, 28));
-    coloredCheck_ = new wxCheckBox(this, kColored, "Colored Waterfall", wxPoint(4, kRow2));
-    contouredCheck_ = new wxCheckBox(this, kContoured, "Contoured", wxPoint(180, kRow2));
-    gridCheck_ = new wxCheckBox(this, kGrid, "Grid", wxPoint(300, kRow2));
+    new wxButton(this, kCopyButton, wxS("Copy"), wxPoint(180, kRow1), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, wxS("B/W"), wxPoint(258, kRow1), wxSize(70, 28));
+    coloredCheck_ = new wxCheckBox(this, kColored, wxS("Colored Waterfall"), wxPoint(4, kRow2));
+    contouredCheck_ = new wxCheckBox(this, kContoured, wxS("Contoured"), wxPoint(180, kRow2));
+    gridCheck_ = new wxCheckBox(this, kGrid, wxS("Grid"), wxPoint(300, kRow2));
 
     AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : {int(kModeLabel), int(kMode), int(kPaletteLabel), int(kPalette), int(kRangeLabel), int(kRangeEdit),

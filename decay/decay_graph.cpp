@@ -45,7 +45,7 @@ void DecayGraph::SetupFonts(wxDC& dc, const wxRect& area) {
     small_ = theGraphFonts.SmallFont(area);
     medium_ = theGraphFonts.MediumFont(area);
     dc.SetFont(SmallRect(area) ? small_ : medium_);
-    const wxSize ext = dc.GetTextExtent("01234567");
+    const wxSize ext = dc.GetTextExtent(wxS("01234567"));
     cw_ = std::max(1, ext.x / 8);
     ch_ = std::max(1, ext.y);
 }
@@ -177,7 +177,7 @@ void DecayGraph::DrawTitleOnly(wxDC& dc, const wxRect& area, const std::string& 
     FlushPixels(dc, area);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetFont(medium_);
-    const int th = dc.GetTextExtent("Ag").y;
+    const int th = dc.GetTextExtent(wxS("Ag")).y;
     DrawTitle(dc, title, area.x + area.width / 2, area.y + th / 2);
 }
 
@@ -250,7 +250,7 @@ void DecayGraph::DrawCommonWaterfall(wxDC& dc, const wxRect& area, const CommonW
             Text(dc, CsdLinearLabel(f, step), x, p.bottom + 12, kCentre);
         }
     }
-    const int th = dc.GetTextExtent("Frequency (Hz)").y;
+    const int th = dc.GetTextExtent(wxS("Frequency (Hz)")).y;
     Text(dc, "Frequency (Hz)", (p.left + xEnd) / 2, p.bottom + th + 10, kCentre);
     if (!w.gateLabel.empty()) Text(dc, w.gateLabel, xEnd, p.bottom + th + 10, kCentre);
     dc.SetPen(wxNullPen);
@@ -293,7 +293,7 @@ void DecayGraph::DrawSonogramCommon(wxDC& dc, const wxRect& area, const Sonogram
     DrawTitle(dc, s.title, (p.left + p.right) / 2, titleHeight);
     if (SmallRect(area)) dc.SetFont(small_);
     dc.SetTextForeground(TextColour());
-    const int th = dc.GetTextExtent("Ag").y;
+    const int th = dc.GetTextExtent(wxS("Ag")).y;
     dc.SetPen(wxPen(GridColour()));
 
     // Colour-bar labels.

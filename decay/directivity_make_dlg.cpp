@@ -22,17 +22,17 @@ enum Column { kAngle, kName, kSize, kFolder };
 }  // namespace
 
 CDlgMakeDirectivity::CDlgMakeDirectivity(wxWindow* parent, CDirectivityData* data)
-    : wxDialog(parent, kTemplateId, "Directivity data definition"),
+    : wxDialog(parent, kTemplateId, wxS("Directivity data definition")),
       data_(data ? data : SorvDirectivityDataGet()) {
     values = DirectivityDefinitionFromSettings(*SorvDirectivityParamsGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* head = new wxBoxSizer(wxHORIZONTAL);
     auto* texts = new wxBoxSizer(wxVERTICAL);
-    texts->Add(new wxStaticText(this, wxID_ANY, "To define directivity data load \".pir\" files with names in form:"));
-    texts->Add(new wxStaticText(this, wxID_ANY, " <name>_deg[+|-]<num>.pir"));
+    texts->Add(new wxStaticText(this, wxID_ANY, wxS("To define directivity data load \".pir\" files with names in form:")));
+    texts->Add(new wxStaticText(this, wxID_ANY, wxS(" <name>_deg[+|-]<num>.pir")));
     head->Add(texts, 1, wxALIGN_CENTER_VERTICAL);
-    head->Add(new wxButton(this, kLoadFiles, "Load Files"), 0, wxLEFT, 8);
+    head->Add(new wxButton(this, kLoadFiles, wxS("Load Files")), 0, wxLEFT, 8);
     top->Add(head, 0, wxEXPAND | wxALL, 8);
 
     list_ = new CReportCtrl(this, kList, wxDefaultPosition, wxSize(480, 200));
@@ -45,59 +45,59 @@ CDlgMakeDirectivity::CDlgMakeDirectivity(wxWindow* parent, CDirectivityData* dat
     list_->InsertColumn(kFolder, "Folder", wxLIST_FORMAT_LEFT, 200);
     top->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    auto edit = [this](wxSizer* grid, int id, const char* label) {
+    auto edit = [this](wxSizer* grid, int id, const wxString& label) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* e = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1));
+        auto* e = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(80, -1));
         grid->Add(e, 0);
         return e;
     };
     auto* options = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
-    auto* range = new wxStaticBoxSizer(wxVERTICAL, this, "Frequency range");
+    auto* range = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Frequency range"));
     auto* rangeGrid = new wxFlexGridSizer(2, 4, 8);
-    low_ = edit(rangeGrid, kLow, "Low (Hz)");
-    high_ = edit(rangeGrid, kHigh, "High (Hz)");
+    low_ = edit(rangeGrid, kLow, wxS("Low (Hz)"));
+    high_ = edit(rangeGrid, kHigh, wxS("High (Hz)"));
     range->Add(rangeGrid, 0, wxALL, 4);
     left->Add(range, 0, wxEXPAND);
-    auto* magnitude = new wxStaticBoxSizer(wxVERTICAL, this, "Magnitude");
+    auto* magnitude = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Magnitude"));
     auto* magnitudeRow = new wxBoxSizer(wxHORIZONTAL);
-    magnitudeRow->Add(new wxStaticText(this, wxID_ANY, "Smoothing"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    magnitudeRow->Add(new wxStaticText(this, wxID_ANY, wxS("Smoothing")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     smoothing_ = new wxChoice(this, kSmoothing);
-    for (const char* s : {"1/1 oct", "1/3 oct", "1/6 oct", "1/9 oct", "1/12 oct"}) smoothing_->Append(s);
+    for (const wxChar* s : {wxS("1/1 oct"), wxS("1/3 oct"), wxS("1/6 oct"), wxS("1/9 oct"), wxS("1/12 oct")}) smoothing_->Append(s);
     magnitudeRow->Add(smoothing_, 0);
     magnitude->Add(magnitudeRow, 0, wxALL, 4);
-    normalise_ = new wxCheckBox(this, kNormalise, "Normalize to zero degree response");
+    normalise_ = new wxCheckBox(this, kNormalise, wxS("Normalize to zero degree response"));
     magnitude->Add(normalise_, 0, wxALL, 4);
-    symmetric_ = new wxCheckBox(this, kSymmetric, "Symetrical for negative angles ");
+    symmetric_ = new wxCheckBox(this, kSymmetric, wxS("Symetrical for negative angles "));
     magnitude->Add(symmetric_, 0, wxALL, 4);
     left->Add(magnitude, 0, wxEXPAND | wxTOP, 6);
     options->Add(left, 1, wxEXPAND | wxRIGHT, 8);
 
-    auto* fft = new wxStaticBoxSizer(wxVERTICAL, this, "FFT analysis");
+    auto* fft = new wxStaticBoxSizer(wxVERTICAL, this, wxS("FFT analysis"));
     const char* modeTexts[3] = {"Ungated from estimated  PIR maximum  position", "Ungated from PIR start position",
                                 "Gated"};
     for (int m = 0; m < 3; ++m) {
-        modes_[m] = new wxRadioButton(this, kModePeak + m, modeTexts[m], wxDefaultPosition, wxDefaultSize,
+        modes_[m] = new wxRadioButton(this, kModePeak + m, wxString::FromUTF8(modeTexts[m]), wxDefaultPosition, wxDefaultSize,
                                       m == 0 ? wxRB_GROUP : 0);
         fft->Add(modes_[m], 0, wxALL, 3);
     }
     auto* gateGrid = new wxFlexGridSizer(2, 4, 8);
-    gateStart_ = edit(gateGrid, kGateStart, "Start position (ms)");
-    gateLength_ = edit(gateGrid, kGateLength, "Length (ms)");
+    gateStart_ = edit(gateGrid, kGateStart, wxS("Start position (ms)"));
+    gateLength_ = edit(gateGrid, kGateLength, wxS("Length (ms)"));
     fft->Add(gateGrid, 0, wxALL, 4);
     options->Add(fft, 1, wxEXPAND);
     top->Add(options, 0, wxEXPAND | wxALL, 8);
 
-    auto* info = new wxStaticBoxSizer(wxVERTICAL, this, "User Info");
-    userInfo_ = new wxTextCtrl(this, kUserInfo, "");
+    auto* info = new wxStaticBoxSizer(wxVERTICAL, this, wxS("User Info"));
+    userInfo_ = new wxTextCtrl(this, kUserInfo, wxS(""));
     info->Add(userInfo_, 0, wxEXPAND | wxALL, 4);
     top->Add(info, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxALL, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")), 0, wxALL, 4);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
@@ -118,7 +118,7 @@ bool CDlgMakeDirectivity::TransferDataToWindow() {
     normalise_->SetValue(values.normalise != 0);
     symmetric_->SetValue(values.symmetric != 0);
     for (int m = 0; m < 3; ++m) modes_[m]->SetValue(values.mode == m);
-    userInfo_->ChangeValue(values.userInfo);
+    userInfo_->ChangeValue(wxString::FromUTF8(values.userInfo));
     return true;
 }
 

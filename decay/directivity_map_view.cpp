@@ -91,10 +91,10 @@ void CDirectivityView::DrawMap(wxDC& dc, const wxRect& area, bool sonogram) {
     dc.SetFont(medium_);
     dc.SetTextForeground(TextColour());
     const char* title = sonogram ? "Directivity sonogram" : "Directivity contour plot";
-    Text(dc, title, (p.left + p.right) / 2, dc.GetTextExtent(title).y, kCentre);
+    Text(dc, title, (p.left + p.right) / 2, dc.GetTextExtent(wxString::FromUTF8(title)).y, kCentre);
     const wxFont& axisFont = SmallRect(area) ? small_ : medium_;
     dc.SetFont(axisFont);
-    const int th = dc.GetTextExtent("Ag").y;
+    const int th = dc.GetTextExtent(wxS("Ag")).y;
     dc.SetPen(gridPen_);
 
     if (showBar) {

@@ -52,7 +52,7 @@ const ExportChoice kExports[] = {
 }  // namespace
 
 CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* data)
-    : GraphDialog(kTemplateId, parent, "Directivity pattern", wxSize(kWidth, kHeight), wxSize(kMinWidth, kMinHeight)),
+    : GraphDialog(kTemplateId, parent, wxS("Directivity pattern"), wxSize(kWidth, kHeight), wxSize(kMinWidth, kMinHeight)),
       graph(data),
       data_(graph.Data()) {
     using namespace graphcmd;
@@ -70,62 +70,62 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     SetIcon(SorvProgramIcon());
 
     file_ = new wxMenu;
-    file_->Append(dircmd::kCreate, "&Create directivity pattern file");
-    file_->Append(dircmd::kLoad, "&Load directivity  pattern file");
-    file_->Append(dircmd::kSave, "&Save directivity pattern file");
+    file_->Append(dircmd::kCreate, wxS("&Create directivity pattern file"));
+    file_->Append(dircmd::kLoad, wxS("&Load directivity  pattern file"));
+    file_->Append(dircmd::kSave, wxS("&Save directivity pattern file"));
     file_->AppendSeparator();
     auto* octave = new wxMenu;
-    octave->Append(dircmd::kExportPolar1Text, "ASCII  file");
-    octave->Append(dircmd::kExportPolar1Csv, "CSV file");
-    file_->AppendSubMenu(octave, "Export 1/&1 octave data");
+    octave->Append(dircmd::kExportPolar1Text, wxS("ASCII  file"));
+    octave->Append(dircmd::kExportPolar1Csv, wxS("CSV file"));
+    file_->AppendSubMenu(octave, wxS("Export 1/&1 octave data"));
     auto* third = new wxMenu;
-    third->Append(dircmd::kExportPolar3Text, "ASCII file");
-    third->Append(dircmd::kExportPolar3Csv, "CSV file");
-    file_->AppendSubMenu(third, "Export 1/&3 octave data");
+    third->Append(dircmd::kExportPolar3Text, wxS("ASCII file"));
+    third->Append(dircmd::kExportPolar3Csv, wxS("CSV file"));
+    file_->AppendSubMenu(third, wxS("Export 1/&3 octave data"));
     auto* di = new wxMenu;
-    di->Append(dircmd::kExportDiText, "&ASCII file");
-    di->Append(dircmd::kExportDiCsv, "&CSV file");
-    file_->AppendSubMenu(di, "Export &Directivity Index and Angle(-6dB)");
+    di->Append(dircmd::kExportDiText, wxS("&ASCII file"));
+    di->Append(dircmd::kExportDiCsv, wxS("&CSV file"));
+    file_->AppendSubMenu(di, wxS("Export &Directivity Index and Angle(-6dB)"));
     file_->AppendSeparator();
-    file_->Append(dircmd::kFileInfo, "File &Info");
-    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
+    file_->Append(dircmd::kFileInfo, wxS("File &Info"));
+    AddMenuButton(wxS("File"), file_, wxPoint(0, 0), wxSize(50, 24));
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
-    AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B"));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(52, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(kGraphWidth, kGraphHeight));
 
     // The polar plot's controls right of the graph.
-    new wxStaticText(this, kFrequencyLabel, "Frequency (Hz)", wxPoint(kColumn, 30));
-    frequencyEdit_ = new wxTextCtrl(this, kFrequencyEdit, "", wxPoint(kColumn, 50), wxSize(84, -1));
+    new wxStaticText(this, kFrequencyLabel, wxS("Frequency (Hz)"), wxPoint(kColumn, 30));
+    frequencyEdit_ = new wxTextCtrl(this, kFrequencyEdit, wxS(""), wxPoint(kColumn, 50), wxSize(84, -1));
     AddSpin(kFrequencySpin, wxPoint(kColumn + 88, 50), wxSize(-1, 28));
-    new wxButton(this, kOverlay, "Overlay", wxPoint(kColumn, 88), wxSize(110, 28));
-    new wxStaticBox(this, kPolarGroup, "Polar plot", wxPoint(kColumn - 4, 124), wxSize(kWidth - kColumn - 2, 140));
-    new wxStaticText(this, kTopLabel, "Top div.", wxPoint(kColumn + 6, 152));
+    new wxButton(this, kOverlay, wxS("Overlay"), wxPoint(kColumn, 88), wxSize(110, 28));
+    new wxStaticBox(this, kPolarGroup, wxS("Polar plot"), wxPoint(kColumn - 4, 124), wxSize(kWidth - kColumn - 2, 140));
+    new wxStaticText(this, kTopLabel, wxS("Top div."), wxPoint(kColumn + 6, 152));
     AddSpin(kTopSpin, wxPoint(kColumn + 80, 146), wxSize(-1, 28));
     normaliseCheck_ = new wxCheckBox(this, kNormalise, wxString::FromUTF8("0\xC2\xB0 => 0dB"), wxPoint(kColumn + 6, 182));
-    showDiCheck_ = new wxCheckBox(this, kShowDi, "Show DI", wxPoint(kColumn + 6, 208));
-    thickCheck_ = new wxCheckBox(this, kThickLine, "Thick line", wxPoint(kColumn + 6, 234));
+    showDiCheck_ = new wxCheckBox(this, kShowDi, wxS("Show DI"), wxPoint(kColumn + 6, 208));
+    thickCheck_ = new wxCheckBox(this, kThickLine, wxS("Thick line"), wxPoint(kColumn + 6, 234));
 
     // The display choices under the graph.
     // Three rows under the graph, each narrower than the smallest window and
     // below the polar group at the smallest height: the choices, the range
     // with the buttons, the check boxes.
-    new wxStaticText(this, kModeLabel, "Mode", wxPoint(4, kRow0 + 4));
+    new wxStaticText(this, kModeLabel, wxS("Mode"), wxPoint(4, kRow0 + 4));
     mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
     for (int t = 0; t < kDirPlotTypeCount; ++t) mode_->Append(DirectivityPlotTypeName(t));
-    new wxStaticText(this, kPaletteLabel, "Palette", wxPoint(180, kRow0 + 4));
+    new wxStaticText(this, kPaletteLabel, wxS("Palette"), wxPoint(180, kRow0 + 4));
     palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
     for (const char* s : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(s);
-    new wxStaticText(this, kRangeLabel, "Range (dB)", wxPoint(4, kRow1 + 4));
-    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, "", wxPoint(82, kRow1), wxSize(50, -1));
+    new wxStaticText(this, kRangeLabel, wxS("Range (dB)"), wxPoint(4, kRow1 + 4));
+    rangeEdit_ = new wxTextCtrl(this, kRangeEdit, wxS(""), wxPoint(82, kRow1), wxSize(50, -1));
     AddSpin(kRangeSpin, wxPoint(134, kRow1), wxSize(-1, 28));
-    new wxButton(this, kCopyButton, "Copy", wxPoint(kWidth - 156, kRow1), wxSize(70, 28));
-    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(kWidth - 80, kRow1), wxSize(70, 28));
-    coloredCheck_ = new wxCheckBox(this, kColored, "Colored curves", wxPoint(4, kRow2));
-    contouredCheck_ = new wxCheckBox(this, kContoured, "Contoured", wxPoint(180, kRow2));
-    gridCheck_ = new wxCheckBox(this, kGrid, "Grid", wxPoint(300, kRow2));
+    new wxButton(this, kCopyButton, wxS("Copy"), wxPoint(kWidth - 156, kRow1), wxSize(70, 28));
+    new wxButton(this, kBlackWhiteButton, wxS("B/W"), wxPoint(kWidth - 80, kRow1), wxSize(70, 28));
+    coloredCheck_ = new wxCheckBox(this, kColored, wxS("Colored curves"), wxPoint(4, kRow2));
+    contouredCheck_ = new wxCheckBox(this, kContoured, wxS("Contoured"), wxPoint(180, kRow2));
+    gridCheck_ = new wxCheckBox(this, kGrid, wxS("Grid"), wxPoint(300, kRow2));
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : {int(kModeLabel), int(kMode), int(kPaletteLabel), int(kPalette), int(kColored), int(kContoured),
@@ -413,14 +413,14 @@ void CDlgDirectivityPlot::OnBlackWhiteSwitched() {
 // ---- File Info ----
 
 CDifInfo::CDifInfo(wxWindow* parent, CDirectivityData& data)
-    : wxDialog(parent, kTemplateId, "File Info"), data_(data), text_(DirectivityInfoText(data)) {
+    : wxDialog(parent, kTemplateId, wxS("File Info")), data_(data), text_(DirectivityInfoText(data)) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, kText, wxString::FromUTF8(text_)), 0, wxALL, 8);
-    top->Add(new wxStaticText(this, wxID_ANY, "User supplied additional information:"), 0, wxLEFT | wxRIGHT, 8);
-    note_ = new wxTextCtrl(this, kNote, "", wxDefaultPosition, wxSize(320, 80), wxTE_MULTILINE);
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("User supplied additional information:")), 0, wxLEFT | wxRIGHT, 8);
+    note_ = new wxTextCtrl(this, kNote, wxS(""), wxDefaultPosition, wxSize(320, 80), wxTE_MULTILINE);
     note_->ChangeValue(wxString::FromUTF8(data.note));
     top->Add(note_, 1, wxEXPAND | wxALL, 8);
-    top->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 8);
+    top->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(top);
 }
 

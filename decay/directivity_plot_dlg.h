@@ -87,7 +87,7 @@ public:
     CDirectivityView graph;
 
 protected:
-    wxString CreateFailureText() const override { return "Can't create CsdView object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create CsdView object...\n"); }
     void OnBlackWhiteSwitched() override;
 
 private:

@@ -76,7 +76,7 @@ void CDirectivityView::Draw(wxDC& dc, const wxRect& area) {
     small_ = theGraphFonts.SmallFont(area);
     medium_ = theGraphFonts.MediumFont(area);
     dc.SetFont(small_);
-    const wxSize ext = dc.GetTextExtent("01234567");
+    const wxSize ext = dc.GetTextExtent(wxS("01234567"));
     cw_ = std::max(1, ext.x / 8);
     ch_ = std::max(1, ext.y);
     if (!gridPen_.IsOk() || gridPensBw_ != IsBlackWhite()) MakeGridPens();
@@ -135,7 +135,7 @@ void CDirectivityView::DrawPolarGrid(wxDC& dc, const wxRect& area, bool full, co
     // Title.
     dc.SetFont(medium_);
     dc.SetTextForeground(TextColour());
-    const int titleH = dc.GetTextExtent("Directivity pattern").y;
+    const int titleH = dc.GetTextExtent(wxS("Directivity pattern")).y;
     const int titleTop = full ? area.y + titleH / 2 : Px(f.cy - g - 2.5 * titleH);
     Text(dc, "Directivity pattern", cx, titleTop, kCentre);
 
@@ -170,7 +170,7 @@ void CDirectivityView::DrawPolarGrid(wxDC& dc, const wxRect& area, bool full, co
     }
 
     // The program's name right of the circle.
-    const wxSize a = dc.GetTextExtent("A");
+    const wxSize a = dc.GetTextExtent(wxS("A"));
     DrawProgramName(&dc, Colors().windowGrey, tiny, cx + Px(g) + a.x / 2 + 5, full ? cy + a.y / 2 : cy - 5 * a.y, 1);
 
     // Dotted sub-grid.
@@ -253,8 +253,8 @@ void CDirectivityView::DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, 
         dc.SetFont(tiny);
         const int x = Px(f.cx + f.g) + 2 * dc.GetTextExtent(wxString::FromUTF8("90\xC2\xB0")).x + 5;
         const int y = Px(f.cy - f.g);
-        const int h = dc.GetTextExtent("F(Hz)").y;
-        dc.DrawText("F(Hz)", x - 7, y);
+        const int h = dc.GetTextExtent(wxS("F(Hz)")).y;
+        dc.DrawText(wxS("F(Hz)"), x - 7, y);
         dc.DrawText(wxString::FromUTF8(PolarBandLabel(frequency)), x, y + h + 1);
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(CurveColour()));
@@ -262,7 +262,7 @@ void CDirectivityView::DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, 
         if (OverlayCount() > 0) {
             // The overlays one line each under "Overlay", a line and 5 pixels lower.
             int line = y + h + 1 + h + 5;
-            dc.DrawText("Overlay", x - 7, line);
+            dc.DrawText(wxS("Overlay"), x - 7, line);
             for (const auto& c : *overlays_) {
                 if (!c || !c->visible) continue;
                 line += h;
@@ -278,7 +278,7 @@ void CDirectivityView::DrawPolarLegend(wxDC& dc, const wxRect& area, bool full, 
         dc.SetFont(small_);
         const std::string text =
             PolarReadout(frequency, d.bandQ[std::size_t(display.band)], d.bandMinus6Angle[std::size_t(display.band)], full);
-        const int h = dc.GetTextExtent("Ag").y;
+        const int h = dc.GetTextExtent(wxS("Ag")).y;
         const int y = full ? area.y + area.height - 3 * ch_ + Px(1.5 * h) : Px(f.cy) + h;
         Text(dc, text, Px(f.cx), y, kCentre);
     }

@@ -49,7 +49,7 @@ void CDirectivityView::DrawDirWaterfall(wxDC& dc, const wxRect& area, int kind) 
     DrawTitle(dc, title, (p.left + 2 * p.right - xFront) / 2, titleHeight / 2);
     dc.SetFont(SmallRect(area) ? small_ : medium_);
     dc.SetTextForeground(TextColour());
-    const int th = dc.GetTextExtent("Ag").y;
+    const int th = dc.GetTextExtent(wxS("Ag")).y;
 
     // The frame.
     dc.SetPen(gridPen_);

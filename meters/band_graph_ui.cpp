@@ -72,7 +72,7 @@ void DrawBandLevelGrid(GraphWindow& g, wxDC& dc, CPlotMapper& m, double bottom, 
         const double v = bottom + k * division;
         const int y = m.WorldToPixelY(v);
         dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
-        const wxString label = wxString::Format("%.2f", v);
+        const wxString label = wxString::Format(wxS("%.2f"), v);
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
     }
@@ -96,8 +96,9 @@ void DrawBandFrequencyGrid(GraphWindow& g, wxDC& dc, CPlotMapper& m) {
         dc.DrawLine(x, plot.y, x, plot.GetBottom() + 1);
         std::string label;
         FormatFreqLabel(label, float(f));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, x - e.x / 2, plot.GetBottom() + 1 + e.y / 2);
+        const wxString text = wxString::FromUTF8(label);
+        const wxSize e = dc.GetTextExtent(text);
+        dc.DrawText(text, x - e.x / 2, plot.GetBottom() + 1 + e.y / 2);
     }
 }
 

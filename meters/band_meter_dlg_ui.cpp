@@ -46,42 +46,42 @@ CBandMeterDlg::~CBandMeterDlg() {
 void CBandMeterDlg::AddBandMeterMenus(bool mnemonics) {
     using namespace graphcmd;
     auto* file = new wxMenu;
-    file->Append(CommandId(kOpen), "&Open");
-    file->Append(CommandId(kSave), "&Save");
+    file->Append(CommandId(kOpen), wxS("&Open"));
+    file->Append(CommandId(kSave), wxS("&Save"));
     auto* exportMenu = new wxMenu;
-    exportMenu->Append(CommandId(kExportText), "Export &ASCII");
-    exportMenu->Append(CommandId(kExportCsv), "Export &CSV");
-    file->AppendSubMenu(exportMenu, mnemonics ? "&Export..." : "Export...");
-    file->Append(CommandId(kFileInfo), "&File and user info");
+    exportMenu->Append(CommandId(kExportText), wxS("Export &ASCII"));
+    exportMenu->Append(CommandId(kExportCsv), wxS("Export &CSV"));
+    file->AppendSubMenu(exportMenu, mnemonics ? wxS("&Export...") : wxS("Export..."));
+    file->Append(CommandId(kFileInfo), wxS("&File and user info"));
     auto* overlay = new wxMenu;
-    overlay->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
-    overlay->Append(CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
-    overlay->Append(CommandId(kDeleteAll), "Delete &all overlays");
-    overlay->Append(CommandId(kDeleteLast), "Delete last &overlay");
-    overlay->Append(CommandId(kLoadOverlay), "&Load as overlay");
+    overlay->Append(CommandId(kSetAsOverlay), wxS("&Set as overlay\tCtrl+A"));
+    overlay->Append(CommandId(kManageOverlays), wxS("&Manage overlays\tCtrl+M"));
+    overlay->Append(CommandId(kDeleteAll), wxS("Delete &all overlays"));
+    overlay->Append(CommandId(kDeleteLast), wxS("Delete last &overlay"));
+    overlay->Append(CommandId(kLoadOverlay), wxS("&Load as overlay"));
     auto* edit = new wxMenu;
-    edit->Append(kCopy, "&Copy\tCtrl+C");
-    edit->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
-    edit->Append(CommandId(kAverage), "&Average with overlays");
-    AddMenuButton(mnemonics ? "&File" : "File", file, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton(mnemonics ? "&Overlay" : "Overlay", overlay, wxPoint(52, 0), wxSize(64, 24));
-    AddMenuButton(mnemonics ? "&Edit" : "Edit", edit, wxPoint(118, 0), wxSize(50, 24));
+    edit->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit->Append(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    edit->Append(CommandId(kAverage), wxS("&Average with overlays"));
+    AddMenuButton(mnemonics ? wxS("&File") : wxS("File"), file, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(mnemonics ? wxS("&Overlay") : wxS("Overlay"), overlay, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton(mnemonics ? wxS("&Edit") : wxS("Edit"), edit, wxPoint(118, 0), wxSize(50, 24));
     AddSetupMenu(wxPoint(170, 0), wxSize(56, 24));
 }
 
 void CBandMeterDlg::AddBandMeterControls() {
-    new wxButton(this, kStart, "Start/Reset", wxPoint(4, 30), wxSize(100, 28));
-    new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
-    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
-                   rates[] = {"44100", "48000"};
-    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
-    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
-    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
-    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 138));
-    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
+    new wxButton(this, kStart, wxS("Start/Reset"), wxPoint(4, 30), wxSize(100, 28));
+    new wxButton(this, kStop, wxS("Stop"), wxPoint(110, 30), wxSize(80, 28));
+    const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse"), wxS("User def")},
+                   rates[] = {wxS("44100"), wxS("48000")};
+    weighting_ = AddLabelledCombo(kWeighting, wxS("Weighting"), 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, wxS("Sampling rate (Hz)"), 98, rates, 2, 4);
+    new wxStaticText(this, wxID_ANY, wxS("User defined integration time (s)"), wxPoint(4, 138));
+    userTime_ = new wxTextCtrl(this, kUserTime, wxS(""), wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
     // The input levels under the read-outs.
     AddPeakMeter(wxPoint(450, 132), wxSize(190, 30));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(450, 166));
+    new wxStaticText(this, wxID_ANY, wxS("dBFS"), wxPoint(450, 166));
 }
 
 void CBandMeterDlg::AddBandGraph(GraphWindow* graph) {

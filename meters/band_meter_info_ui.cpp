@@ -6,7 +6,7 @@
 #include "meters/third_oct_spl_meter.h"
 
 COctSplInfo::COctSplInfo(wxWindow* parent, COctaveSplData& record)
-    : CMeterInfoDlg(parent, "File and User Info", OctSplInfoText(record), record.note) {}
+    : CMeterInfoDlg(parent, wxS("File and User Info"), OctSplInfoText(record), record.note) {}
 
 CThirdOctSplInfo::CThirdOctSplInfo(wxWindow* parent, CThirdOctSplData& record)
-    : CMeterInfoDlg(parent, "File and User Info", ThirdOctSplInfoText(record), record.note) {}
+    : CMeterInfoDlg(parent, wxS("File and User Info"), ThirdOctSplInfoText(record), record.note) {}

@@ -32,48 +32,48 @@ FileChoice Vl3Choice(bool save, const std::string& proposed) {
 }  // namespace
 
 CDlgChLevels::CDlgChLevels(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Input channels levels", wxSize(760, 560), wxSize(640, 460)),
+    : CMeterDlg(kTemplateId, parent, wxS("Input channels levels"), wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvChLevelsParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     const ChLevelsParams& p = *SorvChLevelsParamsGet();
 
     auto* file = new wxMenu;
-    file->Append(CommandId(kOpen), "&Open");
-    file->Append(CommandId(kSave), "&Save");
+    file->Append(CommandId(kOpen), wxS("&Open"));
+    file->Append(CommandId(kSave), wxS("&Save"));
     auto* exportMenu = new wxMenu;
-    exportMenu->Append(CommandId(kExportText), "Export &ASCII");
-    exportMenu->Append(CommandId(kExportCsv), "Export &CSV");
-    file->AppendSubMenu(exportMenu, "Export...");
-    file->Append(CommandId(kFileInfo), "&File and user info");
+    exportMenu->Append(CommandId(kExportText), wxS("Export &ASCII"));
+    exportMenu->Append(CommandId(kExportCsv), wxS("Export &CSV"));
+    file->AppendSubMenu(exportMenu, wxS("Export..."));
+    file->Append(CommandId(kFileInfo), wxS("&File and user info"));
     auto* overlay = new wxMenu;
-    overlay->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
-    overlay->Append(CommandId(kDeleteAll), "Delete &all overlays");
-    overlay->Append(CommandId(kDeleteLast), "Delete last &overlay");
-    overlay->Append(CommandId(kLoadOverlay), "&Load as overlay");
+    overlay->Append(CommandId(kSetAsOverlay), wxS("&Set as overlay\tCtrl+A"));
+    overlay->Append(CommandId(kDeleteAll), wxS("Delete &all overlays"));
+    overlay->Append(CommandId(kDeleteLast), wxS("Delete last &overlay"));
+    overlay->Append(CommandId(kLoadOverlay), wxS("&Load as overlay"));
     auto* edit = new wxMenu;
-    edit->Append(kCopy, "&Copy\tCtrl+C");
-    edit->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("File", file, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Overlay", overlay, wxPoint(52, 0), wxSize(64, 24));
-    AddMenuButton("Edit", edit, wxPoint(118, 0), wxSize(50, 24));
+    edit->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit->Append(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("File"), file, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Overlay"), overlay, wxPoint(52, 0), wxSize(64, 24));
+    AddMenuButton(wxS("Edit"), edit, wxPoint(118, 0), wxSize(50, 24));
     AddSetupMenu(wxPoint(170, 0), wxSize(56, 24));
 
     // The meter's controls; the peak meter and the two read-outs to their right.
-    new wxButton(this, kStart, "Start/Reset", wxPoint(4, 30), wxSize(100, 28));
-    new wxButton(this, kStop, "Stop", wxPoint(110, 30), wxSize(80, 28));
-    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse", "User def"},
-                   rates[] = {"44100", "48000"};
+    new wxButton(this, kStart, wxS("Start/Reset"), wxPoint(4, 30), wxSize(100, 28));
+    new wxButton(this, kStop, wxS("Stop"), wxPoint(110, 30), wxSize(80, 28));
+    const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse"), wxS("User def")},
+                   rates[] = {wxS("44100"), wxS("48000")};
     wxString modes[5];
     for (int i = 0; i < 5; ++i) modes[i] = kChLevelsDisplayModes[i];
-    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
-    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
-    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
-    new wxStaticText(this, wxID_ANY, "User defined integration time (s)", wxPoint(4, 138));
-    userTime_ = new wxTextCtrl(this, kUserTime, "", wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
-    mode_ = AddLabelledCombo(kDisplayMode, "Display", 166, modes, 5, 4);
+    weighting_ = AddLabelledCombo(kWeighting, wxS("Weighting"), 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, wxS("Sampling rate (Hz)"), 98, rates, 2, 4);
+    new wxStaticText(this, wxID_ANY, wxS("User defined integration time (s)"), wxPoint(4, 138));
+    userTime_ = new wxTextCtrl(this, kUserTime, wxS(""), wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
+    mode_ = AddLabelledCombo(kDisplayMode, wxS("Display"), 166, modes, 5, 4);
     AddPeakMeter(wxPoint(450, 132), wxSize(190, 30));
-    new wxStaticText(this, wxID_ANY, "dBFS", wxPoint(450, 166));
+    new wxStaticText(this, wxID_ANY, wxS("dBFS"), wxPoint(450, 166));
     AddReadout(kLeftReadout, "Left Level", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRightReadout, "Right Level", wxPoint(450, 90), true, kRightAligned);
 
@@ -279,7 +279,7 @@ void CDlgChLevels::CloseMeter(bool escape) {
 }
 
 CThirdOct2ChInfo::CThirdOct2ChInfo(wxWindow* parent, CThirdOct2ChData& record)
-    : CMeterInfoDlg(parent, "File and User Info", ChLevelsInfoText(record), record.note) {}
+    : CMeterInfoDlg(parent, wxS("File and User Info"), ChLevelsInfoText(record), record.note) {}
 
 void RunChLevelsMeter(wxWindow* frame) {
     CDlgChLevels dlg(frame);

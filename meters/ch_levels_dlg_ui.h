@@ -47,7 +47,7 @@ public:
 
 protected:
     void OnSetup() override;
-    wxString CreateFailureText() const override { return "Can't create graph object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create graph object...\n"); }
     void OnInputBlock() override;
     void OnInputOverrun() override;
 

@@ -18,8 +18,8 @@
 CMeterDlg::CMeterDlg(unsigned templateId, wxWindow* parent, const wxString& title, const wxSize& templateSize,
                      const wxSize& minTrack)
     : GraphDialog(templateId, parent, title, templateSize, minTrack),
-      bold_(wxFontInfo(16).FaceName("Arial").Bold()),
-      plain_(wxFontInfo(10).FaceName("Arial")) {
+      bold_(wxFontInfo(16).FaceName(wxS("Arial")).Bold()),
+      plain_(wxFontInfo(10).FaceName(wxS("Arial"))) {
     input = MeterInputFrom(*SorvDeviceSetupGet());
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputBlock(); }, UM_INPUT_BLOCK_READY);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputOverrun(); }, UM_INPUT_OVERRUN);
@@ -53,9 +53,9 @@ wxComboBox* CMeterDlg::AddLabelledCombo(int id, const char* label, int y, const 
 }
 
 CStaticFontColor* CMeterDlg::AddReadout(int id, const char* text, const wxPoint& pos, bool bold, unsigned flags) {
-    auto* t = new CStaticFontColor(this, id, text, pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
+    auto* t = new CStaticFontColor(this, id, wxString::FromUTF8(text), pos, wxSize(bold ? 190 : 150, bold ? 26 : 18));
     t->SetTextFont(bold ? &bold_ : &plain_, flags);
-    t->SetText(text);
+    t->SetText(wxString::FromUTF8(text));
     return t;
 }
 
@@ -70,9 +70,9 @@ void CMeterDlg::SetReadout(int id, const wxString& text) {
 
 wxMenu* CMeterDlg::AddSetupMenu(const wxPoint& pos, const wxSize& size) {
     setup_ = new wxMenu;
-    setup_->Append(CommandId(kAudioDevices), "&Audio devices");
-    setup_->Append(CommandId(kCalibrate), "&Calibrate audio devices");
-    AddMenuButton("Setup", setup_, pos, size);
+    setup_->Append(CommandId(kAudioDevices), wxS("&Audio devices"));
+    setup_->Append(CommandId(kCalibrate), wxS("&Calibrate audio devices"));
+    AddMenuButton(wxS("Setup"), setup_, pos, size);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         StopMeter();
         SorvAudioDevicesDialog(this);
@@ -91,9 +91,9 @@ int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
     const wxSize client = GetClientSize();
     new wxWindow(this, placeholderId, wxPoint(0, kMeterGraphTop), wxSize(660, client.y - kMeterGraphTop - 4));
     AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
-    AddColumnLabel("Top", kMeterGraphTop + 4);
+    AddColumnLabel(wxS("Top"), kMeterGraphTop + 4);
     AddSpin(kTopSpin, wxPoint(668, kMeterGraphTop + 20), wxDefaultSize);
-    AddColumnLabel("Range", kMeterGraphTop + 50);
+    AddColumnLabel(wxS("Range"), kMeterGraphTop + 50);
     AddSpin(kRangeSpin, wxPoint(668, kMeterGraphTop + 66), wxDefaultSize);
     AddControl(kTopSpin, kAnchorMoveRight);
     AddControl(kRangeSpin, kAnchorMoveRight);
@@ -109,7 +109,7 @@ void CMeterDlg::AddColumnLabel(const char* text, int y) {
 }
 
 void CMeterDlg::AddColumnButton(int id, const char* text, int y) {
-    new wxButton(this, id, text, wxPoint(668, y), wxSize(88, 26));
+    new wxButton(this, id, wxString::FromUTF8(text), wxPoint(668, y), wxSize(88, 26));
     AddControl(id, kAnchorMoveRight);
 }
 

@@ -12,7 +12,7 @@ namespace {
 // The statistics use CR LF line ends; the text control shows plain LF.
 wxString ForDisplay(const std::string& text) {
     wxString s = wxString::FromUTF8(text);
-    s.Replace("\r\n", "\n");
+    s.Replace(wxS("\r\n"), wxS("\n"));
     return s;
 }
 
@@ -25,17 +25,17 @@ CMeterInfoDlg::CMeterInfoDlg(wxWindow* parent, const wxString& caption, const st
     auto* top = new wxBoxSizer(wxVERTICAL);
     statistics_ = new wxTextCtrl(this, kIdStatistics, wxEmptyString, wxDefaultPosition, wxSize(460, 300),
                                  wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL);
-    statistics_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
+    statistics_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName(wxS("Courier New"))));
     statistics_->SetValue(ForDisplay(statistics));
     top->Add(statistics_, 3, wxEXPAND | wxALL, 8);
-    top->Add(new wxStaticText(this, wxID_ANY, "User supplied additional information:"), 0, wxLEFT | wxRIGHT, 8);
+    top->Add(new wxStaticText(this, wxID_ANY, wxS("User supplied additional information:")), 0, wxLEFT | wxRIGHT, 8);
     note_ = new wxTextCtrl(this, kIdNote, wxEmptyString, wxDefaultPosition, wxSize(460, 90), wxTE_MULTILINE);
     if (!note.empty()) note_->ChangeValue(wxString::FromUTF8(note));
     top->Add(note_, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdCopy, "Copy"), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, kIdCopy, wxS("Copy")), 0, wxRIGHT, 8);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
     SetEscapeId(wxID_CANCEL);

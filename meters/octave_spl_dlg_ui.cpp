@@ -15,7 +15,7 @@
 #include "shell/ui/peak_meter.h"
 
 COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Octave SPL and Noise Rating ", wxSize(760, 560), wxSize(640, 460)),
+    : CBandMeterDlg(kTemplateId, parent, wxS("Octave SPL and Noise Rating "), wxSize(760, 560), wxSize(640, 460)),
       graph(*SorvOctSplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const OctSplParams& p = *SorvOctSplParamsGet();
@@ -23,8 +23,8 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
 
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
-    const wxString ratings[] = {"None", "NR", "NC", "PNC", "RC", "NCB"};
-    rating_ = AddLabelledCombo(kRatingType, "Noise rating type", 166, ratings, 6, 4);
+    const wxString ratings[] = {wxS("None"), wxS("NR"), wxS("NC"), wxS("PNC"), wxS("RC"), wxS("NCB")};
+    rating_ = AddLabelledCombo(kRatingType, wxS("Noise rating type"), 166, ratings, 6, 4);
     AddReadout(kLevelReadout, "SPL", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRatingReadout, "NR", wxPoint(450, 90), true, kRightAligned);
     AddBandGraph(&graph);
@@ -56,7 +56,7 @@ bool COctaveSplDlg::OnInitDialog() {
 }
 
 void COctaveSplDlg::ShowCaption(const std::string& fileName) {
-    SetTitle(wxString::Format("Octave SPL (%s)", wxString::FromUTF8(fileName)));
+    SetTitle(wxString::Format(wxS("Octave SPL (%s)"), wxString::FromUTF8(fileName)));
 }
 
 void COctaveSplDlg::ReadControls() {

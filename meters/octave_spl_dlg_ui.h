@@ -33,7 +33,7 @@ public:
 
 protected:
     void OnSetup() override;
-    wxString CreateFailureText() const override { return "Can't create graph object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create graph object...\n"); }
     void OnInputBlock() override;
     void OnOpen() override;
     void OnSave() override;

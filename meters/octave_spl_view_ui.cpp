@@ -69,8 +69,9 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
         if (curve.label.empty() || curve.points.empty()) continue;
         const auto& last = curve.points.back();
         if (!model.CurveLabelShown(last.second)) continue;
-        const wxSize e = dc.GetTextExtent(curve.label);
-        dc.DrawText(curve.label, mapper_.WorldToPixelX(last.first) + 4, mapper_.WorldToPixelY(last.second) - e.y / 2);
+        const wxString label = wxString::FromUTF8(curve.label);
+        const wxSize e = dc.GetTextExtent(label);
+        dc.DrawText(label, mapper_.WorldToPixelX(last.first) + 4, mapper_.WorldToPixelY(last.second) - e.y / 2);
     }
     if (model.record) {
         dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
@@ -94,21 +95,21 @@ void COctaveSplView::Draw(wxDC& dc, const wxRect& area) {
 // ---- COctSplViewParams ----
 
 COctSplViewParams::COctSplViewParams(wxWindow* parent, OctSplParams& settings, std::function<void()> apply)
-    : wxDialog(parent, wxID_ANY, "Octave Noise Rating Graph Setup"), settings_(settings), apply_(std::move(apply)) {
+    : wxDialog(parent, wxID_ANY, wxS("Octave Noise Rating Graph Setup")), settings_(settings), apply_(std::move(apply)) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* fields = new wxFlexGridSizer(2, 4, 4);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Magnitude top (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    top_ = new wxTextCtrl(this, kTop, "", wxDefaultPosition, wxSize(90, -1));
+    fields->Add(new wxStaticText(this, wxID_ANY, wxS("Magnitude top (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    top_ = new wxTextCtrl(this, kTop, wxS(""), wxDefaultPosition, wxSize(90, -1));
     fields->Add(top_);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Magnitude range (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    range_ = new wxTextCtrl(this, kRange, "", wxDefaultPosition, wxSize(90, -1));
+    fields->Add(new wxStaticText(this, wxID_ANY, wxS("Magnitude range (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    range_ = new wxTextCtrl(this, kRange, wxS(""), wxDefaultPosition, wxSize(90, -1));
     fields->Add(range_);
     top->Add(fields, 0, wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxALL, 8);
     SetSizerAndFit(top);
     top_->ChangeValue(wxString::FromUTF8(MeterFormat("%g", settings_.magnTop)));
@@ -117,8 +118,8 @@ COctSplViewParams::COctSplViewParams(wxWindow* parent, OctSplParams& settings, s
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         settings_.magnTop = 100;
         settings_.magnRange = 100;
-        top_->ChangeValue("100");
-        range_->ChangeValue("100");
+        top_->ChangeValue(wxS("100"));
+        range_->ChangeValue(wxS("100"));
         if (apply_) apply_();
     }, kDefault);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Store(); }, kUpdate);

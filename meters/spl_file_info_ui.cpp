@@ -3,5 +3,5 @@
 #include "meters/spl_history.h"
 
 CSplFileInfo::CSplFileInfo(wxWindow* parent, CSplHistory& history)
-    : CMeterInfoDlg(parent, "SPL statistics and user info", history.StatisticsHead(CSplHistory::HeadForm::Dialog),
+    : CMeterInfoDlg(parent, wxS("SPL statistics and user info"), history.StatisticsHead(CSplHistory::HeadForm::Dialog),
                     history.note) {}

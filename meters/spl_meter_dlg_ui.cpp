@@ -29,51 +29,51 @@ constexpr int kRates[] = {44100, 48000, 96000};
 }  // namespace
 
 CDlgSPL::CDlgSPL(wxWindow* parent)
-    : CMeterDlg(kTemplateId, parent, "Integrating SPL meter", wxSize(760, 560), wxSize(640, 510)),
+    : CMeterDlg(kTemplateId, parent, wxS("Integrating SPL meter"), wxSize(760, 560), wxSize(640, 510)),
       graph(*SorvSplMeterParamsGet()) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     const SplMeterParams& p = *SorvSplMeterParamsGet();
 
     file_ = new wxMenu;
-    file_->Append(CommandId(kOpen), "&Open SPL history file");
-    file_->Append(CommandId(kSave), "&Save SPL history file");
+    file_->Append(CommandId(kOpen), wxS("&Open SPL history file"));
+    file_->Append(CommandId(kSave), wxS("&Save SPL history file"));
     auto* exportMenu = new wxMenu;
-    exportMenu->Append(CommandId(kExportFastText), "&ASCII (100ms logged)");
-    exportMenu->Append(CommandId(kExportSecondsText), "A&SCII (1s  logged)");
-    exportMenu->Append(CommandId(kExportTenText), "ASC&II (10s logged max)");
-    exportMenu->Append(CommandId(kExportFastCsv), "&CSV file (100ms logged)");
-    exportMenu->Append(CommandId(kExportSecondsCsv), "C&SV file (1s logged)");
-    exportMenu->Append(CommandId(kExportTenCsv), "CS&V file (10s logged max)");
-    file_->AppendSubMenu(exportMenu, "Export..");
-    file_->Append(CommandId(kStatistics), "&File statistics and user info");
+    exportMenu->Append(CommandId(kExportFastText), wxS("&ASCII (100ms logged)"));
+    exportMenu->Append(CommandId(kExportSecondsText), wxS("A&SCII (1s  logged)"));
+    exportMenu->Append(CommandId(kExportTenText), wxS("ASC&II (10s logged max)"));
+    exportMenu->Append(CommandId(kExportFastCsv), wxS("&CSV file (100ms logged)"));
+    exportMenu->Append(CommandId(kExportSecondsCsv), wxS("C&SV file (1s logged)"));
+    exportMenu->Append(CommandId(kExportTenCsv), wxS("CS&V file (10s logged max)"));
+    file_->AppendSubMenu(exportMenu, wxS("Export.."));
+    file_->Append(CommandId(kStatistics), wxS("&File statistics and user info"));
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->Append(kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("File", file_, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Edit", edit_, wxPoint(52, 0), wxSize(50, 24));
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->Append(kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("File"), file_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(52, 0), wxSize(50, 24));
     AddSetupMenu(wxPoint(104, 0), wxSize(56, 24));
 
     // Left column: the meter's controls; right: the read-outs; below: the graph and its controls.
-    new wxButton(this, kRecReset, "Rec/Reset", wxPoint(4, 30), wxSize(90, 28));
-    new wxButton(this, kStop, "Stop", wxPoint(100, 30), wxSize(90, 28));
-    record_ = new wxCheckBox(this, kRecordHistory, "Record SPL history", wxPoint(4, 64));
-    stopOnLogged_ = new wxCheckBox(this, kStopOnLogged, "Stop on reaching logging time", wxPoint(4, 86));
-    new wxStaticText(this, wxID_ANY, "Data logging time (H M S)", wxPoint(4, 110));
+    new wxButton(this, kRecReset, wxS("Rec/Reset"), wxPoint(4, 30), wxSize(90, 28));
+    new wxButton(this, kStop, wxS("Stop"), wxPoint(100, 30), wxSize(90, 28));
+    record_ = new wxCheckBox(this, kRecordHistory, wxS("Record SPL history"), wxPoint(4, 64));
+    stopOnLogged_ = new wxCheckBox(this, kStopOnLogged, wxS("Stop on reaching logging time"), wxPoint(4, 86));
+    new wxStaticText(this, wxID_ANY, wxS("Data logging time (H M S)"), wxPoint(4, 110));
     // Hours, minutes and seconds, each with its arrows beside it.
-    hours_ = new wxTextCtrl(this, kHours, "0", wxPoint(4, 128), wxSize(46, 26));
+    hours_ = new wxTextCtrl(this, kHours, wxS("0"), wxPoint(4, 128), wxSize(46, 26));
     AddSpin(kHoursSpin, wxPoint(52, 128), wxDefaultSize);
-    minutes_ = new wxTextCtrl(this, kMinutes, "10", wxPoint(76, 128), wxSize(40, 26));
+    minutes_ = new wxTextCtrl(this, kMinutes, wxS("10"), wxPoint(76, 128), wxSize(40, 26));
     AddSpin(kMinutesSpin, wxPoint(118, 128), wxDefaultSize);
-    seconds_ = new wxTextCtrl(this, kSeconds, "30", wxPoint(142, 128), wxSize(40, 26));
+    seconds_ = new wxTextCtrl(this, kSeconds, wxS("30"), wxPoint(142, 128), wxSize(40, 26));
     AddSpin(kSecondsSpin, wxPoint(184, 128), wxDefaultSize);
     // The four choices, each with its label, in a column of their own.
-    const wxString letters[] = {"A", "C", "Z (Lin)"}, times[] = {"Slow", "Fast", "Impulse"},
-                   rates[] = {"44100", "48000", "96000"};
-    level_ = AddLabelledCombo(kLevelWeighting, "Weighting", 28, letters, 3, 232, 106);
-    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 62, times, 3, 232, 106);
-    leq_ = AddLabelledCombo(kLeqWeighting, "Leq weighting", 96, letters, 3, 232, 106);
-    rate_ = AddLabelledCombo(kRate, "Rate (Hz)", 130, rates, 3, 232, 106);
+    const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse")},
+                   rates[] = {wxS("44100"), wxS("48000"), wxS("96000")};
+    level_ = AddLabelledCombo(kLevelWeighting, wxS("Weighting"), 28, letters, 3, 232, 106);
+    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 62, times, 3, 232, 106);
+    leq_ = AddLabelledCombo(kLeqWeighting, wxS("Leq weighting"), 96, letters, 3, 232, 106);
+    rate_ = AddLabelledCombo(kRate, wxS("Rate (Hz)"), 130, rates, 3, 232, 106);
     AddPeakMeter(wxPoint(4, 162), wxSize(330, 30));
     // Bold for the three main values, plain for the rest; right-aligned but the
     // time, which is left-aligned.
@@ -86,11 +86,11 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(450, 171), false, kLeftAligned)->SetSize(wxSize(190, 18));
 
     const int row = AddGraphColumn(&graph, kGraph);
-    AddColumnLabel("Time zoom", row);
+    AddColumnLabel(wxS("Time zoom"), row);
     AddSpin(kTimeZoomSpin, wxPoint(668, row + 16), wxDefaultSize);
-    AddColumnButton(kAllButton, "All", row + 46);
-    AddColumnButton(kMaxButton, "Max", row + 74);
-    AddColumnLabel("Scroll", row + 104);
+    AddColumnButton(kAllButton, wxS("All"), row + 46);
+    AddColumnButton(kMaxButton, wxS("Max"), row + 74);
+    AddColumnLabel(wxS("Scroll"), row + 104);
     AddSpin(kScrollSpin, wxPoint(668, row + 120), wxDefaultSize);
     for (int id : {kTimeZoomSpin, kScrollSpin}) AddControl(id, kAnchorMoveRight);
 
@@ -141,7 +141,7 @@ bool CDlgSPL::OnInitDialog() {
         graph.SetHistory(theSplHistory);
     }
     if (theSplHistory && !theSplHistory->filePath.empty())
-        SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(theSplHistory->filePath.filename().string())));
+        SetTitle(wxString::Format(wxS("SPL meter (%s)"), wxString::FromUTF8(theSplHistory->filePath.filename().string())));
     record_->SetValue(engine.recordHistory);
     stopOnLogged_->SetValue(engine.stopOnLogged);
     level_->SetSelection(MeterLetterIndex(kLetters, engine.levelLetter));
@@ -272,7 +272,7 @@ void CDlgSPL::OnLoggingSpin(wxSpinEvent& e) {
         long v = 0;
         t->GetValue().ToLong(&v);
         const int n = hours ? SplLoggingHoursStep(int(v), delta) : SplLoggingWrapStep(int(v), delta);
-        t->ChangeValue(wxString::Format("%d", n));
+        t->ChangeValue(wxString::Format(wxS("%d"), n));
     };
     switch (e.GetId()) {
         case kHoursSpin: step(hours_, true); break;
@@ -313,7 +313,7 @@ void CDlgSPL::OnOpen() {
     c.proposedName = "*.spl";
     const auto path = ChooseFile(c, this);
     if (!path || !theSplHistory || !theSplHistory->ReadFile(*path)) return;
-    SetTitle(wxString::Format("SPL meter (%s)", wxString::FromUTF8(path->filename().string())));
+    SetTitle(wxString::Format(wxS("SPL meter (%s)"), wxString::FromUTF8(path->filename().string())));
     graph.Refresh(false);
 }
 
@@ -375,7 +375,7 @@ void CDlgSPL::OnSave() {
     c.proposedName = theSplHistory->filePath.filename().string();
     const auto path = ChooseFile(c, this);
     if (!path || !theSplHistory->WriteFile(*path)) return;
-    SetTitle(wxString::Format("Integrating SPL meter (%s)", wxString::FromUTF8(path->filename().string())));
+    SetTitle(wxString::Format(wxS("Integrating SPL meter (%s)"), wxString::FromUTF8(path->filename().string())));
 }
 
 void RunSplMeter(wxWindow* frame) {

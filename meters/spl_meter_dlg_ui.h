@@ -49,7 +49,7 @@ public:
 
 protected:
     void OnSetup() override;
-    wxString CreateFailureText() const override { return "Can't create graph object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create graph object...\n"); }
 
 private:
     void OnInputBlock() override;

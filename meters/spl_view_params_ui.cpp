@@ -22,27 +22,27 @@ constexpr int kTimeSpins[6] = {CSplViewParams::kMaxHoursSpin, CSplViewParams::kM
 }  // namespace
 
 CSplViewParams::CSplViewParams(wxWindow* parent, SplMeterParams& settings, std::function<void()> apply)
-    : wxDialog(parent, wxID_ANY, "SPL graph setup"), settings_(settings), apply_(std::move(apply)) {
+    : wxDialog(parent, wxID_ANY, wxS("SPL graph setup")), settings_(settings), apply_(std::move(apply)) {
     values = SplGraphSetupFrom(settings_);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* levels = new wxFlexGridSizer(2, 4, 4);
-    levels->Add(new wxStaticText(this, wxID_ANY, "Magn top (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    top_ = new wxTextCtrl(this, kTop, "", wxDefaultPosition, wxSize(80, -1));
+    levels->Add(new wxStaticText(this, wxID_ANY, wxS("Magn top (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    top_ = new wxTextCtrl(this, kTop, wxS(""), wxDefaultPosition, wxSize(80, -1));
     levels->Add(top_);
-    levels->Add(new wxStaticText(this, wxID_ANY, "Magn range (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    range_ = new wxTextCtrl(this, kRange, "", wxDefaultPosition, wxSize(80, -1));
+    levels->Add(new wxStaticText(this, wxID_ANY, wxS("Magn range (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    range_ = new wxTextCtrl(this, kRange, wxS(""), wxDefaultPosition, wxSize(80, -1));
     levels->Add(range_);
     top->Add(levels, 0, wxALL, 8);
 
     auto* times = new wxFlexGridSizer(7, 4, 4);
-    times->Add(new wxStaticText(this, wxID_ANY, ""));
+    times->Add(new wxStaticText(this, wxID_ANY, wxS("")));
     for (const char* head : {"Hours", "", "Minutes", "", "Seconds", ""})
-        times->Add(new wxStaticText(this, wxID_ANY, head));
+        times->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(head)));
     for (int row = 0; row < 2; ++row) {
-        times->Add(new wxStaticText(this, wxID_ANY, row == 0 ? "Graph max" : "Graph min"), 0, wxALIGN_CENTER_VERTICAL);
+        times->Add(new wxStaticText(this, wxID_ANY, row == 0 ? wxS("Graph max") : wxS("Graph min")), 0, wxALIGN_CENTER_VERTICAL);
         for (int k = 0; k < 3; ++k) {
             const int i = row * 3 + k;
-            time_[i] = new wxTextCtrl(this, kTimeEdits[i], "", wxDefaultPosition, wxSize(50, -1));
+            time_[i] = new wxTextCtrl(this, kTimeEdits[i], wxS(""), wxDefaultPosition, wxSize(50, -1));
             times->Add(time_[i]);
             times->Add(new wxSpinButton(this, kTimeSpins[i], wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL));
             Bind(wxEVT_SPIN_UP, &CSplViewParams::OnSpin, this, kTimeSpins[i]);
@@ -52,31 +52,31 @@ CSplViewParams::CSplViewParams(wxWindow* parent, SplMeterParams& settings, std::
     top->Add(times, 0, wxALL, 8);
 
     auto* curves = new wxBoxSizer(wxHORIZONTAL);
-    leq_ = new wxCheckBox(this, kLeq, "Leq");
-    lf_ = new wxCheckBox(this, kLf, "Lfast");
-    ls_ = new wxCheckBox(this, kLs, "Lslow");
-    li_ = new wxCheckBox(this, kLi, "Limpulse");
-    lcpk_ = new wxCheckBox(this, kLcpk, "Lpeak");
+    leq_ = new wxCheckBox(this, kLeq, wxS("Leq"));
+    lf_ = new wxCheckBox(this, kLf, wxS("Lfast"));
+    ls_ = new wxCheckBox(this, kLs, wxS("Lslow"));
+    li_ = new wxCheckBox(this, kLi, wxS("Limpulse"));
+    lcpk_ = new wxCheckBox(this, kLcpk, wxS("Lpeak"));
     for (wxCheckBox* c : {leq_, lf_, ls_, li_, lcpk_}) curves->Add(c, 0, wxRIGHT, 8);
     top->Add(curves, 0, wxALL, 8);
-    thick_ = new wxCheckBox(this, kThick, "Thick plot lines");
+    thick_ = new wxCheckBox(this, kThick, wxS("Thick plot lines"));
     top->Add(thick_, 0, wxALL, 8);
     auto* show = new wxBoxSizer(wxHORIZONTAL);
-    show->Add(new wxStaticText(this, wxID_ANY, "Show"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    const wxString modes[] = {" SPL history record graph",   " Leq level - large font",
-                              " SPL (Slow) - large font",    " SPL (Fast) - large font ",
-                              " SPL (Impulse) - large font", " Peak SPL - large font"};
+    show->Add(new wxStaticText(this, wxID_ANY, wxS("Show")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    const wxString modes[] = {wxS(" SPL history record graph"),   wxS(" Leq level - large font"),
+                              wxS(" SPL (Slow) - large font"),    wxS(" SPL (Fast) - large font "),
+                              wxS(" SPL (Impulse) - large font"), wxS(" Peak SPL - large font")};
     show_ = new wxChoice(this, kShow, wxDefaultPosition, wxDefaultSize, 6, modes);
     show->Add(show_);
     top->Add(show, 0, wxALL, 8);
-    localTime_ = new wxCheckBox(this, kLocalTime, "Show local time");
+    localTime_ = new wxCheckBox(this, kLocalTime, wxS("Show local time"));
     top->Add(localTime_, 0, wxALL, 8);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxALL, 8);
     SetSizerAndFit(top);
 
@@ -97,7 +97,7 @@ bool CSplViewParams::TransferDataToWindow() {
     DlgShowFloat(range_, values.range);
     const int t[6] = {values.maxHours, values.maxMinutes, values.maxSeconds,
                       values.minHours, values.minMinutes, values.minSeconds};
-    for (int i = 0; i < 6; ++i) time_[i]->ChangeValue(wxString::Format("%d", t[i]));
+    for (int i = 0; i < 6; ++i) time_[i]->ChangeValue(wxString::Format(wxS("%d"), t[i]));
     leq_->SetValue(values.leq);
     lf_->SetValue(values.lf);
     ls_->SetValue(values.ls);
@@ -141,6 +141,6 @@ void CSplViewParams::OnSpin(wxSpinEvent& e) {
         if (kTimeSpins[i] != e.GetId()) continue;
         long v = 0;
         time_[i]->GetValue().ToLong(&v);
-        time_[i]->ChangeValue(wxString::Format("%d", SplGraphSetupSpin(int(v), delta, i % 3 == 0)));
+        time_[i]->ChangeValue(wxString::Format(wxS("%d"), SplGraphSetupSpin(int(v), delta, i % 3 == 0)));
     }
 }

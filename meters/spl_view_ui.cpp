@@ -17,8 +17,8 @@ constexpr int kCurveKinds[5] = {'F', 'E', 'S', 'I', 'P'};  // overlay pens 1 to 
 CSplView::CSplView(SplMeterParams& settings) : GraphWindow("SplHistCtrlClass"), model(settings) {
     model.UpdateFromParams();
     model.mode = 0;  // a large-level mode of the settings takes effect with the setup's OK
-    large_ = wxFont(wxFontInfo(70).FaceName("Arial"));
-    index_ = wxFont(wxFontInfo(40).FaceName("Arial"));
+    large_ = wxFont(wxFontInfo(70).FaceName(wxS("Arial")));
+    index_ = wxFont(wxFontInfo(40).FaceName(wxS("Arial")));
     Bind(wxEVT_KEY_DOWN, &CSplView::OnKey, this);
     Bind(wxEVT_MOUSEWHEEL, &CSplView::OnWheelEvent, this);
     Bind(wxEVT_LEFT_DOWN, &CSplView::OnLeft, this);
@@ -88,7 +88,7 @@ void CSplView::DrawHistory(wxDC& dc) {
         const float v = model.top - model.range + float(i) * perDivision;
         const int y = mapper_.WorldToPixelY(v);
         dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
-        const wxString label = wxString::Format("%.1f", double(v));
+        const wxString label = wxString::Format(wxS("%.1f"), double(v));
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
     }
@@ -99,15 +99,15 @@ void CSplView::DrawHistory(wxDC& dc) {
         int hh = 0, mm = 0, ss = 0, cs = 0;
         SecondsToHmsHundredths(t, hh, mm, ss, cs);
         if (model.localTime && hist) AddLocalTimeToHms(hist->startTime, hh, mm, ss);
-        const wxString label = wxString::Format("%02d:%02d:%02d", hh, mm, ss);
+        const wxString label = wxString::Format(wxS("%02d:%02d:%02d"), hh, mm, ss);
         dc.DrawText(label, x - dc.GetTextExtent(label).x / 2, l.plot.GetBottom() + 1 + h / 4);
     }
-    const wxString timeTitle = model.localTime ? "Local Time" : "Rel. Time";
+    const wxString timeTitle = model.localTime ? wxS("Local Time") : wxS("Rel. Time");
     const int textLine = l.plot.GetBottom() + 1 + h + h / 8;
     dc.DrawText(timeTitle, l.plot.GetRight() - dc.GetTextExtent(timeTitle).x / 2, textLine);
-    dc.DrawText("dB", l.plot.x + 2, l.plot.y - h);
+    dc.DrawText(wxS("dB"), l.plot.x + 2, l.plot.y - h);
     dc.SetFont(l.medium);
-    const wxString title = "SPL / Leq record";
+    const wxString title = wxS("SPL / Leq record");
     const wxSize te = dc.GetTextExtent(title);
     dc.DrawText(title, l.plot.x + (l.plot.width - te.x) / 2, l.plot.y - te.y - te.y / 4);
     dc.SetFont(l.small);
@@ -156,8 +156,8 @@ void CSplView::DrawHistory(wxDC& dc) {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(l.plot);
     const int level = hist ? hist->levelLetter : 'A', leqL = hist ? hist->leqLetter : 'A';
-    const wxString names[5] = {wxString::Format("L%cF", level), wxString::Format("L%ceq", leqL),
-                               wxString::Format("L%cS", level), wxString::Format("L%cI", level), "LCpk"};
+    const wxString names[5] = {wxString::Format(wxS("L%cF"), level), wxString::Format(wxS("L%ceq"), leqL),
+                               wxString::Format(wxS("L%cS"), level), wxString::Format(wxS("L%cI"), level), wxS("LCpk")};
     for (int k = 0; k < 5; ++k) {
         const int y = l.plot.GetBottom() + 1 - h - k * h;
         const wxColour c = ColorRefToWx(Colors().OverlayColor(k));
@@ -177,20 +177,20 @@ void CSplView::DrawLargeLevel(wxDC& dc, const wxRect& area) {
     dc.SetTextForeground(ColorRefToWx(Colors().marker));
     dc.SetFont(large_);
     int lw = 0, lh = 0, ld = 0;
-    dc.GetTextExtent("L", &lw, &lh, &ld);
+    dc.GetTextExtent(wxS("L"), &lw, &lh, &ld);
     const int baseline = area.y + area.height / 2 + lh / 2;
-    dc.DrawText("L", area.x + 10, baseline - (lh - ld));
+    dc.DrawText(wxS("L"), area.x + 10, baseline - (lh - ld));
     dc.SetFont(index_);
     const wxString index = wxString::FromUTF8(model.LargeLevelIndex());
     int iw = 0, ih = 0, id = 0;
     dc.GetTextExtent(index, &iw, &ih, &id);
     dc.DrawText(index, area.x + 10 + lw, baseline - (ih - id));
     int dw = 0, dh = 0, dd = 0;
-    dc.GetTextExtent(" dB", &dw, &dh, &dd);
+    dc.GetTextExtent(wxS(" dB"), &dw, &dh, &dd);
     const int dbX = area.GetRight() + 1 - 5 - dw;
-    dc.DrawText(" dB", dbX, baseline - 8 - (dh - dd));
+    dc.DrawText(wxS(" dB"), dbX, baseline - 8 - (dh - dd));
     dc.SetFont(large_);
-    const wxString value = wxString::Format("%.1f", double(model.LargeLevelValue()));
+    const wxString value = wxString::Format(wxS("%.1f"), double(model.LargeLevelValue()));
     int vw = 0, vh = 0, vd = 0;
     dc.GetTextExtent(value, &vw, &vh, &vd);
     dc.DrawText(value, dbX - vw, baseline - (vh - vd));

@@ -41,8 +41,8 @@ void DrawAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout&
     dc.DrawText(unit, l.top.x + 2, titleY);
     dc.DrawText(title, l.plot.x + (l.plot.width - titleSize.x) / 2, titleY);
     dc.SetFont(l.small);
-    const wxSize axis = dc.GetTextExtent("Frequency band (Hz)");
-    dc.DrawText("Frequency band (Hz)", l.plot.GetRight() + 1 - axis.x, areaBottom - l.h / 4 - axis.y);
+    const wxSize axis = dc.GetTextExtent(wxS("Frequency band (Hz)"));
+    dc.DrawText(wxS("Frequency band (Hz)"), l.plot.GetRight() + 1 - axis.x, areaBottom - l.h / 4 - axis.y);
 
     mapper.SetDeviceRect(&dc, l.plot);
     mapper.SetWorldRect(std::log10(kLowHz), bottom, std::log10(kHighHz), top);
@@ -71,7 +71,7 @@ void DrawAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout&
         const double v = bottom + k * division;
         const int y = mapper.WorldToPixelY(v);
         dc.DrawLine(l.plot.x, y, l.plot.GetRight() + 1, y);
-        const wxString label = wxString::Format("%.2f", v);
+        const wxString label = wxString::Format(wxS("%.2f"), v);
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, l.plot.x - 2 - e.x, y - e.y / 2);
     }
@@ -80,8 +80,9 @@ void DrawAxes(wxDC& dc, const GraphWindow& graph, const GraphWindow::PlotLayout&
         dc.DrawLine(x, l.plot.y, x, l.plot.GetBottom() + 1);
         std::string label;
         FormatFreqLabel(label, float(f));
-        const wxSize e = dc.GetTextExtent(label);
-        dc.DrawText(label, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
+        const wxString text = wxString::FromUTF8(label);
+        const wxSize e = dc.GetTextExtent(text);
+        dc.DrawText(text, x - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
     }
 }
 
@@ -150,7 +151,7 @@ void CThirdOct2ChView::Draw(wxDC& dc, const wxRect& area) {
     const PlotLayout& l = layout_;
     FillLayout(dc, l);
     const int areaBottom = area.GetBottom() + 1;
-    DrawAxes(dc, *this, l, area, mapper_, wxString::FromUTF8(model.Title()), "dB", model.bottom,
+    DrawAxes(dc, *this, l, area, mapper_, wxString::FromUTF8(model.Title()), wxS("dB"), model.bottom,
                       model.top);
 
     // The record's curves of the display mode, then every visible overlay's.
@@ -201,29 +202,29 @@ void CThirdOct2ChView::Draw(wxDC& dc, const wxRect& area) {
 
 CDlgChLevelsPar::CDlgChLevelsPar(wxWindow* parent, ChLevelsParams& settings, const ChLevelsParams& defaults,
                                  std::function<void()> apply)
-    : wxDialog(parent, wxID_ANY, "1/3 octave level graph"),
+    : wxDialog(parent, wxID_ANY, wxS("1/3 octave level graph")),
       settings_(settings),
       defaults_(defaults),
       apply_(std::move(apply)) {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* fields = new wxFlexGridSizer(2, 4, 4);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Magnitude top (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    top_ = new wxTextCtrl(this, kTop, "", wxDefaultPosition, wxSize(90, -1));
+    fields->Add(new wxStaticText(this, wxID_ANY, wxS("Magnitude top (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    top_ = new wxTextCtrl(this, kTop, wxS(""), wxDefaultPosition, wxSize(90, -1));
     fields->Add(top_);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Magnitude range (dB)"), 0, wxALIGN_CENTER_VERTICAL);
-    range_ = new wxTextCtrl(this, kRange, "", wxDefaultPosition, wxSize(90, -1));
+    fields->Add(new wxStaticText(this, wxID_ANY, wxS("Magnitude range (dB)")), 0, wxALIGN_CENTER_VERTICAL);
+    range_ = new wxTextCtrl(this, kRange, wxS(""), wxDefaultPosition, wxSize(90, -1));
     fields->Add(range_);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Display"), 0, wxALIGN_CENTER_VERTICAL);
+    fields->Add(new wxStaticText(this, wxID_ANY, wxS("Display")), 0, wxALIGN_CENTER_VERTICAL);
     wxString modes[5];
-    for (int i = 0; i < 5; ++i) modes[i] = kChLevelsDisplayModes[i];
-    mode_ = new wxComboBox(this, kDisplayMode, "", wxDefaultPosition, wxSize(190, -1), 5, modes, wxCB_READONLY);
+    for (int i = 0; i < 5; ++i) modes[i] = wxString::FromUTF8(kChLevelsDisplayModes[i]);
+    mode_ = new wxComboBox(this, kDisplayMode, wxS(""), wxDefaultPosition, wxSize(190, -1), 5, modes, wxCB_READONLY);
     fields->Add(mode_);
     sizer->Add(fields, 0, wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     sizer->Add(buttons, 0, wxALL, 8);
     SetSizerAndFit(sizer);
     ShowValues(settings_.magnTop, settings_.magnRange, settings_.displayMode);

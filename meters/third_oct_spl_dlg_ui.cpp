@@ -20,7 +20,7 @@ constexpr const char* kOc3Filter = "Third octave SPL files(*.oc3)";
 }  // namespace
 
 CThirdOctSplDlg::CThirdOctSplDlg(wxWindow* parent)
-    : CBandMeterDlg(kTemplateId, parent, "Third Octave Spl and Loudness", wxSize(760, 580), wxSize(640, 480)),
+    : CBandMeterDlg(kTemplateId, parent, wxS("Third Octave Spl and Loudness"), wxSize(760, 580), wxSize(640, 480)),
       graph(*SorvOct3SplParamsGet()) {
     SetIcon(SorvProgramIcon());
     const Oct3SplParams& p = *SorvOct3SplParamsGet();
@@ -28,10 +28,10 @@ CThirdOctSplDlg::CThirdOctSplDlg(wxWindow* parent)
 
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
-    new wxStaticText(this, wxID_ANY, "Sound pressure level ", wxPoint(450, 8));
-    new wxStaticText(this, wxID_ANY, "Loudness", wxPoint(4, 172));
-    diffuse_ = new wxCheckBox(this, kDiffuseField, "Diffuse field", wxPoint(80, 170));
-    specific_ = new wxCheckBox(this, kSpecific, "Show Specific Loudness ", wxPoint(190, 170));
+    new wxStaticText(this, wxID_ANY, wxS("Sound pressure level "), wxPoint(450, 8));
+    new wxStaticText(this, wxID_ANY, wxS("Loudness"), wxPoint(4, 172));
+    diffuse_ = new wxCheckBox(this, kDiffuseField, wxS("Diffuse field"), wxPoint(80, 170));
+    specific_ = new wxCheckBox(this, kSpecific, wxS("Show Specific Loudness "), wxPoint(190, 170));
     runLocked.push_back(kDiffuseField);
     AddReadout(kSplReadout, "SPL", wxPoint(450, 30), true, CStaticFontColor::kCentre);
     AddReadout(kLoudnessReadout, "Sone", wxPoint(450, 66), true, CStaticFontColor::kCentre)->SetSize(wxSize(190, 60));
@@ -58,7 +58,7 @@ bool CThirdOctSplDlg::OnInitDialog() {
         graph.AttachData(&record);
         graph.SetSourceFileName("Untitled.oc3");
     }
-    SetTitle("Third Octave SPL and Loudness (Untitled.oc3)");
+    SetTitle(wxS("Third Octave SPL and Loudness (Untitled.oc3)"));
     ShowSettingsControls(engine.weightingIndex, engine.timeIndex, engine.userTime);
     diffuse_->SetValue(engine.diffuseField != 0);
     specific_->SetValue(specificLoudness);
@@ -66,7 +66,7 @@ bool CThirdOctSplDlg::OnInitDialog() {
 }
 
 void CThirdOctSplDlg::ShowFileName(const std::string& fileName) {
-    SetTitle(wxString::Format("Third octave SPL and Loudness (%s)", wxString::FromUTF8(fileName)));
+    SetTitle(wxString::Format(wxS("Third octave SPL and Loudness (%s)"), wxString::FromUTF8(fileName)));
     graph.SetSourceFileName(fileName);
 }
 

@@ -85,7 +85,7 @@ void CThirdOctSplView::DrawSpecificLoudness(wxDC& dc, const wxRect& area) {
     for (int x = 0; x <= 230; x += 10) {
         const int px = mapper_.WorldToPixelX(x);
         dc.DrawLine(px, l.plot.y, px, l.plot.GetBottom() + 1);
-        const wxString label = wxString::Format("%d", x / 10);
+        const wxString label = wxString::Format(wxS("%d"), x / 10);
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, px - e.x / 2, l.plot.GetBottom() + 1 + e.y / 2);
     }
@@ -109,28 +109,28 @@ void CThirdOctSplView::DrawCurves(wxDC& dc) {
 
 CThirdOctSplViewParams::CThirdOctSplViewParams(wxWindow* parent, Oct3SplParams& settings,
                                                const Oct3SplParams& defaults, std::function<void()> apply)
-    : wxDialog(parent, wxID_ANY, "Third octave / Specific Loudness graph parameters"),
+    : wxDialog(parent, wxID_ANY, wxS("Third octave / Specific Loudness graph parameters")),
       settings_(settings),
       apply_(std::move(apply)) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* fields = new wxFlexGridSizer(2, 4, 4);
-    const auto field = [&](const char* label, int id) {
+    const auto field = [&](const wxString& label, int id) {
         fields->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        auto* edit = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1));
+        auto* edit = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
         fields->Add(edit);
         return edit;
     };
-    top_ = field("Magnitude top (dB)", kTop);
-    range_ = field("Magnitude range (dB)", kRange);
-    sone_ = field("Range (bark/sone)", kSoneRange);
+    top_ = field(wxS("Magnitude top (dB)"), kTop);
+    range_ = field(wxS("Magnitude range (dB)"), kRange);
+    sone_ = field(wxS("Range (bark/sone)"), kSoneRange);
     top->Add(fields, 0, wxALL, 8);
-    specific_ = new wxCheckBox(this, kSpecific, "Show Specific loudness graph");
+    specific_ = new wxCheckBox(this, kSpecific, wxS("Show Specific loudness graph"));
     top->Add(specific_, 0, wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxALL, 8);
     SetSizerAndFit(top);
     const auto show = [this](const Oct3SplParams& p) {

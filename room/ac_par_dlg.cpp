@@ -13,39 +13,39 @@
 #include "shell/sorv_records.h"
 
 CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
-    : GraphDialog(kTemplateId, parent, "Room Acoustical Parameters", wxSize(640, 430), wxSize(520, 330)),
+    : GraphDialog(kTemplateId, parent, wxS("Room Acoustical Parameters"), wxSize(640, 430), wxSize(520, 330)),
       set_(set) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
 
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B"));
     overlay_ = new wxMenu;
-    overlay_->Append(CommandId(kManageOverlays), "&Manage overlays\tCtrl+M");
-    overlay_->Append(CommandId(kSetAsOverlay), "&Set as overlay\tCtrl+A");
-    overlay_->Append(CommandId(kDeleteAllOverlays), "Delete &all overlays");
-    overlay_->Append(CommandId(kDeleteLastOverlay), "Delete last &overlay");
-    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(60, 24));
-    AddMenuButton("Overlay", overlay_, wxPoint(62, 0), wxSize(70, 24));
+    overlay_->Append(CommandId(kManageOverlays), wxS("&Manage overlays\tCtrl+M"));
+    overlay_->Append(CommandId(kSetAsOverlay), wxS("&Set as overlay\tCtrl+A"));
+    overlay_->Append(CommandId(kDeleteAllOverlays), wxS("Delete &all overlays"));
+    overlay_->Append(CommandId(kDeleteLastOverlay), wxS("Delete last &overlay"));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(0, 0), wxSize(60, 24));
+    AddMenuButton(wxS("Overlay"), overlay_, wxPoint(62, 0), wxSize(70, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(520, 400));
     // The column's upper group (each spin beside its label, Fit beside Set)
     // and its lower group stay apart down to the smallest size.
-    new wxStaticText(this, kParameterLabel, "Parameter", wxPoint(528, 28));
+    new wxStaticText(this, kParameterLabel, wxS("Parameter"), wxPoint(528, 28));
     parameter_ = new wxChoice(this, kParameter, wxPoint(528, 46), wxSize(96, -1));
     for (int t = 0; t < kAcParTypeCount; ++t) parameter_->Append(AcParGraphModel::TypeName(t));
-    new wxButton(this, kTable, "Table", wxPoint(528, 82), wxSize(96, 26));
-    new wxStaticText(this, kTopLabel, "Top", wxPoint(528, 116));
+    new wxButton(this, kTable, wxS("Table"), wxPoint(528, 82), wxSize(96, 26));
+    new wxStaticText(this, kTopLabel, wxS("Top"), wxPoint(528, 116));
     AddSpin(kTopSpin, wxPoint(588, 112), wxDefaultSize);
-    new wxStaticText(this, kRangeLabel, "Range", wxPoint(528, 144));
+    new wxStaticText(this, kRangeLabel, wxS("Range"), wxPoint(528, 144));
     AddSpin(kRangeSpin, wxPoint(588, 140), wxDefaultSize);
-    new wxButton(this, kFit, "Fit", wxPoint(528, 170), wxSize(46, 26));
-    new wxButton(this, kSet, "Set", wxPoint(578, 170), wxSize(46, 26));
-    new wxButton(this, kOverlays, "Overlays", wxPoint(528, 198), wxSize(96, 26));
-    new wxButton(this, kCopyButton, "Copy", wxPoint(528, 334), wxSize(96, 26));
-    new wxButton(this, kBlackWhiteButton, "B/W", wxPoint(528, 362), wxSize(96, 26));
-    new wxButton(this, wxID_OK, "OK", wxPoint(528, 396), wxSize(96, 26));
+    new wxButton(this, kFit, wxS("Fit"), wxPoint(528, 170), wxSize(46, 26));
+    new wxButton(this, kSet, wxS("Set"), wxPoint(578, 170), wxSize(46, 26));
+    new wxButton(this, kOverlays, wxS("Overlays"), wxPoint(528, 198), wxSize(96, 26));
+    new wxButton(this, kCopyButton, wxS("Copy"), wxPoint(528, 334), wxSize(96, 26));
+    new wxButton(this, kBlackWhiteButton, wxS("B/W"), wxPoint(528, 362), wxSize(96, 26));
+    new wxButton(this, wxID_OK, wxS("OK"), wxPoint(528, 396), wxSize(96, 26));
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);
     for (int id : std::initializer_list<int>{kParameterLabel, kParameter, kTable, kTopLabel, kTopSpin, kRangeLabel,

@@ -40,7 +40,7 @@ public:
 
 protected:
     void OnSetup() override;
-    wxString CreateFailureText() const override { return "Can't create graph object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create graph object...\n"); }
 
 private:
     const CRevEstData* set_;

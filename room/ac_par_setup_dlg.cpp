@@ -21,14 +21,14 @@ void ShowValue(wxTextCtrl* edit, double value) { edit->ChangeValue(wxString::Fro
 }  // namespace
 
 CAcoParGraphSetup::CAcoParGraphSetup(wxWindow* parent, CAcParamsView& graph)
-    : wxDialog(parent, kTemplateId, "Acoustic Parameters Graph Setup"), graph_(graph) {
+    : wxDialog(parent, kTemplateId, wxS("Acoustic Parameters Graph Setup")), graph_(graph) {
     values = AcParSetupFromSettings(*SorvAcParGraphParamsGet());
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto group = [&](const char* title, int rangeId, int minId, wxTextCtrl*& range, wxTextCtrl*& bottom) {
-        auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, title);
+        auto* box = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8(title));
         for (auto [id, label, edit] : {std::tuple{rangeId, "Range", &range}, std::tuple{minId, "Bottom", &bottom}}) {
-            box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-            *edit = new wxTextCtrl(box->GetStaticBox(), id, "", wxDefaultPosition, wxSize(80, -1));
+            box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+            *edit = new wxTextCtrl(box->GetStaticBox(), id, wxS(""), wxDefaultPosition, wxSize(80, -1));
             box->Add(*edit, 0, wxALL, 4);
         }
         top->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
@@ -36,14 +36,14 @@ CAcoParGraphSetup::CAcoParGraphSetup(wxWindow* parent, CAcParamsView& graph)
     group("T60, EDT axis (seconds)", kRangeSec, kMinSec, rangeSec_, minSec_);
     group("Ts axis (miliseconds)", kRangeMs, kMinMs, rangeMs_, minMs_);
     group("C80, C50 axis (dB)", kRangeDb, kMinDb, rangeDb_, minDb_);
-    stepped_ = new wxCheckBox(this, kStepped, "Stepped graph");
+    stepped_ = new wxCheckBox(this, kStepped, wxS("Stepped graph"));
     top->Add(stepped_, 0, wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kUpdate, "Update"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 12);
+    buttons->Add(new wxButton(this, kUpdate, wxS("Update")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 12);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 

@@ -58,7 +58,7 @@ void CAcParamsView::Draw(wxDC& dc, const wxRect& area) {
     const wxSize te = dc.GetTextExtent(title);
     dc.DrawText(title, l.plot.x + (l.plot.width - te.x) / 2, l.top.GetBottom() - te.y);
     dc.SetFont(l.small);
-    const wxString xTitle = " Frequency band (Hz)";
+    const wxString xTitle = wxS(" Frequency band (Hz)");
     const wxSize xe = dc.GetTextExtent(xTitle);
     dc.DrawText(xTitle, l.plot.GetRight() - xe.x, area.GetBottom() - xe.y);
 

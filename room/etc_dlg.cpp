@@ -15,31 +15,31 @@
 #include "shell/vam_doc.h"
 
 CEtcDlg::CEtcDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Impulse Response Envelope (ETC)", wxSize(660, 400)),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Impulse Response Envelope (ETC)"), wxSize(660, 400)),
       pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
-    edit_->Append(CommandId(kSetMarker), "&Set marker");
-    edit_->Append(CommandId(kDeleteMarker), "&Delete marker");
-    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(50, 24));
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B"));
+    edit_->Append(CommandId(kSetMarker), wxS("&Set marker"));
+    edit_->Append(CommandId(kDeleteMarker), wxS("&Delete marker"));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(0, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(540, 374));
     const int x = 548;
-    new wxStaticText(this, kRangeLabel, "dB range", wxPoint(x, 30));
+    new wxStaticText(this, kRangeLabel, wxS("dB range"), wxPoint(x, 30));
     range_ = new wxChoice(this, kRange, wxPoint(x, 48), wxSize(100, -1));
     for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
-    new wxStaticText(this, kWindowLabel, "Window", wxPoint(x, 90));
+    new wxStaticText(this, kWindowLabel, wxS("Window"), wxPoint(x, 90));
     window_ = new wxChoice(this, kWindow, wxPoint(x, 108));
     for (const char* w : {"Uniform", "Half-Hann", "Speech", "Causal"}) window_->Append(w);
     window_->SetSize(wxSize(window_->GetBestSize().x, -1));
-    new wxStaticText(this, kZoomLabel, "Zoom", wxPoint(x, 250));
+    new wxStaticText(this, kZoomLabel, wxS("Zoom"), wxPoint(x, 250));
     AddSpin(kZoomSpin, wxPoint(x, 268), wxDefaultSize);
-    new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, 266), wxSize(60, 22));
-    new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, 290), wxSize(60, 22));
-    new wxStaticText(this, kScrollLabel, "Scroll", wxPoint(x, 324));
+    new wxButton(this, kZoomMax, wxS("Max"), wxPoint(x + 40, 266), wxSize(60, 22));
+    new wxButton(this, kZoomMin, wxS("Min"), wxPoint(x + 40, 290), wxSize(60, 22));
+    new wxStaticText(this, kScrollLabel, wxS("Scroll"), wxPoint(x, 324));
     new ArrowSpin(this, kScrollSpin, wxPoint(x, 342), wxDefaultSize, wxSP_HORIZONTAL);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);

@@ -87,7 +87,7 @@ void CEtcView::DrawAxes(wxDC& dc) {
         const wxString label = wxString::FromUTF8(text);
         dc.DrawText(label, l.plot.x + x - dc.GetTextExtent(label).x / 2, l.plot.GetBottom() + l.h / 2);
     }
-    const wxString unit = xInMs ? "ms" : "samples";
+    const wxString unit = xInMs ? wxS("ms") : wxS("samples");
     dc.DrawText(unit, l.plot.GetRight() - 4 - dc.GetTextExtent(unit).x, l.plot.GetBottom() + l.h / 2);
 }
 

@@ -14,18 +14,18 @@
 #include "room/room_param_table.h"
 
 CDlgGridReport::CDlgGridReport(const CRevEstData* set, wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Grid Report", wxDefaultPosition, wxSize(680, 410)),
+    : wxDialog(parent, kTemplateId, wxS("Grid Report"), wxDefaultPosition, wxSize(680, 410)),
       set_(set) {
     SetIcon(SorvProgramIcon());
     auto* top = new wxBoxSizer(wxVERTICAL);
     grid_ = new wxGrid(this, kGrid, wxDefaultPosition, wxSize(660, 340));
     top->Add(grid_, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kCopy, "Copy"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kSaveCsv, "Save (.csv)"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kSaveText, "Save (ASCII)"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kCopy, wxS("Copy")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kSaveCsv, wxS("Save (.csv)")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kSaveText, wxS("Save (ASCII)")), 0, wxRIGHT, 6);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizer(top);
     Layout();

@@ -8,23 +8,23 @@
 #include "shell/vam_doc.h"
 
 CMtfDlg::CMtfDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Modulation Transfer Function", wxSize(560, 380), wxSize(400, 270)),
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Modulation Transfer Function"), wxSize(560, 380), wxSize(400, 270)),
       pirView_(view) {
     SetIcon(SorvProgramIcon());
     auto* edit = new wxMenu;
-    edit->Append(graphcmd::kCopy, "&Copy\tCtrl+C");
-    edit->AppendCheckItem(graphcmd::kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("Edit", edit, wxPoint(0, 0), wxSize(50, 24));
+    edit->Append(graphcmd::kCopy, wxS("&Copy\tCtrl+C"));
+    edit->AppendCheckItem(graphcmd::kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("Edit"), edit, wxPoint(0, 0), wxSize(50, 24));
     auto* band = new wxMenu;
     const char* names[7] = {"&125 Hz", "250Hz", "&500Hz", "1000Hz", "2000Hz", "4000Hz", "8000Hz"};
     for (int k = 0; k < 7; ++k) {
-        band->Append(BandId(k), names[k]);
+        band->Append(BandId(k), wxString::FromUTF8(names[k]));
         const float centre = MtfModel::kBands[k];
         Bind(wxEVT_MENU, [this, centre](wxCommandEvent&) {
             if (HasGraph()) graph.SetBand(centre);
         }, BandId(k));
     }
-    AddMenuButton("Band", band, wxPoint(52, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Band"), band, wxPoint(52, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(2, 28), wxSize(556, 350));
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);

@@ -27,7 +27,7 @@ public:
     CMtfView graph;
 
 protected:
-    wxString CreateFailureText() const override { return "Can't create MtfView object...\n"; }
+    wxString CreateFailureText() const override { return wxS("Can't create MtfView object...\n"); }
 
 private:
     CPirView& pirView_;

@@ -52,7 +52,7 @@ void CMtfView::Draw(wxDC& dc, const wxRect& area) {
     const wxSize te = dc.GetTextExtent(title);
     dc.DrawText(title, l.top.x + 2, l.plot.y - te.y - te.y / 5);
     dc.SetFont(l.small);
-    const wxString caption = "Modulation frequency (Hz)";
+    const wxString caption = wxS("Modulation frequency (Hz)");
     const wxSize ce = dc.GetTextExtent(caption);
     dc.DrawText(caption, l.plot.GetRight() - ce.x, area.GetBottom() + 1 - ce.y - ce.y / 4);
 

@@ -26,49 +26,49 @@ constexpr const char* kBandNames[] = {"Wide", "62.5Hz", "125 Hz", "250 Hz", "500
 }  // namespace
 
 CRevDlg::CRevDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Acoustical Energy Decay", wxSize(680, 420)), pirView_(view) {
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Acoustical Energy Decay"), wxSize(680, 420)), pirView_(view) {
     using namespace graphcmd;
     SetIcon(SorvProgramIcon());
     RevLogInit(log_);
 
     edit_ = new wxMenu;
-    edit_->Append(kCopy, "&Copy\tCtrl+C");
-    edit_->AppendCheckItem(kBlackWhite, "&B/W background color\tCtrl+B");
-    edit_->Append(CommandId(kSetMarker), "&Set marker");
-    edit_->Append(CommandId(kDeleteMarker), "&Delete marker");
+    edit_->Append(kCopy, wxS("&Copy\tCtrl+C"));
+    edit_->AppendCheckItem(kBlackWhite, wxS("&B/W background color\tCtrl+B"));
+    edit_->Append(CommandId(kSetMarker), wxS("&Set marker"));
+    edit_->Append(CommandId(kDeleteMarker), wxS("&Delete marker"));
     iso_menu_ = new wxMenu;
-    iso_menu_->Append(CommandId(sorv_id::kOctGraph), "&Graphical presentation for 1/1 octave bands");
-    iso_menu_->Append(CommandId(sorv_id::kOctTable), "&Table presentation for 1/1 octave bands");
-    iso_menu_->Append(CommandId(sorv_id::kThirdGraph), "G&raphical presentation for 1/3 octave bands");
-    iso_menu_->Append(CommandId(sorv_id::kThirdTable), "Ta&ble presentation for 1/3 octave bands");
+    iso_menu_->Append(CommandId(sorv_id::kOctGraph), wxS("&Graphical presentation for 1/1 octave bands"));
+    iso_menu_->Append(CommandId(sorv_id::kOctTable), wxS("&Table presentation for 1/1 octave bands"));
+    iso_menu_->Append(CommandId(sorv_id::kThirdGraph), wxS("G&raphical presentation for 1/3 octave bands"));
+    iso_menu_->Append(CommandId(sorv_id::kThirdTable), wxS("Ta&ble presentation for 1/3 octave bands"));
     iso_menu_->AppendSeparator();
-    iso_menu_->Append(CommandId(sorv_id::kIsoSetup), "&Setup ");
-    AddMenuButton("Edit", edit_, wxPoint(0, 0), wxSize(50, 24));
-    AddMenuButton("Automatic ISO3382 evaluation", iso_menu_, wxPoint(52, 0), wxSize(220, 24));
+    iso_menu_->Append(CommandId(sorv_id::kIsoSetup), wxS("&Setup "));
+    AddMenuButton(wxS("Edit"), edit_, wxPoint(0, 0), wxSize(50, 24));
+    AddMenuButton(wxS("Automatic ISO3382 evaluation"), iso_menu_, wxPoint(52, 0), wxSize(220, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(560, 364));
-    resultText_ = new wxStaticText(this, kResult, "", wxPoint(4, 396), wxSize(556, 20));
+    resultText_ = new wxStaticText(this, kResult, wxS(""), wxPoint(4, 396), wxSize(556, 20));
     const int x = 568;
-    new wxStaticText(this, kFilterLabel, "Filtering", wxPoint(x, 28));
+    new wxStaticText(this, kFilterLabel, wxS("Filtering"), wxPoint(x, 28));
     band_ = new wxChoice(this, kBand, wxPoint(x, 44), wxSize(100, -1));
-    for (const char* b : kBandNames) band_->Append(b);
-    new wxButton(this, kT60, "T60", wxPoint(x, 78), wxSize(100, 26));
-    new wxStaticText(this, kTailLabel, "Noise Tail", wxPoint(x, 110));
+    for (const char* b : kBandNames) band_->Append(wxString::FromUTF8(b));
+    new wxButton(this, kT60, wxS("T60"), wxPoint(x, 78), wxSize(100, 26));
+    new wxStaticText(this, kTailLabel, wxS("Noise Tail"), wxPoint(x, 110));
     tail_ = new wxChoice(this, kTail, wxPoint(x, 126), wxSize(100, -1));
-    tail_->Append("Auto");
-    for (int k = 1; k <= 19; ++k) tail_->Append(std::to_string(5 * k) + "%");
+    tail_->Append(wxS("Auto"));
+    for (int k = 1; k <= 19; ++k) tail_->Append(wxString::FromUTF8(std::to_string(5 * k) + "%"));
     method_ = new wxChoice(this, kMethod, wxPoint(x, 160), wxSize(100, -1));
-    method_->Append("Trunc");
-    method_->Append("Sub");
-    new wxStaticText(this, kRangeLabel, "dB range", wxPoint(x, 194));
+    method_->Append(wxS("Trunc"));
+    method_->Append(wxS("Sub"));
+    new wxStaticText(this, kRangeLabel, wxS("dB range"), wxPoint(x, 194));
     range_ = new wxChoice(this, kRange, wxPoint(x, 212), wxSize(100, -1));
     for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
-    new wxButton(this, kLog, "Log", wxPoint(x, 250), wxSize(100, 26));
-    new wxStaticText(this, kZoomLabel, "Zoom", wxPoint(x, 290));
+    new wxButton(this, kLog, wxS("Log"), wxPoint(x, 250), wxSize(100, 26));
+    new wxStaticText(this, kZoomLabel, wxS("Zoom"), wxPoint(x, 290));
     AddSpin(kZoomSpin, wxPoint(x, 308), wxDefaultSize);
-    new wxButton(this, kZoomMax, "Max", wxPoint(x + 40, 306), wxSize(60, 22));
-    new wxButton(this, kZoomMin, "Min", wxPoint(x + 40, 330), wxSize(60, 22));
-    new wxStaticText(this, kScrollLabel, "Scroll", wxPoint(x, 362));
+    new wxButton(this, kZoomMax, wxS("Max"), wxPoint(x + 40, 306), wxSize(60, 22));
+    new wxButton(this, kZoomMin, wxS("Min"), wxPoint(x + 40, 330), wxSize(60, 22));
+    new wxStaticText(this, kScrollLabel, wxS("Scroll"), wxPoint(x, 362));
     new ArrowSpin(this, kScrollSpin, wxPoint(x, 380), wxDefaultSize, wxSP_HORIZONTAL);
 
     AddControl(kGraph, kAnchorStretchWidth | kAnchorStretchHeight);

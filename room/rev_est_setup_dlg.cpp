@@ -9,26 +9,26 @@
 #include "shell/ui/dialog_range.h"
 
 CRevAutoEstSetup::CRevAutoEstSetup(wxWindow* parent, AcEstParams* settings)
-    : wxDialog(parent, kTemplateId, "Acoustical Parameters Estimation Setup"),
+    : wxDialog(parent, kTemplateId, wxS("Acoustical Parameters Estimation Setup")),
       values(settings ? *settings : *SorvAcEstParamsGet()),
       settings_(settings ? settings : SorvAcEstParamsGet()) {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* range = new wxStaticBoxSizer(wxVERTICAL, this, "Range of frequency bands");
-    extended_ = new wxCheckBox(range->GetStaticBox(), kExtendedRange, "Extended range\n63Hz-8kHz");
+    auto* range = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Range of frequency bands"));
+    extended_ = new wxCheckBox(range->GetStaticBox(), kExtendedRange, wxS("Extended range\n63Hz-8kHz"));
     extended_->SetValue(values.extendedRange != 0);
     range->Add(extended_, 0, wxALL, 6);
     top->Add(range, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-    auto* method = new wxStaticBoxSizer(wxVERTICAL, this, "Noise removal method");
+    auto* method = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Noise removal method"));
     method_ = new wxChoice(method->GetStaticBox(), kMethod);
-    method_->Append("Truncation (ISO3382)");
-    method_->Append("Subtraction");
+    method_->Append(wxS("Truncation (ISO3382)"));
+    method_->Append(wxS("Subtraction"));
     DlgSelect(method_, values.method);
     method->Add(method_, 0, wxEXPAND | wxALL, 6);
     top->Add(method, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 }

@@ -74,7 +74,7 @@ void CRevView::DrawAxes(wxDC& dc) {
     const PlotLayout& l = layout_;
     dc.SetFont(l.medium);
     dc.SetTextForeground(WindowColor(3));
-    const wxString title = "Energy decay (dB)";
+    const wxString title = wxS("Energy decay (dB)");
     dc.DrawText(title, l.plot.x, l.plot.y - dc.GetTextExtent(title).y - 3);
 
     dc.SetFont(l.small);
@@ -98,7 +98,7 @@ void CRevView::DrawAxes(wxDC& dc) {
         const wxString label = wxString::FromUTF8(model.TimeLabel(x * spp + first));
         dc.DrawText(label, l.plot.x + x - dc.GetTextExtent(label).x / 2, l.plot.GetBottom() + l.h / 2);
     }
-    const wxString unit = model.timeInMs ? "ms" : "samples";
+    const wxString unit = model.timeInMs ? wxS("ms") : wxS("samples");
     dc.DrawText(unit, l.plot.GetRight() - dc.GetTextExtent(unit).x, l.plot.GetBottom() + l.h * 3 / 2);
 }
 

@@ -16,14 +16,14 @@
 #include "shell/vam_doc.h"
 
 CSpatialAcParDlg::CSpatialAcParDlg(const CVamDoc& doc, wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Spatial acoustical parameters", wxDefaultPosition, wxSize(720, 400)),
+    : wxDialog(parent, kTemplateId, wxS("Spatial acoustical parameters"), wxDefaultPosition, wxSize(720, 400)),
       doc_(doc),
       cells_(SpatialCellsEmpty()) {
     SetIcon(SorvProgramIcon());
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(new wxStaticText(this, wxID_ANY,
-                              "A table will show IACC or LF (LFC)  parameters, estimated using current PIR and "
-                              "overlay PIR"),
+                              wxS("A table will show IACC or LF (LFC)  parameters, estimated using current PIR and ")
+                              wxS("overlay PIR")),
              0, wxALL, 6);
     SpatialTableLayout layout;
     layout.iaccLabel =
@@ -51,7 +51,7 @@ void CSpatialAcParDlg::SetIaccMode(bool iacc) {
     iacc_ = iacc;
     iaccRadio_->SetValue(iacc);
     lfRadio_->SetValue(!iacc);
-    estimate_->SetLabel(iacc ? "Estimate IACC" : "Estimate LF");
+    estimate_->SetLabel(iacc ? wxS("Estimate IACC") : wxS("Estimate LF"));
 }
 
 void CSpatialAcParDlg::Estimate() {

@@ -39,7 +39,7 @@ int PcmFormat() { return SorvDeviceSetupGet()->pcmFormat; }
 }  // namespace
 
 CSpatialMeasureDlg::CSpatialMeasureDlg(wxWindow* parent)
-    : wxDialog(parent, kTemplateId, "Measurement of Spatial Acoustical Parameters", wxDefaultPosition,
+    : wxDialog(parent, kTemplateId, wxS("Measurement of Spatial Acoustical Parameters"), wxDefaultPosition,
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
       settings_(*SorvSpatialMeasParamsGet()),
       cells_(SpatialCellsEmpty()) {
@@ -47,38 +47,38 @@ CSpatialMeasureDlg::CSpatialMeasureDlg(wxWindow* parent)
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* upper = new wxBoxSizer(wxHORIZONTAL);
 
-    auto* gen = new wxStaticBoxSizer(wxVERTICAL, this, "Pink noise generator");
+    auto* gen = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Pink noise generator"));
     wxWindow* gb = gen->GetStaticBox();
     length_ = setupdlg::MakeChoice(gb, kLength, {"64k", "128k", "256k"});
     setupdlg::Row(gb, gen, "Sequence length", length_);
     rate_ = setupdlg::MakeChoice(gb, kRate, {"32000", "44100", "48000", "88200", "96000"});
     setupdlg::Row(gb, gen, "Sampling rate (Hz)", rate_);
     level_ = new wxChoice(gb, kLevel);
-    level_->Append(" 0");
-    for (int i = 1; i <= 20; ++i) level_->Append(wxString::Format("-%d", i));
+    level_->Append(wxS(" 0"));
+    for (int i = 1; i <= 20; ++i) level_->Append(wxString::Format(wxS("-%d"), i));
     setupdlg::Row(gb, gen, "Output level (dB)", level_);
-    pinkCutoff_ = new wxTextCtrl(gb, kPinkCutoff, "", wxDefaultPosition, wxSize(70, -1));
+    pinkCutoff_ = new wxTextCtrl(gb, kPinkCutoff, wxS(""), wxDefaultPosition, wxSize(70, -1));
     setupdlg::Row(gb, gen, "Pink cutoff (Hz)", pinkCutoff_);
-    period_ = new wxStaticText(gb, kPeriod, "", wxDefaultPosition, wxSize(90, -1));
+    period_ = new wxStaticText(gb, kPeriod, wxS(""), wxDefaultPosition, wxSize(90, -1));
     setupdlg::Row(gb, gen, "Time constant:", period_);
-    generate_ = new wxToggleButton(gb, kGenerate, "&Generate");
+    generate_ = new wxToggleButton(gb, kGenerate, wxS("&Generate"));
     gen->Add(generate_, 0, wxALL, 3);
     upper->Add(gen, 0, wxEXPAND | wxALL, 5);
 
-    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, "Recorder");
+    auto* rec = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Recorder"));
     wxWindow* rb = rec->GetStaticBox();
-    averages_ = new wxTextCtrl(rb, kAverages, "", wxDefaultPosition, wxSize(70, -1));
+    averages_ = new wxTextCtrl(rb, kAverages, wxS(""), wxDefaultPosition, wxSize(70, -1));
     setupdlg::Row(rb, rec, "Number of averages ", averages_);
-    difference_ = new wxTextCtrl(rb, kDifference, "", wxDefaultPosition, wxSize(90, -1));
+    difference_ = new wxTextCtrl(rb, kDifference, wxS(""), wxDefaultPosition, wxSize(90, -1));
     setupdlg::Row(rb, rec, "Channel difference (dB)", difference_);
-    rec->Add(new wxStaticText(rb, wxID_ANY, "Peak input level (left, right)"), 0, wxLEFT | wxTOP, 3);
+    rec->Add(new wxStaticText(rb, wxID_ANY, wxS("Peak input level (left, right)")), 0, wxLEFT | wxTOP, 3);
     meter_ = new CPeakMeter(rb, kMeter, wxDefaultPosition, wxSize(260, 40));
     rec->Add(meter_, 0, wxEXPAND | wxALL, 3);
     auto* recButtons = new wxBoxSizer(wxHORIZONTAL);
-    record_ = new wxToggleButton(rb, kRecord, "&Record");
+    record_ = new wxToggleButton(rb, kRecord, wxS("&Record"));
     recButtons->Add(record_, 0, wxALL, 3);
     recButtons->AddStretchSpacer();
-    recButtons->Add(new wxButton(rb, kDefault, "&Default"), 0, wxALL, 3);
+    recButtons->Add(new wxButton(rb, kDefault, wxS("&Default")), 0, wxALL, 3);
     rec->Add(recButtons, 0, wxEXPAND);
     upper->Add(rec, 1, wxEXPAND | wxALL, 5);
     top->Add(upper, 0, wxEXPAND);
@@ -161,7 +161,7 @@ void CSpatialMeasureDlg::ReadControls() {
 }
 
 void CSpatialMeasureDlg::ShowPeriod() {
-    period_->SetLabel(PirPeriodLabel(settings_.sequenceLength, settings_.sampleRate));
+    period_->SetLabel(wxString::FromUTF8(PirPeriodLabel(settings_.sequenceLength, settings_.sampleRate)));
 }
 
 void CSpatialMeasureDlg::EnableSettings(bool on) {
@@ -239,7 +239,7 @@ void CSpatialMeasureDlg::OnDefault() {
     SpatialMeasFields f = SpatialShowFields(shown);
     f.channelDifference = plat::FormatPrintf("%f", double(settings_.channelDifferenceDb));
     ShowFields(f);
-    period_->SetLabel(PirPeriodLabel(shown.sequenceLength, shown.sampleRate));
+    period_->SetLabel(wxString::FromUTF8(PirPeriodLabel(shown.sequenceLength, shown.sampleRate)));
 }
 
 bool CSpatialMeasureDlg::StartRecording() {

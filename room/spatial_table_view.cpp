@@ -19,22 +19,22 @@ enum Id { kGrid = 1472, kIacc = 1505, kLf = 1506, kSaveText = 1388, kSaveCsv = 1
 SpatialTableControls AddSpatialTable(wxDialog* d, wxSizer* top, const SpatialTableLayout& layout,
                                      const GridCells& cells, const bool& holdsIacc) {
     SpatialTableControls c;
-    c.iacc = new wxRadioButton(d, kIacc, layout.iaccLabel, wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    c.lf = new wxRadioButton(d, kLf, layout.lfLabel);
+    c.iacc = new wxRadioButton(d, kIacc, wxString::FromUTF8(layout.iaccLabel), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    c.lf = new wxRadioButton(d, kLf, wxString::FromUTF8(layout.lfLabel));
     top->Add(c.iacc, 0, wxLEFT | wxRIGHT, 6);
     top->Add(c.lf, 0, wxLEFT | wxRIGHT | wxTOP, 6);
     c.grid = new wxGrid(d, kGrid, wxDefaultPosition, wxSize(700, layout.gridHeight));
     top->Add(c.grid, 1, wxEXPAND | wxALL, 6);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(d, kSaveText, "Save (ASCII)"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(d, kSaveCsv, "Save (.csv)"), 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(d, kCopy, "Copy"), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(d, kSaveText, wxS("Save (ASCII)")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(d, kSaveCsv, wxS("Save (.csv)")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(d, kCopy, wxS("Copy")), 0, wxRIGHT, 6);
     if (layout.extraId) {
-        c.extra = new wxButton(d, layout.extraId, layout.extraLabel);
+        c.extra = new wxButton(d, layout.extraId, wxString::FromUTF8(layout.extraLabel));
         buttons->Add(c.extra, 0, wxRIGHT, 6);
     }
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(d, wxID_OK, "OK"));
+    buttons->Add(new wxButton(d, wxID_OK, wxS("OK")));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     c.iacc->SetValue(true);
     GridShowCells(c.grid, cells);

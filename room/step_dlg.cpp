@@ -11,18 +11,18 @@
 #include "shell/vam_doc.h"
 
 CStepViewDlg::CStepViewDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), "Step Response", wxSize(680, 440)), pirView_(view) {
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Step Response"), wxSize(680, 440)), pirView_(view) {
     SetIcon(SorvProgramIcon());
     auto* exports = new wxMenu;
-    exports->Append(kExportText, "&ASCII file");
-    exports->Append(kExportCsv, "&CSV file");
+    exports->Append(kExportText, wxS("&ASCII file"));
+    exports->Append(kExportCsv, wxS("&CSV file"));
     auto* file = new wxMenu;
-    file->AppendSubMenu(exports, "Export...");
-    AddMenuButton("File", file, wxPoint(0, 0), wxSize(50, 24));
+    file->AppendSubMenu(exports, wxS("Export..."));
+    AddMenuButton(wxS("File"), file, wxPoint(0, 0), wxSize(50, 24));
     auto* edit = new wxMenu;
-    edit->Append(graphcmd::kCopy, "&Copy\tCtrl+C");
-    edit->AppendCheckItem(graphcmd::kBlackWhite, "&B/W background color\tCtrl+B ");
-    AddMenuButton("Edit", edit, wxPoint(52, 0), wxSize(50, 24));
+    edit->Append(graphcmd::kCopy, wxS("&Copy\tCtrl+C"));
+    edit->AppendCheckItem(graphcmd::kBlackWhite, wxS("&B/W background color\tCtrl+B "));
+    AddMenuButton(wxS("Edit"), edit, wxPoint(52, 0), wxSize(50, 24));
 
     new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(560, 414));
     AddTraceControls(*this, 566, 30, 680 - 566 - 6, [this](int id, int delta) {

@@ -18,7 +18,7 @@ namespace {
 // The reports use CR LF line ends; the text control shows plain LF.
 wxString ForDisplay(const std::string& text) {
     wxString s = wxString::FromUTF8(text);
-    s.Replace("\r\n", "\n");
+    s.Replace(wxS("\r\n"), wxS("\n"));
     return s;
 }
 
@@ -38,12 +38,12 @@ CSpeechReportDlg::CSpeechReportDlg(CPirView& view, const wxString& title, int te
     auto* top = new wxBoxSizer(wxVERTICAL);
     text_ = new wxTextCtrl(this, textId, wxEmptyString, wxDefaultPosition, wxSize(600, 420),
                            wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);
-    text_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
+    text_->SetFont(wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).FaceName(wxS("Courier New"))));
     top->Add(text_, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kCopy, "Copy"), 0, wxRIGHT, 8);
+    buttons->Add(new wxButton(this, kCopy, wxS("Copy")), 0, wxRIGHT, 8);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")));
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(top);
     Bind(wxEVT_INIT_DIALOG, &CSpeechReportDlg::OnInit, this);
@@ -54,18 +54,18 @@ std::string CSpeechReportDlg::Report() const { return compute_(view_); }
 
 void CSpeechReportDlg::OnInit(wxInitDialogEvent& event) {
     event.Skip();
-    text_->ChangeValue("STI calculation");
+    text_->ChangeValue(wxS("STI calculation"));
     text_->Update();
     wxBusyCursor busy;
     text_->ChangeValue(ForDisplay(Report()));
 }
 
 CStiDlg::CStiDlg(CPirView& view)
-    : CSpeechReportDlg(view, "Speech Transmission Index", kText,
+    : CSpeechReportDlg(view, wxS("Speech Transmission Index"), kText,
                        [](const CPirView& v) { return DocumentReport(v, StiReportText); }) {}
 
 CRastiDlg::CRastiDlg(CPirView& view)
-    : CSpeechReportDlg(view, "RASTI", kText, [](const CPirView& v) { return DocumentReport(v, RastiReportText); }) {}
+    : CSpeechReportDlg(view, wxS("RASTI"), kText, [](const CPirView& v) { return DocumentReport(v, RastiReportText); }) {}
 
 bool RunStiReport(CPirView& view, int command) {
     if (!ImpulseResponseDocument(view)) return false;

@@ -31,7 +31,7 @@ int TumoCopyWindowBitmap(wxWindow* window) { return CopyBitmapToClipboard(window
 void TumoClipSizePreset(int index, wxRect* rect) { GetGraphSizeRect(index, rect); }
 
 tumo::CMainFrame* TumoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
-    new wxDocTemplate(&manager, "Tumo Files (*.tum)", "*.tum", "", "tum", "Tumo.Document", "Tumo Document",
+    new wxDocTemplate(&manager, wxS("Tumo Files (*.tum)"), wxS("*.tum"), wxS(""), wxS("tum"), wxS("Tumo.Document"), wxS("Tumo Document"),
                       CLASSINFO(CTumoDoc), CLASSINFO(CTumoView));
     auto* frame = new tumo::CMainFrame(&manager, profile);
     // Help and About belong to the window, so every frame made here has them.
@@ -57,7 +57,7 @@ CTumoApp::~CTumoApp() = default;
 
 void CTumoApp::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
-    parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddParam(wxS("document"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 }
 
 bool CTumoApp::OnCmdLineParsed(wxCmdLineParser& parser) {

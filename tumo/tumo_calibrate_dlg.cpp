@@ -33,38 +33,38 @@ constexpr int kAveragesLo = 1, kAveragesHi = 1000;
 }  // namespace
 
 CCalibrateDlg::CCalibrateDlg(wxWindow* parent, int rate, int fftLength)
-    : wxDialog(parent, 146, "Calibrate Input Channels"),
+    : wxDialog(parent, 146, wxS("Calibrate Input Channels")),
       rate_(rate),
       fftLength_(std::clamp(fftLength, 64, kTumoCalSpectrumLength)) {
     auto* grid = new wxFlexGridSizer(2, 5, 10);
-    auto row = [&](const char* label, wxWindow* control) {
+    auto row = [&](const wxString& label, wxWindow* control) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxEXPAND);
     };
-    row("Seq. length", new wxTextCtrl(this, kLength, std::to_string(fftLength_), wxDefaultPosition, wxSize(90, -1),
+    row(wxS("Seq. length"), new wxTextCtrl(this, kLength, wxString::FromUTF8(std::to_string(fftLength_)), wxDefaultPosition, wxSize(90, -1),
                                       wxTE_READONLY));
-    row("Sampling rate", new wxTextCtrl(this, kRate, std::to_string(rate_), wxDefaultPosition, wxSize(90, -1),
+    row(wxS("Sampling rate"), new wxTextCtrl(this, kRate, wxString::FromUTF8(std::to_string(rate_)), wxDefaultPosition, wxSize(90, -1),
                                         wxTE_READONLY));
     volume_ = new wxChoice(this, kVolume);
-    for (int i = 0; i < kTumoCalVolumes; ++i) volume_->Append(wxString::Format("%ddB", -i));
+    for (int i = 0; i < kTumoCalVolumes; ++i) volume_->Append(wxString::Format(wxS("%ddB"), -i));
     volume_->SetSelection(TumoCalVolumeIndex(TumoGenSetupGet()->GenLevel));
-    row("Output volume (dB)", volume_);
+    row(wxS("Output volume (dB)"), volume_);
     auto* averagesRow = new wxBoxSizer(wxHORIZONTAL);
-    averages_ = new wxTextCtrl(this, kAverages, "1", wxDefaultPosition, wxSize(70, -1));
+    averages_ = new wxTextCtrl(this, kAverages, wxS("1"), wxDefaultPosition, wxSize(70, -1));
     averagesRow->Add(averages_, 1, wxEXPAND);
     averagesRow->Add(new wxSpinButton(this, kAveragesSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL), 0,
                      wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Number of averages"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Number of averages")), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(averagesRow, 0, wxEXPAND);
 
-    generate_ = new wxToggleButton(this, kGenerate, "Generate");
-    calibrate_ = new wxToggleButton(this, kCalibrate, "Calibrate");
+    generate_ = new wxToggleButton(this, kGenerate, wxS("Generate"));
+    calibrate_ = new wxToggleButton(this, kCalibrate, wxS("Calibrate"));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(generate_, 0, wxRIGHT, 6);
     buttons->Add(calibrate_, 0, wxRIGHT, 6);
-    buttons->Add(new wxButton(this, kUncalibrate, "Uncalibrate"), 0);
+    buttons->Add(new wxButton(this, kUncalibrate, wxS("Uncalibrate")), 0);
 
-    status_ = new wxTextCtrl(this, kStatus, "", wxDefaultPosition, wxSize(230, 150),
+    status_ = new wxTextCtrl(this, kStatus, wxS(""), wxDefaultPosition, wxSize(230, 150),
                              wxTE_MULTILINE | wxTE_READONLY);
     meter_ = new CPeakMeter(this, kMeter, wxDefaultPosition, wxSize(300, 40));
     meter_->SetRange(0, 90, 0);
@@ -77,11 +77,11 @@ CCalibrateDlg::CCalibrateDlg(wxWindow* parent, int rate, int fftLength)
     middle->Add(status_, 1, wxEXPAND | wxALL, 10);
     auto* ok = new wxBoxSizer(wxHORIZONTAL);
     ok->AddStretchSpacer();
-    ok->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    ok->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
+    ok->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    ok->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")), 0);
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(middle, 0, wxEXPAND);
-    top->Add(new wxStaticText(this, wxID_ANY, kTumoCalHint), 0, wxLEFT | wxRIGHT, 10);
+    top->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(kTumoCalHint)), 0, wxLEFT | wxRIGHT, 10);
     top->Add(meter_, 0, wxEXPAND | wxALL, 10);
     top->Add(ok, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     SetSizerAndFit(top);
@@ -238,7 +238,7 @@ void CCalibrateDlg::OnSpin(int delta) {
     long value = 1;
     if (!averages_->GetValue().ToLong(&value)) value = 1;
     value = std::clamp(value + delta, long(kAveragesLo), long(kAveragesHi));
-    averages_->ChangeValue(std::to_string(value));
+    averages_->ChangeValue(wxString::FromUTF8(std::to_string(value)));
 }
 
 void CCalibrateDlg::OnLevels() { TumoShowInputLevels(meter_, heldLeft_, heldRight_); }

@@ -55,7 +55,7 @@ bool CTumoDoc::OnNewDocument() {
 
 void CTumoDoc::NewForMeasurement() {
     SetDocumentSaved(false);
-    SetTitle("Untitled");
+    SetTitle(wxS("Untitled"));
     SetFilename(wxEmptyString, true);
     model.New();
     Modify(true);

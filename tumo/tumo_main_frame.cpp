@@ -65,9 +65,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     wxStatusBar* status = CreateStatusBar(4);
     const int widths[4] = {-1, 60, 60, 170};
     status->SetStatusWidths(4, widths);
-    SetStatusText(" L:0dB", 1);
-    SetStatusText(" R:0dB", 2);
-    SetStatusText(" Impedance Measurement", 3);
+    SetStatusText(wxS(" L:0dB"), 1);
+    SetStatusText(wxS(" R:0dB"), 2);
+    SetStatusText(wxS(" Impedance Measurement"), 3);
 
     CreateBars();
     InitTopBar();
@@ -141,34 +141,34 @@ void CMainFrame::CreateBars() {
     auto* vertical = new wxBoxSizer(wxVERTICAL);
 
     topBar_ = new wxPanel(root, wxID_ANY);
-    topBar_->SetName("bar137");
+    topBar_->SetName(wxS("bar137"));
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     auto label = [&](const char* text) {
-        top->Add(new wxStaticText(topBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+        top->Add(new wxStaticText(topBar_, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     };
     label("Gen");
     gen_ = new wxChoice(topBar_, kGenCombo);
-    for (const char* n : kTumoGenNames) gen_->Append(n);
+    for (const char* n : kTumoGenNames) gen_->Append(wxString::FromUTF8(n));
     top->Add(gen_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     start_ = AddBarFrequency(topBar_, top, "Fstart(Hz)", kStartEdit, kStartSpin);
     stop_ = AddBarFrequency(topBar_, top, "Fstop(Hz)", kStopEdit, kStopSpin);
     label("Avg");
     avg_ = new wxChoice(topBar_, kAvgCombo);
-    for (const char* n : kTumoAvgNames) avg_->Append(n);
+    for (const char* n : kTumoAvgNames) avg_->Append(wxString::FromUTF8(n));
     top->Add(avg_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    top->Add(new wxButton(topBar_, kResetButton, "Reset", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+    top->Add(new wxButton(topBar_, kResetButton, wxS("Reset"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, 2);
     topBar_->SetSizer(top);
 
     rightBar_ = new wxPanel(root, wxID_ANY);
-    rightBar_->SetName("bar159");
+    rightBar_->SetName(wxS("bar159"));
     auto* right = new wxBoxSizer(wxVERTICAL);
     AddBarSpin(rightBar_, right, kMaxSpin, "Max");
     AddBarSpin(rightBar_, right, kMinSpin, "Min");
     AddBarSpin(rightBar_, right, kFrHighSpin, "FrHigh");
     AddBarSpin(rightBar_, right, kFrLowSpin, "FrLow");
     for (auto [id, text] : {std::pair{kFitGraph, "Fit"}, std::pair{kGraphSetup, "Set"}})
-        right->Add(new wxButton(rightBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
+        right->Add(new wxButton(rightBar_, CommandId(id), wxString::FromUTF8(text), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 0,
                    wxEXPAND | wxALL, 2);
     rightBar_->SetSizer(right);
 
@@ -187,16 +187,16 @@ CTumoDoc* CMainFrame::Doc() const { return dynamic_cast<CTumoDoc*>(Document()); 
 void CMainFrame::InitTopBar() {
     const TumoTopBar bar = TumoTopBarInit(*TumoMeasureSetupGet(), *TumoGenSetupGet());
     gen_->SetSelection(bar.generator);
-    start_->ChangeValue(bar.low);
-    stop_->ChangeValue(bar.high);
+    start_->ChangeValue(wxString::FromUTF8(bar.low));
+    stop_->ChangeValue(wxString::FromUTF8(bar.high));
     avg_->SetSelection(bar.averaging);
     avg_->Enable(bar.averagingEnabled);
     if (wxWindow* reset = topBar_->FindWindow(kResetButton)) reset->Enable(bar.averagingEnabled);
 }
 
 void CMainFrame::ShowInputLevels(float peakLeft, float peakRight) {
-    SetStatusText(LevelText('L', peakLeft), 1);
-    SetStatusText(LevelText('R', peakRight), 2);
+    SetStatusText(wxString::FromUTF8(LevelText('L', peakLeft)), 1);
+    SetStatusText(wxString::FromUTF8(LevelText('R', peakRight)), 2);
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -249,9 +249,9 @@ void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
     TumoMeasureSetup& setup = *TumoMeasureSetupGet();
     if (e.GetId() == kStartSpin) {
-        if (TumoSpinStart(setup, delta)) start_->ChangeValue(TumoBarFrequency(setup.LowCutOffHz));
+        if (TumoSpinStart(setup, delta)) start_->ChangeValue(wxString::FromUTF8(TumoBarFrequency(setup.LowCutOffHz)));
     } else if (TumoSpinStop(setup, delta)) {
-        stop_->ChangeValue(TumoBarFrequency(setup.HighCutOffHz));
+        stop_->ChangeValue(wxString::FromUTF8(TumoBarFrequency(setup.HighCutOffHz)));
     }
     e.Veto();  // the spin's own value means nothing
 }

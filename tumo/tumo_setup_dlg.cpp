@@ -22,7 +22,7 @@
 
 namespace {
 
-void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* control) {
+void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const wxString& label, wxWindow* control) {
     grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(control, 0, wxEXPAND);
 }
@@ -35,10 +35,10 @@ wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<wxString> i
 
 wxSizer* OkCancel(wxWindow* parent, int extraId = 0, const char* extraLabel = nullptr) {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    if (extraId) buttons->Add(new wxButton(parent, extraId, extraLabel), 0, wxRIGHT, 4);
+    if (extraId) buttons->Add(new wxButton(parent, extraId, wxString::FromUTF8(extraLabel)), 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(parent, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(parent, wxID_CANCEL, "Cancel"), 0);
+    buttons->Add(new wxButton(parent, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(parent, wxID_CANCEL, wxS("Cancel")), 0);
     return buttons;
 }
 
@@ -52,26 +52,26 @@ void CloseDevices() {
 // ---------------------------------------------------------------- CAnalysisSetup
 
 CAnalysisSetup::CAnalysisSetup(wxWindow* parent, const TumoAnalysisSetupValues& values)
-    : wxDialog(parent, 132, "Measurement Setup"), result(values) {
+    : wxDialog(parent, 132, wxS("Measurement Setup")), result(values) {
     auto* grid = new wxFlexGridSizer(2, 5, 10);
-    auto edit = [this](int id) { return new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(100, -1)); };
-    AddRow(this, grid, "Reference channel", MakeChoice(this, kRefChannel, {"Left", "Right"}));
-    AddRow(this, grid, "Reference Resistor", edit(kRref));
-    AddRow(this, grid, "High cut-off", edit(kHighCut));
-    AddRow(this, grid, "Low cut-off", edit(kLowCut));
+    auto edit = [this](int id) { return new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(100, -1)); };
+    AddRow(this, grid, wxS("Reference channel"), MakeChoice(this, kRefChannel, {wxS("Left"), wxS("Right")}));
+    AddRow(this, grid, wxS("Reference Resistor"), edit(kRref));
+    AddRow(this, grid, wxS("High cut-off"), edit(kHighCut));
+    AddRow(this, grid, wxS("Low cut-off"), edit(kLowCut));
     auto* rates = new wxChoice(this, kRate);
-    for (int r : kTumoRates) rates->Append(std::to_string(r));
-    AddRow(this, grid, "Sampling rate (Hz)", rates);
-    AddRow(this, grid, "Frequency increment", MakeChoice(this, kResolution, {"1/24 octave", "1/48 octave"}));
-    AddRow(this, grid, "Min. integration time (ms)", edit(kIntg));
-    AddRow(this, grid, "Transient time (ms)", edit(kTransient));
-    AddRow(this, grid, "Intra burst pause (ms)", edit(kPause));
-    AddRow(this, grid, "FFT size", MakeChoice(this, kFftSize, {"32768", "65536", "131072"}));
-    AddRow(this, grid, "Averaging", MakeChoice(this, kAveraging, {"None", "Linear", "Exp"}));
-    AddRow(this, grid, "Max averages ", edit(kMaxAverages));
+    for (int r : kTumoRates) rates->Append(wxString::FromUTF8(std::to_string(r)));
+    AddRow(this, grid, wxS("Sampling rate (Hz)"), rates);
+    AddRow(this, grid, wxS("Frequency increment"), MakeChoice(this, kResolution, {wxS("1/24 octave"), wxS("1/48 octave")}));
+    AddRow(this, grid, wxS("Min. integration time (ms)"), edit(kIntg));
+    AddRow(this, grid, wxS("Transient time (ms)"), edit(kTransient));
+    AddRow(this, grid, wxS("Intra burst pause (ms)"), edit(kPause));
+    AddRow(this, grid, wxS("FFT size"), MakeChoice(this, kFftSize, {wxS("32768"), wxS("65536"), wxS("131072")}));
+    AddRow(this, grid, wxS("Averaging"), MakeChoice(this, kAveraging, {wxS("None"), wxS("Linear"), wxS("Exp")}));
+    AddRow(this, grid, wxS("Max averages "), edit(kMaxAverages));
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 10);
-    top->Add(new wxCheckBox(this, kAsync, "Asynchronous averaging"), 0, wxLEFT | wxRIGHT, 10);
+    top->Add(new wxCheckBox(this, kAsync, wxS("Asynchronous averaging")), 0, wxLEFT | wxRIGHT, 10);
     top->Add(OkCancel(this, kDefault, "Default"), 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(top);
     Show(values);
@@ -96,7 +96,7 @@ void CAnalysisSetup::Show(const TumoAnalysisSetupValues& v) {
     DlgShowFloat(Edit(kPause), v.pauseMs);
     DlgSelect(Choice(kFftSize), v.fftIndex);
     DlgSelect(Choice(kAveraging), v.avgType);
-    Edit(kMaxAverages)->ChangeValue(std::to_string(v.maxAverages));
+    Edit(kMaxAverages)->ChangeValue(wxString::FromUTF8(std::to_string(v.maxAverages)));
     dynamic_cast<wxCheckBox*>(FindWindow(kAsync))->SetValue(v.asynchronous);
 }
 
@@ -135,16 +135,16 @@ void CAnalysisSetup::OnOk(wxCommandEvent&) {
 // ---------------------------------------------------------------- CGenDlg
 
 CGenDlg::CGenDlg(wxWindow* parent, const TumoGenDlgValues& values, int rate, int fftLength)
-    : wxDialog(parent, 144, "Generator Setup"), result(values), rate_(rate), fftLength_(fftLength) {
+    : wxDialog(parent, 144, wxS("Generator Setup")), result(values), rate_(rate), fftLength_(fftLength) {
     auto* grid = new wxFlexGridSizer(2, 5, 10);
-    type_ = MakeChoice(this, kType, {"Pink PN", "Sine"});
-    AddRow(this, grid, "Generator", type_);
-    AddRow(this, grid, "Pink cut-off (Hz)", new wxTextCtrl(this, kPinkCorner, "", wxDefaultPosition, wxSize(100, -1)));
+    type_ = MakeChoice(this, kType, {wxS("Pink PN"), wxS("Sine")});
+    AddRow(this, grid, wxS("Generator"), type_);
+    AddRow(this, grid, wxS("Pink cut-off (Hz)"), new wxTextCtrl(this, kPinkCorner, wxS(""), wxDefaultPosition, wxSize(100, -1)));
     level_ = new wxChoice(this, kLevel);
-    for (int i = 0; i < kTumoGenLevels; ++i) level_->Append(wxString::Format("%ddB", -i));
-    AddRow(this, grid, "Output level", level_);
-    AddRow(this, grid, "Sine freq. (Hz)", new wxTextCtrl(this, kSineFreq, "", wxDefaultPosition, wxSize(100, -1)));
-    test_ = new wxToggleButton(this, kTest, "Test ");
+    for (int i = 0; i < kTumoGenLevels; ++i) level_->Append(wxString::Format(wxS("%ddB"), -i));
+    AddRow(this, grid, wxS("Output level"), level_);
+    AddRow(this, grid, wxS("Sine freq. (Hz)"), new wxTextCtrl(this, kSineFreq, wxS(""), wxDefaultPosition, wxSize(100, -1)));
+    test_ = new wxToggleButton(this, kTest, wxS("Test "));
     meter_ = new CPeakMeter(this, kMeter, wxDefaultPosition, wxSize(260, 40));
     meter_->SetRange(0, 90, 0);
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -24,8 +24,8 @@ constexpr Range kReRange{0.01f, 10000}, kDiameterRange{0.1f, 10000}, kVolumeRang
 
 CDlgEstTsp::CDlgEstTsp(wxWindow* parent, TspMethod method, const TumoCurve& measured, const TumoCurve* overlay)
     : wxDialog(parent, method == TspMethod::AddedMass ? 155 : 157,
-               method == TspMethod::AddedMass ? "Loudspeaker Parameters - Added Mass Method"
-                                              : "Loudspeaker Parameters - Closed Box Method"),
+               method == TspMethod::AddedMass ? wxS("Loudspeaker Parameters - Added Mass Method")
+                                              : wxS("Loudspeaker Parameters - Closed Box Method")),
       method_(method),
       model_(method, measured, overlay) {
     const bool box = method == TspMethod::ClosedBox;
@@ -33,25 +33,25 @@ CDlgEstTsp::CDlgEstTsp(wxWindow* parent, TspMethod method, const TumoCurve& meas
     inputs_ = {setup.TspResistor, setup.TspDiameter, box ? setup.boxVolume : setup.TspMass};
 
     auto* grid = new wxFlexGridSizer(2, 5, 10);
-    auto edit = [&](int id, const char* label, float value) {
-        auto* e = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1));
+    auto edit = [&](int id, const wxString& label, float value) {
+        auto* e = new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1));
         DlgShowFloat(e, value);
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(e, 0, wxEXPAND);
         return e;
     };
-    re_ = edit(kRe, "Re (ohms)", inputs_.re);
-    diameter_ = edit(kDiameter, "Diameter (cm)", inputs_.diameterCm);
-    third_ = box ? edit(kVolume, "Box volume (liters)", inputs_.third) : edit(kMass, "Added mass (grams)", inputs_.third);
+    re_ = edit(kRe, wxS("Re (ohms)"), inputs_.re);
+    diameter_ = edit(kDiameter, wxS("Diameter (cm)"), inputs_.diameterCm);
+    third_ = box ? edit(kVolume, wxS("Box volume (liters)"), inputs_.third) : edit(kMass, wxS("Added mass (grams)"), inputs_.third);
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(grid, 0, wxALL, 10);
     for (auto [id, label] : {std::pair{int(kCalculate), "Calculate TSP"}, std::pair{int(kCopy), "Copy to Clipboard"},
                              std::pair{int(kExportCsv), "Export in .CSV file"}})
-        left->Add(new wxButton(this, id, label), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+        left->Add(new wxButton(this, id, wxString::FromUTF8(label)), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     left->AddStretchSpacer();
-    left->Add(new wxButton(this, wxID_OK, "OK"), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    left->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    text_ = new wxTextCtrl(this, kText, "", wxDefaultPosition, wxSize(260, 380), wxTE_MULTILINE | wxTE_READONLY);
+    left->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    left->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    text_ = new wxTextCtrl(this, kText, wxS(""), wxDefaultPosition, wxSize(260, 380), wxTE_MULTILINE | wxTE_READONLY);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(left, 0, wxEXPAND);
     top->Add(text_, 1, wxEXPAND | wxALL, 10);

@@ -227,7 +227,7 @@ wxBitmap CTumoView::RenderCopy(const std::string& caption, int sizeIndex, bool a
         wxBitmap probe(1, 1);
         wxMemoryDC m(probe);
         m.SetFont(font);
-        lineHeight = m.GetTextExtent("12346").y;
+        lineHeight = m.GetTextExtent(wxS("12346")).y;
     }
     const int footer = lines * lineHeight + (lines > 0 ? 4 : 0);
     wxBitmap bmp(size.x, size.y + footer, 24);
@@ -243,9 +243,9 @@ wxBitmap CTumoView::RenderCopy(const std::string& caption, int sizeIndex, bool a
         int y = size.y + 2;
         if (addFile) {
             const CTumoDoc* doc = Doc();
-            const wxString file = "File: " + wxString::FromUTF8(doc ? doc->PathName() : std::string());
+            const wxString file = wxS("File: ") + wxString::FromUTF8(doc ? doc->PathName() : std::string());
             dc.DrawText(file, plot_.left, y);
-            const wxString date = when.Format("%Y-%m-%d %H:%M:%S");
+            const wxString date = when.Format(wxS("%Y-%m-%d %H:%M:%S"));
             const int fileEnd = plot_.left + dc.GetTextExtent(file).x;
             dc.DrawText(date, std::max(plot_.right - dc.GetTextExtent(date).x, fileEnd + 10), y);
             y += lineHeight;
@@ -307,7 +307,7 @@ void CTumoView::EditColors() {
 
 wxPrintout* CTumoView::OnCreatePrintout() {
     return new GraphPrintout(
-        "Tumo impedance", [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
+        wxS("Tumo impedance"), [this] { return canvas_ ? canvas_->GetClientSize() : wxSize(800, 530); },
         [this](wxDC& dc, const wxSize& size) { Draw(dc, size); });
 }
 
@@ -353,7 +353,7 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     const wxFont numbers = theGraphFonts.SmallFont(area), titles = theGraphFonts.MediumFont(area);
     dc.SetFont(numbers);
     wxCoord w = 0, h = 0;
-    dc.GetTextExtent("01234567", &w, &h);
+    dc.GetTextExtent(wxS("01234567"), &w, &h);
     plot_ = TumoPlotLayout(size.x, size.y, w, h);
     const wxRect plot(wxPoint(plot_.left, plot_.top), wxPoint(plot_.right, plot_.bottom));
 
@@ -373,11 +373,11 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     // Titles, the y label and the program's letters.
     dc.SetFont(titles);
     dc.SetTextForeground(Word(c, TumoColors::kTitleText));
-    const wxSize titleSize = dc.GetTextExtent("Impedance");
+    const wxSize titleSize = dc.GetTextExtent(wxS("Impedance"));
     const int titleY = plot_.top - titleSize.y - h / 5;
-    dc.DrawText("Impedance", plot.x + (plot.width - titleSize.x) / 2, titleY);
-    dc.DrawText("Magnitude(ohms)", 2, titleY);
-    const wxString name = "TUMO";
+    dc.DrawText(wxS("Impedance"), plot.x + (plot.width - titleSize.x) / 2, titleY);
+    dc.DrawText(wxS("Magnitude(ohms)"), 2, titleY);
+    const wxString name = wxS("TUMO");
     for (std::size_t i = 0; i < name.length(); ++i)
         dc.DrawText(wxString(name[i]), plot_.right + 3,
                     plot_.bottom - int(name.length() - i) * (titleSize.y - 2));
@@ -387,10 +387,10 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     }
     dc.SetFont(numbers);
     dc.SetTextForeground(Word(c, TumoColors::kAxisText));
-    const wxSize xLabel = dc.GetTextExtent("Frequency(Hz)");
+    const wxSize xLabel = dc.GetTextExtent(wxS("Frequency(Hz)"));
     // The x label and the read-out share the line under the frequency labels.
     const int bottomLine = plot_.bottom + h / 2 + xLabel.y + 2;
-    dc.DrawText("Frequency(Hz)", plot_.right - xLabel.x, bottomLine);
+    dc.DrawText(wxS("Frequency(Hz)"), plot_.right - xLabel.x, bottomLine);
 
     const double lo = std::log10(std::max(double(ranges.frLow), 1e-3));
     const double hi = std::max(std::log10(std::max(double(ranges.frHigh), 1e-3)), lo + 1e-6);
@@ -403,7 +403,7 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
         const double y = ranges.bottom + i * (double(ranges.top) - ranges.bottom) / 10.0;
         mapper_.MoveTo(lo, y);
         mapper_.LineTo(hi, y);
-        const wxString label = TumoMagnitudeLabel(float(y), ranges);
+        const wxString label = wxString::FromUTF8(TumoMagnitudeLabel(float(y), ranges));
         const wxSize e = dc.GetTextExtent(label);
         dc.DrawText(label, plot_.left - 5 - e.x, mapper_.WorldToPixelY(y) - e.y / 2);
     }
@@ -413,8 +413,9 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
         mapper_.MoveTo(line.log10f, ranges.bottom);
         mapper_.LineTo(line.log10f, ranges.top);
         if (!line.label.empty()) {
-            const wxSize e = dc.GetTextExtent(line.label);
-            dc.DrawText(line.label, mapper_.WorldToPixelX(line.log10f) - e.x / 2, plot_.bottom + h / 2);
+            const wxString label = wxString::FromUTF8(line.label);
+            const wxSize e = dc.GetTextExtent(label);
+            dc.DrawText(label, mapper_.WorldToPixelX(line.log10f) - e.x / 2, plot_.bottom + h / 2);
         }
     }
 
@@ -466,7 +467,7 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     }
     // Average count and the cursor read-out.
     const int avgType = TumoMeasureSetupGet()->AvgType;
-    dc.DrawText(TumoAverageText(avgType, averageCount), plot_.right + 2, (plot_.top + plot_.bottom) / 2);
+    dc.DrawText(wxString::FromUTF8(TumoAverageText(avgType, averageCount)), plot_.right + 2, (plot_.top + plot_.bottom) / 2);
     TumoCurve empty;
     empty.count = 0;
     const std::string readOut = TumoCursorText(doc ? doc->model.curve : empty, ranges.showPhase);

@@ -14,26 +14,26 @@
 
 CTumoViewPar::CTumoViewPar(wxWindow* parent, const TumoViewRanges& ranges, const TumoCurve& curve,
                            std::function<void(const TumoViewRanges&)> update)
-    : wxDialog(parent, wxID_ANY, "Graph  Setup"), result(ranges), curve_(curve), update_(std::move(update)) {
+    : wxDialog(parent, wxID_ANY, wxS("Graph  Setup")), result(ranges), curve_(curve), update_(std::move(update)) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
-    auto field = [&](const char* label, int id, const wxString& value) {
+    auto field = [&](const wxString& label, int id, const wxString& value) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(new wxTextCtrl(this, id, value, wxDefaultPosition, wxSize(100, -1)), 0);
     };
-    field("High frequency (Hz)", kIdParHigh, wxString::Format("%d", int(ranges.frHigh)));
-    field("Low frequency (Hz)", kIdParLow, wxString::Format("%d", int(ranges.frLow)));
-    field("Maximum (ohms)", kIdParMax, "");
-    field("Minimum (ohms)", kIdParMin, "");
+    field(wxS("High frequency (Hz)"), kIdParHigh, wxString::Format(wxS("%d"), int(ranges.frHigh)));
+    field(wxS("Low frequency (Hz)"), kIdParLow, wxString::Format(wxS("%d"), int(ranges.frLow)));
+    field(wxS("Maximum (ohms)"), kIdParMax, wxS(""));
+    field(wxS("Minimum (ohms)"), kIdParMin, wxS(""));
     DlgShowFloat(Edit(kIdParMax), ranges.top);
     DlgShowFloat(Edit(kIdParMin), ranges.bottom);
-    phase_ = new wxCheckBox(this, kIdParPhase, "View Phase");
+    phase_ = new wxCheckBox(this, kIdParPhase, wxS("View Phase"));
     phase_->SetValue(ranges.showPhase);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdParViewAll, "View all"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, kIdParUpdate, "Update"), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, kIdParViewAll, wxS("View all")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, kIdParUpdate, wxS("Update")), 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")), 0);
     auto* s = new wxBoxSizer(wxVERTICAL);
     s->Add(grid, 0, wxALL, 8);
     s->Add(phase_, 0, wxLEFT | wxRIGHT, 8);
@@ -71,8 +71,8 @@ void CTumoViewPar::OnViewAll(wxCommandEvent&) {
     int low = n > 0 ? int(curve_.frequency[0]) : 0;
     const int high = n > 0 ? std::min(int(std::lround(curve_.frequency[n - 1])), 50000) : 0;
     if (low <= 0) low = 1;
-    Edit(kIdParLow)->ChangeValue(wxString::Format("%d", low));
-    Edit(kIdParHigh)->ChangeValue(wxString::Format("%d", high));
+    Edit(kIdParLow)->ChangeValue(wxString::Format(wxS("%d"), low));
+    Edit(kIdParHigh)->ChangeValue(wxString::Format(wxS("%d"), high));
 }
 
 void CTumoViewPar::OnUpdate(wxCommandEvent&) {

@@ -29,7 +29,7 @@ CKorvoApp::~CKorvoApp() = default;
 
 void CKorvoApp::OnInitCmdLine(wxCmdLineParser& parser) {
     wxApp::OnInitCmdLine(parser);
-    parser.AddParam("document", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddParam(wxS("document"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
 }
 
 bool CKorvoApp::OnCmdLineParsed(wxCmdLineParser& parser) {
@@ -109,7 +109,7 @@ FrCompDlgLayout KorvoFrCompLayout() {
 }
 
 korvo::CMainFrame* KorvoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Profile* profile) {
-    new wxDocTemplate(&manager, "Korvo Files (*.hsw)", "*.hsw", "", "hsw", "Korvo.Document", "Korvo.Document",
+    new wxDocTemplate(&manager, wxS("Korvo Files (*.hsw)"), wxS("*.hsw"), wxS(""), wxS("hsw"), wxS("Korvo.Document"), wxS("Korvo.Document"),
                       CLASSINFO(CKorvoDoc), CLASSINFO(CKorvoView));
     auto* frame = new korvo::CMainFrame(&manager, profile);
     // Help and About belong to the window, so every frame made here has them.

@@ -73,7 +73,7 @@ bool CKorvoDoc::OnNewDocument() {
 
 void CKorvoDoc::NewForRun() {
     SetDocumentSaved(false);
-    SetTitle("Untitled");
+    SetTitle(wxS("Untitled"));
     SetFilename(wxEmptyString, true);
     model.New();
     Modify(true);

@@ -15,7 +15,7 @@
 using namespace korvo_id;
 
 CFileInfo::CFileInfo(wxWindow* parent, CKorvoDoc& doc)
-    : wxDialog(parent, kFileInfoDialog, "File Info"), doc_(doc) {
+    : wxDialog(parent, kFileInfoDialog, wxS("File Info")), doc_(doc) {
     auto* s = new wxBoxSizer(wxVERTICAL);
     s->Add(new wxStaticText(this, kFileInfoSummary,
                             wxString::FromUTF8(KorvoFileInfoText(doc.model.current, doc.PathName()))),
@@ -25,7 +25,7 @@ CFileInfo::CFileInfo(wxWindow* parent, CKorvoDoc& doc)
     s->Add(note_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")));
     s->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(s);
     Bind(wxEVT_BUTTON, &CFileInfo::OnOK, this, wxID_OK);
@@ -45,19 +45,19 @@ void CFileInfo::OnOK(wxCommandEvent&) {
 }
 
 ScaleMagnDlg::ScaleMagnDlg(wxWindow* parent, CKorvoDoc& doc)
-    : wxDialog(parent, kScaleDialog, "Scale Magnitude Level"), doc_(doc) {
+    : wxDialog(parent, kScaleDialog, wxS("Scale Magnitude Level")), doc_(doc) {
     auto* s = new wxBoxSizer(wxVERTICAL);
-    s->Add(new wxStaticText(this, wxID_ANY, "Enter value to scale magnitude in dB"), 0, wxLEFT | wxRIGHT | wxTOP, 10);
-    level_ = new wxTextCtrl(this, kScaleLevelEdit, "", wxDefaultPosition, wxSize(120, -1));
+    s->Add(new wxStaticText(this, wxID_ANY, wxS("Enter value to scale magnitude in dB")), 0, wxLEFT | wxRIGHT | wxTOP, 10);
+    level_ = new wxTextCtrl(this, kScaleLevelEdit, wxS(""), wxDefaultPosition, wxSize(120, -1));
     DlgShowFloat(level_, level);
     s->Add(level_, 0, wxALL, 10);
-    also_ = new wxCheckBox(this, kScaleDistortionCheck, "Also. scale distortion level");
+    also_ = new wxCheckBox(this, kScaleDistortionCheck, wxS("Also. scale distortion level"));
     s->Add(also_, 0, wxLEFT | wxRIGHT, 10);
-    s->Add(new wxStaticText(this, wxID_ANY, "Allowed range from -100 dB to 100 dB"), 0, wxALL, 10);
+    s->Add(new wxStaticText(this, wxID_ANY, wxS("Allowed range from -100 dB to 100 dB")), 0, wxALL, 10);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"));
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")));
     s->Add(buttons, 0, wxEXPAND | wxALL, 10);
     SetSizerAndFit(s);
     Bind(wxEVT_BUTTON, &ScaleMagnDlg::OnOK, this, wxID_OK);

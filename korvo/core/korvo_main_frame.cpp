@@ -59,8 +59,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     const char* const panes[] = {" L:-100.0dB", " R:-100.0dB", " Stepped Sine Response"};
     int widths[4] = {-1, 0, 0, 0};
     for (int i = 0; i < 3; ++i) {
-        widths[i + 1] = status->GetTextExtent(panes[i]).x + 16;
-        SetStatusText(panes[i], i + 1);
+        widths[i + 1] = status->GetTextExtent(wxString::FromUTF8(panes[i])).x + 16;
+        SetStatusText(wxString::FromUTF8(panes[i]), i + 1);
     }
     status->SetStatusWidths(4, widths);
 
@@ -142,7 +142,7 @@ void CMainFrame::CreateBars() {
     auto* vertical = new wxBoxSizer(wxVERTICAL);
 
     runBar_ = new wxPanel(root, wxID_ANY);
-    runBar_->SetName("bar150");
+    runBar_->SetName(wxS("bar150"));
     // The fields wrap to a second row in a narrow window; a label stays with
     // its field.
     auto* run = new wxWrapSizer(wxHORIZONTAL);
@@ -162,16 +162,16 @@ void CMainFrame::CreateBars() {
     for (const char* n : kStepNames) step_->Append(n);
     stepGroup->Add(step_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     wxSizer* delayGroup = group();
-    label(delayGroup, "Delay(ms)");
-    delay_ = new wxTextCtrl(runBar_, kDelayEdit, "", wxDefaultPosition, wxSize(70, -1));
+    label(delayGroup, wxS("Delay(ms)"));
+    delay_ = new wxTextCtrl(runBar_, kDelayEdit, wxS(""), wxDefaultPosition, wxSize(70, -1));
     delay_->SetMaxLength(kKorvoDelayMaxChars);
     delayGroup->Add(delay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    autoOverlay_ = new wxCheckBox(runBar_, kAutoOverlayCheck, "AutoOvr");
+    autoOverlay_ = new wxCheckBox(runBar_, kAutoOverlayCheck, wxS("AutoOvr"));
     delayGroup->Add(autoOverlay_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
     runBar_->SetSizer(run);
 
     graphBar_ = new wxPanel(root, wxID_ANY);
-    graphBar_->SetName("bar149");
+    graphBar_->SetName(wxS("bar149"));
     auto* right = new wxBoxSizer(wxVERTICAL);
     AddBarSpin(graphBar_, right, kTopSpin, "Top");
     AddBarSpin(graphBar_, right, kRangeSpin, "Range");
@@ -199,11 +199,11 @@ CKorvoDoc* CMainFrame::Doc() const { return dynamic_cast<CKorvoDoc*>(Document())
 
 void CMainFrame::FillRunBar() {
     const KorvoRunBarTexts t = KorvoFillRunBar(*KorvoRunSetupGet());
-    start_->ChangeValue(t.start);
-    stop_->ChangeValue(t.stop);
+    start_->ChangeValue(wxString::FromUTF8(t.start));
+    stop_->ChangeValue(wxString::FromUTF8(t.stop));
     if (t.stepIndex >= 0) step_->SetSelection(t.stepIndex);
     else step_->SetSelection(wxNOT_FOUND);
-    delay_->ChangeValue(t.delayMs);
+    delay_->ChangeValue(wxString::FromUTF8(t.delayMs));
     autoOverlay_->SetValue(t.autoOverlay);
 }
 
@@ -228,8 +228,8 @@ void CMainFrame::CloseDevices() {
 int CMainFrame::GetRecordLength() const { return KorvoRecordedLength(); }
 
 void CMainFrame::ShowInputLevels(float left, float right) {
-    SetStatusText(InputLevelText('L', left), 1);
-    SetStatusText(InputLevelText('R', right), 2);
+    SetStatusText(wxString::FromUTF8(InputLevelText('L', left)), 1);
+    SetStatusText(wxString::FromUTF8(InputLevelText('R', right)), 2);
 }
 
 AcqViewLayout KorvoTimeRecordLayout() {
@@ -271,9 +271,9 @@ void CMainFrame::OnFrequencySpin(wxSpinEvent& e) {
     const int delta = e.GetEventType() == wxEVT_SPIN_UP ? -1 : 1;
     KorvoRunSetup& setup = *KorvoRunSetupGet();
     if (e.GetId() == kStartSpin) {
-        if (KorvoSpinStartFrequency(setup, delta)) start_->ChangeValue(KorvoRunBarFrequency(setup.KorvoStartFr));
+        if (KorvoSpinStartFrequency(setup, delta)) start_->ChangeValue(wxString::FromUTF8(KorvoRunBarFrequency(setup.KorvoStartFr)));
     } else if (KorvoSpinStopFrequency(setup, delta)) {
-        stop_->ChangeValue(KorvoRunBarFrequency(setup.KorvoStopFr));
+        stop_->ChangeValue(wxString::FromUTF8(KorvoRunBarFrequency(setup.KorvoStopFr)));
     }
     e.Veto();  // the spin's own value means nothing
 }

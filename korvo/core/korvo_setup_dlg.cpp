@@ -38,36 +38,36 @@ wxChoice* MakeChoice(wxWindow* parent, int id, std::initializer_list<wxString> i
 }
 
 wxComboBox* MakeCombo(wxWindow* parent, int id, std::initializer_list<int> items) {
-    auto* c = new wxComboBox(parent, id, "", wxDefaultPosition, wxSize(110, -1), 0, nullptr, wxCB_DROPDOWN);
-    for (int f : items) c->Append(wxString::Format("%d", f));
+    auto* c = new wxComboBox(parent, id, wxS(""), wxDefaultPosition, wxSize(110, -1), 0, nullptr, wxCB_DROPDOWN);
+    for (int f : items) c->Append(wxString::Format(wxS("%d"), f));
     return c;
 }
 
 }  // namespace
 
 CKorvoSetup::CKorvoSetup(wxWindow* parent)
-    : wxDialog(parent, kTemplate, "Measurement Setup"), values_(KorvoSetupFromRun(*KorvoRunSetupGet())) {
+    : wxDialog(parent, kTemplate, wxS("Measurement Setup")), values_(KorvoSetupFromRun(*KorvoRunSetupGet())) {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
-    auto* systemBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "Measurement System");
+    auto* systemBox = new wxStaticBoxSizer(wxHORIZONTAL, this, wxS("Measurement System"));
     system_ = MakeChoice(systemBox->GetStaticBox(), kSystem,
-                         {"Single channel - Level", "Dual chanel - Frequency response"});
+                         {wxS("Single channel - Level"), wxS("Dual chanel - Frequency response")});
     systemBox->Add(system_, 1, wxALL, 4);
     top->Add(systemBox, 0, wxEXPAND | wxALL, 8);
 
     auto* grid = new wxFlexGridSizer(4, 6, 10);
-    auto row = [&](const char* label, wxWindow* control) {
+    auto row = [&](const wxString& label, wxWindow* control) {
         grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         grid->Add(control, 0, wxEXPAND);
     };
-    auto edit = [this](int id) { return new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(90, -1)); };
-    channel_ = MakeChoice(this, kResponseChannel, {"Left", "Right"});
+    auto edit = [this](int id) { return new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(90, -1)); };
+    channel_ = MakeChoice(this, kResponseChannel, {wxS("Left"), wxS("Right")});
     rate_ = new wxChoice(this, kRate);
-    for (int r : kKorvoRates) rate_->Append(wxString::Format("%d", r));
+    for (int r : kKorvoRates) rate_->Append(wxString::Format(wxS("%d"), r));
     start_ = MakeCombo(this, kStart, {10, 20, 50, 100, 200, 500, 1000, 2000, 5000});
     stop_ = MakeCombo(this, kStop,
                       {200, 500, 1000, 2000, 5000, 10000, 20000, 30000, 40000, 50000, 60000, 70000, 80000, 90000});
-    increment_ = MakeChoice(this, kIncrement, {"1/6 octave", "1/12 octave", "1/24 octave", "1/48 octave"});
+    increment_ = MakeChoice(this, kIncrement, {wxS("1/6 octave"), wxS("1/12 octave"), wxS("1/24 octave"), wxS("1/48 octave")});
     auto* levelRow = new wxBoxSizer(wxHORIZONTAL);
     levelRow->Add(edit(kLevel), 1, wxALIGN_CENTER_VERTICAL);
     auto* spin = new wxSpinButton(this, kLevelSpin, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL);
@@ -77,29 +77,29 @@ CKorvoSetup::CKorvoSetup(wxWindow* parent)
     spin->SetValue(0);
     levelRow->Add(spin, 0, wxALIGN_CENTER_VERTICAL);
 
-    row("Response channel", channel_);
-    row("Sampling frequency (Hz)", rate_);
-    row("Start frequency (Hz)", start_);
-    row("Stop frequency (Hz)", stop_);
-    row("Frequency increment", increment_);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Generator level (dB re FS)"), 0, wxALIGN_CENTER_VERTICAL);
+    row(wxS("Response channel"), channel_);
+    row(wxS("Sampling frequency (Hz)"), rate_);
+    row(wxS("Start frequency (Hz)"), start_);
+    row(wxS("Stop frequency (Hz)"), stop_);
+    row(wxS("Frequency increment"), increment_);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Generator level (dB re FS)")), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(levelRow, 0, wxEXPAND);
-    row("Min. integration time (ms)", edit(kIntg));
-    row("Transient time (ms)", edit(kTransient));
-    row("I/O delay (ms)", edit(kIoDelay));
-    row("Intra burst pause (ms)", edit(kPause));
+    row(wxS("Min. integration time (ms)"), edit(kIntg));
+    row(wxS("Transient time (ms)"), edit(kTransient));
+    row(wxS("I/O delay (ms)"), edit(kIoDelay));
+    row(wxS("Intra burst pause (ms)"), edit(kPause));
     top->Add(grid, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
-    autoOverlay_ = new wxCheckBox(this, kAutoOverlay, "Set current response as overlay");
+    autoOverlay_ = new wxCheckBox(this, kAutoOverlay, wxS("Set current response as overlay"));
     top->Add(autoOverlay_, 0, wxALL, 8);
 
-    auto* tone = new wxStaticBoxSizer(wxVERTICAL, this, "Test tone");
+    auto* tone = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Test tone"));
     wxWindow* tb = tone->GetStaticBox();
     auto* toneRow = new wxBoxSizer(wxHORIZONTAL);
-    toneRow->Add(new wxStaticText(tb, wxID_ANY, "Test frequency (Hz)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    toneRow->Add(new wxTextCtrl(tb, kTestFrequency, "", wxDefaultPosition, wxSize(90, -1)), 0,
+    toneRow->Add(new wxStaticText(tb, wxID_ANY, wxS("Test frequency (Hz)")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    toneRow->Add(new wxTextCtrl(tb, kTestFrequency, wxS(""), wxDefaultPosition, wxSize(90, -1)), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
-    generate_ = new wxToggleButton(tb, kGenerate, kGenerateText);
+    generate_ = new wxToggleButton(tb, kGenerate, wxString::FromUTF8(kGenerateText));
     toneRow->Add(generate_, 0, wxALIGN_CENTER_VERTICAL);
     tone->Add(toneRow, 0, wxALL, 4);
     meter_ = new CPeakMeter(tb, kMeter, wxDefaultPosition, wxSize(320, 34));
@@ -107,10 +107,10 @@ CKorvoSetup::CKorvoSetup(wxWindow* parent)
     top->Add(tone, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kDefault, "Default"), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, kDefault, wxS("Default")), 0, wxRIGHT, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxRIGHT, 4);
-    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0);
+    buttons->Add(new wxButton(this, wxID_OK, wxS("OK")), 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, wxS("Cancel")), 0);
     top->Add(buttons, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(top);
 
@@ -200,14 +200,14 @@ bool CKorvoSetup::StartTone(const KorvoSetupValues& v) {
 
 void CKorvoSetup::ReleaseGenerate() {
     generate_->SetValue(false);
-    generate_->SetLabel(kGenerateText);
+    generate_->SetLabel(wxString::FromUTF8(kGenerateText));
 }
 
 void CKorvoSetup::OnGenerate(wxCommandEvent&) {
     if (!generate_->GetValue()) {
         StopToneAndMonitor();
         meter_->SetLevels(1e-12f, 1e-12f);
-        generate_->SetLabel(kGenerateText);
+        generate_->SetLabel(wxString::FromUTF8(kGenerateText));
         return;
     }
     if (!ReadValues(values_)) {
@@ -223,7 +223,7 @@ void CKorvoSetup::OnGenerate(wxCommandEvent&) {
     Wait(50);
     KorvoMonitorStart(kToneFormat, KorvoRateOfIndex(values_.rateIndex), post_.Handle());
     meter_->ResetPeaks();
-    generate_->SetLabel(kStopText);
+    generate_->SetLabel(wxString::FromUTF8(kStopText));
 }
 
 void CKorvoSetup::OnLevelSpin(wxSpinEvent& e) {

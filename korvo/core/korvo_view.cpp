@@ -371,12 +371,12 @@ wxBitmap CKorvoView::RenderCopy(const std::string& caption, int sizeIndex, bool 
     wxBitmap probe(1, 1, 24);
     wxMemoryDC measure(probe);
     measure.SetFont(font);
-    const wxSize label = measure.GetTextExtent("Overlay files: ");
+    const wxSize label = measure.GetTextExtent(wxS("Overlay files: "));
     const int lineHeight = label.y;
     std::vector<int> widths;
     for (const Listed& l : listed) widths.push_back(measure.GetTextExtent(l.name).x);
     // The plot's edges for this area, as the drawing will place them.
-    const int w = measure.GetTextExtent("12345678").x + 2;
+    const int w = measure.GetTextExtent(wxS("12345678")).x + 2;
     const int plotLeft = area.x + w, plotRight = area.x + area.width - w;
     const OverlayFooterPlan plan =
         PlanOverlayFooter(plotLeft, plotRight, label.x, widths, addFile, !caption.empty());
@@ -401,19 +401,19 @@ wxBitmap CKorvoView::RenderCopy(const std::string& caption, int sizeIndex, bool 
             };
             if (plan.fileLine >= 0) {
                 const int y = lineY(plan.fileLine);
-                const wxString file = "File: " + wxString::FromUTF8(doc ? doc->PathName() : std::string());
+                const wxString file = wxS("File: ") + wxString::FromUTF8(doc ? doc->PathName() : std::string());
                 mem.DrawText(file, plotLeft, y);
                 int end = plotLeft + mem.GetTextExtent(file).x;
                 if (plan.overlayLine >= 0) {
                     bar(end + 2, y, Wx(colors_.words[KorvoColors::kPlot1]));
                     end += 14;
                 }
-                const wxString date = when.Format("%Y-%m-%d %H:%M:%S");
+                const wxString date = when.Format(wxS("%Y-%m-%d %H:%M:%S"));
                 const int dw = mem.GetTextExtent(date).x;
                 mem.DrawText(date, FooterDateX(dw, end + 8, plotRight, plotRight), y);
             }
             if (plan.overlayLine >= 0) {
-                mem.DrawText("Overlay files: ", plotLeft, lineY(plan.overlayLine));
+                mem.DrawText(wxS("Overlay files: "), plotLeft, lineY(plan.overlayLine));
                 for (std::size_t i = 0; i < plan.entries.size() && i < listed.size(); ++i) {
                     const int y = lineY(plan.entries[i].line);
                     mem.DrawText(listed[i].name, plan.entries[i].x, y);
@@ -456,7 +456,7 @@ void CKorvoView::Draw(wxDC& dc, const wxRect& area) {
     // Layout: margins of the small font's "12345678" at the sides, 3.5 lines above and below.
     const wxFont& small = KorvoFontSmall(area);
     dc.SetFont(small);
-    const wxSize sample = dc.GetTextExtent("12345678");
+    const wxSize sample = dc.GetTextExtent(wxS("12345678"));
     const int th = sample.y;
     const int w = sample.x + 2, h = 3 * th + th / 2;
     plot_ = wxRect(area.x + w, area.y + h, std::max(1, area.width - 2 * w), std::max(1, area.height - 2 * h));
@@ -511,7 +511,7 @@ void CKorvoView::DrawLabels(wxDC& dc, const wxRect& area, const KorvoData* curve
 
     dc.SetFont(KorvoFontSmall(area));
     dc.SetTextForeground(Wx(colors_.words[KorvoColors::kWindowText]));
-    const wxString fLabel = "f(Hz)";
+    const wxString fLabel = wxS("f(Hz)");
     dc.DrawText(fLabel, plot_.GetRight() - dc.GetTextExtent(fLabel).x, area.y + area.height - 2 * th);
 
     // The legend of the distortion plot, upwards from the plot's bottom.
@@ -536,7 +536,7 @@ void CKorvoView::DrawLabels(wxDC& dc, const wxRect& area, const KorvoData* curve
     if (end < plot_.GetBottom() - legendEntries * th + 1)
         DrawProgramName(&dc, text, dc.GetFont(), plot_.GetRight() + 4, plot_.y, 1, "KORVO");
     else
-        DrawProgramName(&dc, text, dc.GetFont(), plot_.GetRight() - dc.GetTextExtent("KORVO").x,
+        DrawProgramName(&dc, text, dc.GetFont(), plot_.GetRight() - dc.GetTextExtent(wxS("KORVO")).x,
                         plot_.y - 2 * th, 0, "KORVO");
 }
 
@@ -545,7 +545,7 @@ namespace {
 // The frequency grid with its labels below the plot.
 void DrawFrequencyGrid(wxDC& dc, CPlotMapper& m, const KorvoViewModel& model, const KorvoPenSet& pens,
                        const wxRect& plot, double y0, double y1) {
-    const int th = dc.GetTextExtent("0").y;
+    const int th = dc.GetTextExtent(wxS("0")).y;
     for (const auto& line : model.FrequencyLines(plot.width)) {
         const double x = std::log10(double(line.frequency));
         dc.SetPen(pens.Pen(line.decade ? kKorvoPenGrid : kKorvoPenSubGrid));
@@ -581,7 +581,7 @@ void CKorvoView::DrawMagnitude(wxDC& dc, const KorvoData* curve) {
     mapper_.SetWorldRect(lo, bottom, hi, top);
 
     dc.SetTextForeground(Wx(colors_.words[KorvoColors::kWindowText]));
-    const int th = dc.GetTextExtent("0").y;
+    const int th = dc.GetTextExtent(wxS("0")).y;
     for (int i = 0; i <= divisions; ++i) {
         const double y = bottom + i * step;
         dc.SetPen(pens_.Pen(kKorvoPenGrid));
@@ -659,7 +659,7 @@ void CKorvoView::DrawPhase(wxDC& dc, const KorvoData* curve) {
     mapper_.SetDeviceRect(&dc, plot_);
     mapper_.SetWorldRect(lo, bottom, hi, top);
     dc.SetTextForeground(Wx(colors_.words[KorvoColors::kWindowText]));
-    const int th = dc.GetTextExtent("0").y;
+    const int th = dc.GetTextExtent(wxS("0")).y;
     for (int i = 0; i <= 10; ++i) {
         const double y = bottom + i * step;
         dc.SetPen(pens_.Pen(kKorvoPenGrid));

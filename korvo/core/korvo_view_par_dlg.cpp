@@ -21,34 +21,34 @@ const struct {
 }  // namespace
 
 CKorvoViewPar::CKorvoViewPar(CKorvoView& view)
-    : wxDialog(view.Canvas(), kParDialog, "Graph Setup"), view_(view) {
+    : wxDialog(view.Canvas(), kParDialog, wxS("Graph Setup")), view_(view) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
-    auto field = [&](wxWindow* parent, wxSizer* s, const char* label, int id) {
+    auto field = [&](wxWindow* parent, wxSizer* s, const wxString& label, int id) {
         s->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        s->Add(new wxTextCtrl(parent, id, "", wxDefaultPosition, wxSize(90, -1)), 0);
+        s->Add(new wxTextCtrl(parent, id, wxS(""), wxDefaultPosition, wxSize(90, -1)), 0);
     };
-    field(this, grid, "Graph top", kParTop);
-    field(this, grid, "Graph range", kParRange);
-    auto* freqBox = new wxStaticBoxSizer(wxVERTICAL, this, "Freq. range (Hz)");
+    field(this, grid, wxS("Graph top"), kParTop);
+    field(this, grid, wxS("Graph range"), kParRange);
+    auto* freqBox = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Freq. range (Hz)"));
     auto* freq = new wxFlexGridSizer(2, 4, 8);
-    field(freqBox->GetStaticBox(), freq, "High", kParHigh);
-    field(freqBox->GetStaticBox(), freq, "Low", kParLow);
+    field(freqBox->GetStaticBox(), freq, wxS("High"), kParHigh);
+    field(freqBox->GetStaticBox(), freq, wxS("Low"), kParLow);
     freqBox->Add(freq, 0, wxALL, 4);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Pressure units"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Pressure units")), 0, wxALIGN_CENTER_VERTICAL);
     auto* units = new wxChoice(this, kParUnits);
-    for (const char* u : {"dB re 20uPa / V", "dB re 20uPa / 2.83V", "dB re 1Pa / V"}) units->Append(u);
+    for (const wxChar* u : {wxS("dB re 20uPa / V"), wxS("dB re 20uPa / 2.83V"), wxS("dB re 1Pa / V")}) units->Append(u);
     grid->Add(units);
-    grid->Add(new wxStaticText(this, wxID_ANY, "Plot type"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Plot type")), 0, wxALIGN_CENTER_VERTICAL);
     auto* type = new wxChoice(this, kParPlotType);
-    for (const char* t : {"Magnitude", "Phase", "Magn + Phase", "Magn + Distortion"}) type->Append(t);
+    for (const wxChar* t : {wxS("Magnitude"), wxS("Phase"), wxS("Magn + Phase"), wxS("Magn + Distortion")}) type->Append(t);
     grid->Add(type);
-    auto* distBox = new wxStaticBoxSizer(wxHORIZONTAL, this, "Harmonic distortion  levels");
-    for (const auto& c : kChecks) distBox->Add(new wxCheckBox(distBox->GetStaticBox(), c.id, c.label), 0, wxALL, 3);
+    auto* distBox = new wxStaticBoxSizer(wxHORIZONTAL, this, wxS("Harmonic distortion  levels"));
+    for (const auto& c : kChecks) distBox->Add(new wxCheckBox(distBox->GetStaticBox(), c.id, wxString::FromUTF8(c.label)), 0, wxALL, 3);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     for (auto [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"}, {kParUpdate, "Update"},
                             {kParDefault, "Default"}, {kParFit, "Fit to graph top"}})
-        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
+        buttons->Add(new wxButton(this, id, wxString::FromUTF8(text)), 0, wxEXPAND | wxBOTTOM, 4);
     auto* left = new wxBoxSizer(wxVERTICAL);
     left->Add(grid, 0, wxALL, 8);
     left->Add(freqBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -72,8 +72,8 @@ wxCheckBox* CKorvoViewPar::Check(int id) const { return dynamic_cast<wxCheckBox*
 void CKorvoViewPar::ShowValues(const KorvoViewParValues& v) {
     DlgShowFloat(Edit(kParTop), v.top);
     DlgShowFloat(Edit(kParRange), v.range);
-    Edit(kParHigh)->ChangeValue(wxString::Format("%d", v.high));
-    Edit(kParLow)->ChangeValue(wxString::Format("%d", v.low));
+    Edit(kParHigh)->ChangeValue(wxString::Format(wxS("%d"), v.high));
+    Edit(kParLow)->ChangeValue(wxString::Format(wxS("%d"), v.low));
     DlgSelect(Choice(kParUnits), v.units);
     DlgSelect(Choice(kParPlotType), v.plotType);
     const int flags[] = {v.showThd, v.showD2, v.showD3, v.showD4, v.showD5, v.showD6};

@@ -31,7 +31,7 @@ const Switch kSwitches[] = {
 }  // namespace
 
 CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Distortiona and Displacement", wxSize(780, 600), view_, kGraph,
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Distortiona and Displacement"), wxSize(780, 600), view_, kGraph,
                       DisplaceCrest(DisplaceSetupGet()->DisplacementMeasureIMD != 0)),
       values(DisplaceValuesFrom(*DisplaceSetupGet())) {
     // An empty record shows the legend and axes of the coming run.
@@ -49,17 +49,17 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
             if (f.id == id) AddRow(Label(f.label, id == kStop ? int(kStopText) : wxID_ANY), EditField(id));
     };
     auto* channel = new wxChoice(Column(), kRespCh);
-    channel->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    AddRow(Label("Response channel"), channel);
+    channel->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
+    AddRow(Label(wxS("Response channel")), channel);
     auto* rate = new wxChoice(Column(), kRate);
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    AddRow(Label("Sampling rate (Hz)"), rate);
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
+    AddRow(Label(wxS("Sampling rate (Hz)")), rate);
     check(kSensor);
     field(kSensitivity);
     field(kStart);
     field(kStop);
-    AddRow(Label("Number of steps"), EditField(kSteps));
-    AddRow(nullptr, new wxCheckBox(Column(), kLogSteps, "Logarithmic step  increment"));
+    AddRow(Label(wxS("Number of steps")), EditField(kSteps));
+    AddRow(nullptr, new wxCheckBox(Column(), kLogSteps, wxS("Logarithmic step  increment")));
     field(kThdBreak);
     field(kF1);
     check(kImd);
@@ -114,14 +114,14 @@ bool CDisplaceDlg::HasPoints() const { return KorvoDisplaceData().count > 0; }
 void CDisplaceDlg::UpdateCaption() {
     const wxString name = wxString::FromUTF8(KorvoDisplaceData().path.GetFileName());
     // The window's own spellings at opening and at a run's start.
-    SetTitle(wxString::Format(opened_ ? "Distortions and Displacement(%s)" : "Distortons and Displacement (%s)", name));
+    SetTitle(wxString::Format(opened_ ? wxS("Distortions and Displacement(%s)") : wxS("Distortons and Displacement (%s)"), name));
     opened_ = true;
 }
 
 void CDisplaceDlg::FileCaption() {
     const DisplaceKorvoData& data = KorvoDisplaceData();
     const wxString name = wxString::FromUTF8(data.path.GetFileName());
-    SetTitle(wxString::Format(data.displacementMeasured ? "Distortions and Displacement (%s)" : "Distortions (%s)",
+    SetTitle(wxString::Format(data.displacementMeasured ? wxS("Distortions and Displacement (%s)") : wxS("Distortions (%s)"),
                               name));
 }
 

@@ -74,7 +74,7 @@ void CDisplaceView::DrawLegend(wxDC& dc, const PlotLayout& l) {
         // The right axis's title, at the height of the left one.
         dc.SetFont(l.medium);
         dc.SetTextForeground(WindowColor(3));
-        const wxString title = "Displacement (mm peak)";
+        const wxString title = wxS("Displacement (mm peak)");
         const wxSize ext = dc.GetTextExtent(title);
         dc.DrawText(title, right - ext.x - 4, l.plot.y - ext.y - ext.y / 4);
 
@@ -98,7 +98,7 @@ void CDisplaceView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     dc.SetFont(l.small);
     std::vector<KorvoLegendRow> rows;
     for (const auto& row : model_.Legend(*data_)) rows.push_back({row.text, KorvoColors::kPlot1 + row.plotPen - 1});
-    DrawLegendRows(dc, l, rows, dc.GetTextExtent("T").y);
+    DrawLegendRows(dc, l, rows, dc.GetTextExtent(wxS("T")).y);
 }
 
 void CDisplaceView::DrawCurves(wxDC& dc, CPlotMapper& m, const PlotLayout&) {
@@ -140,17 +140,17 @@ bool CDisplaceView::RunSetupDialog() {
 // ---- the setup dialog
 
 CDisplaceViewPar::CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph)
-    : KorvoGraphSetupDlg(parent, kTemplateId, "Distortion/displacement graph setup", graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, wxS("Distortion/displacement graph setup"), graph) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     auto edit = [&](int id, const char* label) {
-        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1)));
+        grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(80, -1)));
     };
     edit(kDistTop, "Distortion\n(%)");
     edit(kDisplTop, "Displacement\n(mm)");
-    grid->Add(new wxStaticText(this, wxID_ANY, "Num\ndecades"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Num\ndecades")), 0, wxALIGN_CENTER_VERTICAL);
     auto* decades = new wxChoice(this, kDecades);
-    for (const char* n : {"1", "2", "3", "4", "5", "6", "7"}) decades->Append(n);
+    for (const wxChar* n : {wxS("1"), wxS("2"), wxS("3"), wxS("4"), wxS("5"), wxS("6"), wxS("7")}) decades->Append(n);
     grid->Add(decades);
     edit(kHigh, "High (V)");
     edit(kLow, "Low (V)");
@@ -158,7 +158,7 @@ CDisplaceViewPar::CDisplaceViewPar(wxWindow* parent, CDisplaceView* graph)
     fields->Add(grid, 0, wxBOTTOM, 8);
     for (auto [id, label] : {std::pair<int, const char*>{kLogX, "Log X-axis"}, {kLogY, "Log Y-axis"},
                              {kShowD2D3, "Show 2nd and 3rd harmonic distortions"}})
-        fields->Add(new wxCheckBox(this, id, label), 0, wxBOTTOM, 4);
+        fields->Add(new wxCheckBox(this, id, wxString::FromUTF8(label)), 0, wxBOTTOM, 4);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(fields, 0, wxALL, 8);
     top->Add(MakeButtons(), 0, wxALL, 8);

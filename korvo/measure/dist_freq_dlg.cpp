@@ -59,7 +59,7 @@ wxChoice* Combo(wxWindow* parent, int id, const std::array<float, N>& list, wxPo
 }  // namespace
 
 CDistDlg::CDistDlg(wxWindow* parent, KorvoDocModel& doc, const std::string& title)
-    : CResizingDialog(kTemplateId, parent, "Distortion (%) vs. frequency", wxSize(690, 450)),
+    : CResizingDialog(kTemplateId, parent, wxS("Distortion (%) vs. frequency"), wxSize(690, 450)),
       doc_(doc),
       graph_(&doc, title) {
     doc_.current.ComputeDistortionPercent();
@@ -74,35 +74,35 @@ CDistDlg::CDistDlg(wxWindow* parent, KorvoDocModel& doc, const std::string& titl
 
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 6), wxSize(504, 400));
-    new wxStaticBox(this, kRangeGroup, "D% range", wxPoint(516, 2), wxSize(168, 214));
-    new wxStaticText(this, kTopText, "Top", wxPoint(524, 28));
+    new wxStaticBox(this, kRangeGroup, wxS("D% range"), wxPoint(516, 2), wxSize(168, 214));
+    new wxStaticText(this, kTopText, wxS("Top"), wxPoint(524, 28));
     Combo(this, kTop, kDistTopList, wxPoint(578, 20), 98);
-    new wxStaticText(this, kBottomText, "Bottom", wxPoint(524, 62));
+    new wxStaticText(this, kBottomText, wxS("Bottom"), wxPoint(524, 62));
     Combo(this, kBottom, kDistBottomList, wxPoint(578, 54), 98);
-    new wxButton(this, kPercentAutofit, "&Autofit", wxPoint(524, 88), wxSize(152, 28));
-    new wxStaticBox(this, kOverlayGroup, "Overlay", wxPoint(516, 222), wxSize(168, 104));
+    new wxButton(this, kPercentAutofit, wxS("&Autofit"), wxPoint(524, 88), wxSize(152, 28));
+    new wxStaticBox(this, kOverlayGroup, wxS("Overlay"), wxPoint(516, 222), wxSize(168, 104));
     for (std::size_t i = 0; i < std::size(kSwitches); ++i) {
         const Switch& s = kSwitches[i];
         const int row = static_cast<int>(i % 6) / 2, column = static_cast<int>(i % 2);
-        new wxCheckBox(this, s.control, s.label, wxPoint(530 + 76 * column, (s.overlay ? 244 : 124) + 28 * row));
+        new wxCheckBox(this, s.control, wxString::FromUTF8(s.label), wxPoint(530 + 76 * column, (s.overlay ? 244 : 124) + 28 * row));
     }
-    new wxStaticText(this, kRangeText, "Range: ", wxPoint(8, 420));
+    new wxStaticText(this, kRangeText, wxS("Range: "), wxPoint(8, 420));
     Combo(this, kLow, kDistLowList, wxPoint(58, 412), 76);
-    new wxStaticText(this, kToText, "to", wxPoint(140, 420));
+    new wxStaticText(this, kToText, wxS("to"), wxPoint(140, 420));
     Combo(this, kHigh, kDistHighList, wxPoint(160, 412), 86);
-    new wxStaticText(this, kHzText, "Hz", wxPoint(250, 420));
+    new wxStaticText(this, kHzText, wxS("Hz"), wxPoint(250, 420));
     // The buttons at their own sizes, left to right from the range.
     int x = 276;
     for (wxAnyButton* b : std::initializer_list<wxAnyButton*>{
-             new wxButton(this, kFrequencyAutofit, "Auto&fit", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
-             new wxToggleButton(this, kThickPen, "&Thick pen", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
-             new wxToggleButton(this, kBlackWhite, "&B/W", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
-             new wxButton(this, kCopy, "&Copy", wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT)}) {
+             new wxButton(this, kFrequencyAutofit, wxS("Auto&fit"), wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxToggleButton(this, kThickPen, wxS("&Thick pen"), wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxToggleButton(this, kBlackWhite, wxS("&B/W"), wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT),
+             new wxButton(this, kCopy, wxS("&Copy"), wxPoint(x, 412), wxDefaultSize, wxBU_EXACTFIT)}) {
         const wxSize best = b->GetBestSize();
         b->SetSize(x, 412, std::max(best.x, 60), best.y);
         x += b->GetSize().x + 6;
     }
-    new wxButton(this, wxID_OK, "OK", wxPoint(614, 412), wxSize(70, -1));
+    new wxButton(this, wxID_OK, wxS("OK"), wxPoint(614, 412), wxSize(70, -1));
     // No Cancel button: Esc and the close box leave without storing the ranges.
     SetEscapeId(wxID_CANCEL);
 

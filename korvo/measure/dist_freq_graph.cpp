@@ -114,7 +114,7 @@ void CDistGraph::DrawLegend(wxDC& dc, const PlotLayout& l) {
     if (!c) return;
     dc.SetFont(l.small);
     dc.SetTextForeground(WindowColor(2));
-    const int h = dc.GetTextExtent("2nd").y;
+    const int h = dc.GetTextExtent(wxS("2nd")).y;
     const int right = l.plot.x + l.plot.width, bottom = l.plot.y + l.plot.height;
     int last = 1;
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -129,7 +129,7 @@ void CDistGraph::DrawLegend(wxDC& dc, const PlotLayout& l) {
 
     // The program name down the right margin where the legend leaves room, else across above the plot.
     const char* name = "KORVO";
-    const wxSize ext = dc.GetTextExtent(name);
+    const wxSize ext = dc.GetTextExtent(wxString::FromUTF8(name));
     if (DistProgramNameVertical(l.plot.y, bottom, last, h, ext.y, 5))
         DrawProgramName(&dc, Word(KorvoColors::kWindowText), l.small, right + 3, l.plot.y, 1, name);
     else
@@ -142,7 +142,7 @@ void CDistGraph::DrawFooterFileLine(wxDC& dc, int x, int y, int plotRight, int g
     const std::string* overlayName = o && DistAnyOverlaySwitch(state) ? &o->name : nullptr;
     const wxString text = wxString::FromUTF8(DistFooterFileText(title_, overlayName));
     dc.DrawText(text, x, y);
-    const wxString date = when.Format(kDistFooterDateFormat);
+    const wxString date = when.Format(wxString::FromUTF8(kDistFooterDateFormat));
     const int dateX = DistFooterDateX(x + dc.GetTextExtent(text).x, dc.GetTextExtent(date).x, plotRight, graphWidth);
     if (dateX >= 0) dc.DrawText(date, dateX, y);
 }

@@ -17,7 +17,7 @@ const std::string kFilter = "Distortion vs. amplitude files (*.vsd)";
 }  // namespace
 
 CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Distortions vs. amplitude", wxSize(760, 560), view_, kGraph,
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Distortions vs. amplitude"), wxSize(760, 560), view_, kGraph,
                       DistVStepCrest(DistVStepSetupGet()->VStepDistortionMode)),
       values(DistVStepValuesFrom(*DistVStepSetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
@@ -26,11 +26,11 @@ CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
     for (const char* name : kDistVStepModeNames) mode->Append(name);
     AddRow(nullptr, mode);
     auto* ch = new wxChoice(Column(), kRespCh);
-    ch->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
-    AddRow(Label("Response channel"), ch);
+    ch->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
+    AddRow(Label(wxS("Response channel")), ch);
     auto* rate = new wxChoice(Column(), kRate);
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    AddRow(Label("Sampling\nrate (Hz)"), rate);
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
+    AddRow(Label(wxS("Sampling\nrate (Hz)")), rate);
     AddVoltageFields(Fields(), kStop, kLogSteps, kSteps);
     AddButtonsAndAnchors(kOverlay);
 
@@ -81,7 +81,7 @@ bool CDistortionVStepDlg::Plan(KorvoVoltagePlan& plan, std::string& message) {
 bool CDistortionVStepDlg::HasPoints() const { return KorvoDistortionData().count > 0; }
 
 void CDistortionVStepDlg::UpdateCaption() {
-    SetTitle(wxString::Format("Distortion vs. amplitude (%s)",
+    SetTitle(wxString::Format(wxS("Distortion vs. amplitude (%s)"),
                               wxString::FromUTF8(KorvoDistortionData().path.GetFileName())));
 }
 

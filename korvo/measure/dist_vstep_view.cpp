@@ -63,7 +63,7 @@ void CDistVStepView::StepCursorByKey(int direction) {
 
 void CDistVStepView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     dc.SetFont(l.small);
-    const int h = dc.GetTextExtent("T").y;
+    const int h = dc.GetTextExtent(wxS("T")).y;
     if (h <= 0) return;
     DrawLegendRows(dc, l, model_.Legend(*data_, *curves_, l.plot.height / h), h);
 }
@@ -96,21 +96,21 @@ bool CDistVStepView::RunSetupDialog() {
 // ---- the setup dialog
 
 CDistVStepViewPar::CDistVStepViewPar(wxWindow* parent, CDistVStepView* graph)
-    : KorvoGraphSetupDlg(parent, kTemplateId, "Distortion graph setup", graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, wxS("Distortion graph setup"), graph) {
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     for (auto [id, label] : {std::pair<int, const char*>{kTop, "Distortion (%)"}, {kHigh, "High (V)"},
                              {kLow, "Low (V)"}}) {
-        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1)));
+        grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(80, -1)));
     }
-    grid->Add(new wxStaticText(this, wxID_ANY, "Num decades"), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new wxStaticText(this, wxID_ANY, wxS("Num decades")), 0, wxALIGN_CENTER_VERTICAL);
     auto* decades = new wxChoice(this, kDecades);
-    for (int k = 1; k <= 7; ++k) decades->Append(wxString::Format("%d", k));
+    for (int k = 1; k <= 7; ++k) decades->Append(wxString::Format(wxS("%d"), k));
     grid->Add(decades);
     auto* checks = new wxBoxSizer(wxVERTICAL);
     for (auto [id, label] : {std::pair<int, const char*>{kLogY, "Log Y-axis"}, {kLogX, "Log X-axis"},
                              {kXMeasured, "X-axis\nmeasured"}})
-        checks->Add(new wxCheckBox(this, id, label), 0, wxBOTTOM, 8);
+        checks->Add(new wxCheckBox(this, id, wxString::FromUTF8(label)), 0, wxBOTTOM, 8);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(grid, 0, wxALL, 8);
     top->Add(checks, 0, wxALL, 8);

@@ -28,7 +28,7 @@ wxSizer* KorvoGraphSetupDlg::MakeButtons() {
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     for (const auto& [id, text] : {std::pair<int, const char*>{wxID_OK, "OK"}, {wxID_CANCEL, "Cancel"},
                                    {kUpdate, "Update"}, {kDefault, "Default"}})
-        buttons->Add(new wxButton(this, id, text), 0, wxEXPAND | wxBOTTOM, 4);
+        buttons->Add(new wxButton(this, id, wxString::FromUTF8(text)), 0, wxEXPAND | wxBOTTOM, 4);
     return buttons;
 }
 

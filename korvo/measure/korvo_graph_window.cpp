@@ -104,7 +104,7 @@ void KorvoGraphWindow::Draw(wxDC& dc, const wxRect& area) {
     const wxString yTitle = wxString::FromUTF8(YTitle());
     dc.SetFont(l.medium);
     dc.SetTextForeground(WindowColor(3));
-    const int cy = dc.GetTextExtent(yTitle.empty() ? wxString("0") : yTitle).y;
+    const int cy = dc.GetTextExtent(yTitle.empty() ? wxString(wxS("0")) : yTitle).y;
     if (!yTitle.empty()) dc.DrawText(yTitle, YTitleAt(l, cy));
     const wxString xTitle = wxString::FromUTF8(XTitle());
     dc.SetFont(l.small);

@@ -100,21 +100,21 @@ KorvoMeasureDlg::~KorvoMeasureDlg() {
 
 void KorvoMeasureDlg::AddMenuButtons() {
     fileMenu_ = std::make_unique<wxMenu>();
-    fileMenu_->Append(wxID_OPEN, "&Open...\tCtrl+O");
-    fileMenu_->Append(wxID_SAVEAS, "Save &As...");
+    fileMenu_->Append(wxID_OPEN, wxS("&Open...\tCtrl+O"));
+    fileMenu_->Append(wxID_SAVEAS, wxS("Save &As..."));
     auto* exports = new wxMenu;
-    exports->Append(CommandId(kAsciiFile), "ASCII file");
-    exports->Append(CommandId(kCsvFile), "CSV file");
-    fileMenu_->AppendSubMenu(exports, "Export");
-    fileMenu_->Append(CommandId(kInfo), "Info");
+    exports->Append(CommandId(kAsciiFile), wxS("ASCII file"));
+    exports->Append(CommandId(kCsvFile), wxS("CSV file"));
+    fileMenu_->AppendSubMenu(exports, wxS("Export"));
+    fileMenu_->Append(CommandId(kInfo), wxS("Info"));
     editMenu_ = std::make_unique<wxMenu>();
-    editMenu_->Append(CommandId(kEditCopy), "&Copy\tCtrl+C");
-    editMenu_->Append(CommandId(kBwColor), "B/W color");
+    editMenu_->Append(CommandId(kEditCopy), wxS("&Copy\tCtrl+C"));
+    editMenu_->Append(CommandId(kBwColor), wxS("B/W color"));
     int x = 0;
     for (const auto& entry : {std::pair<const char*, wxMenu*>{"File", fileMenu_.get()}, {"Edit", editMenu_.get()}}) {
         const char* title = entry.first;
         wxMenu* menu = entry.second;   // clang 14 cannot capture a structured binding
-        auto* button = new wxButton(this, wxID_ANY, title, wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
+        auto* button = new wxButton(this, wxID_ANY, wxString::FromUTF8(title), wxPoint(x, 0), wxSize(50, 24), wxBU_EXACTFIT);
         button->Bind(wxEVT_BUTTON, [this, menu](wxCommandEvent&) { PopupTrackAtCursor(menu, this); });
         x += 52;
     }
@@ -185,7 +185,7 @@ void KorvoMeasureDlg::AddRow(wxWindow* label, wxWindow* control) {
 wxWindow* KorvoMeasureDlg::Label(const wxString& text, int id) { return new wxStaticText(Column(), id, text); }
 
 wxWindow* KorvoMeasureDlg::EditField(int id) {
-    return new wxTextCtrl(Column(), id, "", wxDefaultPosition, wxSize(80, -1));
+    return new wxTextCtrl(Column(), id, wxS(""), wxDefaultPosition, wxSize(80, -1));
 }
 
 void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId,
@@ -193,19 +193,19 @@ void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, in
     for (const FloatField& f : fields) {
         AddRow(Label(f.label, f.id == stopId ? int(kStopText) : wxID_ANY), EditField(f.id));
         if (f.id == stopId) {
-            AddRow(nullptr, new wxCheckBox(Column(), logStepsId, "Use logarithmic steps"));
-            AddRow(Label("Number of steps"), EditField(stepsId));
+            AddRow(nullptr, new wxCheckBox(Column(), logStepsId, wxS("Use logarithmic steps")));
+            AddRow(Label(wxS("Number of steps")), EditField(stepsId));
         }
     }
 }
 
 void KorvoMeasureDlg::AddButtonsAndAnchors(int overlayId) {
     const wxSize client = LastClientSize();
-    std::vector<wxAnyButton*> left = {new wxToggleButton(this, kRecord, "Record"),
-                                      new wxToggleButton(this, kBlackWhite, "B/W"), new wxButton(this, kCopy, "Copy"),
-                                      new wxButton(this, kSetup, "Setup")};
-    if (overlayId) left.push_back(new wxButton(this, overlayId, "Overlay"));
-    std::vector<wxAnyButton*> right = {new wxButton(this, wxID_OK, "OK"), new wxButton(this, wxID_CANCEL, "Cancel")};
+    std::vector<wxAnyButton*> left = {new wxToggleButton(this, kRecord, wxS("Record")),
+                                      new wxToggleButton(this, kBlackWhite, wxS("B/W")), new wxButton(this, kCopy, wxS("Copy")),
+                                      new wxButton(this, kSetup, wxS("Setup"))};
+    if (overlayId) left.push_back(new wxButton(this, overlayId, wxS("Overlay")));
+    std::vector<wxAnyButton*> right = {new wxButton(this, wxID_OK, wxS("OK")), new wxButton(this, wxID_CANCEL, wxS("Cancel"))};
     int height = 0;
     for (const auto* row : {&left, &right})
         for (wxAnyButton* b : *row) height = std::max(height, b->GetBestSize().y);
@@ -251,7 +251,7 @@ bool KorvoMeasureDlg::ExchangeVoltageFields(const std::vector<FloatField>& field
     if (!in) {
         for (const FloatField& f : fields) DlgShowFloat(Edit(f.id), *f.value);
         check->SetValue(logSteps != 0);
-        stepsEdit->ChangeValue(wxString::Format("%d", steps));
+        stepsEdit->ChangeValue(wxString::Format(wxS("%d"), steps));
         return true;
     }
     logSteps = check->GetValue() ? 1 : 0;

@@ -19,18 +19,18 @@ const std::string kSaveFilter = "Linearity - voltage sweep files (*.vsl)";
 }  // namespace
 
 CLinearityDlg::CLinearityDlg(wxWindow* parent)
-    : KorvoMeasureDlg(kTemplateId, parent, "Linearity Function ", wxSize(760, 520), view_, kGraph, kKorvoCrestSine),
+    : KorvoMeasureDlg(kTemplateId, parent, wxS("Linearity Function "), wxSize(760, 520), view_, kGraph, kKorvoCrestSine),
       values(LinearityValuesFrom(*LinearitySetupGet())) {
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 440));
     auto* y = new wxChoice(Column(), kRespY);
-    AddRow(Label("Y - channel"), y);
+    AddRow(Label(wxS("Y - channel")), y);
     auto* xc = new wxChoice(Column(), kRespX);
-    AddRow(Label("X - channel"), xc);
-    for (wxChoice* c : {y, xc}) c->Append(wxArrayString(2, std::array<wxString, 2>{"Left", "Right"}.data()));
+    AddRow(Label(wxS("X - channel")), xc);
+    for (wxChoice* c : {y, xc}) c->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));
     auto* rate = new wxChoice(Column(), kRate);
-    for (int r : kKorvoRates) rate->Append(wxString::Format("%d", r));
-    AddRow(Label("Sampling\nrate (Hz)"), rate);
+    for (int r : kKorvoRates) rate->Append(wxString::Format(wxS("%d"), r));
+    AddRow(Label(wxS("Sampling\nrate (Hz)")), rate);
     AddVoltageFields(Fields(), kStop, kLogSteps, kSteps);
     AddButtonsAndAnchors(kOverlay);
 
@@ -76,7 +76,7 @@ bool CLinearityDlg::Plan(KorvoVoltagePlan& plan, std::string& message) {
 bool CLinearityDlg::HasPoints() const { return KorvoLinearityData().count > 0; }
 
 void CLinearityDlg::UpdateCaption() {
-    SetTitle(wxString::Format("Linearity Function (%s)", wxString::FromUTF8(KorvoLinearityData().path.GetFileName())));
+    SetTitle(wxString::Format(wxS("Linearity Function (%s)"), wxString::FromUTF8(KorvoLinearityData().path.GetFileName())));
 }
 
 void CLinearityDlg::OpenFile() {

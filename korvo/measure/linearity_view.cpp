@@ -82,7 +82,7 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     const int right = l.plot.x + l.plot.width;
     dc.SetFont(l.medium);
     dc.SetTextForeground(WindowColor(3));
-    const wxString title = "Linearity test";
+    const wxString title = wxS("Linearity test");
     const int cy = dc.GetTextExtent(title).y;
     dc.DrawText(title, right - dc.GetTextExtent(title).x, l.plot.y - cy - cy / 4);
     dc.SetFont(l.small);
@@ -92,7 +92,7 @@ void CLinearityView::DrawLegend(wxDC& dc, const PlotLayout& l) {
     const wxString xTitle = wxString::FromUTF8(model_.XTitle());
     dc.DrawText(xTitle, right - dc.GetTextExtent(xTitle).x, XTitleTop(l));
 
-    const int h = dc.GetTextExtent("T").y;
+    const int h = dc.GetTextExtent(wxS("T")).y;
     if (h <= 0) return;
     const auto rows = model_.Legend(*data_, *curves_, l.plot.height / h);
     DrawLegendRows(dc, l, rows, h);
@@ -126,15 +126,15 @@ bool CLinearityView::RunSetupDialog() {
 // ---- the setup dialog
 
 CLinearityViewPar::CLinearityViewPar(wxWindow* parent, CLinearityView* graph)
-    : KorvoGraphSetupDlg(parent, kTemplateId, "Linearity graph setup", graph), view_(graph) {
+    : KorvoGraphSetupDlg(parent, kTemplateId, wxS("Linearity graph setup"), graph), view_(graph) {
     auto* checks = new wxBoxSizer(wxVERTICAL);
-    checks->Add(new wxCheckBox(this, kLogLog, "Show Log V\n  (or dBV)"), 0, wxBOTTOM, 8);
-    checks->Add(new wxCheckBox(this, kRelative, "Show relative\n    (dB V/V)"), 0);
+    checks->Add(new wxCheckBox(this, kLogLog, wxS("Show Log V\n  (or dBV)")), 0, wxBOTTOM, 8);
+    checks->Add(new wxCheckBox(this, kRelative, wxS("Show relative\n    (dB V/V)")), 0);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     for (auto [id, label] : {std::pair<int, const char*>{kYmax, "Ymax (dBV)"}, {kYmin, "Ymin (dBV)"},
                              {kXmax, "Xmax (dBV)"}, {kXmin, "Xmin (dBV)"}}) {
-        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(80, -1)));
+        grid->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label)), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(new wxTextCtrl(this, id, wxS(""), wxDefaultPosition, wxSize(80, -1)));
     }
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(checks, 0, wxALL, 8);

@@ -86,7 +86,7 @@ TEST_F(BurstMeasured, LateRowsRingAtTheResonanceAndEveryModeDraws) {
         ASSERT_GT(k, 50);
         EXPECT_EQ(g.progressRange, k);
         EXPECT_EQ(g.progressSteps, k);
-        EXPECT_TRUE(d.GetTitle().StartsWith("Burst Decay  (")) << d.GetTitle();
+        EXPECT_TRUE(d.GetTitle().StartsWith(wxS("Burst Decay  ("))) << d.GetTitle();
         int nearest = 0;
         for (int i = 0; i < k; ++i)
             if (std::abs(std::log(data.frequencies[i] / 1000.0)) < std::abs(std::log(data.frequencies[nearest] / 1000.0)))
@@ -162,9 +162,9 @@ TEST_F(BurstWindow, ShortGateIsRefusedAfterTheSetupStoredItsFields) {
         s->values.periods = 50;
         s->TransferDataToWindow();
         testgui::Press(*s, CBurstSetup::kDefault);
-        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kPeriods))->GetValue(), "30");
-        dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kLow))->ChangeValue("100");
-        dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kHigh))->ChangeValue("60");
+        EXPECT_EQ(dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kPeriods))->GetValue(), wxS("30"));
+        dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kLow))->ChangeValue(wxS("100"));
+        dynamic_cast<wxTextCtrl*>(s->FindWindow(CBurstSetup::kHigh))->ChangeValue(wxS("60"));
         Choose(*s, CBurstSetup::kResolution, 0);
         testgui::Press(*s, wxID_OK);
     });

@@ -108,8 +108,8 @@ bool HasEntry(const wxImage& img, int x, int y, const ColorMapTable& palette, in
 TEST_F(CsdWindow, SonogramRowsFollowTheHannWindowAndTheWaterfallIsFlat) {
     Load();
     Open(StfLinear, [&](CsdDlg& d) {
-        EXPECT_TRUE(d.GetTitle().StartsWith("Cumulative STF Spectrum (")) << d.GetTitle();
-        EXPECT_TRUE(d.GetTitle().EndsWith("impulse.pir)")) << d.GetTitle();
+        EXPECT_TRUE(d.GetTitle().StartsWith(wxS("Cumulative STF Spectrum ("))) << d.GetTitle();
+        EXPECT_TRUE(d.GetTitle().EndsWith(wxS("impulse.pir)"))) << d.GetTitle();
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("GraphCtrlClass"));
         CsdView& g = d.graph;
@@ -189,7 +189,7 @@ TEST_F(CsdWindow, SonogramRowsFollowTheHannWindowAndTheWaterfallIsFlat) {
 TEST_F(CsdWindow, DisplayControlsWriteTheRecordAndSurviveTheSettings) {
     Load();
     Open([](CCSDsetup& s) { s.TransferDataToWindow(); }, [&](CsdDlg& d) {
-        EXPECT_TRUE(d.GetTitle().StartsWith("Cumulative Spectral Decay  (")) << d.GetTitle();
+        EXPECT_TRUE(d.GetTitle().StartsWith(wxS("Cumulative Spectral Decay  ("))) << d.GetTitle();
         const CsdParams& rec = *SorvCsdParamsGet();
         Choose(d, DecayDlg::kMode, 1);
         Choose(d, DecayDlg::kPalette, 2);
@@ -216,14 +216,14 @@ TEST_F(CsdWindow, DisplayControlsWriteTheRecordAndSurviveTheSettings) {
         // The range spin: 25 up is 30; a typed 23 down is 20; 70 up stays 70; the record keeps 25.
         auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(DecayDlg::kRangeEdit));
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->GetValue(), "25");
+        EXPECT_EQ(edit->GetValue(), wxS("25"));
         decaytest::Spin(d, true);
         EXPECT_EQ(d.graph.Range(), 30.0f);
-        edit->ChangeValue("23");
+        edit->ChangeValue(wxS("23"));
         decaytest::Spin(d, false);
         EXPECT_EQ(d.graph.Range(), 20.0f);
-        EXPECT_EQ(edit->GetValue(), "20");
-        edit->ChangeValue("70");
+        EXPECT_EQ(edit->GetValue(), wxS("20"));
+        edit->ChangeValue(wxS("70"));
         decaytest::Spin(d, true);
         EXPECT_EQ(d.graph.Range(), 70.0f);
         EXPECT_EQ(rec.dbRange, 25.0f);
@@ -276,7 +276,7 @@ TEST_F(CsdWindow, CopyIsTheClientSizeOrTwoLinesTaller) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(client)));
-        const int h = dc.GetTextExtent("12345678").y;
+        const int h = dc.GetTextExtent(wxS("12345678")).y;
         EXPECT_EQ(both.GetWidth(), client.x);
         EXPECT_EQ(both.GetHeight(), client.y + 2 * h + 4);
     });
@@ -309,7 +309,7 @@ TEST_F(CsdWindow, TimeRecordOpensAsStfWithTheRiseTimeOff) {
         EXPECT_TRUE(s.FindWindow(CCSDsetup::kRise)->IsEnabled());
         Choose(s, CCSDsetup::kKind, 1);
         EXPECT_FALSE(s.FindWindow(CCSDsetup::kRise)->IsEnabled());
-    }, [](CsdDlg& d) { EXPECT_TRUE(d.GetTitle().StartsWith("Cumulative STF Spectrum (")) << d.GetTitle(); });
+    }, [](CsdDlg& d) { EXPECT_TRUE(d.GetTitle().StartsWith(wxS("Cumulative STF Spectrum ("))) << d.GetTitle(); });
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ inline wxBitmap CopyAtScreenSize(wxWindow& dlg) {
     testgui::OnNextModal([](wxDialog& c) {
         auto* in = dynamic_cast<CUserInpStr*>(&c);
         if (!in) return c.EndModal(wxID_CANCEL);
-        in->CaptionCtrl()->ChangeValue("");
+        in->CaptionCtrl()->ChangeValue(wxS(""));
         in->SizeCtrl()->SetSelection(0);
         in->AddCtrl()->SetValue(false);
         testgui::Press(*in, wxID_OK);

@@ -44,7 +44,7 @@ TEST_F(DirectivityWindow, CopyIsTheClientSizeOrTwoLinesTaller) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(theGraphFonts.SmallFont(wxRect(client)));
-        const int h = dc.GetTextExtent("12345678").y;
+        const int h = dc.GetTextExtent(wxS("12345678")).y;
         const wxBitmap both = d.graph.RenderCopy("front, 1 m", 0, true, wxDateTime::Now());
         EXPECT_EQ(both.GetWidth(), client.x);
         EXPECT_EQ(both.GetHeight(), client.y + 2 * h + 4);

@@ -91,14 +91,14 @@ TEST_F(MakeDirectivity, LoadFilesListsTheSeriesDefaultResetsAndOkBuilds) {
         testgui::SavePng(testgui::CaptureClient(&d), "directivity_definition");
 
         // Changed values, then Default shows the settings again.
-        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kLow)->ChangeValue("100");
-        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->ChangeValue("lost");
+        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kLow)->ChangeValue(wxS("100"));
+        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->ChangeValue(wxS("lost"));
         testgui::Press(d, CDlgMakeDirectivity::kDefault);
-        EXPECT_EQ(Get<wxTextCtrl>(d, CDlgMakeDirectivity::kLow)->GetValue(), "50");
-        EXPECT_EQ(Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->GetValue(), "");
+        EXPECT_EQ(Get<wxTextCtrl>(d, CDlgMakeDirectivity::kLow)->GetValue(), wxS("50"));
+        EXPECT_EQ(Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->GetValue(), wxS(""));
 
         Get<wxChoice>(d, CDlgMakeDirectivity::kSmoothing)->SetSelection(4);
-        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->ChangeValue("baffle");
+        Get<wxTextCtrl>(d, CDlgMakeDirectivity::kUserInfo)->ChangeValue(wxS("baffle"));
         testgui::Press(d, wxID_OK);
         if (d.IsModal()) d.EndModal(wxID_CANCEL);
     });

@@ -37,7 +37,7 @@ TEST_F(DirectivityWindow, OpensFromToolsWithUntitledAndAnEmptyView) {
     Chooser chooser;
     chooser.Install();
     OpenDirectivity(*frame, [&](CDlgDirectivityPlot& d) {
-        EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
+        EXPECT_EQ(d.GetTitle(), wxS("Directivity pattern (Untitled.dpf)"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.dpf");
         EXPECT_TRUE(d.HasGraph());
         // "Overlay" is there but opens nothing without responses.
@@ -65,7 +65,7 @@ TEST_F(DirectivityWindow, OpensFromToolsWithUntitledAndAnEmptyView) {
         Command(d, dircmd::kLoad);
         EXPECT_EQ(chooser.asked.size(), 1u);
         EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
-        EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
+        EXPECT_EQ(d.GetTitle(), wxS("Directivity pattern (Untitled.dpf)"));
         EXPECT_EQ(SorvDirectivityDataGet()->responseCount, 0);
     });
 }
@@ -179,7 +179,7 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         EXPECT_EQ(data.angles[0], -180.0f);
         ASSERT_EQ(data.qValid, 1);
         EXPECT_FALSE(d.graph.Contours().empty()) << "File > Create traces the contour lines";
-        EXPECT_EQ(d.GetTitle(), "Directivity pattern (Untitled.dpf)");
+        EXPECT_EQ(d.GetTitle(), wxS("Directivity pattern (Untitled.dpf)"));
 
         // 1100 Hz snaps to the 1 kHz band.
         EXPECT_EQ(FieldValue(d.FrequencyText()), 1000.0f);
@@ -261,7 +261,7 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         EXPECT_EQ(chooser.asked[0].proposedName, "Untitled.dpf");
         EXPECT_EQ(chooser.asked[0].defaultExt, "dpf");
         EXPECT_EQ(chooser.asked[0].filterName, "Directivity Pattern Files (*.dpf)");
-        EXPECT_EQ(d.GetTitle(), "Directivity pattern (beam.dpf)");
+        EXPECT_EQ(d.GetTitle(), wxS("Directivity pattern (beam.dpf)"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "beam.dpf");
         const CDirectivityData written = data;
 
@@ -275,7 +275,7 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
         EXPECT_TRUE(chooser.asked[0].mustExist);
         EXPECT_EQ(chooser.asked[0].proposedName, "*.dpf");
         EXPECT_EQ(chooser.asked[0].filterName, "Directivity pattern Files (*.dpf)");
-        EXPECT_EQ(d.GetTitle(), "Directivity Pattern  (beam.dpf)");
+        EXPECT_EQ(d.GetTitle(), wxS("Directivity Pattern  (beam.dpf)"));
         EXPECT_EQ(data.responseCount, written.responseCount);
         EXPECT_EQ(data.responses, written.responses);
         EXPECT_EQ(FieldValue(d.FrequencyText()), 800.0f);
@@ -307,7 +307,7 @@ TEST_F(DirectivityMeasured, CreateFromMeasuredResponsesGivesThePatternAndItsFile
             auto* info = dynamic_cast<CDifInfo*>(&m);
             if (!info) return m.EndModal(wxID_CANCEL);
             shown = info->Text();
-            info->NoteEdit()->SetValue("front baffle, 1 m");
+            info->NoteEdit()->SetValue(wxS("front baffle, 1 m"));
             info->NoteEdit()->MarkDirty();
             testgui::Press(*info, wxID_OK);
             if (info->IsModal()) info->EndModal(wxID_CANCEL);

@@ -122,7 +122,7 @@ TEST_F(PolarOverlayWindow, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem)
         ASSERT_NE(mgr, nullptr);
         EXPECT_TRUE(mgr->IsShown());
         EXPECT_FALSE(mgr->IsModal());
-        EXPECT_EQ(mgr->GetTitle(), "Polar Overlay Manager");
+        EXPECT_EQ(mgr->GetTitle(), wxS("Polar Overlay Manager"));
         testgui::Press(d, CDlgDirectivityPlot::kOverlay);
         EXPECT_EQ(d.OverlayManager(), mgr);
         EXPECT_EQ(OpenManagers().size(), 1u);
@@ -213,13 +213,13 @@ TEST_F(PolarOverlayWindow, ManagerFreezesShowsHidesRenamesRecoloursAndKeepsThem)
 
         // A label edited in place is taken by "Update", which stays open.
         ASSERT_TRUE(list->StartEdit(0, 0));
-        list->GetEditor()->SetValue("woofer");
+        list->GetEditor()->SetValue(wxS("woofer"));
         list->EndEdit(true);
         EXPECT_EQ(overlays[0]->label, "250");
         Command(*mgr, wxID_OK);  // "Update labels"
         EXPECT_EQ(overlays[0]->label, "woofer");
         ASSERT_NE(mgr->FindWindow(wxID_OK), nullptr);
-        EXPECT_EQ(mgr->FindWindow(wxID_OK)->GetLabel(), "Update");
+        EXPECT_EQ(mgr->FindWindow(wxID_OK)->GetLabel(), wxS("Update"));
         testgui::Press(*mgr, wxID_OK);
         EXPECT_TRUE(mgr->IsShown());
         EXPECT_EQ(d.OverlayManager(), mgr);

@@ -118,7 +118,7 @@ TYPED_TEST_SUITE(BandMeterWindow, Meters);
 // The report as the information dialog shows it, with CR LF line ends.
 std::string Report(wxDialog& info) {
     wxString text = dynamic_cast<wxTextCtrl*>(info.FindWindow(CMeterInfoDlg::kIdStatistics))->GetValue();
-    text.Replace("\n", "\r\n");
+    text.Replace(wxS("\n"), wxS("\r\n"));
     return text.utf8_string();
 }
 
@@ -152,14 +152,14 @@ TYPED_TEST(BandMeterWindow, FileInfoShowsTheReportAndCopyPutsItOnTheClipboard) {
         testgui::OnNextModal([&](wxDialog& info) {
             shown = true;
             EXPECT_NE(dynamic_cast<CMeterInfoDlg*>(&info), nullptr);
-            EXPECT_EQ(info.GetTitle(), "File and User Info");
+            EXPECT_EQ(info.GetTitle(), wxS("File and User Info"));
             EXPECT_EQ(info.GetId(), 256);
             EXPECT_EQ(Report(info), M::InfoText(d.record));
             EXPECT_NE(Report(info).find("Integration time: 2.50 s\r\n"), std::string::npos);
             auto* report = dynamic_cast<wxTextCtrl*>(info.FindWindow(CMeterInfoDlg::kIdStatistics));
             EXPECT_FALSE(report->IsEditable());
             EXPECT_EQ(report->GetFont().GetPointSize(), 9);
-            EXPECT_EQ(Note(info)->GetValue(), "");
+            EXPECT_EQ(Note(info)->GetValue(), wxS(""));
             testgui::SavePng(testgui::CaptureClient(&info), std::string("band_meter_info_") + M::kExt);
             Press(info, CMeterInfoDlg::kIdCopy);
             info.EndModal(wxID_CANCEL);
@@ -176,7 +176,7 @@ TYPED_TEST(BandMeterWindow, ANoteIsKeptByOkSavedWithTheFileAndCancelKeepsTheOldO
     SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<std::filesystem::path>(file); });
     this->Open([&](typename M::Dlg& d) {
         testgui::OnNextModal([&](wxDialog& info) {
-            Note(info)->SetValue("seat 12, row F");
+            Note(info)->SetValue(wxS("seat 12, row F"));
             Note(info)->MarkDirty();
             Press(info, wxID_OK);
         });
@@ -190,8 +190,8 @@ TYPED_TEST(BandMeterWindow, ANoteIsKeptByOkSavedWithTheFileAndCancelKeepsTheOldO
         bool shown = false;
         testgui::OnNextModal([&](wxDialog& info) {
             shown = true;
-            EXPECT_EQ(Note(info)->GetValue(), "seat 12, row F");
-            Note(info)->SetValue("not kept");
+            EXPECT_EQ(Note(info)->GetValue(), wxS("seat 12, row F"));
+            Note(info)->SetValue(wxS("not kept"));
             Note(info)->MarkDirty();
             info.EndModal(wxID_CANCEL);  // Escape
         });
@@ -212,7 +212,7 @@ TYPED_TEST(BandMeterWindow, TheManagerOpensFromCtrlMAndTheOverlayButtonWithARowP
         overlays[2].colorIndex = 9;
         const GraphColors& c = d.graph.Colors();
         TestFixture::Manage(d, [&](typename M::Manager& m) {
-            EXPECT_EQ(m.GetTitle(), "Acoustic parameters overlays manager");
+            EXPECT_EQ(m.GetTitle(), wxS("Acoustic parameters overlays manager"));
             EXPECT_EQ(m.GetId(), 266);
             EXPECT_EQ(m.ManagerLayout().columnTitle, "Acoustical Parameters");
             CReportCtrl* list = m.List();
@@ -295,7 +295,7 @@ TYPED_TEST(BandMeterWindow, AddAppendsACheckedRowAndReplaceNeedsExactlyOneSelect
             // The right-click menu's cursor adds are there and do nothing here.
             std::unique_ptr<wxMenu> popup(m.BuildPopupMenu());
             ASSERT_NE(popup->FindItem(1249), nullptr);
-            EXPECT_EQ(popup->GetLabelText(1249), "Add above cursor");
+            EXPECT_EQ(popup->GetLabelText(1249), wxS("Add above cursor"));
             for (int id : {1249, 1251}) {
                 wxCommandEvent e(wxEVT_MENU, id);
                 m.GetEventHandler()->ProcessEvent(e);
@@ -417,7 +417,7 @@ TYPED_TEST(BandMeterWindow, AnEditedNameIsDroppedByCancelAndTakenByOk) {
             TestFixture::Manage(d, [&](typename M::Manager& m) {
                 CReportCtrl* list = m.List();
                 ASSERT_TRUE(list->StartEdit(1, 0));
-                list->GetEditor()->SetValue("back wall");
+                list->GetEditor()->SetValue(wxS("back wall"));
                 list->EndEdit(true);
                 EXPECT_EQ(overlays[1].name, std::string("b.") + M::kExt);
                 Press(m, button);

@@ -45,9 +45,9 @@ TEST_F(ChLevelsWindow, ToolsMenuOpensTheMeter) {
     Open([](CDlgChLevels& d) {
         EXPECT_TRUE(d.HasGraph());
         EXPECT_STREQ(d.graph.WindowClassName(), "Oct2ChGraphCtrlClass");
-        EXPECT_EQ(d.GetTitle(), "Level Meter and Third Octave Analyser (Untitled.VL3)");
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout), "Left Level");
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout), "Right Level");
+        EXPECT_EQ(d.GetTitle(), wxS("Level Meter and Third Octave Analyser (Untitled.VL3)"));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout), wxS("Left Level"));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout), wxS("Right Level"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.VL3");
         EXPECT_EQ(Selection(d, CDlgChLevels::kDisplayMode), 2);
         EXPECT_EQ(Selection(d, CDlgChLevels::kRate), 1);
@@ -171,7 +171,7 @@ TEST_F(ChLevelsWindow, FilesOpenSaveExportAndTheInformation) {
         Command(d, CDlgChLevels::kOpen);
         ASSERT_FALSE(testgui::RecordedBoxes().empty());
         EXPECT_EQ(testgui::RecordedBoxes().back().text, "Wrong .VL3 file version");
-        EXPECT_EQ(d.GetTitle(), "Level Meter and Third Octave Analyser (Untitled.VL3)");
+        EXPECT_EQ(d.GetTitle(), wxS("Level Meter and Third Octave Analyser (Untitled.VL3)"));
 
         SetLevels(d.record, -12.5, -24.25);
         d.record.weighting = 'C';
@@ -179,13 +179,13 @@ TEST_F(ChLevelsWindow, FilesOpenSaveExportAndTheInformation) {
         next = dir.Path() / "pair.VL3";
         Command(d, CDlgChLevels::kSave);
         EXPECT_EQ(FileBytes(next), saved);
-        EXPECT_EQ(d.GetTitle(), "Third octave voltage levels (pair.VL3)");
+        EXPECT_EQ(d.GetTitle(), wxS("Third octave voltage levels (pair.VL3)"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "pair.VL3");
         SetLevels(d.record, 0, 0);
         Command(d, CDlgChLevels::kOpen);
         EXPECT_EQ(d.record.rightLevels[3], -24.25);
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout), "L -12.50 dBV(C)");
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout), "R -24.25 dBV(C)");
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout), wxS("L -12.50 dBV(C)"));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout), wxS("R -24.25 dBV(C)"));
         for (const char* name : {"volt-level.txt", "volt-level.csv"}) {
             next = dir.Path() / name;
             Command(d, next.extension() == ".txt" ? CDlgChLevels::kExportText : CDlgChLevels::kExportCsv);
@@ -196,15 +196,15 @@ TEST_F(ChLevelsWindow, FilesOpenSaveExportAndTheInformation) {
         bool shown = false;
         testgui::OnNextModal([&](wxDialog& info) {
             shown = true;
-            EXPECT_EQ(info.GetTitle(), "File and User Info");
+            EXPECT_EQ(info.GetTitle(), wxS("File and User Info"));
             EXPECT_EQ(info.GetId(), 256);
             auto* stats = dynamic_cast<wxTextCtrl*>(info.FindWindow(CMeterInfoDlg::kIdStatistics));
             ASSERT_NE(stats, nullptr);
             wxString text = stats->GetValue();
-            text.Replace("\n", "\r\n");
+            text.Replace(wxS("\n"), wxS("\r\n"));
             EXPECT_EQ(text.utf8_string(), ChLevelsInfoText(d.record));
             auto* note = dynamic_cast<wxTextCtrl*>(info.FindWindow(CMeterInfoDlg::kIdNote));
-            note->SetValue("left: mic, right: reference");
+            note->SetValue(wxS("left: mic, right: reference"));
             note->MarkDirty();
             Press(info, wxID_OK);
         });
@@ -223,7 +223,7 @@ TEST_F(ChLevelsWindow, EnterStaysEscapeAndTheCloseBoxStoreTheChoices) {
         Choose(d, CDlgChLevels::kTimeWeighting, 3);
         EXPECT_EQ(SorvChLevelsParamsGet()->avgMode, 3);  // at once
         Choose(d, CDlgChLevels::kRate, 0);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgChLevels::kUserTime))->ChangeValue("2.5");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgChLevels::kUserTime))->ChangeValue(wxS("2.5"));
         d.GetEventHandler()->ProcessEvent(escape);
         EXPECT_FALSE(d.IsModal());
     });
@@ -264,22 +264,22 @@ TEST_F(ChLevelsWindow, GraphSetupFitSpinsAndTheBandUnderAClick) {
         bool ran = false;
         testgui::OnNextModal([&](wxDialog& s) {
             ran = dynamic_cast<CDlgChLevelsPar*>(&s) != nullptr;
-            EXPECT_EQ(s.GetTitle(), "1/3 octave level graph");
+            EXPECT_EQ(s.GetTitle(), wxS("1/3 octave level graph"));
             auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s.FindWindow(id)); };
-            EXPECT_EQ(text(CDlgChLevelsPar::kTop)->GetValue(), "-7");
+            EXPECT_EQ(text(CDlgChLevelsPar::kTop)->GetValue(), wxS("-7"));
             EXPECT_EQ(Selection(s, CDlgChLevelsPar::kDisplayMode), 0);
-            text(CDlgChLevelsPar::kRange)->ChangeValue("500");  // out of range: the message, nothing stored
+            text(CDlgChLevelsPar::kRange)->ChangeValue(wxS("500"));  // out of range: the message, nothing stored
             Press(s, CDlgChLevelsPar::kUpdate);
             EXPECT_EQ(SorvChLevelsParamsGet()->magnRange, 21.0);
-            text(CDlgChLevelsPar::kRange)->ChangeValue("40");
+            text(CDlgChLevelsPar::kRange)->ChangeValue(wxS("40"));
             dynamic_cast<wxComboBox*>(s.FindWindow(CDlgChLevelsPar::kDisplayMode))->SetSelection(3);
             Press(s, CDlgChLevelsPar::kUpdate);
             EXPECT_EQ(d.graph.model.bottom, -47.0);
             EXPECT_EQ(d.graph.model.displayMode, 3);
             EXPECT_EQ(Selection(d, CDlgChLevels::kDisplayMode), 3);  // the meter's combo follows
             Press(s, CDlgChLevelsPar::kDefault);
-            EXPECT_EQ(text(CDlgChLevelsPar::kTop)->GetValue(), "10");
-            EXPECT_EQ(text(CDlgChLevelsPar::kRange)->GetValue(), "100");
+            EXPECT_EQ(text(CDlgChLevelsPar::kTop)->GetValue(), wxS("10"));
+            EXPECT_EQ(text(CDlgChLevelsPar::kRange)->GetValue(), wxS("100"));
             EXPECT_EQ(d.graph.model.bottom, -90.0);
             EXPECT_EQ(d.graph.model.displayMode, 2);
             s.EndModal(wxID_CANCEL);  // what Default applied stays
@@ -352,10 +352,10 @@ TEST_F(ChLevelsRun, ASineOnEachInputReadsInItsOwnLevels) {
         // −9.03 dBV and −23.01 dBV, and the read-outs say so.
         EXPECT_NEAR(d.record.leftLevel, -9.03, 0.02);
         EXPECT_NEAR(d.record.rightLevel, -23.01, 0.02);
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout), ChLevelsReadout(d.record, 0));
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout), ChLevelsReadout(d.record, 1));
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout).substr(0, 7), "L -9.03");
-        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout).substr(0, 6), "R -23.");
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout).utf8_string(), ChLevelsReadout(d.record, 0));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout).utf8_string(), ChLevelsReadout(d.record, 1));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kLeftReadout).substr(0, 7), wxS("L -9.03"));
+        EXPECT_EQ(d.ReadoutText(CDlgChLevels::kRightReadout).substr(0, 6), wxS("R -23."));
         EXPECT_NEAR(d.record.leftLevels[17], -9.03, 0.1);
         EXPECT_NEAR(d.record.rightLevels[8], -23.01, 0.1);
         EXPECT_LT(d.record.rightLevels[17], -60);

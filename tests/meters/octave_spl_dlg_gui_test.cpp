@@ -48,9 +48,9 @@ TEST_F(OctaveMeterWindow, ToolsMenuOpensTheMeter) {
     EXPECT_EQ(std::count(pending.begin(), pending.end(), int(sorv_id::kOctaveSpl)), 0);
     Open([](COctaveSplDlg& d) {
         EXPECT_TRUE(d.HasGraph());
-        EXPECT_EQ(d.GetTitle(), "Octave SPL (Untitled.oc1)");
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), "SPL");
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), "NR");
+        EXPECT_EQ(d.GetTitle(), wxS("Octave SPL (Untitled.oc1)"));
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), wxS("SPL"));
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), wxS("NR"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.oc1");
         EXPECT_EQ(Selection(d, COctaveSplDlg::kRatingType), 1);
         EXPECT_EQ(Selection(d, COctaveSplDlg::kRate), 1);
@@ -96,7 +96,7 @@ TEST_F(OctaveMeterWindow, EachSchemeDrawsItsCurvesAndLabels) {
         }
         Choose(d, COctaveSplDlg::kRatingType, kRatingNCB);
         // The read-outs follow the scheme at once.
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), OctSplRatingReadout(d.record, kRatingNCB));
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout).utf8_string(), OctSplRatingReadout(d.record, kRatingNCB));
     });
 }
 
@@ -115,7 +115,7 @@ TEST_F(OctaveMeterWindow, SetAsOverlayThenAverageAndDeleteThem) {
         Command(d, COctaveSplDlg::kAverage);
         const double mean = 10 * std::log10((1e5 + 1e6) / 2);  // 57.40 dB
         EXPECT_NEAR(d.record.bandLevels[5], mean, 1e-9);
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), "LAS 57.40 dB");
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), wxS("LAS 57.40 dB"));
         // The copy's footer lists the visible overlay.
         const auto footer = d.graph.FooterOverlays();
         ASSERT_EQ(footer.size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(OctaveMeterWindow, FilesOpenSaveExportAndLoadAsOverlay) {
         Command(d, COctaveSplDlg::kOpen);
         ASSERT_FALSE(testgui::RecordedBoxes().empty());
         EXPECT_EQ(testgui::RecordedBoxes().back().text, "Bad .oc1 file signature");
-        EXPECT_EQ(d.GetTitle(), "Octave SPL (Untitled.oc1)");
+        EXPECT_EQ(d.GetTitle(), wxS("Octave SPL (Untitled.oc1)"));
         Command(d, COctaveSplDlg::kLoadOverlay);  // nothing added
         EXPECT_EQ(SorvOctSplOverlaysGet().Count(), 0);
 
@@ -149,12 +149,12 @@ TEST_F(OctaveMeterWindow, FilesOpenSaveExportAndLoadAsOverlay) {
         next = dir.Path() / "quiet.oc1";
         Command(d, COctaveSplDlg::kSave);
         EXPECT_EQ(FileBytes(next), saved);
-        EXPECT_EQ(d.GetTitle(), "Octave SPL (quiet.oc1)");
+        EXPECT_EQ(d.GetTitle(), wxS("Octave SPL (quiet.oc1)"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "quiet.oc1");
         SetLevels(d.record, 0);
         Command(d, COctaveSplDlg::kOpen);
         EXPECT_EQ(d.record.bandLevels[3], 42.5);
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), "LAS 42.50 dB");
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout), wxS("LAS 42.50 dB"));
         Command(d, COctaveSplDlg::kLoadOverlay);
         EXPECT_EQ(SorvOctSplOverlaysGet().Count(), 1);
         for (const char* name : {"oct-spl.txt", "oct-spl.csv"}) {
@@ -173,7 +173,7 @@ TEST_F(OctaveMeterWindow, EnterStaysEscapeAndTheCloseBoxStoreTheChoices) {
         Choose(d, COctaveSplDlg::kWeighting, 1);
         Choose(d, COctaveSplDlg::kTimeWeighting, 3);
         Choose(d, COctaveSplDlg::kRate, 0);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(COctaveSplDlg::kUserTime))->ChangeValue("2.5");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(COctaveSplDlg::kUserTime))->ChangeValue(wxS("2.5"));
         d.GetEventHandler()->ProcessEvent(escape);
         EXPECT_FALSE(d.IsModal());
     });
@@ -203,15 +203,15 @@ TEST_F(OctaveMeterWindow, GraphSetupFitAndTheBandUnderAClick) {
         testgui::OnNextModal([&](wxDialog& s) {
             ran = dynamic_cast<COctSplViewParams*>(&s) != nullptr;
             auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s.FindWindow(id)); };
-            EXPECT_EQ(text(COctSplViewParams::kTop)->GetValue(), "68");
-            text(COctSplViewParams::kRange)->ChangeValue("500");  // out of range: the message, nothing stored
+            EXPECT_EQ(text(COctSplViewParams::kTop)->GetValue(), wxS("68"));
+            text(COctSplViewParams::kRange)->ChangeValue(wxS("500"));  // out of range: the message, nothing stored
             Press(s, COctSplViewParams::kUpdate);
             EXPECT_EQ(SorvOctSplParamsGet()->magnRange, 31.0);
-            text(COctSplViewParams::kRange)->ChangeValue("40");
+            text(COctSplViewParams::kRange)->ChangeValue(wxS("40"));
             Press(s, COctSplViewParams::kUpdate);
             EXPECT_EQ(d.graph.model.bottom, 28.0);
             Press(s, COctSplViewParams::kDefault);
-            EXPECT_EQ(text(COctSplViewParams::kTop)->GetValue(), "100");
+            EXPECT_EQ(text(COctSplViewParams::kTop)->GetValue(), wxS("100"));
             EXPECT_EQ(d.graph.model.bottom, 0.0);
             Press(s, wxID_OK);
         });
@@ -238,7 +238,7 @@ TEST_F(OctaveMeterRun, PinkNoiseGivesEqualOctavesAndTheChosenRating) {
     Open([&](COctaveSplDlg& d) {
         Choose(d, COctaveSplDlg::kTimeWeighting, 3);
         Choose(d, COctaveSplDlg::kRatingType, kRatingNC);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(COctaveSplDlg::kUserTime))->ChangeValue("10");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(COctaveSplDlg::kUserTime))->ChangeValue(wxS("10"));
         Press(d, COctaveSplDlg::kStart);
         ASSERT_TRUE(d.Running());
         for (int id : {COctaveSplDlg::kWeighting, COctaveSplDlg::kRate, COctaveSplDlg::kUserTime,
@@ -254,9 +254,9 @@ TEST_F(OctaveMeterRun, PinkNoiseGivesEqualOctavesAndTheChosenRating) {
         }
         EXPECT_LT(hi - lo, 1.5) << "63 Hz … 8 kHz from " << lo << " to " << hi << " dB";
         EXPECT_GT(lo, 60.0);
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout).substr(0, 2), "NC");
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout).substr(0, 2), wxS("NC"));
         EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), OctSplRatingReadout(d.record, kRatingNC));
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout).substr(0, 3), "LA ");  // a user time of 10 s
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout).substr(0, 3), wxS("LA "));  // a user time of 10 s
         Press(d, COctaveSplDlg::kStop);
         EXPECT_FALSE(d.Running());
         for (int id : {COctaveSplDlg::kWeighting, COctaveSplDlg::kRate, COctaveSplDlg::kUserTime})

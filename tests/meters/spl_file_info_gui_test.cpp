@@ -42,7 +42,7 @@ TEST(SplFileInfo, ShowsTheStatisticsAndCopiesThem) {
     CSplHistory h = Recorded();
     h.note = "first note";
     CSplFileInfo dlg(nullptr, h);
-    EXPECT_EQ(dlg.GetTitle(), "SPL statistics and user info");
+    EXPECT_EQ(dlg.GetTitle(), wxS("SPL statistics and user info"));
     EXPECT_EQ(dlg.GetId(), 256);
     ASSERT_NE(dlg.FindWindow(1207), nullptr);
     ASSERT_NE(dlg.FindWindow(1206), nullptr);
@@ -50,9 +50,9 @@ TEST(SplFileInfo, ShowsTheStatisticsAndCopiesThem) {
     EXPECT_EQ(dlg.Statistics()->GetFont().GetPointSize(), 9);
     std::string expected = h.StatisticsHead(CSplHistory::HeadForm::Dialog);
     wxString shown = dlg.Statistics()->GetValue();
-    shown.Replace("\n", "\r\n");
+    shown.Replace(wxS("\n"), wxS("\r\n"));
     EXPECT_EQ(shown.utf8_string(), expected);
-    EXPECT_EQ(dlg.Note()->GetValue(), "first note");
+    EXPECT_EQ(dlg.Note()->GetValue(), wxS("first note"));
     testgui::OnNextModal([&](wxDialog& d) {
         testgui::SavePng(testgui::CaptureClient(&d), "spl_file_info");
         Press(d, CSplFileInfo::kIdCopy);
@@ -66,9 +66,9 @@ TEST(SplFileInfo, OkStoresAnEditedNoteAndCancelDoesNot) {
     CSplHistory h = Recorded();
     {
         CSplFileInfo dlg(nullptr, h);
-        EXPECT_EQ(dlg.Note()->GetValue(), "");
+        EXPECT_EQ(dlg.Note()->GetValue(), wxS(""));
         testgui::OnNextModal([&](wxDialog& d) {
-            dlg.Note()->SetValue("not kept");
+            dlg.Note()->SetValue(wxS("not kept"));
             dlg.Note()->MarkDirty();
             d.EndModal(wxID_CANCEL);
         });
@@ -86,7 +86,7 @@ TEST(SplFileInfo, OkStoresAnEditedNoteAndCancelDoesNot) {
     {
         CSplFileInfo dlg(nullptr, h);
         testgui::OnNextModal([&](wxDialog& d) {
-            dlg.Note()->SetValue("Fan on, 3 m from the wall");
+            dlg.Note()->SetValue(wxS("Fan on, 3 m from the wall"));
             dlg.Note()->MarkDirty();
             Press(d, wxID_OK);
         });
@@ -100,7 +100,7 @@ TEST(SplFileInfo, OkStoresAnEditedNoteAndCancelDoesNot) {
     ASSERT_EQ(r.ReadFile(dir.Path() / "n.spl"), 1);
     EXPECT_EQ(r.note, "Fan on, 3 m from the wall");
     CSplFileInfo again(nullptr, r);
-    EXPECT_EQ(again.Note()->GetValue(), "Fan on, 3 m from the wall");
+    EXPECT_EQ(again.Note()->GetValue(), wxS("Fan on, 3 m from the wall"));
 }
 
 }  // namespace

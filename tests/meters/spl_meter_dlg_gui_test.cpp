@@ -87,9 +87,9 @@ TEST_F(SplMeterWindow, ToolsMenuOpensTheMeterFromEveryMode) {
     Open([](CDlgSPL& d) {
         EXPECT_TRUE(d.HasGraph());
         // The history's path is "noname.spl" until a file is read or written.
-        EXPECT_EQ(d.GetTitle(), "SPL meter (noname.spl)");
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLeqReadout), "Leq");
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time:00:00:00");
+        EXPECT_EQ(d.GetTitle(), wxS("SPL meter (noname.spl)"));
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLeqReadout), wxS("Leq"));
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), wxS("Time:00:00:00"));
     });
     // Tools is on every mode's menu.
     for (int mode : kModes) {
@@ -135,10 +135,10 @@ TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
             auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s->FindWindow(id)); };
             auto check = [&](int id) { return dynamic_cast<wxCheckBox*>(s->FindWindow(id)); };
             // The fields open from the settings: 0:01:00 to 0:00:00.
-            EXPECT_EQ(text(CSplViewParams::kMaxMinutes)->GetValue(), "1");
+            EXPECT_EQ(text(CSplViewParams::kMaxMinutes)->GetValue(), wxS("1"));
             // An end not after the start: the message, a span of 60 s stored, the dialog stays.
-            text(CSplViewParams::kMaxMinutes)->ChangeValue("0");
-            text(CSplViewParams::kTop)->ChangeValue("110");
+            text(CSplViewParams::kMaxMinutes)->ChangeValue(wxS("0"));
+            text(CSplViewParams::kTop)->ChangeValue(wxS("110"));
             testgui::Press(*s, wxID_OK);
             ASSERT_FALSE(testgui::RecordedBoxes().empty());
             EXPECT_EQ(testgui::RecordedBoxes().back().text, "Please increase Max Time");
@@ -146,7 +146,7 @@ TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
             EXPECT_EQ(SorvSplMeterParamsGet()->timeSpan, 60.0);
             EXPECT_EQ(SorvSplMeterParamsGet()->magnTop, 110.0f);  // stored before the message
             // No curve: the other message.
-            text(CSplViewParams::kMaxMinutes)->ChangeValue("2");
+            text(CSplViewParams::kMaxMinutes)->ChangeValue(wxS("2"));
             for (int id : {CSplViewParams::kLeq, CSplViewParams::kLf, CSplViewParams::kLs, CSplViewParams::kLi,
                            CSplViewParams::kLcpk})
                 check(id)->SetValue(false);
@@ -157,9 +157,9 @@ TEST_F(SplMeterWindow, GraphSetupRefusesThenSwitchesToLargeFigures) {
             wxSpinEvent up(wxEVT_SPIN_UP, CSplViewParams::kMinSecondsSpin), down(wxEVT_SPIN_DOWN, CSplViewParams::kMinHoursSpin);
             s->GetEventHandler()->ProcessEvent(up);
             s->GetEventHandler()->ProcessEvent(down);
-            EXPECT_EQ(text(CSplViewParams::kMinSeconds)->GetValue(), "1");
-            EXPECT_EQ(text(CSplViewParams::kMinHours)->GetValue(), "0");
-            text(CSplViewParams::kMinSeconds)->ChangeValue("0");
+            EXPECT_EQ(text(CSplViewParams::kMinSeconds)->GetValue(), wxS("1"));
+            EXPECT_EQ(text(CSplViewParams::kMinHours)->GetValue(), wxS("0"));
+            text(CSplViewParams::kMinSeconds)->ChangeValue(wxS("0"));
             // Leq in large figures: OK closes and the meter applies it.
             check(CSplViewParams::kLeq)->SetValue(true);
             dynamic_cast<wxChoice*>(s->FindWindow(CSplViewParams::kShow))->SetSelection(1);
@@ -215,11 +215,11 @@ TEST_F(SplMeterWindow, FileMenuSavesOpensAndExportsTheHistory) {
     const std::string saved = theSplHistory->FileBytes();
     Open([&](CDlgSPL& d) {
         Command(d, CDlgSPL::kSave);
-        EXPECT_EQ(d.GetTitle(), "Integrating SPL meter (walk.spl)");
+        EXPECT_EQ(d.GetTitle(), wxS("Integrating SPL meter (walk.spl)"));
         EXPECT_EQ(FileBytes(spl), saved);
         theSplHistory->Clear();
         Command(d, CDlgSPL::kOpen);
-        EXPECT_EQ(d.GetTitle(), "SPL meter (walk.spl)");
+        EXPECT_EQ(d.GetTitle(), wxS("SPL meter (walk.spl)"));
         EXPECT_EQ(theSplHistory->FileBytes(), saved);
         const std::pair<int, const char*> exports[] = {
             {CDlgSPL::kExportFastText, "f.txt"},    {CDlgSPL::kExportSecondsText, "s.txt"},
@@ -312,21 +312,21 @@ TEST_F(SplMeterWindow, EnterStaysEscapeClosesTheCloseBoxStoresTheChoices) {
         EXPECT_EQ(level->GetSelection(), 1);
         // The logging time opens at 0:10:30; hours stop at 24, minutes and seconds wrap.
         auto field = [&](int id) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(id)); };
-        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "10");
-        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "30");
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), wxS("10"));
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), wxS("30"));
         auto spin = [&](int id, bool up) {
             wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
             d.GetEventHandler()->ProcessEvent(e);
         };
-        field(CDlgSPL::kHours)->ChangeValue("24");
+        field(CDlgSPL::kHours)->ChangeValue(wxS("24"));
         spin(CDlgSPL::kHoursSpin, true);
-        EXPECT_EQ(field(CDlgSPL::kHours)->GetValue(), "24");
-        field(CDlgSPL::kMinutes)->ChangeValue("59");
+        EXPECT_EQ(field(CDlgSPL::kHours)->GetValue(), wxS("24"));
+        field(CDlgSPL::kMinutes)->ChangeValue(wxS("59"));
         spin(CDlgSPL::kMinutesSpin, true);
-        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), "0");
-        field(CDlgSPL::kSeconds)->ChangeValue("0");
+        EXPECT_EQ(field(CDlgSPL::kMinutes)->GetValue(), wxS("0"));
+        field(CDlgSPL::kSeconds)->ChangeValue(wxS("0"));
         spin(CDlgSPL::kSecondsSpin, false);
-        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), "59");
+        EXPECT_EQ(field(CDlgSPL::kSeconds)->GetValue(), wxS("59"));
         // The toolkit turns Enter and Escape into these button commands of the dialog.
         wxCommandEvent enter(wxEVT_BUTTON, wxID_OK), escape(wxEVT_BUTTON, wxID_CANCEL);
         d.GetEventHandler()->ProcessEvent(enter);
@@ -447,7 +447,7 @@ TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
         EXPECT_TRUE(d.FindWindow(CDlgSPL::kTimeWeighting)->IsEnabled());
         RunFor(12 * 48000);
         EXPECT_NEAR(Level(d), 130.97, 0.1) << d.ReadoutText(CDlgSPL::kLevelReadout);
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:11");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), wxS("Time: 0:00:11"));
         EXPECT_EQ(theSplHistory->secondCount, 11u);
         // Impulse chosen while running: the next block's read-outs show it.
         auto* time = dynamic_cast<wxComboBox*>(d.FindWindow(CDlgSPL::kTimeWeighting));
@@ -456,8 +456,8 @@ TEST_F(SplMeterRun, RecResetLogsTheSineAndStopUnlocksTheControls) {
         chosen.SetEventObject(time);
         time->GetEventHandler()->ProcessEvent(chosen);
         RunFor(4800);
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLevelReadout).substr(0, 4), "LAI ");
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kMaxReadout).substr(0, 6), "LAmax ");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kLevelReadout).substr(0, 4), wxS("LAI "));
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kMaxReadout).substr(0, 6), wxS("LAmax "));
         Press(d, CDlgSPL::kStop);
         EXPECT_FALSE(d.Running());
         for (int id : {CDlgSPL::kLevelWeighting, CDlgSPL::kRate, CDlgSPL::kHours, CDlgSPL::kRecordHistory})
@@ -573,7 +573,7 @@ TEST_F(SplMeterRun, ALoggingTimeOutOfRangeGetsTheMessageAndNoRun) {
             testgui::RecordedBoxes().clear();
             auto* edit = dynamic_cast<wxTextCtrl*>(d.FindWindow(c.field));
             const wxString kept = edit->GetValue();
-            edit->ChangeValue(c.text);
+            edit->ChangeValue(wxString::FromUTF8(c.text));
             Press(d, CDlgSPL::kRecReset);
             EXPECT_FALSE(d.Running()) << c.text;
             ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << c.text;
@@ -591,13 +591,13 @@ TEST_F(SplMeterRun, ALoggingTimeOutOfRangeGetsTheMessageAndNoRun) {
 
 TEST_F(SplMeterRun, StopsOnReachingTheLoggingTime) {
     Open([&](CDlgSPL& d) {
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kMinutes))->ChangeValue("0");
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kSeconds))->ChangeValue("2");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kMinutes))->ChangeValue(wxS("0"));
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CDlgSPL::kSeconds))->ChangeValue(wxS("2"));
         dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kStopOnLogged))->SetValue(true);
         Press(d, CDlgSPL::kRecReset);
         RunFor(5 * 48000);
         EXPECT_FALSE(d.Running());
-        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), "Time: 0:00:02");
+        EXPECT_EQ(d.ReadoutText(CDlgSPL::kTimeReadout), wxS("Time: 0:00:02"));
         EXPECT_TRUE(d.FindWindow(CDlgSPL::kRate)->IsEnabled());
     });
     // The flag is never written back.

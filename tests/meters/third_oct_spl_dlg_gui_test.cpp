@@ -70,9 +70,9 @@ TEST_F(ThirdOctMeterWindow, ToolsMenuOpensTheMeter) {
     EXPECT_EQ(std::count(pending.begin(), pending.end(), int(sorv_id::kThirdOctaveSpl)), 0);
     Open([](CThirdOctSplDlg& d) {
         EXPECT_TRUE(d.HasGraph());
-        EXPECT_EQ(d.GetTitle(), "Third Octave SPL and Loudness (Untitled.oc3)");
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), "SPL");
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout), "Sone");
+        EXPECT_EQ(d.GetTitle(), wxS("Third Octave SPL and Loudness (Untitled.oc3)"));
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), wxS("SPL"));
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout), wxS("Sone"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "Untitled.oc3");
         EXPECT_EQ(Selection(d, CThirdOctSplDlg::kRate), 1);
         EXPECT_TRUE(dynamic_cast<wxCheckBox*>(d.FindWindow(CThirdOctSplDlg::kDiffuseField))->GetValue());
@@ -100,8 +100,8 @@ TEST_F(ThirdOctMeterWindow, SetAsOverlayThenAverageAndDeleteThem) {
         EXPECT_NEAR(d.record.bandLevels[16], 60.0, 1e-9);
         EXPECT_EQ(d.record.loudness, LoudnessFromThirdOctaves(d.record.bandLevels + 1, 1));
         EXPECT_GT(d.record.loudness, before);
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), "LAS 60.00 dB");
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout).substr(0, 2), "N ");
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), wxS("LAS 60.00 dB"));
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout).substr(0, 2), wxS("N "));
         const auto footer = d.graph.FooterOverlays();
         ASSERT_EQ(footer.size(), 1u);
         EXPECT_EQ(footer[0].name, "Untitled.oc3");
@@ -124,7 +124,7 @@ TEST_F(ThirdOctMeterWindow, FilesOpenSaveExportAndLoadAsOverlay) {
     Open([&](CThirdOctSplDlg& d) {
         Command(d, CThirdOctSplDlg::kOpen);
         ASSERT_FALSE(testgui::RecordedBoxes().empty());
-        EXPECT_EQ(d.GetTitle(), "Third Octave SPL and Loudness (Untitled.oc3)");
+        EXPECT_EQ(d.GetTitle(), wxS("Third Octave SPL and Loudness (Untitled.oc3)"));
         Command(d, CThirdOctSplDlg::kLoadOverlay);  // nothing added
         EXPECT_EQ(SorvThirdOctSplOverlaysGet().Count(), 0);
 
@@ -133,12 +133,12 @@ TEST_F(ThirdOctMeterWindow, FilesOpenSaveExportAndLoadAsOverlay) {
         next = dir.Path() / "quiet.oc3";
         Command(d, CThirdOctSplDlg::kSave);
         EXPECT_EQ(FileBytes(next), saved);
-        EXPECT_EQ(d.GetTitle(), "Third octave SPL and Loudness (quiet.oc3)");
+        EXPECT_EQ(d.GetTitle(), wxS("Third octave SPL and Loudness (quiet.oc3)"));
         EXPECT_EQ(d.graph.GetSourceFileName(), "quiet.oc3");
         SetLevels(d.record, 0);
         Command(d, CThirdOctSplDlg::kOpen);
         EXPECT_EQ(d.record.bandLevels[3], 42.5);
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), "LAS 42.50 dB");
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout), wxS("LAS 42.50 dB"));
         Command(d, CThirdOctSplDlg::kLoadOverlay);
         EXPECT_EQ(SorvThirdOctSplOverlaysGet().Count(), 1);
         for (const char* name : {"third-oct-spl.txt", "third-oct-spl.csv"}) {
@@ -159,7 +159,7 @@ TEST_F(ThirdOctMeterWindow, EnterStaysAndTheChoicesSurviveCloseAndReopen) {
         EXPECT_EQ(SorvOct3SplParamsGet()->avgMode, 3);  // stored at once
         Choose(d, CThirdOctSplDlg::kRate, 0);
         Tick(d, CThirdOctSplDlg::kDiffuseField, false);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CThirdOctSplDlg::kUserTime))->ChangeValue("2.5");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CThirdOctSplDlg::kUserTime))->ChangeValue(wxS("2.5"));
         d.GetEventHandler()->ProcessEvent(escape);
         EXPECT_FALSE(d.IsModal());
     });
@@ -191,18 +191,18 @@ TEST_F(ThirdOctMeterWindow, GraphSetupFitAndTheCursorByMouseAndKeys) {
         testgui::OnNextModal([&](wxDialog& s) {
             ran = dynamic_cast<CThirdOctSplViewParams*>(&s) != nullptr;
             auto text = [&](int id) { return dynamic_cast<wxTextCtrl*>(s.FindWindow(id)); };
-            EXPECT_EQ(text(CThirdOctSplViewParams::kTop)->GetValue(), "76");
-            text(CThirdOctSplViewParams::kSoneRange)->ChangeValue("500");  // out of range: nothing stored
+            EXPECT_EQ(text(CThirdOctSplViewParams::kTop)->GetValue(), wxS("76"));
+            text(CThirdOctSplViewParams::kSoneRange)->ChangeValue(wxS("500"));  // out of range: nothing stored
             Press(s, CThirdOctSplViewParams::kUpdate);
             EXPECT_EQ(SorvOct3SplParamsGet()->soneRange, 2.0);
-            text(CThirdOctSplViewParams::kSoneRange)->ChangeValue("5");
-            text(CThirdOctSplViewParams::kRange)->ChangeValue("40");
+            text(CThirdOctSplViewParams::kSoneRange)->ChangeValue(wxS("5"));
+            text(CThirdOctSplViewParams::kRange)->ChangeValue(wxS("40"));
             Press(s, CThirdOctSplViewParams::kUpdate);
             EXPECT_EQ(d.graph.model.bottom, 36.0);
             EXPECT_EQ(d.graph.model.soneRange, 5.0);
             Press(s, CThirdOctSplViewParams::kDefault);  // the fields only
-            EXPECT_EQ(text(CThirdOctSplViewParams::kTop)->GetValue(), "100");
-            EXPECT_EQ(text(CThirdOctSplViewParams::kSoneRange)->GetValue(), "2");
+            EXPECT_EQ(text(CThirdOctSplViewParams::kTop)->GetValue(), wxS("100"));
+            EXPECT_EQ(text(CThirdOctSplViewParams::kSoneRange)->GetValue(), wxS("2"));
             EXPECT_EQ(d.graph.model.bottom, 36.0);
             Press(s, wxID_CANCEL);
         });
@@ -243,7 +243,7 @@ TEST_F(ThirdOctMeterRun, PinkNoiseGivesEqualThirdOctavesAndALoudness) {
     ASSERT_EQ(AudioPlayNoise(1, 2, 2, 48000), 1);
     Open([&](CThirdOctSplDlg& d) {
         Choose(d, CThirdOctSplDlg::kTimeWeighting, 3);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(CThirdOctSplDlg::kUserTime))->ChangeValue("10");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CThirdOctSplDlg::kUserTime))->ChangeValue(wxS("10"));
         Press(d, CThirdOctSplDlg::kStart);
         ASSERT_TRUE(d.Running());
         const int locked[] = {CThirdOctSplDlg::kWeighting, CThirdOctSplDlg::kRate, CThirdOctSplDlg::kUserTime,
@@ -261,8 +261,8 @@ TEST_F(ThirdOctMeterRun, PinkNoiseGivesEqualThirdOctavesAndALoudness) {
         EXPECT_GT(lo, 50.0);
         EXPECT_TRUE(std::isfinite(d.record.loudness));
         EXPECT_GT(d.record.loudness, 1.0);
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout), ThirdOctLoudnessReadout(d.record));
-        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout).substr(0, 3), "LA ");  // a user time of 10 s
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kLoudnessReadout).utf8_string(), ThirdOctLoudnessReadout(d.record));
+        EXPECT_EQ(d.ReadoutText(CThirdOctSplDlg::kSplReadout).substr(0, 3), wxS("LA "));  // a user time of 10 s
 
         // "Show Specific Loudness " switches the graph at once, measuring or not.
         CThirdOctSplView& g = d.graph;

@@ -77,7 +77,7 @@ struct EtcWindow : FrameFixture {
 TEST_F(EtcWindow, DrawsTheEnvelopeAndKeepsItsChoices) {
     Load();
     Open([&](CEtcDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Impulse response envelope - ETC (hall.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Impulse response envelope - ETC (hall.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("GraphCtrlClass"));
         const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
@@ -149,7 +149,7 @@ TEST_F(EtcWindow, DrawsTheEnvelopeAndKeepsItsChoices) {
 
 TEST_F(EtcWindow, TimeRecordIsANormalizedEnvelope) {
     Load(0);
-    Open([&](CEtcDlg& d) { EXPECT_EQ(d.GetTitle(), "Normalized envelope (hall.pir)"); });
+    Open([&](CEtcDlg& d) { EXPECT_EQ(d.GetTitle(), wxS("Normalized envelope (hall.pir)")); });
 }
 
 }  // namespace

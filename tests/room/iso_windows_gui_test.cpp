@@ -91,7 +91,7 @@ struct IsoWindows : FrameFixture {
 TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
     Load();
     Open<CAcParmsViewDlg>(sorv_id::kOctGraph, [&](CAcParmsViewDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Room Acoustical Parameters (hall.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Room Acoustical Parameters (hall.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("AcParamsViewCtrlClass"));
         const CRevEstData& set = *d.graph.model.set;
@@ -156,13 +156,13 @@ TEST_F(IsoWindows, OctaveGraphDrawsAndItsControlsMoveTheAxis) {
         testgui::OnNextModal([&](wxDialog& s) {
             auto* range = static_cast<wxTextCtrl*>(s.FindWindow(CAcoParGraphSetup::kRangeDb));
             auto* bottom = static_cast<wxTextCtrl*>(s.FindWindow(CAcoParGraphSetup::kMinDb));
-            range->ChangeValue("500");
+            range->ChangeValue(wxS("500"));
             testgui::RecordedBoxes().clear();
             Press(s, wxID_OK);
             EXPECT_TRUE(s.IsModal());
             EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
-            range->ChangeValue("20");
-            bottom->ChangeValue("-10");
+            range->ChangeValue(wxS("20"));
+            bottom->ChangeValue(wxS("-10"));
             static_cast<wxCheckBox*>(s.FindWindow(CAcoParGraphSetup::kStepped))->SetValue(false);
             Press(s, wxID_OK);
         });
@@ -189,14 +189,14 @@ TEST_F(IsoWindows, OctaveTableShowsCopiesAndSaves) {
     Load();
     SorvDecimalSeparatorSet('.');
     Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
-        EXPECT_EQ(d.GetTitle(), "Room Acoustical Parameters (hall.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Room Acoustical Parameters (hall.pir)"));
         wxGrid& g = *d.Grid();
         ASSERT_EQ(g.GetNumberRows(), 13);
         ASSERT_EQ(g.GetNumberCols(), 9);
-        EXPECT_EQ(g.GetCellValue(0, 0), "F (Hz)");
-        EXPECT_EQ(g.GetCellValue(0, 1), "63");
-        EXPECT_EQ(g.GetCellValue(1, 0), "T30 (s)");
-        EXPECT_EQ(g.GetCellValue(12, 0), "BR");
+        EXPECT_EQ(g.GetCellValue(0, 0), wxS("F (Hz)"));
+        EXPECT_EQ(g.GetCellValue(0, 1), wxS("63"));
+        EXPECT_EQ(g.GetCellValue(1, 0), wxS("T30 (s)"));
+        EXPECT_EQ(g.GetCellValue(12, 0), wxS("BR"));
         EXPECT_EQ(g.GetCellBackgroundColour(0, 3), wxColour(192, 192, 192));
         int h = 0, v = 0;
         g.GetCellAlignment(4, 4, &h, &v);
@@ -226,7 +226,7 @@ TEST_F(IsoWindows, ThirdOctaveItemsOpenTheirWindows) {
     Open<CDlgGridReport>(sorv_id::kThirdTable, [&](CDlgGridReport& d) {
         EXPECT_EQ(d.Grid()->GetNumberCols(), 19);
         EXPECT_EQ(d.Grid()->GetNumberRows(), 12);
-        EXPECT_EQ(d.Grid()->GetCellValue(0, 1), "100");
+        EXPECT_EQ(d.Grid()->GetCellValue(0, 1), wxS("100"));
     });
     Open<CAcParmsViewDlg>(sorv_id::kThirdGraph, [&](CAcParmsViewDlg& d) {
         EXPECT_EQ(d.graph.model.set->bandType, 3);

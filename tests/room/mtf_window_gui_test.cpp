@@ -83,7 +83,7 @@ TEST_F(MtfWindow, DrawsTheBandAndFollowsItsMenuAndCursor) {
     Load(48000);
     ASSERT_TRUE(ItemEnabled(sorv_id::kMtf));
     ASSERT_TRUE(Open([&](CMtfDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Modulation Transfer Function (hall.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Modulation Transfer Function (hall.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("MtfCtrlClass"));
         EXPECT_EQ(d.graph.model.centre, 500.0f);

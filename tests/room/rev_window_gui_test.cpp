@@ -103,7 +103,7 @@ void ExpectCurves(CRevView& graph, const std::string& png) {
 TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
     Load();
     Open([&](CRevDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Acoustical Energy Decay (hall.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Acoustical Energy Decay (hall.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("GraphCtrlClass"));
         ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
@@ -165,8 +165,8 @@ TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
             const wxGrid& grid = *report->Grid();
             for (int r = 0; r < grid.GetNumberRows(); ++r)
                 for (int c = 0; c < grid.GetNumberCols(); ++c) {
-                    wideColumn |= grid.GetCellValue(r, c) == "Wide";
-                    userRow |= grid.GetCellValue(r, c) == "T60user(s)";
+                    wideColumn |= grid.GetCellValue(r, c) == wxS("Wide");
+                    userRow |= grid.GetCellValue(r, c) == wxS("T60user(s)");
                 }
             g.EndModal(wxID_OK);
         });
@@ -193,7 +193,7 @@ TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
                 auto* mng = dynamic_cast<CAcParOvrMngDlg*>(&m);
                 ASSERT_NE(mng, nullptr);
                 managed = true;
-                EXPECT_EQ(m.GetTitle(), "Acoustic parameters overlays manager");
+                EXPECT_EQ(m.GetTitle(), wxS("Acoustic parameters overlays manager"));
                 ASSERT_EQ(mng->List()->GetItemCount(), 1);
                 EXPECT_EQ(mng->List()->GetItemText(0, 0), "hall.pir");
                 Press(m, 1241);  // Add

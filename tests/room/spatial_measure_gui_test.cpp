@@ -67,7 +67,7 @@ struct SpatialMeasure : testmeas::PirMeasTest {
     }
 
     static void SetText(CSpatialMeasureDlg& d, int id, const char* text) {
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(id))->ChangeValue(text);
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(id))->ChangeValue(wxString::FromUTF8(text));
     }
     static void Radio(CSpatialMeasureDlg& d, int id) {
         auto* r = dynamic_cast<wxRadioButton*>(d.FindWindow(id));
@@ -120,8 +120,8 @@ TEST_F(SpatialMeasure, OpensWithoutAnOverlayAndMeasuresIacc) {
     const auto before = State();
 
     ASSERT_TRUE(Open([&](CSpatialMeasureDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Measurement of Spatial Acoustical Parameters");
-        EXPECT_EQ(d.FindWindow(CSpatialMeasureDlg::kPeriod)->GetLabel(), "1365.33 ms");
+        EXPECT_EQ(d.GetTitle(), wxS("Measurement of Spatial Acoustical Parameters"));
+        EXPECT_EQ(d.FindWindow(CSpatialMeasureDlg::kPeriod)->GetLabel(), wxS("1365.33 ms"));
         SetText(d, CSpatialMeasureDlg::kAverages, "2");
         // At 0 dB the room's tail drives the inputs to full scale (said in a
         // box, below): 6 dB less measures it clean.
@@ -152,7 +152,7 @@ TEST_F(SpatialMeasure, OpensWithoutAnOverlayAndMeasuresIacc) {
         ASSERT_TRUE(want.Estimate());
         const double* rows[] = {want.iaccA, want.iaccE, want.iaccL};
         for (int r = 1; r <= 3; ++r) {
-            EXPECT_EQ(d.Grid()->GetCellValue(r, 0), std::string("IACC_") + "AEL"[r - 1]);
+            EXPECT_EQ(d.Grid()->GetCellValue(r, 0).utf8_string(), std::string("IACC_") + "AEL"[r - 1]);
             for (int c = 1; c < 9; ++c) EXPECT_NEAR(Cell(d, r, c), rows[r - 1][c - 1], 0.0015) << r << " " << c;
         }
         testgui::PumpUntil([&] { return d.IsShownOnScreen(); }, 2000);
@@ -191,14 +191,14 @@ TEST_F(SpatialMeasure, LfOfAnOmniAndAFigureOfEightPairInClosedForm) {
         SetText(d, CSpatialMeasureDlg::kDifference, "-20");
         SetText(d, CSpatialMeasureDlg::kAverages, "2");
         Measure(d);
-        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), "LF");
-        EXPECT_EQ(d.Grid()->GetCellValue(2, 0), "LFC");
+        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), wxS("LF"));
+        EXPECT_EQ(d.Grid()->GetCellValue(2, 0), wxS("LFC"));
         EXPECT_NEAR(Cell(d, 1, 1), el / e0, 0.0015);
         EXPECT_NEAR(Cell(d, 2, 1), ec / e0, 0.0015);
-        EXPECT_EQ(d.Grid()->GetCellValue(3, 1), "-");
+        EXPECT_EQ(d.Grid()->GetCellValue(3, 1), wxS("-"));
         // Back to IACC: the table keeps the LF result until the next measurement.
         Radio(d, CSpatialMeasureDlg::kIacc);
-        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), "LF");
+        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), wxS("LF"));
         testgui::Press(d, wxID_OK);
         EXPECT_FALSE(d.IsModal());
     }));
@@ -220,7 +220,7 @@ TEST_F(SpatialMeasure, GenerateDefaultAndClosingDuringARecording) {
         EXPECT_TRUE(audio::WaveIsInputOpen());
         RunClock([] { return false; }, 8192);
         testgui::Press(d, CSpatialMeasureDlg::kDefault);
-        EXPECT_EQ(d.FindWindow(CSpatialMeasureDlg::kPeriod)->GetLabel(), "1365.33 ms");
+        EXPECT_EQ(d.FindWindow(CSpatialMeasureDlg::kPeriod)->GetLabel(), wxS("1365.33 ms"));
 
         SetText(d, CSpatialMeasureDlg::kAverages, "50");
         Toggle(d, CSpatialMeasureDlg::kRecord, true);
@@ -232,7 +232,7 @@ TEST_F(SpatialMeasure, GenerateDefaultAndClosingDuringARecording) {
         RunClock([&] { return !d.Recording(); }, std::int64_t(kN) * 6);
         EXPECT_EQ(d.Periods(), 2);
         EXPECT_EQ(d.Header().sampleCount, kN);
-        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), "IACC_A");
+        EXPECT_EQ(d.Grid()->GetCellValue(1, 0), wxS("IACC_A"));
         const std::vector<float> want = Placed(left, kLeftScale);
         ASSERT_EQ(d.LeftResponse().size(), std::size_t(kN));
         double err = 0;
@@ -291,7 +291,7 @@ TEST_F(SpatialMeasure, AnInputAtFullScaleIsSaidWhenTheMeasurementEnds) {
             level->SetSelection(levelItem);
             Measure(d);
             EXPECT_TRUE(DevicesClosed());
-            EXPECT_EQ(d.Grid()->GetCellValue(1, 0), "IACC_A") << "the result is shown";
+            EXPECT_EQ(d.Grid()->GetCellValue(1, 0), wxS("IACC_A")) << "the result is shown";
         }));
         const auto& boxes = testgui::RecordedBoxes();
         if (levelItem == 0) {

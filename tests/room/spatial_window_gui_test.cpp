@@ -100,7 +100,7 @@ TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
         ASSERT_EQ(g->GetNumberRows(), 4);
         ASSERT_EQ(g->GetNumberCols(), 9);
         EXPECT_EQ(Row(g, 1), std::vector<std::string>(9, "-"));
-        EXPECT_EQ(d.EstimateButton()->GetLabel(), "Estimate IACC");
+        EXPECT_EQ(d.EstimateButton()->GetLabel(), wxS("Estimate IACC"));
 
         testgui::Press(d, CSpatialAcParDlg::kEstimate);
         for (int r = 1; r <= 3; ++r) {
@@ -112,8 +112,8 @@ TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
         // The LF radio changes the caption, not the table.
         wxCommandEvent radio(wxEVT_RADIOBUTTON, CSpatialAcParDlg::kLf);
         d.GetEventHandler()->ProcessEvent(radio);
-        EXPECT_EQ(d.EstimateButton()->GetLabel(), "Estimate LF");
-        EXPECT_EQ(g->GetCellValue(1, 0), "IACC_A");
+        EXPECT_EQ(d.EstimateButton()->GetLabel(), wxS("Estimate LF"));
+        EXPECT_EQ(g->GetCellValue(1, 0), wxS("IACC_A"));
         // Save names and heads the table by what it holds, not by the radio.
         const fs::path txt = dir.Path() / "still-iacc.txt";
         std::string proposedText;
@@ -129,8 +129,8 @@ TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
         EXPECT_NE(written.find("IACC_A"), std::string::npos) << written;
 
         testgui::Press(d, CSpatialAcParDlg::kEstimate);
-        EXPECT_EQ(g->GetCellValue(1, 0), "LF");
-        EXPECT_EQ(g->GetCellValue(2, 0), "LFC");
+        EXPECT_EQ(g->GetCellValue(1, 0), wxS("LF"));
+        EXPECT_EQ(g->GetCellValue(2, 0), wxS("LFC"));
         EXPECT_EQ(Row(g, 3), std::vector<std::string>(9, "-"));
 
         SetFileChooser([&](const FileChoice& c, wxWindow*) {

@@ -82,7 +82,7 @@ TEST_F(StepWindow, DrawsTheStepAndRoutesItsControls) {
     Load();
     ASSERT_TRUE(ItemEnabled(sorv_id::kStepResponse));
     const bool opened = Open([&](CStepViewDlg& d) {
-        EXPECT_EQ(d.GetTitle(), "Step response (room.pir)");
+        EXPECT_EQ(d.GetTitle(), wxS("Step response (room.pir)"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_TRUE(GraphWindow::IsRegistered("StepCtrlClass"));
         const StepModel& m = d.graph.model;

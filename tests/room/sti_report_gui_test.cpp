@@ -83,11 +83,11 @@ TEST_F(SpeechReports, BothReportsShowAndCopyTheirText) {
     for (const auto& r : rows) {
         ASSERT_TRUE(ItemEnabled(r.command));
         ASSERT_TRUE(Open(r.command, [&](CSpeechReportDlg& d) {
-            EXPECT_EQ(d.GetTitle(), r.title);
+            EXPECT_EQ(d.GetTitle().utf8_string(), r.title);
             ASSERT_EQ(d.Text()->GetId(), r.textId);
             EXPECT_TRUE(d.Text()->GetFont().IsFixedWidth());
             wxString shown = d.Text()->GetValue();
-            shown.Replace("\n", "\r\n");
+            shown.Replace(wxS("\n"), wxS("\r\n"));
             EXPECT_EQ(shown.utf8_string(), r.report);
             testgui::Press(d, CSpeechReportDlg::kCopy);
             EXPECT_EQ(roomtest::ClipboardText(), r.report);

@@ -49,7 +49,7 @@ using TumoFrame = tumotest::TumoFrame;
 TEST_F(TumoFrame, CommandLineDocumentNamesTheWindow) {
     const fs::path file = File("woofer.tum", TumEncode(Curve(12, 6), "note"));
     ASSERT_TRUE(Start(file.string()));
-    EXPECT_EQ(frame->GetTitle(), "woofer.tum - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("woofer.tum - Tumo"));
     EXPECT_EQ(Doc().model.curve.count, 12);
     EXPECT_EQ(Doc().model.note, "note");
     testgui::SavePng(testgui::CaptureClient(frame), "tumo_main_frame");
@@ -68,7 +68,7 @@ TEST_F(TumoFrame, OpenOfAForeignFileKeepsTheDocument) {
     Menu(wxID_OPEN);
     EXPECT_EQ(LastBox(), "This is not .tum file!");
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "good.tum - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("good.tum - Tumo"));
     EXPECT_EQ(Doc().model.curve.count, 8);
     EXPECT_EQ(Doc().model.note, "mine");
     EXPECT_EQ(Doc().GetFilename().utf8_string(), good.string());
@@ -113,8 +113,8 @@ TEST_F(TumoFrame, FileInfoEditsTheNote) {
         testgui::Pump(100);
         testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_file_info");
         shown = dynamic_cast<wxStaticText*>(dlg.FindWindow(kIdInfoText))->GetLabel().utf8_string();
-        EXPECT_EQ(dlg.Note()->GetValue(), "old");
-        dlg.Note()->SetValue("new note");
+        EXPECT_EQ(dlg.Note()->GetValue(), wxS("old"));
+        dlg.Note()->SetValue(wxS("new note"));
         dlg.Note()->MarkDirty();
         testgui::Press(dlg, wxID_OK);
     });
@@ -150,7 +150,7 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     // Setup > CSV format: the comma, then the CSV export follows it.
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CCSVformat&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "CSV decimal format");
+        EXPECT_EQ(dlg.GetTitle(), wxS("CSV decimal format"));
         dlg.Combo()->SetSelection(1);
         testgui::Press(dlg, wxID_OK);
     });
@@ -168,7 +168,7 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
 TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
     ASSERT_TRUE(Start());
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Tumo"));
     Doc().model.curve = Curve(9, 10);
     Doc().model.curve.phase[4] = 45.0f;
     Doc().model.curve.frequency[4] = 1000.0f;
@@ -178,7 +178,7 @@ TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
     chosen = dir.Path() / "saved.tum";
     Menu(wxID_SAVEAS);
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "saved.tum - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("saved.tum - Tumo"));
     EXPECT_EQ(ReadAll(*chosen), Doc().model.Save());
     Menu(CommandId(kRlcAtCursor));
     EXPECT_NE(LastBox().find("L=1.1254 mH"), std::string::npos) << LastBox();
@@ -198,25 +198,25 @@ TEST_F(TumoFrame, StartAndStopSpinsRefuseCrossing) {
     ASSERT_TRUE(Start());
     auto* start = dynamic_cast<wxTextCtrl*>(frame->Bar(kBarTop)->FindWindow(kStartEdit));
     auto* stop = dynamic_cast<wxTextCtrl*>(frame->Bar(kBarTop)->FindWindow(kStopEdit));
-    EXPECT_EQ(start->GetValue(), "    9000");
+    EXPECT_EQ(start->GetValue(), wxS("    9000"));
     auto spin = [&](int id, bool up) {
         wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
         e.SetEventObject(frame->Bar(kBarTop)->FindWindow(id));
         frame->Bar(kBarTop)->FindWindow(id)->ProcessWindowEvent(e);
     };
     spin(kStartSpin, true);
-    EXPECT_EQ(start->GetValue(), "   10000");
+    EXPECT_EQ(start->GetValue(), wxS("   10000"));
     spin(kStartSpin, true);  // 15000 would pass the stop frequency
     EXPECT_EQ(TumoMeasureSetupGet()->LowCutOffHz, 10000.0f);
     spin(kStopSpin, false);  // 9000 would fall below the start frequency
-    EXPECT_EQ(stop->GetValue(), "   10000");
+    EXPECT_EQ(stop->GetValue(), wxS("   10000"));
     spin(kStopSpin, true);
     spin(kStopSpin, true);
-    EXPECT_EQ(stop->GetValue(), "   20000");
+    EXPECT_EQ(stop->GetValue(), wxS("   20000"));
     spin(kStopSpin, true);  // 25000 is above 48000 / 2.2
     EXPECT_EQ(TumoMeasureSetupGet()->HighCutOffHz, 20000.0f);
     spin(kStartSpin, false);
-    EXPECT_EQ(start->GetValue(), "    9000");
+    EXPECT_EQ(start->GetValue(), wxS("    9000"));
 }
 
 TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
@@ -224,7 +224,7 @@ TEST_F(TumoFrame, GeneratorTypeFiveStartsInSteppedSineMode) {
     profile->SetInt("Settings", "SteppedSineMode", 0);
     ASSERT_TRUE(Start());
     wxPanel* bar = frame->Bar(kBarTop);
-    EXPECT_EQ(dynamic_cast<wxChoice*>(bar->FindWindow(kGenCombo))->GetStringSelection(), "Stepped Sine");
+    EXPECT_EQ(dynamic_cast<wxChoice*>(bar->FindWindow(kGenCombo))->GetStringSelection(), wxS("Stepped Sine"));
     EXPECT_FALSE(bar->FindWindow(kAvgCombo)->IsEnabled());
     EXPECT_FALSE(bar->FindWindow(kResetButton)->IsEnabled());
     EXPECT_EQ(TumoMeasureSetupGet()->SteppedSineMode, 1);

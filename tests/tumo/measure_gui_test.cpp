@@ -80,7 +80,7 @@ TEST_F(TumoMeasureFrame, RecordStartInFftModeDrawsTheImpedanceUntilTheAverages) 
     ASSERT_TRUE(audio::WaveIsInputOpen());
     EXPECT_FALSE(Enabled(CommandId(kRecordStart)));
     EXPECT_TRUE(Enabled(CommandId(kRecordStop)));
-    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Tumo"));
     RunUntil([] { return !audio::WaveIsInputOpen(); });
     EXPECT_FALSE(audio::WaveIsOutputOpen());
     EXPECT_EQ(frame->Measurement()->FrameCount(), 2);
@@ -114,12 +114,12 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     s.TransitTime = 0.0f;
     s.IntraDelay = 0.0f;
     // A document from a file: the measurement clears it and its path, without asking.
-    Doc().SetFilename("/tmp/woofer.tum", true);
+    Doc().SetFilename(wxS("/tmp/woofer.tum"), true);
     Doc().Modify(true);
     Menu(CommandId(kRecordStart));
     ASSERT_TRUE(frame->Measurement()->SteppedRunning());
     EXPECT_TRUE(Doc().GetFilename().empty());
-    EXPECT_EQ(frame->GetTitle(), "Untitled - Tumo");
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Tumo"));
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
     const TumoCurve& c = Doc().model.curve;
     RunUntil([&] { return c.count >= 5; });
@@ -169,18 +169,18 @@ TEST_F(TumoMeasureFrame, MeasurementSetupOkCopiesItsValuesAndRefusesOutOfRange) 
     bool refusedKeptOpen = false;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CAnalysisSetup&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Measurement Setup");
-        EXPECT_EQ(EditIn(dlg, CAnalysisSetup::kRref)->GetValue(), "100");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Measurement Setup"));
+        EXPECT_EQ(EditIn(dlg, CAnalysisSetup::kRref)->GetValue(), wxS("100"));
         testgui::Pump(50);
         testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_measurement_setup");
-        EditIn(dlg, CAnalysisSetup::kRref)->SetValue("47");
+        EditIn(dlg, CAnalysisSetup::kRref)->SetValue(wxS("47"));
         ChoiceIn(dlg, CAnalysisSetup::kAveraging)->SetSelection(1);
         ChoiceIn(dlg, CAnalysisSetup::kResolution)->SetSelection(1);
-        EditIn(dlg, CAnalysisSetup::kIntg)->SetValue("350");
-        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("20000");
+        EditIn(dlg, CAnalysisSetup::kIntg)->SetValue(wxS("350"));
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue(wxS("20000"));
         testgui::Press(dlg, wxID_OK);
         refusedKeptOpen = dlg.IsModal() && LastBox().find("10000") != std::string::npos;
-        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue("12");
+        EditIn(dlg, CAnalysisSetup::kMaxAverages)->SetValue(wxS("12"));
         testgui::Press(dlg, wxID_OK);
     });
     Menu(CommandId(kMeasurementSetup));
@@ -191,14 +191,14 @@ TEST_F(TumoMeasureFrame, MeasurementSetupOkCopiesItsValuesAndRefusesOutOfRange) 
     EXPECT_EQ(s.SwResolution, 48);
     EXPECT_FLOAT_EQ(s.IntgTime, 0.35f);
     EXPECT_EQ(s.NumAverages, 12);
-    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kAvgCombo)->GetStringSelection(), "Linear");
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kAvgCombo)->GetStringSelection(), wxS("Linear"));
 
     // Default shows the built-in values; Cancel keeps the record.
     testgui::OnNextModal([&](wxDialog& d) {
-        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "47");
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), wxS("47"));
         testgui::Press(d, CAnalysisSetup::kDefault);
-        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), "100");
-        EXPECT_EQ(EditIn(d, CAnalysisSetup::kMaxAverages)->GetValue(), "100");
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kRref)->GetValue(), wxS("100"));
+        EXPECT_EQ(EditIn(d, CAnalysisSetup::kMaxAverages)->GetValue(), wxS("100"));
         testgui::Press(d, wxID_CANCEL);
     });
     Menu(CommandId(kMeasurementSetup));
@@ -221,7 +221,7 @@ TEST_F(TumoMeasureFrame, GeneratorDialogPlaysItsTestSineAndOkSwitchesToSteppedSi
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CGenDlg&>(d);
         ChoiceIn(dlg, CGenDlg::kType)->SetSelection(1);
-        EditIn(dlg, CGenDlg::kSineFreq)->SetValue("1000");
+        EditIn(dlg, CGenDlg::kSineFreq)->SetValue(wxS("1000"));
         auto* test = dynamic_cast<wxToggleButton*>(dlg.FindWindow(CGenDlg::kTest));
         test->SetValue(true);
         wxCommandEvent e(wxEVT_TOGGLEBUTTON, CGenDlg::kTest);
@@ -252,19 +252,19 @@ TEST_F(TumoMeasureFrame, GeneratorDialogPlaysItsTestSineAndOkSwitchesToSteppedSi
     EXPECT_EQ(gen.GenLevel, -20.0f);
     EXPECT_FLOAT_EQ(s.GeneratorLevel, -19.0f);
     EXPECT_NEAR(gen.sineFrequency, 1000.488f, 0.001f);
-    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kGenCombo)->GetStringSelection(), "Stepped Sine");
+    EXPECT_EQ(ChoiceIn(*frame->Bar(kBarTop), kGenCombo)->GetStringSelection(), wxS("Stepped Sine"));
     EXPECT_FALSE(frame->Bar(kBarTop)->FindWindow(kAvgCombo)->IsEnabled());
 }
 
 TEST_F(TumoMeasureFrame, SoundcardSetupListsTheDevicesAndKeepsTheChoice) {
     TumoDeviceSetupGet()->InpDeviceNum = 7;  // not listed: the first entry is shown
     testgui::OnNextModal([&](wxDialog& d) {
-        EXPECT_EQ(d.GetTitle(), "Soundcard Setup");
+        EXPECT_EQ(d.GetTitle(), wxS("Soundcard Setup"));
         auto* in = ChoiceIn(d, 1020);
         auto* out = ChoiceIn(d, 1021);
         ASSERT_NE(in, nullptr);
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(in->GetStringSelection(), audio::LoopbackDriver::kDeviceName);
+        EXPECT_EQ(in->GetStringSelection().utf8_string(), audio::LoopbackDriver::kDeviceName);
         // Only the two lists: no measuring chain, format or file buttons.
         int edits = 0, buttons = 0;
         std::function<void(wxWindow*)> count = [&](wxWindow* w) {
@@ -386,12 +386,12 @@ TEST_F(TumoMeasureFrame, CalibrateMeasuresTheChannelDifferenceAndTheImpedanceRea
     int periods = 0;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<tumo::CCalibrateDlg&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Calibrate Input Channels");
-        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kLength)->GetValue(), "32768");
-        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kRate)->GetValue(), "48000");
-        EXPECT_EQ(ChoiceIn(dlg, tumo::CCalibrateDlg::kVolume)->GetStringSelection(), "0dB");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Calibrate Input Channels"));
+        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kLength)->GetValue(), wxS("32768"));
+        EXPECT_EQ(EditIn(dlg, tumo::CCalibrateDlg::kRate)->GetValue(), wxS("48000"));
+        EXPECT_EQ(ChoiceIn(dlg, tumo::CCalibrateDlg::kVolume)->GetStringSelection(), wxS("0dB"));
         before = EditIn(dlg, tumo::CCalibrateDlg::kStatus)->GetValue().utf8_string();
-        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue("4");
+        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue(wxS("4"));
         Toggle(dlg, tumo::CCalibrateDlg::kCalibrate, true);
         EXPECT_TRUE(audio::WaveIsOutputOpen());
         EXPECT_TRUE(audio::WaveIsInputOpen());
@@ -444,7 +444,7 @@ TEST_F(TumoMeasureFrame, CalibrateMeasuresTheChannelDifferenceAndTheImpedanceRea
     EXPECT_TRUE(std::equal(stored.begin(), stored.end(), TumoCalSpectrum()));
     testgui::OnNextModal([&](wxDialog& d) {
         testgui::Press(d, tumo::CCalibrateDlg::kUncalibrate);
-        EXPECT_EQ(EditIn(d, tumo::CCalibrateDlg::kStatus)->GetValue(), "Not calibrated!");
+        EXPECT_EQ(EditIn(d, tumo::CCalibrateDlg::kStatus)->GetValue(), wxS("Not calibrated!"));
         testgui::Press(d, wxID_OK);
     });
     Menu(CommandId(kCalibrate));
@@ -487,10 +487,10 @@ TEST_F(TumoMeasureFrame, ClosedBoxDialogFromTheAnalyzeMenuGivesTheMeasuredDriver
     std::string text;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CDlgEstTspBox&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Loudspeaker Parameters - Closed Box Method");
-        EditIn(dlg, CDlgEstTsp::kRe)->SetValue("6");
-        EditIn(dlg, CDlgEstTsp::kDiameter)->SetValue("15");
-        EditIn(dlg, CDlgEstTsp::kVolume)->SetValue("20");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Loudspeaker Parameters - Closed Box Method"));
+        EditIn(dlg, CDlgEstTsp::kRe)->SetValue(wxS("6"));
+        EditIn(dlg, CDlgEstTsp::kDiameter)->SetValue(wxS("15"));
+        EditIn(dlg, CDlgEstTsp::kVolume)->SetValue(wxS("20"));
         testgui::Press(dlg, CDlgEstTsp::kCalculate);
         e = dlg.Estimate();
         text = EditIn(dlg, CDlgEstTsp::kText)->GetValue().utf8_string();
@@ -540,10 +540,10 @@ TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStores
             button->GetEventHandler()->ProcessEvent(e);
             return EditIn(dlg, tumo::CCalibrateDlg::kAverages)->GetValue();
         };
-        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue("999");
-        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
-        EXPECT_EQ(spin(wxEVT_SPIN_UP), "1000");
-        EXPECT_EQ(spin(wxEVT_SPIN_DOWN), "999");
+        EditIn(dlg, tumo::CCalibrateDlg::kAverages)->SetValue(wxS("999"));
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), wxS("1000"));
+        EXPECT_EQ(spin(wxEVT_SPIN_UP), wxS("1000"));
+        EXPECT_EQ(spin(wxEVT_SPIN_DOWN), wxS("999"));
         for (double db : {-3.5, -2.5}) {
             ls.right.gainDb = db;
             lb.SetSettings(ls);
@@ -599,7 +599,7 @@ TEST_F(TumoMeasureFrame, TheReadmeStepsCalibrateThenMeasureALoadWrittenIntoTheFi
 
     writeLoopback("LeftNetwork=s:TS 6 50 4 0.5 0.0003\nNetworkRref=s:47\n");
     testgui::OnNextModal([&](wxDialog& d) {
-        EditIn(d, CAnalysisSetup::kRref)->SetValue("47");
+        EditIn(d, CAnalysisSetup::kRref)->SetValue(wxS("47"));
         testgui::Press(d, wxID_OK);
     });
     Menu(CommandId(kMeasurementSetup));

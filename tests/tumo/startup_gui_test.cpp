@@ -61,7 +61,7 @@ TEST(TumoAboutBox, CaptionTextAndOk) {
 
 TEST(TumoClipboard, CopiesAWindowAndRefusesNone) {
     EXPECT_EQ(TumoCopyWindowBitmap(nullptr), 0);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "copy", wxDefaultPosition, wxSize(200, 150));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("copy"), wxDefaultPosition, wxSize(200, 150));
     frame->Show();
     EXPECT_EQ(TumoCopyWindowBitmap(frame), 1);
     frame->Destroy();

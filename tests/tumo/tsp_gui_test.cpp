@@ -39,8 +39,8 @@ TEST_F(TumoFrame, ClosedBoxCalculatesCopiesExportsAndStoresItsInputs) {
         auto& dlg = dynamic_cast<CDlgEstTspBox&>(d);
         summary = Text(dlg, CDlgEstTsp::kText);
         thirdEnabled = Edit(dlg, CDlgEstTsp::kVolume)->IsEnabled();
-        Edit(dlg, CDlgEstTsp::kRe)->SetValue("6");
-        Edit(dlg, CDlgEstTsp::kVolume)->SetValue("20");
+        Edit(dlg, CDlgEstTsp::kRe)->SetValue(wxS("6"));
+        Edit(dlg, CDlgEstTsp::kVolume)->SetValue(wxS("20"));
         testgui::Press(dlg, CDlgEstTsp::kCalculate);
         result = Text(dlg, CDlgEstTsp::kText);
         testgui::Press(dlg, CDlgEstTsp::kCopy);
@@ -83,22 +83,22 @@ TEST_F(TumoFrame, AddedMassWithoutAnOverlayGivesTheElectricalPartAndRefusesWhatI
     std::vector<std::string> boxes;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CDlgEstTspMass&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Loudspeaker Parameters - Added Mass Method");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Loudspeaker Parameters - Added Mass Method"));
         summary = Text(dlg, CDlgEstTsp::kText);
         massEnabled = Edit(dlg, CDlgEstTsp::kMass)->IsEnabled();
         testgui::Press(dlg, CDlgEstTsp::kExportCsv);
         boxes.push_back(LastBox());
         // Re above the curve's minimum: nothing computed, the summary stays.
-        Edit(dlg, CDlgEstTsp::kRe)->SetValue("7");
+        Edit(dlg, CDlgEstTsp::kRe)->SetValue(wxS("7"));
         testgui::Press(dlg, CDlgEstTsp::kCalculate);
         boxes.push_back(LastBox());
         afterRefusal = Text(dlg, CDlgEstTsp::kText);
         // Out of range: the range message, the dialog stays.
-        Edit(dlg, CDlgEstTsp::kRe)->SetValue("0");
+        Edit(dlg, CDlgEstTsp::kRe)->SetValue(wxS("0"));
         testgui::Press(dlg, wxID_OK);
         stayedOpen = dlg.IsModal();
         boxes.push_back(LastBox());
-        Edit(dlg, CDlgEstTsp::kRe)->SetValue("6");
+        Edit(dlg, CDlgEstTsp::kRe)->SetValue(wxS("6"));
         testgui::Press(dlg, CDlgEstTsp::kCalculate);
         result = Text(dlg, CDlgEstTsp::kText);
         testgui::Press(dlg, CDlgEstTsp::kExportCsv);

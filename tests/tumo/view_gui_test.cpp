@@ -145,15 +145,15 @@ TEST_F(TumoViewTest, GraphSetupRefusesEqualLimitsAndStaysOpen) {
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CTumoViewPar&>(d);
         testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_graph_setup");
-        dlg.Edit(kIdParMax)->ChangeValue("10");
-        dlg.Edit(kIdParMin)->ChangeValue("10");
+        dlg.Edit(kIdParMax)->ChangeValue(wxS("10"));
+        dlg.Edit(kIdParMin)->ChangeValue(wxS("10"));
         testgui::RecordedBoxes().clear();
         testgui::Press(dlg, kIdParUpdate);
         EXPECT_EQ(LastBox(), "Max value must be greater than min value!");
         EXPECT_EQ(view->ranges.top, 50.0f);  // Update applied nothing
         testgui::Press(dlg, wxID_OK);
         stayedOpen = dlg.IsModal();
-        dlg.Edit(kIdParMin)->ChangeValue("2");
+        dlg.Edit(kIdParMin)->ChangeValue(wxS("2"));
         testgui::Press(dlg, wxID_OK);
     });
     testgui::Press(*frame->Bar(kBarRight), CommandId(kGraphSetup));
@@ -166,9 +166,9 @@ TEST_F(TumoViewTest, CopyPutsThePresetPictureWithItsFooterOnTheClipboard) {
     Load();
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CUserInpStr&>(d);
-        EXPECT_EQ(dlg.SizeCtrl()->GetString(1), "Very Small");
-        EXPECT_EQ(dlg.SizeCtrl()->GetString(5), "Extra Large");
-        dlg.CaptionCtrl()->ChangeValue("woofer in free air");
+        EXPECT_EQ(dlg.SizeCtrl()->GetString(1), wxS("Very Small"));
+        EXPECT_EQ(dlg.SizeCtrl()->GetString(5), wxS("Extra Large"));
+        dlg.CaptionCtrl()->ChangeValue(wxS("woofer in free air"));
         dlg.SizeCtrl()->SetSelection(1);
         dlg.AddCtrl()->SetValue(true);
         testgui::Press(dlg, wxID_OK);
@@ -208,7 +208,7 @@ TEST_F(TumoViewTest, ColorsAndGridStyleChangeTheCurveColour) {
     });
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CColorDlg&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Color Setup");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Color Setup"));
         testgui::Pump(50);
         testgui::SavePng(testgui::CaptureClient(&dlg), "tumo_color_setup");
         EXPECT_EQ(dlg.SingleSwatch(2)->GetId(), 1078);  // "Plot pen color 1"

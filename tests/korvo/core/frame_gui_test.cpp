@@ -41,7 +41,7 @@ using KorvoFrame = korvotest::KorvoFrame;
 TEST_F(KorvoFrame, CommandLineDocumentNamesTheWindowAndEntersTheRecentFiles) {
     const fs::path file = File("woofer.hsw", HswOf(12, 80, "note"));
     ASSERT_TRUE(Start(file.string()));
-    EXPECT_EQ(frame->GetTitle(), "woofer.hsw - Korvo");
+    EXPECT_EQ(frame->GetTitle(), wxS("woofer.hsw - Korvo"));
     EXPECT_EQ(Doc().model.current.count, 12);
     EXPECT_EQ(Doc().model.current.GetFileName(), "woofer.hsw");
     EXPECT_EQ(Doc().model.note, "note");
@@ -64,7 +64,7 @@ TEST_F(KorvoFrame, OpenOfAForeignFileKeepsTheDocument) {
     Menu(wxID_OPEN);
     EXPECT_EQ(LastBox(), kHswNotValid);
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "good.hsw - Korvo");
+    EXPECT_EQ(frame->GetTitle(), wxS("good.hsw - Korvo"));
     EXPECT_EQ(Doc().model.current.count, 8);
     EXPECT_EQ(Doc().model.note, "mine");
     EXPECT_EQ(Doc().GetFilename().utf8_string(), good.string());
@@ -91,7 +91,7 @@ TEST_F(KorvoFrame, OpenOfAForeignFileKeepsTheDocument) {
 TEST_F(KorvoFrame, SaveAsNamesTheCurveOnlyWhenTheSaveWorked) {
     ASSERT_TRUE(Start());
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "Untitled - Korvo");
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Korvo"));
     std::string note;
     ASSERT_EQ(HswDecode(HswOf(9, 75), Doc().model.current, &note).error, "");
     chosen = dir.Path() / "missing" / "x.hsw";
@@ -102,7 +102,7 @@ TEST_F(KorvoFrame, SaveAsNamesTheCurveOnlyWhenTheSaveWorked) {
     chosen = dir.Path() / "saved.hsw";
     Menu(wxID_SAVEAS);
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "saved.hsw - Korvo");
+    EXPECT_EQ(frame->GetTitle(), wxS("saved.hsw - Korvo"));
     EXPECT_EQ(Doc().model.current.GetFileName(), "saved.hsw");
     EXPECT_EQ(ReadAll(*chosen), HswEncode(Doc().model.current, ""));
     // New clears the path and the curve: a later Save asks instead of overwriting.
@@ -166,8 +166,8 @@ TEST_F(KorvoFrame, FileInfoEditsTheNote) {
         EXPECT_EQ(dlg.GetId(), kFileInfoDialog);
         shown = dynamic_cast<wxStaticText*>(dlg.FindWindow(kFileInfoSummary))->GetLabel().utf8_string();
         EXPECT_EQ(dlg.Note()->GetId(), kFileInfoNote);
-        EXPECT_EQ(dlg.Note()->GetValue(), "old");
-        dlg.Note()->SetValue("new note");
+        EXPECT_EQ(dlg.Note()->GetValue(), wxS("old"));
+        dlg.Note()->SetValue(wxS("new note"));
         dlg.Note()->MarkDirty();
         testgui::Press(dlg, wxID_OK);
     });
@@ -195,11 +195,11 @@ TEST_F(KorvoFrame, ScaleLevelRefusesOutOfRangeAndUndoRestores) {
     bool stayedOpen = false;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<ScaleMagnDlg&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Scale Magnitude Level");
-        dlg.Level()->SetValue("150");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Scale Magnitude Level"));
+        dlg.Level()->SetValue(wxS("150"));
         testgui::Press(dlg, wxID_OK);
         stayedOpen = dlg.IsModal();
-        dlg.Level()->SetValue("-6.5");
+        dlg.Level()->SetValue(wxS("-6.5"));
         dlg.AlsoDistortion()->SetValue(true);
         testgui::Press(dlg, wxID_OK);
     });
@@ -221,12 +221,12 @@ TEST_F(KorvoFrame, BoxDiffractionWithKorvosLayoutIsUndone) {
     const float before = Doc().model.current.magnDb[0];
     testgui::OnNextModal([](wxDialog& d) {
         EXPECT_EQ(d.GetId(), 153);
-        EXPECT_EQ(d.GetTitle(), "LF Box Diffraction");
+        EXPECT_EQ(d.GetTitle(), wxS("LF Box Diffraction"));
         auto* form = dynamic_cast<wxChoice*>(d.FindWindow(1204));
         ASSERT_NE(form, nullptr);
         form->SetSelection(2);
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(1266))->SetValue("40");
-        dynamic_cast<wxTextCtrl*>(d.FindWindow(1099))->SetValue("60");
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(1266))->SetValue(wxS("40"));
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(1099))->SetValue(wxS("60"));
         testgui::Press(d, wxID_OK);
     });
     Menu(CommandId(kBoxDiffraction));
@@ -267,7 +267,7 @@ TEST_F(KorvoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     // Setup > CSV format: the comma, then the CSV export follows it.
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CCSVformat&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "CSV decimal format");
+        EXPECT_EQ(dlg.GetTitle(), wxS("CSV decimal format"));
         EXPECT_EQ(dlg.Combo()->GetId(), 1228);
         dlg.Combo()->SetSelection(1);
         testgui::Press(dlg, wxID_OK);
@@ -323,21 +323,21 @@ TEST_F(KorvoFrame, RunBarSpinsStepDelayAndAutoOverlay) {
     wxPanel* bar = frame->Bar(kRunBar);
     auto* start = dynamic_cast<wxTextCtrl*>(bar->FindWindow(kStartEdit));
     auto* stop = dynamic_cast<wxTextCtrl*>(bar->FindWindow(kStopEdit));
-    EXPECT_EQ(start->GetValue(), "    9000");
+    EXPECT_EQ(start->GetValue(), wxS("    9000"));
     auto spin = [&](int id, bool up) {
         wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, id);
         e.SetEventObject(bar->FindWindow(id));
         bar->FindWindow(id)->ProcessWindowEvent(e);
     };
     spin(kStartSpin, true);
-    EXPECT_EQ(start->GetValue(), "   10000");
+    EXPECT_EQ(start->GetValue(), wxS("   10000"));
     spin(kStartSpin, true);  // 15000 would pass the stop frequency
     EXPECT_EQ(KorvoRunSetupGet()->KorvoStartFr, 10000.0f);
     spin(kStopSpin, false);  // 9000 would fall below the start frequency
-    EXPECT_EQ(stop->GetValue(), "   10000");
+    EXPECT_EQ(stop->GetValue(), wxS("   10000"));
     spin(kStopSpin, true);
     spin(kStopSpin, true);
-    EXPECT_EQ(stop->GetValue(), "   20000");
+    EXPECT_EQ(stop->GetValue(), wxS("   20000"));
     spin(kStopSpin, true);  // 25000 is above 48000 / 2.1
     EXPECT_EQ(KorvoRunSetupGet()->KorvoStopFr, 20000.0f);
 
@@ -356,11 +356,11 @@ TEST_F(KorvoFrame, RunBarSpinsStepDelayAndAutoOverlay) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"))
         << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
-    delay->SetValue("1.5");
+    delay->SetValue(wxS("1.5"));
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_FLOAT_EQ(KorvoRunSetupGet()->KorvoIOdelay, 0.0015f);
     testgui::RecordedBoxes().clear();
-    delay->SetValue("1a");
+    delay->SetValue(wxS("1a"));
     EXPECT_EQ(LastBox(), "Please enter valid floating point number");
     EXPECT_FLOAT_EQ(KorvoRunSetupGet()->KorvoIOdelay, 0.0015f);
 

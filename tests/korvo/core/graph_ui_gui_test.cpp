@@ -67,13 +67,13 @@ TEST(KorvoGraphUi, SizePresetsAndFonts) {
         EXPECT_EQ(KorvoFontSmall(c.rect).GetPointSize(), c.small) << c.rect.width << "x" << c.rect.height;
         EXPECT_EQ(KorvoFontMedium(c.rect).GetPointSize(), c.medium);
         EXPECT_EQ(KorvoFontLarge(c.rect).GetPointSize(), c.large);
-        EXPECT_EQ(KorvoFontSmall(c.rect).GetFaceName(), "Arial");
+        EXPECT_EQ(KorvoFontSmall(c.rect).GetFaceName(), wxS("Arial"));
     }
 }
 
 TEST(KorvoGraphUi, WindowCopyPutsTheWindowsAreaOnTheClipboard) {
     EXPECT_FALSE(KorvoCopyWindowBitmap(nullptr));
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "copy", wxDefaultPosition, wxSize(300, 200));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("copy"), wxDefaultPosition, wxSize(300, 200));
     frame->Show();
     testgui::Pump(30);
     ASSERT_TRUE(KorvoCopyWindowBitmap(frame));
@@ -91,7 +91,7 @@ TEST_F(KorvoDialogs, CopyCaptionShowsKorvosIdsAndKeepsItsChoices) {
     *KorvoClipOptionsGet() = {1, 2};
     auto dlg = KorvoMakeUserInpStr(nullptr);
     EXPECT_EQ(dlg->TemplateId(), 155u);
-    EXPECT_EQ(dlg->GetTitle(), "Copy to Clipboard with Extended Information");
+    EXPECT_EQ(dlg->GetTitle(), wxS("Copy to Clipboard with Extended Information"));
     ASSERT_NE(dlg->FindWindow(korvoid::kCopyCaption), nullptr);
     auto* size = dynamic_cast<wxChoice*>(dlg->FindWindow(korvoid::kCopySize));
     auto* add = dynamic_cast<wxCheckBox*>(dlg->FindWindow(korvoid::kCopyAddFile));
@@ -99,12 +99,12 @@ TEST_F(KorvoDialogs, CopyCaptionShowsKorvosIdsAndKeepsItsChoices) {
     const char* texts[] = {"Current window size", "Smallest  (400 pt)", "Small  (512 pt)",
                            "Medium  (600 pt)",    "Large  (800 pt)",    "Largest  (1024 pt)"};
     ASSERT_EQ(size->GetCount(), 6u);
-    for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(size->GetString(i), texts[i]);
+    for (unsigned i = 0; i < 6; ++i) EXPECT_EQ(size->GetString(i).utf8_string(), texts[i]);
     testgui::OnNextModal([&](wxDialog& d) {
         // The last choices are shown.
         EXPECT_EQ(size->GetSelection(), 2);
         EXPECT_TRUE(add->GetValue());
-        static_cast<wxTextCtrl*>(d.FindWindow(korvoid::kCopyCaption))->ChangeValue("Woofer, 2.83 V");
+        static_cast<wxTextCtrl*>(d.FindWindow(korvoid::kCopyCaption))->ChangeValue(wxS("Woofer, 2.83 V"));
         size->SetSelection(4);
         add->SetValue(false);
         Press(d, wxID_OK);
@@ -128,7 +128,7 @@ TEST_F(KorvoDialogs, ColorSetupEditsTheSchemeInUseAndItsGridStyle) {
     const KorvoColors normal = *KorvoColorsNormal();
     const KorvoColors bw = *KorvoColorsBW();
     auto dlg = KorvoMakeColorDlg(0, nullptr);
-    EXPECT_EQ(dlg->GetTitle(), "Color Setup");
+    EXPECT_EQ(dlg->GetTitle(), wxS("Color Setup"));
     const std::vector<std::string> labels = Labels(*dlg);
     for (const char* s : {"Graph background", "Graph border", "Plot pen1", "Plot pen4", "Plot pen6", "Grid color",
                           "SubGrid color", "Cursor color", "Marker color", "Overlay15", "All overlays use same color",
@@ -195,7 +195,7 @@ TEST_F(KorvoDialogs, OverlayColoursListTheSchemesFifteenAndReturnTheChoice) {
     KorvoColors scheme = *KorvoColorsNormal();
     for (int i = 0; i < 15; ++i) scheme.words[static_cast<std::size_t>(17 + i)] = 0x000100u * static_cast<unsigned>(i + 1);
     auto dlg = KorvoMakeOvrClrDlg(20, scheme, nullptr);
-    EXPECT_EQ(dlg->GetTitle(), "Overlay Colors");
+    EXPECT_EQ(dlg->GetTitle(), wxS("Overlay Colors"));
     auto* list = dlg->FindWindow(korvoid::kOverlayColorList);
     ASSERT_EQ(list, dlg->List());
     ASSERT_EQ(dlg->List()->GetItemCount(), 15u);

@@ -91,7 +91,7 @@ TEST_F(KorvoRunFrame, RecordRunMeasuresKeepsThePreviousCurveAndSavesAResultThatR
     EXPECT_TRUE(Doc().PathName().empty());
     EXPECT_TRUE(Doc().IsModified());
     frame->UpdateTitle();
-    EXPECT_EQ(frame->GetTitle(), "Untitled - Korvo");
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Korvo"));
     EXPECT_EQ(Doc().model.note, "");
     // The automatic overlay holds the curve the run replaced.
     ASSERT_EQ(Doc().model.overlays.size(), 1u);
@@ -196,7 +196,7 @@ TEST_F(KorvoRunFrame, TimeRecordShowsTheLastStepsRecordInVolts) {
         auto* dlg = dynamic_cast<CAcqViewDlg*>(&d);
         ASSERT_NE(dlg, nullptr);
         shown = true;
-        EXPECT_EQ(dlg->GetTitle(), "Time record");
+        EXPECT_EQ(dlg->GetTitle(), wxS("Time record"));
         EXPECT_EQ(dlg->GetParent(), frame);
         const CAcqView& v = dlg->view;
         EXPECT_EQ(v.nSamples, length);

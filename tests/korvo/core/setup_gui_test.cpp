@@ -85,7 +85,7 @@ T* Ctrl(wxWindow& parent, int id) {
     return c;
 }
 
-void SetText(wxWindow& d, int id, const char* text) { Ctrl<wxTextCtrl>(d, id)->ChangeValue(text); }
+void SetText(wxWindow& d, int id, const char* text) { Ctrl<wxTextCtrl>(d, id)->ChangeValue(wxString::FromUTF8(text)); }
 
 void Toggle(wxWindow& d, int id, bool on) {
     auto* t = Ctrl<wxToggleButton>(d, id);
@@ -110,13 +110,13 @@ TEST_F(KorvoSetupMenu, GenerateShowsTheToneOnBothMetersAndCancelStopsIt) {
     const KorvoRunSetup before = *KorvoRunSetupGet();
     Drive(kMeasurementSetup, [&](wxDialog& d) {
         auto& dlg = dynamic_cast<CKorvoSetup&>(d);
-        EXPECT_EQ(d.GetTitle(), "Measurement Setup");
-        EXPECT_EQ(Ctrl<wxChoice>(d, CKorvoSetup::kSystem)->GetString(1), "Dual chanel - Frequency response");
+        EXPECT_EQ(d.GetTitle(), wxS("Measurement Setup"));
+        EXPECT_EQ(Ctrl<wxChoice>(d, CKorvoSetup::kSystem)->GetString(1), wxS("Dual chanel - Frequency response"));
         SetText(d, CKorvoSetup::kLevel, "-6");
         SetText(d, CKorvoSetup::kTestFrequency, "1000");
         Toggle(d, CKorvoSetup::kGenerate, true);
         EXPECT_TRUE(dlg.Generating());
-        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), "Stop");
+        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), wxS("Stop"));
         EXPECT_TRUE(audio::WaveIsOutputOpen());
         EXPECT_TRUE(audio::WaveIsInputOpen());
         for (int i = 0; i < 6; ++i) testgui::PumpLoopback(lb, 4096);
@@ -128,7 +128,7 @@ TEST_F(KorvoSetupMenu, GenerateShowsTheToneOnBothMetersAndCancelStopsIt) {
 
         // The spin lowers the level by 1 dB and the tone plays on at it.
         Spin(d, CKorvoSetup::kLevelSpin, false);
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, CKorvoSetup::kLevel)->GetValue(), "-7");
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, CKorvoSetup::kLevel)->GetValue(), wxS("-7"));
         EXPECT_TRUE(audio::WaveIsOutputOpen());
         EXPECT_TRUE(audio::WaveIsInputOpen());
         for (int i = 0; i < 6; ++i) testgui::PumpLoopback(lb, 4096);
@@ -164,9 +164,9 @@ TEST_F(KorvoSetupMenu, TheLevelSpinsArrowsStepBothWaysUnderTheMouse) {
                      {"-1", true, "0"},   {"0", true, "0"},     {"0", false, "-1"},  {"-49", false, "-50"},
                      {"-50", false, "-50"}, {"-50", true, "-49"}};
         for (const auto& c : cases) {
-            level->ChangeValue(c.before);
+            level->ChangeValue(wxString::FromUTF8(c.before));
             testgui::RealClick(spin, c.up ? up : down);
-            testgui::PumpUntil([&] { return level->GetValue() != c.before; }, 500);
+            testgui::PumpUntil([&] { return level->GetValue() != wxString::FromUTF8(c.before); }, 500);
             EXPECT_EQ(level->GetValue().utf8_string(), c.after) << c.before << (c.up ? " up" : " down");
         }
         testgui::Press(d, wxID_CANCEL);
@@ -184,7 +184,7 @@ TEST_F(KorvoSetupMenu, ATestToneAboveHalfTheRateIsRefusedAndClosingStoresNothing
         Toggle(d, CKorvoSetup::kGenerate, true);
         EXPECT_EQ(LastBox(), "Error:Test frequency larger than fs/2!");
         EXPECT_FALSE(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetValue());
-        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), "Generate");
+        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), wxS("Generate"));
         EXPECT_TRUE(NoDeviceOpen());
 
         // Generating, then Default: tone stopped, one channel kept, 1000 Hz back.
@@ -195,9 +195,9 @@ TEST_F(KorvoSetupMenu, ATestToneAboveHalfTheRateIsRefusedAndClosingStoresNothing
         EXPECT_TRUE(audio::WaveIsOutputOpen());
         testgui::Press(d, CKorvoSetup::kDefault);
         EXPECT_TRUE(NoDeviceOpen());
-        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), "Generate");
+        EXPECT_EQ(Ctrl<wxToggleButton>(d, CKorvoSetup::kGenerate)->GetLabel(), wxS("Generate"));
         EXPECT_EQ(Ctrl<wxChoice>(d, CKorvoSetup::kSystem)->GetSelection(), 0);
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, CKorvoSetup::kTestFrequency)->GetValue(), "1000");
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, CKorvoSetup::kTestFrequency)->GetValue(), wxS("1000"));
 
         // Closing the window while the tone plays.
         Toggle(d, CKorvoSetup::kGenerate, true);
@@ -208,20 +208,20 @@ TEST_F(KorvoSetupMenu, ATestToneAboveHalfTheRateIsRefusedAndClosingStoresNothing
     EXPECT_EQ(*KorvoRunSetupGet(), before);
     EXPECT_EQ(KorvoRunSetupDefault()->testFrequency, 1000.0f);  // the default copy is never written
     // Whatever the result, the run bar shows the run's setup again.
-    EXPECT_EQ(Ctrl<wxTextCtrl>(*frame->Bar(kRunBar), kStartEdit)->GetValue(), "      55");
+    EXPECT_EQ(Ctrl<wxTextCtrl>(*frame->Bar(kRunBar), kStartEdit)->GetValue(), wxS("      55"));
 }
 
 TEST_F(KorvoSetupMenu, OkStoresTheRunAndTheRunBarShowsIt) {
     ASSERT_TRUE(Start());
     Drive(kMeasurementSetup, [&](wxDialog& d) {
-        Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->SetValue("4");
+        Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->SetValue(wxS("4"));
         testgui::Press(d, wxID_OK);
         EXPECT_EQ(LastBox(), "Given value is out of range.\n");
         ASSERT_TRUE(d.IsModal());  // the dialog stays
         EXPECT_EQ(wxWindow::FindFocus(), d.FindWindow(CKorvoSetup::kStart));
 
-        Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->SetValue("100");
-        Ctrl<wxComboBox>(d, CKorvoSetup::kStop)->SetValue("10000");
+        Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->SetValue(wxS("100"));
+        Ctrl<wxComboBox>(d, CKorvoSetup::kStop)->SetValue(wxS("10000"));
         Ctrl<wxChoice>(d, CKorvoSetup::kIncrement)->SetSelection(3);
         SetText(d, CKorvoSetup::kIoDelay, "2.5");
         SetText(d, CKorvoSetup::kTestFrequency, "440");
@@ -237,15 +237,15 @@ TEST_F(KorvoSetupMenu, OkStoresTheRunAndTheRunBarShowsIt) {
     EXPECT_FLOAT_EQ(run.KorvoIOdelay, 0.0025f);
     EXPECT_EQ(run.testFrequency, 440.0f);
     wxPanel* bar = frame->Bar(kRunBar);
-    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kStartEdit)->GetValue(), "     100");
-    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kStopEdit)->GetValue(), "   10000");
+    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kStartEdit)->GetValue(), wxS("     100"));
+    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kStopEdit)->GetValue(), wxS("   10000"));
     EXPECT_EQ(Ctrl<wxChoice>(*bar, kStepCombo)->GetSelection(), 3);
-    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kDelayEdit)->GetValue(), "2.50");
+    EXPECT_EQ(Ctrl<wxTextCtrl>(*bar, kDelayEdit)->GetValue(), wxS("2.50"));
 
     // Reopened, the dialog shows "1/48 octave" again.
     Drive(kMeasurementSetup, [&](wxDialog& d) {
-        EXPECT_EQ(Ctrl<wxChoice>(d, CKorvoSetup::kIncrement)->GetStringSelection(), "1/48 octave");
-        EXPECT_EQ(Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->GetValue(), "100.00");
+        EXPECT_EQ(Ctrl<wxChoice>(d, CKorvoSetup::kIncrement)->GetStringSelection(), wxS("1/48 octave"));
+        EXPECT_EQ(Ctrl<wxComboBox>(d, CKorvoSetup::kStart)->GetValue(), wxS("100.00"));
         testgui::Press(d, wxID_CANCEL);
     });
 }
@@ -306,8 +306,8 @@ TEST_F(KorvoSetupMenu, AudioDevicesListsTheLoopbackAndOkSelectsIt) {
         auto* in = Ctrl<wxChoice>(d, ids.inDevice);
         auto* out = Ctrl<wxChoice>(d, ids.outDevice);
         ASSERT_EQ(in->GetCount(), 1u);
-        EXPECT_EQ(in->GetString(0), "Virtual loopback");
-        EXPECT_EQ(out->GetString(0), "Virtual loopback");
+        EXPECT_EQ(in->GetString(0), wxS("Virtual loopback"));
+        EXPECT_EQ(out->GetString(0), wxS("Virtual loopback"));
         in->SetSelection(0);
         out->SetSelection(0);
         Ctrl<wxCheckBox>(d, ids.extensible)->SetValue(true);
@@ -368,8 +368,8 @@ TEST_F(KorvoSetupMenu, CalFilesOfEitherProgramLoadAndKorvosTextsAreShown) {
     Drive(kAudioDevices, [&](wxDialog& d) {
         next = fromSorv;
         testgui::Press(d, ids.load);
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.lineIn)->GetValue(), "1234.5");
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.micSens)->GetValue(), "48.2");
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.lineIn)->GetValue(), wxS("1234.5"));
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.micSens)->GetValue(), wxS("48.2"));
         EXPECT_TRUE(Ctrl<wxCheckBox>(d, ids.useMic)->GetValue());
         EXPECT_EQ(Ctrl<wxChoice>(d, ids.micChannel)->GetSelection(), 1);
 
@@ -383,7 +383,7 @@ TEST_F(KorvoSetupMenu, CalFilesOfEitherProgramLoadAndKorvosTextsAreShown) {
         SetText(d, ids.lineIn, "999");
         testgui::Press(d, ids.load);
         EXPECT_EQ(LastBox(), "Can't read newer version of .cal file!");
-        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.lineIn)->GetValue(), "999");  // the dialog keeps its values
+        EXPECT_EQ(Ctrl<wxTextCtrl>(d, ids.lineIn)->GetValue(), wxS("999"));  // the dialog keeps its values
 
         SetText(d, ids.lineIn, "1234.5");
         next = saved;

@@ -73,11 +73,11 @@ TEST(KorvoFrComp, TheDialogCarriesKorvosNumbers) {
     CFrCompCurve curve;
     CFrCompDlg dlg(nullptr, curve, &range, layout);
     EXPECT_EQ(dlg.GetId(), 144);
-    EXPECT_EQ(dlg.GetTitle(), "Frequency Response for Compensation");
+    EXPECT_EQ(dlg.GetTitle(), wxS("Frequency Response for Compensation"));
     ASSERT_NE(dlg.Graph(), nullptr);
     EXPECT_EQ(dlg.Graph()->GetId(), 1047);
     for (int id : {1036, 1033, 1034, 1049, 1071, 1043}) EXPECT_NE(dlg.FindWindow(id), nullptr) << id;
-    EXPECT_EQ(dlg.FindWindow(1071)->GetLabel(), "data");
+    EXPECT_EQ(dlg.FindWindow(1071)->GetLabel(), wxS("data"));
 }
 
 }  // namespace

@@ -78,18 +78,18 @@ TEST_F(DisplaceFrame, RecordStopsAtTheThdBreakThenSavesReopensAndExports) {
 
     OpenWindow([&](CDisplaceDlg& dlg) {
         EXPECT_TRUE(dlg.HasGraph());
-        EXPECT_EQ(dlg.GetTitle(), "Distortons and Displacement (untitled.vdx)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortons and Displacement (untitled.vdx)"));
         // The empty record took its header from the fields.
         EXPECT_EQ(KorvoDisplaceData().displacementMeasured, 1);
         EXPECT_EQ(KorvoDisplaceData().imdMeasured, 0);
         EXPECT_FLOAT_EQ(KorvoDisplaceData().freq1, 100.0f);
-        EXPECT_EQ(dlg.Edit(CDisplaceDlg::kIntgTime)->GetValue(), "50");
+        EXPECT_EQ(dlg.Edit(CDisplaceDlg::kIntgTime)->GetValue(), wxS("50"));
         // The stop-value limit follows the IMD switch: 1000 mV / crest / 1120.
-        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
+        EXPECT_EQ(StopText(dlg), wxS("Stop value (V rms)\n  (max<0.631V)"));
         Tick(dlg, CDisplaceDlg::kImd, true);
-        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.520V)");
+        EXPECT_EQ(StopText(dlg), wxS("Stop value (V rms)\n  (max<0.520V)"));
         Tick(dlg, CDisplaceDlg::kImd, false);
-        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
+        EXPECT_EQ(StopText(dlg), wxS("Stop value (V rms)\n  (max<0.631V)"));
         testgui::RecordedBoxes().clear();
         Command(dlg, wxID_SAVEAS);
         EXPECT_EQ(LastBox(), "Warning: measure some data to be saved!");
@@ -97,7 +97,7 @@ TEST_F(DisplaceFrame, RecordStopsAtTheThdBreakThenSavesReopensAndExports) {
         // 0.05 V to 0.5 V in 5 log steps: THD = 100 a2 A / 2 with A = sqrt2 v
         // reaches 1 % first at the third step, 0.158 V.
         Record(dlg);
-        EXPECT_EQ(dlg.GetTitle(), "Distortions and Displacement(untitled.vdx)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortions and Displacement(untitled.vdx)"));
         const DisplaceKorvoData& d = KorvoDisplaceData();
         ASSERT_EQ(d.count, 3);
         EXPECT_EQ(d.cursor, 2);
@@ -132,7 +132,7 @@ TEST_F(DisplaceFrame, RecordStopsAtTheThdBreakThenSavesReopensAndExports) {
         EXPECT_TRUE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Displacement/distortions files (*.vdx)");
         EXPECT_EQ(lastChoice.proposedName, "untitled.vdx");
-        EXPECT_EQ(dlg.GetTitle(), "Distortions and Displacement (woofer.vdx)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortions and Displacement (woofer.vdx)"));
         DisplaceKorvoData back;
         ASSERT_TRUE(back.Load(*chosen));
         ASSERT_EQ(back.count, 3);
@@ -153,7 +153,7 @@ TEST_F(DisplaceFrame, RecordStopsAtTheThdBreakThenSavesReopensAndExports) {
         EXPECT_FALSE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Displacement/distortions files (*.vdx)");
         ASSERT_EQ(KorvoDisplaceData().count, 3);
-        EXPECT_EQ(dlg.GetTitle(), "Distortions and Displacement (woofer.vdx)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortions and Displacement (woofer.vdx)"));
         EXPECT_FLOAT_EQ(DisplaceViewSetupGet()->DisplacementVoltLow, back.voltage[0]);
         EXPECT_FLOAT_EQ(DisplaceViewSetupGet()->DisplacementVoltHigh, back.voltage[2]);
         testgui::RecordedBoxes().clear();
@@ -165,7 +165,7 @@ TEST_F(DisplaceFrame, RecordStopsAtTheThdBreakThenSavesReopensAndExports) {
         ASSERT_TRUE(back.Save(dir.Path() / "amp.vdx"));
         chosen = dir.Path() / "amp.vdx";
         Command(dlg, wxID_OPEN);
-        EXPECT_EQ(dlg.GetTitle(), "Distortions (amp.vdx)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortions (amp.vdx)"));
 
         // The exports: CR LF lines, three rows of numbers.
         chosen = dir.Path() / "amp.txt";
@@ -211,7 +211,7 @@ TEST_F(DisplaceFrame, IntermodulationFollowsTheSecondOrderTermAndOkStoresTheFiel
         }
 
         // A stop value above the limit is refused before anything plays.
-        dlg.Edit(CDisplaceDlg::kStop)->ChangeValue("0.6");
+        dlg.Edit(CDisplaceDlg::kStop)->ChangeValue(wxS("0.6"));
         testgui::RecordedBoxes().clear();
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         // 1000 mV / 1.718 / 1120 = 0.5197 V
@@ -226,8 +226,8 @@ TEST_F(DisplaceFrame, IntermodulationFollowsTheSecondOrderTermAndOkStoresTheFiel
         EXPECT_EQ(KorvoDisplaceData().count, 2) << "the last run's steps stay";
 
         // Closing during a run leaves nothing running.
-        dlg.Edit(CDisplaceDlg::kStop)->ChangeValue("0.5");
-        dlg.Edit(CDisplaceDlg::kSteps)->ChangeValue("5");
+        dlg.Edit(CDisplaceDlg::kStop)->ChangeValue(wxS("0.5"));
+        dlg.Edit(CDisplaceDlg::kSteps)->ChangeValue(wxS("5"));
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
         RunUntil([] { return KorvoDisplaceData().count >= 1; });
@@ -243,8 +243,8 @@ TEST_F(DisplaceFrame, IntermodulationFollowsTheSecondOrderTermAndOkStoresTheFiel
         OpenWindow([&](CDisplaceDlg& dlg) {
             // A record with steps keeps its header.
             EXPECT_EQ(KorvoDisplaceData().imdMeasured, 1);
-            dlg.Edit(CDisplaceDlg::kF1)->ChangeValue("40");
-            dlg.Edit(CDisplaceDlg::kTransTime)->ChangeValue("120");
+            dlg.Edit(CDisplaceDlg::kF1)->ChangeValue(wxS("40"));
+            dlg.Edit(CDisplaceDlg::kTransTime)->ChangeValue(wxS("120"));
             dlg.Combo(CDisplaceDlg::kRate)->SetSelection(5);
             dlg.Check(CDisplaceDlg::kSensor)->SetValue(false);
             testgui::Press(dlg, ok ? wxID_OK : wxID_CANCEL);

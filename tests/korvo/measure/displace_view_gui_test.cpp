@@ -27,9 +27,9 @@ constexpr float kVolts[] = {0.05f, 0.1f, 0.2f, 0.4f};
 
 class Host : public wxDialog {
 public:
-    Host() : wxDialog(nullptr, wxID_ANY, "Displacement", wxDefaultPosition, wxSize(720, 540)) {
+    Host() : wxDialog(nullptr, wxID_ANY, wxS("Displacement"), wxDefaultPosition, wxSize(720, 540)) {
         new wxWindow(this, kPlaceholder, wxPoint(10, 10), wxSize(660, 480));
-        new wxButton(this, wxID_OK, "OK", wxPoint(680, 10), wxSize(30, 24));
+        new wxButton(this, wxID_OK, wxS("OK"), wxPoint(680, 10), wxSize(30, 24));
         created = graph.CreateOnDlgItem(kPlaceholder, this);
         if (created) graph.LayoutAndFirstPaint();
     }
@@ -178,17 +178,17 @@ TEST_F(DisplaceViewTest, SetupDialogRefusesAnInvertedVoltageRangeAndStoresOnUpda
     testgui::OnNextModal([&](wxDialog& d) {
         ran = true;
         auto& dlg = dynamic_cast<CDisplaceViewPar&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Distortion/displacement graph setup");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion/displacement graph setup"));
         EXPECT_EQ(dlg.GetParent(), &G());
-        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kLow)->GetValue(), "0.01");
-        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kDistTop)->GetValue(), "20");
+        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kLow)->GetValue(), wxS("0.01"));
+        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kDistTop)->GetValue(), wxS("20"));
         EXPECT_EQ(dlg.Decades()->GetSelection(), 2);
         EXPECT_TRUE(dlg.Check(CDisplaceViewPar::kLogX)->GetValue());
         testgui::Pump(20);
         testgui::SavePng(testgui::CaptureClient(&dlg), "korvo_displace_setup");
         // Low not below High: refused by OK and Update, the dialog open, nothing stored.
         for (const char* low : {"5", "1"}) {
-            dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue(low);
+            dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue(wxString::FromUTF8(low));
             for (int button : {int(wxID_OK), int(CDisplaceViewPar::kUpdate)}) {
                 testgui::RecordedBoxes().clear();
                 testgui::Press(dlg, button);
@@ -199,13 +199,13 @@ TEST_F(DisplaceViewTest, SetupDialogRefusesAnInvertedVoltageRangeAndStoresOnUpda
         EXPECT_FLOAT_EQ(DisplaceViewSetupGet()->DisplacementVoltLow, 0.01f);
         // Out of range: the range message.
         testgui::RecordedBoxes().clear();
-        dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue("0.02");
-        dlg.Edit(CDisplaceViewPar::kDistTop)->ChangeValue("150");
+        dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue(wxS("0.02"));
+        dlg.Edit(CDisplaceViewPar::kDistTop)->ChangeValue(wxS("150"));
         testgui::Press(dlg, CDisplaceViewPar::kUpdate);
         EXPECT_FALSE(LastBox().empty());
         EXPECT_NE(LastBox(), "Low value must be lower than high value!");
         // Update stores and draws at once.
-        dlg.Edit(CDisplaceViewPar::kDistTop)->ChangeValue("50");
+        dlg.Edit(CDisplaceViewPar::kDistTop)->ChangeValue(wxS("50"));
         dlg.Check(CDisplaceViewPar::kLogY)->SetValue(true);
         dlg.Decades()->SetSelection(1);
         testgui::Press(dlg, CDisplaceViewPar::kUpdate);
@@ -217,8 +217,8 @@ TEST_F(DisplaceViewTest, SetupDialogRefusesAnInvertedVoltageRangeAndStoresOnUpda
         EXPECT_DOUBLE_EQ(G().CurrentAxes().ymin, 1.0);
         // Default fills the fields only; Cancel keeps what Update stored.
         testgui::Press(dlg, CDisplaceViewPar::kDefault);
-        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kLow)->GetValue(), "0.1");
-        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kHigh)->GetValue(), "10");
+        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kLow)->GetValue(), wxS("0.1"));
+        EXPECT_EQ(dlg.Edit(CDisplaceViewPar::kHigh)->GetValue(), wxS("10"));
         EXPECT_FALSE(dlg.Check(CDisplaceViewPar::kLogY)->GetValue());
         EXPECT_FLOAT_EQ(DisplaceViewSetupGet()->DisplacementVoltLow, 0.02f);
         testgui::Press(dlg, wxID_CANCEL);
@@ -231,7 +231,7 @@ TEST_F(DisplaceViewTest, SetupDialogRefusesAnInvertedVoltageRangeAndStoresOnUpda
         auto& dlg = dynamic_cast<CDisplaceViewPar&>(d);
         dlg.Check(CDisplaceViewPar::kShowD2D3)->SetValue(true);
         dlg.Check(CDisplaceViewPar::kLogX)->SetValue(false);
-        dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue("0");
+        dlg.Edit(CDisplaceViewPar::kLow)->ChangeValue(wxS("0"));
         testgui::Press(dlg, wxID_OK);
     });
     G().OnSetupRequest();

@@ -38,7 +38,7 @@ const bool kWalkSource = [] {
 void AnswerCaption(const std::string& caption, bool addFile) {
     testgui::OnNextModal([caption, addFile](wxDialog& c) {
         auto& dlg = dynamic_cast<CUserInpStr&>(c);
-        dlg.CaptionCtrl()->ChangeValue(caption);
+        dlg.CaptionCtrl()->ChangeValue(wxString::FromUTF8(caption));
         dlg.SizeCtrl()->SetSelection(0);
         dlg.AddCtrl()->SetValue(addFile);
         testgui::Press(dlg, wxID_OK);
@@ -56,7 +56,7 @@ TEST_F(KorvoDistFreqCopy, CaptionAndFileLineMakeTheCopyTwoLinesTaller) {
         wxBitmap probe(1, 1, 24);
         wxMemoryDC dc(probe);
         dc.SetFont(KorvoFontSmall(wxRect(client)));
-        const int line = dc.GetTextExtent("12346").y;
+        const int line = dc.GetTextExtent(wxS("12346")).y;
         dc.SelectObject(wxNullBitmap);
 
         // Ctrl+P: the window's picture.

@@ -98,7 +98,7 @@ TEST_F(KorvoDistFreq, FromTheFrameTheCurvesRangesAutofitsAndCursor) {
     testgui::OnNextModal([&](wxDialog& dd) {
         shown = true;
         auto& d = dynamic_cast<CDistDlg&>(dd);
-        EXPECT_EQ(d.GetTitle(), "Distortion (%) vs. frequency");
+        EXPECT_EQ(d.GetTitle(), wxS("Distortion (%) vs. frequency"));
         ASSERT_TRUE(d.HasGraph());
         EXPECT_EQ(d.Graph().GetId(), CDistDlg::kGraph);
         EXPECT_EQ(d.Graph().WindowClassName(), std::string("DistGraphClass"));
@@ -109,7 +109,7 @@ TEST_F(KorvoDistFreq, FromTheFrameTheCurvesRangesAutofitsAndCursor) {
         EXPECT_EQ(Combo(d, CDistDlg::kBottom)->GetSelection(), 4);
         EXPECT_EQ(Combo(d, CDistDlg::kLow)->GetSelection(), 2);
         EXPECT_EQ(Combo(d, CDistDlg::kHigh)->GetSelection(), 4);
-        EXPECT_EQ(Combo(d, CDistDlg::kBottom)->GetString(4), "0.00001");
+        EXPECT_EQ(Combo(d, CDistDlg::kBottom)->GetString(4), wxS("0.00001"));
         // No overlays: the overlay group is hidden.
         EXPECT_FALSE(d.FindWindow(CDistDlg::kOverlayGroup)->IsShown());
         EXPECT_FALSE(d.FindWindow(CDistDlg::kD2Ovr)->IsShown());
@@ -214,7 +214,7 @@ TEST_F(KorvoDistFreq, TheFirstShownOverlaysCurvesColoursAndChoicesKeptForTheNext
         wxImage img = Screen(d, "korvo_dist_freq_overlay");
         wxMemoryDC probe;
         probe.SetFont(l.small);
-        const int h = probe.GetTextExtent("2nd").y;
+        const int h = probe.GetTextExtent(wxS("2nd")).y;
         const int boxX = l.plot.x + l.plot.width + 9, bottom = l.plot.y + l.plot.height;
         EXPECT_TRUE(testgui::ColourNear(img, boxX, bottom - h + 7, SchemeWord(d, KorvoColors::kPlot1 + 1), 1));
         EXPECT_TRUE(testgui::ColourNear(img, boxX, bottom - 5 * h + 7, SchemeWord(d, KorvoColors::kOverlay1 + 1), 1));

@@ -100,8 +100,8 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
     KorvoSetMeasuring(0);
 
     OpenWindow([&](CDistortionVStepDlg& dlg) {
-        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (untitled.vsd)");
-        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion vs. amplitude (untitled.vsd)"));
+        EXPECT_EQ(StopText(dlg), wxS("Stop value (V rms)\n  (max<0.631V)"));
         testgui::RecordedBoxes().clear();
         Command(dlg, wxID_SAVEAS);
         EXPECT_EQ(LastBox(), "Warning: measure some data to be saved!");
@@ -130,7 +130,7 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         EXPECT_TRUE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Distortion vs. amplitude files (*.vsd)");
         EXPECT_EQ(lastChoice.proposedName, "untitled.vsd");
-        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (amp.vsd)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion vs. amplitude (amp.vsd)"));
         DistortionKorvoData back;
         ASSERT_TRUE(back.Load(*chosen));
         ASSERT_EQ(back.count, kSteps);
@@ -173,7 +173,7 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         EXPECT_FALSE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Distortion vs. amplitude files (*.vsd)");
         ASSERT_EQ(KorvoDistortionData().count, kSteps);
-        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (amp.vsd)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion vs. amplitude (amp.vsd)"));
         EXPECT_FLOAT_EQ(DistVStepViewSetupGet()->VStepDistVlow, back.excitationV[0]);
         EXPECT_FLOAT_EQ(DistVStepViewSetupGet()->VStepDistVhigh, back.excitationV[kSteps - 1]);
         DistVStepViewSetupGet()->VStepDistVlow = 0.01f;
@@ -184,7 +184,7 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         chosen = File("empty.vsd", empty);
         Command(dlg, wxID_OPEN);
         EXPECT_EQ(KorvoDistortionData().count, kSteps);
-        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (amp.vsd)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion vs. amplitude (amp.vsd)"));
 
         // Overlay > Add, then a CCIF 13+14 kHz run: both curves in their colours.
         const wxColour overlay0 = ColorRefToWx(dlg.Graph().Scheme().Overlay(0));
@@ -192,7 +192,7 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         testgui::OnNextModal([&](wxDialog& od) {
             added = true;
             auto& o = dynamic_cast<CDistOverlay&>(od);
-            EXPECT_EQ(o.GetTitle(), "Distortion Overlays");
+            EXPECT_EQ(o.GetTitle(), wxS("Distortion Overlays"));
             testgui::Press(o, CDistOverlay::kAdd);
             testgui::Press(o, wxID_OK);
         });
@@ -206,7 +206,7 @@ TEST_F(DistVStepFrame, MeasuresThdAndIntermodulationShowsSavesExportsAndCompares
         Record(dlg);
         ASSERT_EQ(d.count, kSteps);
         EXPECT_EQ(d.mode, 3);
-        EXPECT_EQ(dlg.GetTitle(), "Distortion vs. amplitude (untitled.vsd)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Distortion vs. amplitude (untitled.vsd)"));
         for (int i = 0; i < kSteps; ++i) {
             SCOPED_TRACE(i);
             // The difference tone a2 A1^2 over A1; each tone's peak A1 is the rms level (1 : 1).
@@ -265,7 +265,7 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
         const char* limits[] = {"0.631", "0.520", "0.520", "0.446", "0.446"};
         for (int mode : {1, 2, 3, 4, 0}) {
             PickMode(dlg, mode);
-            EXPECT_EQ(StopText(dlg), std::string("Stop value (V rms)\n  (max<") + limits[mode] + "V)") << mode;
+            EXPECT_EQ(StopText(dlg), wxString::FromUTF8(std::string("Stop value (V rms)\n  (max<") + limits[mode] + "V)")) << mode;
             EXPECT_EQ(dlg.Edit(CDistortionVStepDlg::kFrequency)->IsEnabled(), mode == 0) << mode;
         }
         testgui::RecordedBoxes().clear();
@@ -280,9 +280,9 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
         testgui::OnNextModal([&](wxDialog& sd) {
             ran = true;
             auto& s = dynamic_cast<CDistVStepViewPar&>(sd);
-            EXPECT_EQ(s.GetTitle(), "Distortion graph setup");
-            s.Edit(CDistVStepViewPar::kLow)->ChangeValue("2");
-            s.Edit(CDistVStepViewPar::kHigh)->ChangeValue("1");
+            EXPECT_EQ(s.GetTitle(), wxS("Distortion graph setup"));
+            s.Edit(CDistVStepViewPar::kLow)->ChangeValue(wxS("2"));
+            s.Edit(CDistVStepViewPar::kHigh)->ChangeValue(wxS("1"));
             testgui::RecordedBoxes().clear();
             testgui::Press(s, wxID_OK);
             EXPECT_EQ(LastBox(), "Low value must be lower than high value!");
@@ -290,8 +290,8 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
             testgui::Press(s, CDistVStepViewPar::kUpdate);
             EXPECT_TRUE(s.IsModal());
             EXPECT_FLOAT_EQ(DistVStepViewSetupGet()->VStepDistVlow, 0.01f);
-            s.Edit(CDistVStepViewPar::kLow)->ChangeValue("0.02");
-            s.Edit(CDistVStepViewPar::kHigh)->ChangeValue("2");
+            s.Edit(CDistVStepViewPar::kLow)->ChangeValue(wxS("0.02"));
+            s.Edit(CDistVStepViewPar::kHigh)->ChangeValue(wxS("2"));
             s.Decades()->SetSelection(6);
             s.Check(CDistVStepViewPar::kXMeasured)->SetValue(true);
             testgui::Press(s, CDistVStepViewPar::kUpdate);
@@ -301,7 +301,7 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
             EXPECT_TRUE(dlg.Graph().XMeasured());
             // Default shows the default copy, stores nothing until OK.
             testgui::Press(s, CDistVStepViewPar::kDefault);
-            EXPECT_EQ(s.Edit(CDistVStepViewPar::kLow)->GetValue(), "0.1");
+            EXPECT_EQ(s.Edit(CDistVStepViewPar::kLow)->GetValue(), wxS("0.1"));
             EXPECT_FLOAT_EQ(DistVStepViewSetupGet()->VStepDistVlow, 0.02f);
             testgui::Press(s, wxID_OK);
         });
@@ -311,7 +311,7 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
         EXPECT_NEAR(dlg.Graph().CurrentAxes().xmin, 0.1, 1e-7);
 
         // Closing during a run leaves nothing running.
-        dlg.Edit(CDistortionVStepDlg::kStop)->ChangeValue("0.4");
+        dlg.Edit(CDistortionVStepDlg::kStop)->ChangeValue(wxS("0.4"));
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
         RunUntil([] { return KorvoDistortionData().count >= 1; });
@@ -327,7 +327,7 @@ TEST_F(DistVStepFrame, ModeLimitsSetupRefusalAndClosingDuringARun) {
     for (int ok : {0, 1}) {
         OpenWindow([&](CDistortionVStepDlg& dlg) {
             PickMode(dlg, 2);
-            dlg.Edit(CDistortionVStepDlg::kIntgTime)->ChangeValue("120");
+            dlg.Edit(CDistortionVStepDlg::kIntgTime)->ChangeValue(wxS("120"));
             dlg.Combo(CDistortionVStepDlg::kRate)->SetSelection(5);
             testgui::Press(dlg, ok ? wxID_OK : wxID_CANCEL);
         });

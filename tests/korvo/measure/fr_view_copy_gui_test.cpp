@@ -27,7 +27,7 @@ TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     Load(2);
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CUserInpStr&>(d);
-        dlg.CaptionCtrl()->ChangeValue("two-way box, 1 m");
+        dlg.CaptionCtrl()->ChangeValue(wxS("two-way box, 1 m"));
         dlg.SizeCtrl()->SetSelection(2);
         dlg.AddCtrl()->SetValue(true);
         testgui::Press(dlg, wxID_OK);
@@ -44,9 +44,9 @@ TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     wxBitmap probe(1, 1, 24);
     wxMemoryDC dc(probe);
     dc.SetFont(KorvoFontSmall(area));
-    const int w = dc.GetTextExtent("12345678").x + 2;
-    const wxSize label = dc.GetTextExtent("Overlay files: ");
-    const std::vector<int> names = {dc.GetTextExtent("ovr0.hsw").x, dc.GetTextExtent("ovr1.hsw").x};
+    const int w = dc.GetTextExtent(wxS("12345678")).x + 2;
+    const wxSize label = dc.GetTextExtent(wxS("Overlay files: "));
+    const std::vector<int> names = {dc.GetTextExtent(wxS("ovr0.hsw")).x, dc.GetTextExtent(wxS("ovr1.hsw")).x};
     const OverlayFooterPlan plan = PlanOverlayFooter(w, area.width - w, label.x, names, true, true);
     dc.SelectObject(wxNullBitmap);
     EXPECT_EQ(plan.lines, 3);
@@ -69,7 +69,7 @@ TEST_F(KorvoViewCopy, CaptionFileLineAndTwoOverlaysMakeThePlannedFooter) {
     const wxBitmap file = view->RenderCopy("", 0, true, wxDateTime::Now());
     wxMemoryDC window(probe);
     window.SetFont(KorvoFontSmall(wxRect(view->Canvas()->GetClientSize())));
-    EXPECT_EQ(file.GetHeight(), bare.GetHeight() + FooterExtraHeight(1, window.GetTextExtent("Overlay files: ").y));
+    EXPECT_EQ(file.GetHeight(), bare.GetHeight() + FooterExtraHeight(1, window.GetTextExtent(wxS("Overlay files: ")).y));
     EXPECT_FALSE(view->Busy());
 }
 

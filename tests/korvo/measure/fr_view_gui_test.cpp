@@ -173,21 +173,21 @@ TEST_F(KorvoViewTest, GraphSetupDefaultUpdateAndOk) {
     bool stayedOpen = false;
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<CKorvoViewPar&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Graph Setup");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Graph Setup"));
         testgui::SavePng(testgui::CaptureClient(&dlg), "korvo_graph_setup");
-        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), "75");
-        EXPECT_EQ(dlg.Edit(korvoid::kParLow)->GetValue(), "20");
+        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), wxS("75"));
+        EXPECT_EQ(dlg.Edit(korvoid::kParLow)->GetValue(), wxS("20"));
         // Fit to graph top, then Default from the default copy.
-        dlg.Edit(korvoid::kParTop)->ChangeValue("0");
+        dlg.Edit(korvoid::kParTop)->ChangeValue(wxS("0"));
         testgui::Press(dlg, korvoid::kParFit);
-        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), "75");
+        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), wxS("75"));
         testgui::Press(dlg, korvoid::kParDefault);
-        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), "20");
+        EXPECT_EQ(dlg.Edit(korvoid::kParTop)->GetValue(), wxS("20"));
         EXPECT_TRUE(dlg.Check(korvoid::kParD2)->GetValue());
         EXPECT_FALSE(dlg.Check(korvoid::kParThd)->GetValue());
         // Update draws at once.
-        dlg.Edit(korvoid::kParTop)->ChangeValue("60");
-        dlg.Edit(korvoid::kParRange)->ChangeValue("35");
+        dlg.Edit(korvoid::kParTop)->ChangeValue(wxS("60"));
+        dlg.Edit(korvoid::kParRange)->ChangeValue(wxS("35"));
         dlg.Choice(korvoid::kParPlotType)->SetSelection(3);
         dlg.Check(korvoid::kParThd)->SetValue(true);
         testgui::Press(dlg, korvoid::kParUpdate);
@@ -198,14 +198,14 @@ TEST_F(KorvoViewTest, GraphSetupDefaultUpdateAndOk) {
         EXPECT_EQ(view->model.Divisions(), 7);
         // A value out of range keeps the dialog open.
         testgui::RecordedBoxes().clear();
-        dlg.Edit(korvoid::kParRange)->ChangeValue("500");
+        dlg.Edit(korvoid::kParRange)->ChangeValue(wxS("500"));
         testgui::Press(dlg, wxID_OK);
         stayedOpen = dlg.IsModal();
         EXPECT_FALSE(LastBox().empty());
         // OK: crossed limits are not taken, the rest is.
-        dlg.Edit(korvoid::kParRange)->ChangeValue("40");
-        dlg.Edit(korvoid::kParLow)->ChangeValue("5000");
-        dlg.Edit(korvoid::kParHigh)->ChangeValue("400");
+        dlg.Edit(korvoid::kParRange)->ChangeValue(wxS("40"));
+        dlg.Edit(korvoid::kParLow)->ChangeValue(wxS("5000"));
+        dlg.Edit(korvoid::kParHigh)->ChangeValue(wxS("400"));
         dlg.Choice(korvoid::kParUnits)->SetSelection(1);
         testgui::Press(dlg, wxID_OK);
     });
@@ -221,7 +221,7 @@ TEST_F(KorvoViewTest, GraphSetupDefaultUpdateAndOk) {
     // Cancel changes nothing.
     testgui::OnNextModal([](wxDialog& d) {
         auto& dlg = dynamic_cast<CKorvoViewPar&>(d);
-        dlg.Edit(korvoid::kParRange)->ChangeValue("100");
+        dlg.Edit(korvoid::kParRange)->ChangeValue(wxS("100"));
         testgui::Press(dlg, wxID_CANCEL);
     });
     testgui::Press(*frame->Bar(kGraphBar), CommandId(kGraphSetup));
@@ -244,7 +244,7 @@ TEST_F(KorvoViewTest, OverlayManagerFromCtrlMDeletesAndRedrawsTheView) {
     EXPECT_TRUE(Enabled(CommandId(kManageOverlays)));
     testgui::OnNextModal([&](wxDialog& d) {
         auto& dlg = dynamic_cast<korvo::CFrOvrMngDlg&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Overlay manager");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Overlay manager"));
         EXPECT_EQ(dlg.GetParent(), view->Canvas());
         CReportCtrl* list = dlg.List();
         ASSERT_EQ(list->GetItemCount(), 3);
@@ -281,7 +281,7 @@ TEST_F(KorvoViewTest, OverlayManagerFromCtrlMDeletesAndRedrawsTheView) {
 
         // The right-click menu in Korvo's words.
         std::unique_ptr<wxMenu> menu(dlg.BuildPopupMenu());
-        EXPECT_EQ(menu->GetLabelText(korvo::CFrOvrMngDlg::kReplace), "Replace selected overlay");
+        EXPECT_EQ(menu->GetLabelText(korvo::CFrOvrMngDlg::kReplace), wxS("Replace selected overlay"));
         EXPECT_EQ(menu->FindItem(1249), nullptr) << "no cursor adds";
         testgui::Press(dlg, wxID_CANCEL);
     });

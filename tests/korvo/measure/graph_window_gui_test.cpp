@@ -69,7 +69,7 @@ protected:
     int FindPoint(double v) const override { return rec_->FindCursor(static_cast<float>(v)); }
     bool RunSetupDialog() override {
         ++setups;
-        wxDialog dlg(this, wxID_ANY, "Demo setup");
+        wxDialog dlg(this, wxID_ANY, wxS("Demo setup"));
         if (dlg.ShowModal() != wxID_OK) return false;
         axes_->vHigh = 1000;
         return true;
@@ -87,10 +87,10 @@ constexpr int kPlaceholder = 1187;
 class DemoDialog : public wxDialog {
 public:
     DemoDialog(KorvoGraphKind kind, DistortionKorvoData* rec, DemoAxes* axes)
-        : wxDialog(nullptr, wxID_ANY, "Distortion", wxDefaultPosition, wxSize(700, 480)), graph(kind, rec, axes) {
+        : wxDialog(nullptr, wxID_ANY, wxS("Distortion"), wxDefaultPosition, wxSize(700, 480)), graph(kind, rec, axes) {
         new wxWindow(this, kPlaceholder, wxPoint(10, 10), wxSize(640, 420));
         // A second child, so the toolkit does not stretch the first over the dialog.
-        new wxButton(this, wxID_OK, "OK", wxPoint(660, 10), wxSize(30, 24));
+        new wxButton(this, wxID_OK, wxS("OK"), wxPoint(660, 10), wxSize(30, 24));
         created = graph.CreateOnDlgItem(kPlaceholder, this);
         if (created) {
             graph.UseNormal();
@@ -281,7 +281,7 @@ TEST_F(KorvoGraphTest, CopyIsTheWindowOrThePresetWithItsCaptionLines) {
     wxBitmap probe(1, 1);
     wxMemoryDC dc(probe);
     dc.SetFont(KorvoFontSmall(preset));
-    const int h = dc.GetTextExtent("12346").y;
+    const int h = dc.GetTextExtent(wxS("12346")).y;
     dc.SelectObject(wxNullBitmap);
     const wxBitmap both = G().RenderCopy("Woofer at 2.83 V", 3, true, when);
     EXPECT_EQ(both.GetSize(), wxSize(600, 400 + KorvoCaptionExtraHeight(true, true, h)));
@@ -306,7 +306,7 @@ TEST_F(KorvoGraphTest, CopyIsTheWindowOrThePresetWithItsCaptionLines) {
     wxBitmap p2(1, 1);
     wxMemoryDC dc2(p2);
     dc2.SetFont(KorvoFontSmall(wxRect(wxPoint(0, 0), G().GetClientSize())));
-    const int h0 = dc2.GetTextExtent("12346").y;
+    const int h0 = dc2.GetTextExtent(wxS("12346")).y;
     dc2.SelectObject(wxNullBitmap);
     EXPECT_EQ(data.GetBitmap().GetSize(), G().GetClientSize() + wxSize(0, h0 + 4));
     testgui::OnNextModal([](wxDialog& d) { d.EndModal(wxID_CANCEL); });

@@ -88,9 +88,9 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
 
     KorvoVoltagePlan plan;
     OpenWindow([&](CLinearityDlg& dlg) {
-        EXPECT_EQ(dlg.GetTitle(), "Linearity Function (untitled.vsl)");
-        EXPECT_EQ(StopText(dlg), "Stop value (V rms)\n  (max<0.631V)");
-        EXPECT_EQ(dlg.Edit(CLinearityDlg::kStop)->GetValue(), "0.5");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Linearity Function (untitled.vsl)"));
+        EXPECT_EQ(StopText(dlg), wxS("Stop value (V rms)\n  (max<0.631V)"));
+        EXPECT_EQ(dlg.Edit(CLinearityDlg::kStop)->GetValue(), wxS("0.5"));
         // Nothing measured yet: Save As warns.
         testgui::RecordedBoxes().clear();
         Command(dlg, wxID_SAVEAS);
@@ -115,7 +115,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         EXPECT_TRUE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Linearity - voltage sweep files (*.vsl)");
         EXPECT_EQ(lastChoice.proposedName, "untitled.vsl");
-        EXPECT_EQ(dlg.GetTitle(), "Linearity Function (amp.vsl)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Linearity Function (amp.vsl)"));
         LinearityKorvoData back;
         ASSERT_TRUE(back.Load(*chosen));
         ASSERT_EQ(back.count, kSteps);
@@ -134,7 +134,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
         Command(dlg, wxID_OPEN);
         EXPECT_FALSE(lastChoice.save);
         EXPECT_EQ(lastChoice.filterName, "Linearity voltage sweep files (*.vsl)");
-        EXPECT_EQ(dlg.GetTitle(), "Linearity Function (amp.vsl)");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Linearity Function (amp.vsl)"));
         ASSERT_EQ(KorvoLinearityData().count, kSteps);
         EXPECT_FLOAT_EQ(LinearityViewSetupGet()->LinearityDBxmin, 20 * std::log10(back.excitationV[0]));
         EXPECT_FLOAT_EQ(LinearityViewSetupGet()->LinearityDBxmax, 20 * std::log10(back.excitationV[kSteps - 1]));
@@ -193,7 +193,7 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
             EXPECT_EQ(KorvoLinearityCurves()[0]->shown, 0);
             EXPECT_FALSE(CurveShown(dlg, overlay0, "korvo_linearity_overlay_hidden"));
             ASSERT_TRUE(list->StartEdit(0, 0));
-            list->GetEditor()->SetValue("amplifier");
+            list->GetEditor()->SetValue(wxS("amplifier"));
             list->EndEdit(true);
             testgui::Pump(20);
             testgui::Press(o, wxID_OK);
@@ -268,7 +268,7 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
         EXPECT_EQ(dlg.FindWindow(wxID_OK)->GetRect().GetPosition(), ok.GetPosition() + wxPoint(60, 40));
         EXPECT_EQ(inDialog(CLinearityDlg::kRate), rate + wxPoint(60, 0));
 
-        dlg.Edit(CLinearityDlg::kStop)->ChangeValue("0.5");
+        dlg.Edit(CLinearityDlg::kStop)->ChangeValue(wxS("0.5"));
         Toggle(dlg, KorvoMeasureDlg::kRecord, true);
         ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
         RunUntil([] { return KorvoLinearityData().count >= 1; });
@@ -289,8 +289,8 @@ TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {
     // OK stores the fields (times in seconds, the rate from its list); Cancel does not.
     for (int ok : {0, 1}) {
         OpenWindow([&](CLinearityDlg& dlg) {
-            dlg.Edit(CLinearityDlg::kFrequency)->ChangeValue("2000");
-            dlg.Edit(CLinearityDlg::kIntgTime)->ChangeValue("120");
+            dlg.Edit(CLinearityDlg::kFrequency)->ChangeValue(wxS("2000"));
+            dlg.Edit(CLinearityDlg::kIntgTime)->ChangeValue(wxS("120"));
             dlg.Combo(CLinearityDlg::kRate)->SetSelection(5);
             testgui::Press(dlg, ok ? wxID_OK : wxID_CANCEL);
         });

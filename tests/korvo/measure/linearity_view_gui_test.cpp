@@ -25,9 +25,9 @@ constexpr int kPlaceholder = 1185;
 
 class Host : public wxDialog {
 public:
-    Host() : wxDialog(nullptr, wxID_ANY, "Linearity", wxDefaultPosition, wxSize(700, 520)) {
+    Host() : wxDialog(nullptr, wxID_ANY, wxS("Linearity"), wxDefaultPosition, wxSize(700, 520)) {
         new wxWindow(this, kPlaceholder, wxPoint(10, 10), wxSize(640, 460));
-        new wxButton(this, wxID_OK, "OK", wxPoint(660, 10), wxSize(30, 24));
+        new wxButton(this, wxID_OK, wxS("OK"), wxPoint(660, 10), wxSize(30, 24));
         created = graph.CreateOnDlgItem(kPlaceholder, this);
         if (created) graph.LayoutAndFirstPaint();
     }
@@ -154,10 +154,10 @@ TEST_F(LinearityViewTest, SetupDialogRefusesLimitsWithoutSpanAndStoresOnUpdateAn
     testgui::OnNextModal([&](wxDialog& d) {
         ran = true;
         auto& dlg = dynamic_cast<CLinearityViewPar&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Linearity graph setup");
-        EXPECT_EQ(dlg.Edit(CLinearityViewPar::kXmin)->GetValue(), "-80");
-        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue("10");
-        dlg.Edit(CLinearityViewPar::kXmax)->ChangeValue("0");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Linearity graph setup"));
+        EXPECT_EQ(dlg.Edit(CLinearityViewPar::kXmin)->GetValue(), wxS("-80"));
+        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue(wxS("10"));
+        dlg.Edit(CLinearityViewPar::kXmax)->ChangeValue(wxS("0"));
         testgui::RecordedBoxes().clear();
         testgui::Press(dlg, wxID_OK);
         EXPECT_EQ(LastBox(), "Min. value must be lower than max. value!");
@@ -166,10 +166,10 @@ TEST_F(LinearityViewTest, SetupDialogRefusesLimitsWithoutSpanAndStoresOnUpdateAn
         EXPECT_EQ(LinearityViewSetupGet()->LinearityDBxmin, -80) << "refused: nothing stored";
         // A value beyond 200 dBV gets the range message.
         testgui::RecordedBoxes().clear();
-        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue("-201");
+        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue(wxS("-201"));
         testgui::Press(dlg, CLinearityViewPar::kUpdate);
         EXPECT_FALSE(LastBox().empty());
-        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue("-40");
+        dlg.Edit(CLinearityViewPar::kXmin)->ChangeValue(wxS("-40"));
         dlg.Check(CLinearityViewPar::kRelative)->SetValue(true);
         testgui::Press(dlg, CLinearityViewPar::kUpdate);
         EXPECT_EQ(LinearityViewSetupGet()->LinearityDBxmin, -40);
@@ -178,7 +178,7 @@ TEST_F(LinearityViewTest, SetupDialogRefusesLimitsWithoutSpanAndStoresOnUpdateAn
         EXPECT_TRUE(G().Model().Relative()) << "Update draws at once";
         // Default shows the default copy; Cancel keeps what Update stored.
         testgui::Press(dlg, CLinearityViewPar::kDefault);
-        EXPECT_EQ(dlg.Edit(CLinearityViewPar::kXmin)->GetValue(), "-80");
+        EXPECT_EQ(dlg.Edit(CLinearityViewPar::kXmin)->GetValue(), wxS("-80"));
         EXPECT_FALSE(dlg.Check(CLinearityViewPar::kRelative)->GetValue());
         testgui::Press(dlg, wxID_CANCEL);
     });
@@ -202,7 +202,7 @@ TEST_F(LinearityViewTest, OverlayDialogAddsHidesRenamesAndRefuses) {
     testgui::OnNextModal([&](wxDialog& d) {
         ran = true;
         auto& dlg = dynamic_cast<CLinearityOverlay&>(d);
-        EXPECT_EQ(dlg.GetTitle(), "Linearity Overlay");
+        EXPECT_EQ(dlg.GetTitle(), wxS("Linearity Overlay"));
         EXPECT_EQ(dlg.GetParent(), &G());
         CReportCtrl* list = dlg.List();
         EXPECT_EQ(list->GetItemCount(), 0);
@@ -237,7 +237,7 @@ TEST_F(LinearityViewTest, OverlayDialogAddsHidesRenamesAndRefuses) {
 
         // A name edited in place reaches the record on OK.
         ASSERT_TRUE(list->StartEdit(0, 0));
-        list->GetEditor()->SetValue("amplifier");
+        list->GetEditor()->SetValue(wxS("amplifier"));
         list->EndEdit(true);
         testgui::Pump(20);
         EXPECT_EQ(curves[0]->name, "gain2");

@@ -51,10 +51,10 @@ DecayDlg::DecayDlg(unsigned templateId, CPirView& view, DecayGraph& graph, int p
     new wxWindow(this, placeholderId, wxPoint(0, 26), wxSize(kWidth, kGraphHeight));
     new wxStaticText(this, kModeLabel, wxS("Mode"), wxPoint(4, kRow0 + 4));
     mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
-    for (const char* m : modes) mode_->Append(m);
+    for (const char* m : modes) mode_->Append(wxString::FromUTF8(m));
     new wxStaticText(this, kPaletteLabel, wxS("Palette"), wxPoint(180, kRow0 + 4));
     palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
-    for (const char* p : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(p);
+    for (const char* p : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(wxString::FromUTF8(p));
     new wxStaticText(this, kRangeLabel, wxS("Range(dB)"), wxPoint(4, kRow1 + 4));
     rangeEdit_ = new wxTextCtrl(this, kRangeEdit, wxS(""), wxPoint(80, kRow1), wxSize(50, -1));
     AddSpin(kRangeSpin, wxPoint(132, kRow1), wxSize(-1, 28));

@@ -114,10 +114,10 @@ CDlgDirectivityPlot::CDlgDirectivityPlot(wxWindow* parent, CDirectivityData* dat
     // with the buttons, the check boxes.
     new wxStaticText(this, kModeLabel, wxS("Mode"), wxPoint(4, kRow0 + 4));
     mode_ = new wxChoice(this, kMode, wxPoint(46, kRow0), wxSize(124, -1));
-    for (int t = 0; t < kDirPlotTypeCount; ++t) mode_->Append(DirectivityPlotTypeName(t));
+    for (int t = 0; t < kDirPlotTypeCount; ++t) mode_->Append(wxString::FromUTF8(DirectivityPlotTypeName(t)));
     new wxStaticText(this, kPaletteLabel, wxS("Palette"), wxPoint(180, kRow0 + 4));
     palette_ = new wxChoice(this, kPalette, wxPoint(230, kRow0), wxSize(96, -1));
-    for (const char* s : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(s);
+    for (const char* s : {"Jet", "Grey", "Copper", "Cool"}) palette_->Append(wxString::FromUTF8(s));
     new wxStaticText(this, kRangeLabel, wxS("Range (dB)"), wxPoint(4, kRow1 + 4));
     rangeEdit_ = new wxTextCtrl(this, kRangeEdit, wxS(""), wxPoint(82, kRow1), wxSize(50, -1));
     AddSpin(kRangeSpin, wxPoint(134, kRow1), wxSize(-1, 28));

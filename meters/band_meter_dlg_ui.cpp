@@ -74,9 +74,9 @@ void CBandMeterDlg::AddBandMeterControls() {
     new wxButton(this, kStop, wxS("Stop"), wxPoint(110, 30), wxSize(80, 28));
     const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse"), wxS("User def")},
                    rates[] = {wxS("44100"), wxS("48000")};
-    weighting_ = AddLabelledCombo(kWeighting, wxS("Weighting"), 30, letters, 3, 200);
-    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 64, times, 4, 200);
-    rate_ = AddLabelledCombo(kRate, wxS("Sampling rate (Hz)"), 98, rates, 2, 4);
+    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
     new wxStaticText(this, wxID_ANY, wxS("User defined integration time (s)"), wxPoint(4, 138));
     userTime_ = new wxTextCtrl(this, kUserTime, wxS(""), wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
     // The input levels under the read-outs.

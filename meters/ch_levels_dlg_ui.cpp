@@ -65,13 +65,13 @@ CDlgChLevels::CDlgChLevels(wxWindow* parent)
     const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse"), wxS("User def")},
                    rates[] = {wxS("44100"), wxS("48000")};
     wxString modes[5];
-    for (int i = 0; i < 5; ++i) modes[i] = kChLevelsDisplayModes[i];
-    weighting_ = AddLabelledCombo(kWeighting, wxS("Weighting"), 30, letters, 3, 200);
-    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 64, times, 4, 200);
-    rate_ = AddLabelledCombo(kRate, wxS("Sampling rate (Hz)"), 98, rates, 2, 4);
+    for (int i = 0; i < 5; ++i) modes[i] = wxString::FromUTF8(kChLevelsDisplayModes[i]);
+    weighting_ = AddLabelledCombo(kWeighting, "Weighting", 30, letters, 3, 200);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 64, times, 4, 200);
+    rate_ = AddLabelledCombo(kRate, "Sampling rate (Hz)", 98, rates, 2, 4);
     new wxStaticText(this, wxID_ANY, wxS("User defined integration time (s)"), wxPoint(4, 138));
     userTime_ = new wxTextCtrl(this, kUserTime, wxS(""), wxPoint(230, 132), wxSize(60, 26), wxTE_PROCESS_ENTER);
-    mode_ = AddLabelledCombo(kDisplayMode, wxS("Display"), 166, modes, 5, 4);
+    mode_ = AddLabelledCombo(kDisplayMode, "Display", 166, modes, 5, 4);
     AddPeakMeter(wxPoint(450, 132), wxSize(190, 30));
     new wxStaticText(this, wxID_ANY, wxS("dBFS"), wxPoint(450, 166));
     AddReadout(kLeftReadout, "Left Level", wxPoint(450, 40), true, kRightAligned);

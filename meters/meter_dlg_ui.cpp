@@ -46,8 +46,8 @@ void CMeterDlg::AddPeakMeter(const wxPoint& pos, const wxSize& size) {
 
 wxComboBox* CMeterDlg::AddLabelledCombo(int id, const char* label, int y, const wxString* items, int count,
                                         int labelX, int comboOffset) {
-    new wxStaticText(this, wxID_ANY, label, wxPoint(labelX, y + 6));
-    auto* combo = new wxComboBox(this, id, "", wxPoint(labelX + comboOffset, y), wxDefaultSize, count, items, wxCB_READONLY);
+    new wxStaticText(this, wxID_ANY, wxString::FromUTF8(label), wxPoint(labelX, y + 6));
+    auto* combo = new wxComboBox(this, id, wxS(""), wxPoint(labelX + comboOffset, y), wxDefaultSize, count, items, wxCB_READONLY);
     combo->SetSize(wxSize(std::max(90, combo->GetBestSize().x), -1));
     return combo;
 }
@@ -91,9 +91,9 @@ int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
     const wxSize client = GetClientSize();
     new wxWindow(this, placeholderId, wxPoint(0, kMeterGraphTop), wxSize(660, client.y - kMeterGraphTop - 4));
     AddControl(placeholderId, kAnchorStretchWidth | kAnchorStretchHeight);
-    AddColumnLabel(wxS("Top"), kMeterGraphTop + 4);
+    AddColumnLabel("Top", kMeterGraphTop + 4);
     AddSpin(kTopSpin, wxPoint(668, kMeterGraphTop + 20), wxDefaultSize);
-    AddColumnLabel(wxS("Range"), kMeterGraphTop + 50);
+    AddColumnLabel("Range", kMeterGraphTop + 50);
     AddSpin(kRangeSpin, wxPoint(668, kMeterGraphTop + 66), wxDefaultSize);
     AddControl(kTopSpin, kAnchorMoveRight);
     AddControl(kRangeSpin, kAnchorMoveRight);
@@ -104,7 +104,7 @@ int CMeterDlg::AddGraphColumn(GraphWindow* graph, int placeholderId) {
 }
 
 void CMeterDlg::AddColumnLabel(const char* text, int y) {
-    auto* label = new wxStaticText(this, wxID_ANY, text, wxPoint(668, y));
+    auto* label = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(text), wxPoint(668, y));
     AddControl(label->GetId(), kAnchorMoveRight);
 }
 

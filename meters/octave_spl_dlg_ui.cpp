@@ -24,7 +24,7 @@ COctaveSplDlg::COctaveSplDlg(wxWindow* parent)
     // The meter's controls; the peak meter and the read-outs to their right.
     AddBandMeterControls();
     const wxString ratings[] = {wxS("None"), wxS("NR"), wxS("NC"), wxS("PNC"), wxS("RC"), wxS("NCB")};
-    rating_ = AddLabelledCombo(kRatingType, wxS("Noise rating type"), 166, ratings, 6, 4);
+    rating_ = AddLabelledCombo(kRatingType, "Noise rating type", 166, ratings, 6, 4);
     AddReadout(kLevelReadout, "SPL", wxPoint(450, 40), true, kRightAligned);
     AddReadout(kRatingReadout, "NR", wxPoint(450, 90), true, kRightAligned);
     AddBandGraph(&graph);

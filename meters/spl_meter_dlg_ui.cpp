@@ -70,10 +70,10 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     // The four choices, each with its label, in a column of their own.
     const wxString letters[] = {wxS("A"), wxS("C"), wxS("Z (Lin)")}, times[] = {wxS("Slow"), wxS("Fast"), wxS("Impulse")},
                    rates[] = {wxS("44100"), wxS("48000"), wxS("96000")};
-    level_ = AddLabelledCombo(kLevelWeighting, wxS("Weighting"), 28, letters, 3, 232, 106);
-    time_ = AddLabelledCombo(kTimeWeighting, wxS("Time weighting"), 62, times, 3, 232, 106);
-    leq_ = AddLabelledCombo(kLeqWeighting, wxS("Leq weighting"), 96, letters, 3, 232, 106);
-    rate_ = AddLabelledCombo(kRate, wxS("Rate (Hz)"), 130, rates, 3, 232, 106);
+    level_ = AddLabelledCombo(kLevelWeighting, "Weighting", 28, letters, 3, 232, 106);
+    time_ = AddLabelledCombo(kTimeWeighting, "Time weighting", 62, times, 3, 232, 106);
+    leq_ = AddLabelledCombo(kLeqWeighting, "Leq weighting", 96, letters, 3, 232, 106);
+    rate_ = AddLabelledCombo(kRate, "Rate (Hz)", 130, rates, 3, 232, 106);
     AddPeakMeter(wxPoint(4, 162), wxSize(330, 30));
     // Bold for the three main values, plain for the rest; right-aligned but the
     // time, which is left-aligned.
@@ -86,11 +86,11 @@ CDlgSPL::CDlgSPL(wxWindow* parent)
     AddReadout(kTimeReadout, "Time:00:00:00", wxPoint(450, 171), false, kLeftAligned)->SetSize(wxSize(190, 18));
 
     const int row = AddGraphColumn(&graph, kGraph);
-    AddColumnLabel(wxS("Time zoom"), row);
+    AddColumnLabel("Time zoom", row);
     AddSpin(kTimeZoomSpin, wxPoint(668, row + 16), wxDefaultSize);
-    AddColumnButton(kAllButton, wxS("All"), row + 46);
-    AddColumnButton(kMaxButton, wxS("Max"), row + 74);
-    AddColumnLabel(wxS("Scroll"), row + 104);
+    AddColumnButton(kAllButton, "All", row + 46);
+    AddColumnButton(kMaxButton, "Max", row + 74);
+    AddColumnLabel("Scroll", row + 104);
     AddSpin(kScrollSpin, wxPoint(668, row + 120), wxDefaultSize);
     for (int id : {kTimeZoomSpin, kScrollSpin}) AddControl(id, kAnchorMoveRight);
 

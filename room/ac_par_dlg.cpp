@@ -34,7 +34,7 @@ CAcParmsViewDlg::CAcParmsViewDlg(const CRevEstData* set, wxWindow* parent)
     // and its lower group stay apart down to the smallest size.
     new wxStaticText(this, kParameterLabel, wxS("Parameter"), wxPoint(528, 28));
     parameter_ = new wxChoice(this, kParameter, wxPoint(528, 46), wxSize(96, -1));
-    for (int t = 0; t < kAcParTypeCount; ++t) parameter_->Append(AcParGraphModel::TypeName(t));
+    for (int t = 0; t < kAcParTypeCount; ++t) parameter_->Append(wxString::FromUTF8(AcParGraphModel::TypeName(t)));
     new wxButton(this, kTable, wxS("Table"), wxPoint(528, 82), wxSize(96, 26));
     new wxStaticText(this, kTopLabel, wxS("Top"), wxPoint(528, 116));
     AddSpin(kTopSpin, wxPoint(588, 112), wxDefaultSize);

@@ -30,10 +30,10 @@ CEtcDlg::CEtcDlg(CPirView& view)
     const int x = 548;
     new wxStaticText(this, kRangeLabel, wxS("dB range"), wxPoint(x, 30));
     range_ = new wxChoice(this, kRange, wxPoint(x, 48), wxSize(100, -1));
-    for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
+    for (int r = 10; r <= 100; r += 10) range_->Append(wxString::FromUTF8(std::to_string(r)));
     new wxStaticText(this, kWindowLabel, wxS("Window"), wxPoint(x, 90));
     window_ = new wxChoice(this, kWindow, wxPoint(x, 108));
-    for (const char* w : {"Uniform", "Half-Hann", "Speech", "Causal"}) window_->Append(w);
+    for (const char* w : {"Uniform", "Half-Hann", "Speech", "Causal"}) window_->Append(wxString::FromUTF8(w));
     window_->SetSize(wxSize(window_->GetBestSize().x, -1));
     new wxStaticText(this, kZoomLabel, wxS("Zoom"), wxPoint(x, 250));
     AddSpin(kZoomSpin, wxPoint(x, 268), wxDefaultSize);

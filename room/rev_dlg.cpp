@@ -62,7 +62,7 @@ CRevDlg::CRevDlg(CPirView& view)
     method_->Append(wxS("Sub"));
     new wxStaticText(this, kRangeLabel, wxS("dB range"), wxPoint(x, 194));
     range_ = new wxChoice(this, kRange, wxPoint(x, 212), wxSize(100, -1));
-    for (int r = 10; r <= 100; r += 10) range_->Append(std::to_string(r));
+    for (int r = 10; r <= 100; r += 10) range_->Append(wxString::FromUTF8(std::to_string(r)));
     new wxButton(this, kLog, wxS("Log"), wxPoint(x, 250), wxSize(100, 26));
     new wxStaticText(this, kZoomLabel, wxS("Zoom"), wxPoint(x, 290));
     AddSpin(kZoomSpin, wxPoint(x, 308), wxDefaultSize);

@@ -152,17 +152,17 @@ void CMainFrame::CreateBars() {
         return g;
     };
     auto label = [&](wxSizer* g, const char* text) {
-        g->Add(new wxStaticText(runBar_, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+        g->Add(new wxStaticText(runBar_, wxID_ANY, wxString::FromUTF8(text)), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
     };
     start_ = AddBarFrequency(runBar_, group(), "Start(Hz)", kStartEdit, kStartSpin);
     stop_ = AddBarFrequency(runBar_, group(), "Stop(Hz)", kStopEdit, kStopSpin);
     wxSizer* stepGroup = group();
     label(stepGroup, "Step");
     step_ = new wxChoice(runBar_, kStepCombo);
-    for (const char* n : kStepNames) step_->Append(n);
+    for (const char* n : kStepNames) step_->Append(wxString::FromUTF8(n));
     stepGroup->Add(step_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
     wxSizer* delayGroup = group();
-    label(delayGroup, wxS("Delay(ms)"));
+    label(delayGroup, "Delay(ms)");
     delay_ = new wxTextCtrl(runBar_, kDelayEdit, wxS(""), wxDefaultPosition, wxSize(70, -1));
     delay_->SetMaxLength(kKorvoDelayMaxChars);
     delayGroup->Add(delay_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
@@ -180,7 +180,7 @@ void CMainFrame::CreateBars() {
     // Fit and Set side by side, so that the bar fits the smallest window.
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (auto [id, text] : {std::pair{kFitGraphTop, "Fit"}, std::pair{kGraphSetup, "Set"}})
-        buttons->Add(new wxButton(graphBar_, CommandId(id), text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1,
+        buttons->Add(new wxButton(graphBar_, CommandId(id), wxString::FromUTF8(text), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 1,
                      wxALL, 2);
     right->Add(buttons, 0, wxEXPAND);
     graphBar_->SetSizer(right);

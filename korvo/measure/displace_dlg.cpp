@@ -41,12 +41,12 @@ CDisplaceDlg::CDisplaceDlg(wxWindow* parent)
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 520));
     auto check = [&](int id) {
         for (const Switch& s : kSwitches)
-            if (s.id == id) AddRow(nullptr, new wxCheckBox(Column(), id, s.label));
+            if (s.id == id) AddRow(nullptr, new wxCheckBox(Column(), id, wxString::FromUTF8(s.label)));
     };
     const std::vector<FloatField> fields = Fields();
     auto field = [&](int id) {
         for (const FloatField& f : fields)
-            if (f.id == id) AddRow(Label(f.label, id == kStop ? int(kStopText) : wxID_ANY), EditField(id));
+            if (f.id == id) AddRow(Label(wxString::FromUTF8(f.label), id == kStop ? int(kStopText) : wxID_ANY), EditField(id));
     };
     auto* channel = new wxChoice(Column(), kRespCh);
     channel->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));

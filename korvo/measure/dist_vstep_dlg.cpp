@@ -23,7 +23,7 @@ CDistortionVStepDlg::CDistortionVStepDlg(wxWindow* parent)
     // The graph's place; the graph takes it over when the window opens.
     new wxWindow(this, kGraph, wxPoint(6, 28), wxSize(540, 480));
     auto* mode = new wxChoice(Column(), kMode);
-    for (const char* name : kDistVStepModeNames) mode->Append(name);
+    for (const char* name : kDistVStepModeNames) mode->Append(wxString::FromUTF8(name));
     AddRow(nullptr, mode);
     auto* ch = new wxChoice(Column(), kRespCh);
     ch->Append(wxArrayString(2, std::array<wxString, 2>{wxS("Left"), wxS("Right")}.data()));

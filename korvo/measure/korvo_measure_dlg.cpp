@@ -191,7 +191,7 @@ wxWindow* KorvoMeasureDlg::EditField(int id) {
 void KorvoMeasureDlg::AddVoltageFields(const std::vector<FloatField>& fields, int stopId, int logStepsId,
                                        int stepsId) {
     for (const FloatField& f : fields) {
-        AddRow(Label(f.label, f.id == stopId ? int(kStopText) : wxID_ANY), EditField(f.id));
+        AddRow(Label(wxString::FromUTF8(f.label), f.id == stopId ? int(kStopText) : wxID_ANY), EditField(f.id));
         if (f.id == stopId) {
             AddRow(nullptr, new wxCheckBox(Column(), logStepsId, wxS("Use logarithmic steps")));
             AddRow(Label(wxS("Number of steps")), EditField(stepsId));
@@ -282,7 +282,7 @@ void KorvoMeasureDlg::ShowStopLimit() {
     std::snprintf(text, sizeof text, "Stop value (V rms)\n  (max<%.3fV)",
                   double(KorvoStopVoltageLimit(*KorvoDeviceSetupGet(), crest_)));
     if (auto* t = dynamic_cast<wxStaticText*>(FindWindow(kStopText))) {
-        t->SetLabel(text);
+        t->SetLabel(wxString::FromUTF8(text));
         PlaceColumn();
     }
 }

@@ -267,7 +267,7 @@ TEST_F(TumoFrame, AModifiedDocumentAsksBeforeNewAndExit) {
     testgui::SetBoxAnswer(wxNO);
     Menu(wxID_NEW);
     testgui::SetBoxAnswer(wxOK);
-    EXPECT_EQ(Doc().GetTitle(), "Untitled");
+    EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
     EXPECT_NE(Doc().model.curve.count, 6);
     EXPECT_FALSE(Doc().IsModified());
 }
@@ -286,7 +286,7 @@ TEST_F(TumoFrame, EveryEnabledCommandHasAnEffect) {
         [this] { return std::to_string(Doc().model.curve.count) + ":" + std::to_string(Doc().model.overlay.count); });
     // After New the curve is opened again, so the rest runs with one.
     probe.restore = [&] {
-        if (Doc().GetTitle() == "walk.tum") return false;
+        if (Doc().GetTitle() == wxS("walk.tum")) return false;
         manager->CreateDocument(wxString::FromUTF8(file.string()), wxDOC_SILENT);
         testgui::Pump(5);
         return true;

@@ -79,9 +79,9 @@ TEST_F(KorvoEffectWalk, APlantedItemThatDoesNothingIsReported) {
     Load(0);
     const int idle = wxWindow::NewControlId(), overlay = wxWindow::NewControlId();
     auto* planted = new wxMenu;
-    planted->Append(idle, "Nothing");
-    planted->Append(overlay, "Overlay");
-    frame->GetMenuBar()->Append(planted, "Planted");
+    planted->Append(idle, wxS("Nothing"));
+    planted->Append(overlay, wxS("Overlay"));
+    frame->GetMenuBar()->Append(planted, wxS("Planted"));
     frame->Bind(wxEVT_MENU, [](wxCommandEvent&) {}, idle);
     frame->Bind(wxEVT_MENU, [this](wxCommandEvent&) { Doc().model.overlays.push_back(Doc().model.current); }, overlay);
     testgui::DialogHooks hooks;

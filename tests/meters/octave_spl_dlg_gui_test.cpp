@@ -255,7 +255,7 @@ TEST_F(OctaveMeterRun, PinkNoiseGivesEqualOctavesAndTheChosenRating) {
         EXPECT_LT(hi - lo, 1.5) << "63 Hz … 8 kHz from " << lo << " to " << hi << " dB";
         EXPECT_GT(lo, 60.0);
         EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout).substr(0, 2), wxS("NC"));
-        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout), OctSplRatingReadout(d.record, kRatingNC));
+        EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kRatingReadout).utf8_string(), OctSplRatingReadout(d.record, kRatingNC));
         EXPECT_EQ(d.ReadoutText(COctaveSplDlg::kLevelReadout).substr(0, 3), wxS("LA "));  // a user time of 10 s
         Press(d, COctaveSplDlg::kStop);
         EXPECT_FALSE(d.Running());

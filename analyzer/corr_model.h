@@ -13,8 +13,8 @@
 #include "analyzer/overlay_record.h"
 #include "analyzer/rt_graph_rules.h"
 #include "dsp/bands.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 // Sample at which a converted response puts time zero.
 inline constexpr int kFrImpulseZero = 300;

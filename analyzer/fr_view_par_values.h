@@ -4,7 +4,7 @@
 // reads its controls into them.
 #pragma once
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 struct FrViewParValues {          // dialog 134 of both FR views
     float high = 20000, low = 20, range = 100, top = 20;

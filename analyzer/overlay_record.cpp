@@ -13,7 +13,7 @@
 #include "dsp/fourier_math.h"
 #include "platform/files.h"
 #include "audio/fr_comp.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 CSpectrumOverlay theVamViewOverlay;
 CSpectrumOverlay theTranSpectrumOverlay;

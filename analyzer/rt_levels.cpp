@@ -6,7 +6,7 @@
 #include "analyzer/overlay_record.h"
 #include "audio/fr_comp.h"
 #include "dsp/bands.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 void RtBinLevels(const float* power, float* levels, int fftSize, float offset, float& minLevel, float& maxLevel) {
     const int half = fftSize / 2;

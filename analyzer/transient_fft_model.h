@@ -8,8 +8,8 @@
 #include <string>
 
 #include "analyzer/vam_model.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 // FFT sizes of the analysis: powers of two from 1024 to 262,144.
 inline constexpr int kTranMinFftSize = 1024, kTranMaxFftSize = 262144;

@@ -12,7 +12,7 @@
 #include "analyzer/overlay_record.h"
 #include "analyzer/rt_graph_rules.h"
 #include "dsp/bands.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 // Largest FFT size of the real-time views: the arrays are made for it once.
 inline constexpr int kVamMaxFftSize = 131072;

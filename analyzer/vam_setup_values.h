@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "analyzer/vam_model.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 // "Spectrum Analysis Setup": the acquisition settings of the analyser mode.
 struct AnalysisSetupValues {

@@ -16,11 +16,11 @@
 #include <wx/init.h>
 
 #include "bench/decay_response.h"
-#include "decay/burst_decay_view.h"
-#include "decay/csd_view.h"
+#include "decay/ui/burst_decay_view.h"
+#include "decay/ui/csd_view.h"
 #include "decay/directivity_data.h"
-#include "decay/directivity_view.h"
-#include "shell/sorv_records.h"
+#include "decay/ui/directivity_view.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_style.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 #include "shell/pir_view.h"
 #include "shell/ui/graph_style.h"
 

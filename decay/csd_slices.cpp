@@ -8,7 +8,7 @@
 #include "dsp/fft.h"
 #include "dsp/fourier_math.h"
 #include "dsp/interpolate.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

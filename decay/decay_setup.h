@@ -2,8 +2,8 @@
 // check, their "Default", and the record fields their OK writes.
 #pragma once
 
-#include "shell/pir_analysis.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_analysis.h"
+#include "shell/core/sorv_records.h"
 
 // Ranges of the cumulative-spectrum setup.
 inline constexpr float kCsdSetupRangeMin = 10.0f, kCsdSetupRangeMax = 70.0f;

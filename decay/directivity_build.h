@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 class CDirectivityData;
 

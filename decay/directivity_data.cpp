@@ -16,8 +16,8 @@
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
-#include "shell/pir_file.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 static_assert(std::endian::native == std::endian::little, "the .dpf layout is read as held in memory");

@@ -6,7 +6,7 @@
 #include "decay/decay_render.h"
 #include "decay/directivity_data.h"
 #include "platform/numbers.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 constexpr double kDegToRad = 0.017453292;

@@ -12,10 +12,10 @@
 #include "frwin/transient_fft_dlg.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
-#include "shell/pir_analysis.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
 

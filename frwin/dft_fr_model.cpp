@@ -10,7 +10,7 @@
 #include "dsp/fourier_math.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_axis.h"
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/graph_helpers.h"

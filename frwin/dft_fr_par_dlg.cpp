@@ -11,7 +11,7 @@
 
 #include "frwin/axis_setup_layout.h"
 #include "frwin/dft_fr_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
 CDftFrPar::CDftFrPar(wxWindow* parent, CDftFrView& graph, FrViewParams* settings)

@@ -6,8 +6,8 @@
 
 #include "audio/fr_comp.h"
 #include "frwin/fr_graph_axes.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/graph_helpers.h"
 

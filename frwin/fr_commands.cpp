@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/ui.h"
-#include "shell/pir_analysis.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/file_chooser.h"

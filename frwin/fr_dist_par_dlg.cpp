@@ -11,7 +11,7 @@
 
 #include "frwin/fr_dist_view.h"
 #include "frwin/fr_setup_layout.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
 CFrDistParamsDlg::CFrDistParamsDlg(wxWindow* parent, CFrDistView& graph, std::function<void()> afterUpdate)

@@ -7,7 +7,7 @@
 
 #include "audio/fr_comp.h"
 #include "frwin/fr_graph_axes.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 
 CFrDistView::CFrDistView() : GraphWindow("FrCtrlClass") {

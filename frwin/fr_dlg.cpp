@@ -16,7 +16,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/vam_doc.h"

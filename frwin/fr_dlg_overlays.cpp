@@ -8,7 +8,7 @@
 #include "frwin/fr_ovr_mng_dlg.h"
 #include "platform/message_box.h"
 #include "shell/filt_resp_dlg.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/target_fr_curve.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/file_chooser.h"
 

@@ -6,7 +6,7 @@
 #include "frwin/fr_dlg.h"
 #include "frwin/fr_par_dlg.h"
 #include "platform/message_box.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/diffr_eq_dlg.h"
 #include "shell/ui/file_chooser.h"

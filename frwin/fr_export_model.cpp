@@ -6,7 +6,7 @@
 #include "frwin/fr_model.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "dsp/fourier_math.h"
 #include "dsp/interpolate.h"
 #include "platform/numbers.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/box_diffraction.h"
 #include "shell/ui/graph_axis.h"
 #include "shell/ui/graph_helpers.h"

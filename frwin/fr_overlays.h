@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/target_fr.h"
+#include "shell/core/target_fr.h"
 
 struct CSavedFr {
     static constexpr int kMaxPoints = 720;

@@ -11,7 +11,7 @@
 
 #include "frwin/axis_setup_layout.h"
 #include "frwin/fr_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
 CFrPar::CFrPar(wxWindow* parent, CFrView& graph, std::function<void()> afterUpdate, FrViewParams* settings)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "audio/fr_comp.h"
 #include "frwin/fr_overlays.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/graph_helpers.h"
 

@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
 CDlgPhDelay::CDlgPhDelay(wxWindow* parent, wxWindow* graph, PirAnalysisParams* params)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/range_check.h"
 
 PhDelayValues PhDelayFromParams(const PirAnalysisParams& p) { return {p.phaseDelayMs}; }

@@ -12,7 +12,7 @@
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/transient_rec.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"

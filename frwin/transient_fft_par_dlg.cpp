@@ -11,7 +11,7 @@
 #include "analyzer/vam_setup_values.h"
 #include "frwin/transient_fft_view.h"
 #include "shell/setup_dlg_layout.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 
 using namespace setupdlg;

@@ -2,7 +2,7 @@
 
 #include "analyzer/overlay_record.h"
 #include "frwin/transient_fft_par_dlg.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 
 CTranSpectrumView::CTranSpectrumView()

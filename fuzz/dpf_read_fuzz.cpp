@@ -9,7 +9,7 @@
 
 #include "decay/directivity_data.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 using fuzz::Require;
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/ir_exchange.h"
-#include "shell/pir_file.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/ir_exchange.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/target_fr_curve.h"
 
 using fuzz::Require;
 

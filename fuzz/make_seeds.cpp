@@ -27,12 +27,12 @@
 #include "meters/third_oct_2ch_data.h"
 #include "meters/third_oct_spl_data.h"
 #include "platform/profile.h"
-#include "shell/pir_file.h"
-#include "shell/settings.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/settings.h"
 #include "tumo/tumo_records.h"
 #include "tumo/tumo_settings.h"
 #include "tumo/tumo_file.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace fs = std::filesystem;
 

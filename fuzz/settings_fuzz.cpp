@@ -7,8 +7,8 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/settings_check.h"
 #include "platform/profile.h"
-#include "shell/settings.h"
-#include "shell/sorv_records.h"
+#include "shell/core/settings.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
 #include "platform/message_box.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 int MeterRateIndex(int rate) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 struct SplGraphSetupValues {
     float top = 120, range = 100;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 class CThirdOct2ChData;
 

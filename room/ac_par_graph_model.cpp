@@ -8,7 +8,7 @@
 
 #include "platform/numbers.h"
 #include "room/ac_par_overlays.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {

@@ -11,7 +11,7 @@
 // usable (PirHeaderUsable).
 #pragma once
 
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 // Noise-removal methods of the decay analyses.
 enum DecayNoiseMethod { kDecayTruncation = 0, kDecaySubtraction = 1 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dsp/fft.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 namespace {
 

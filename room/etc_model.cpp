@@ -6,8 +6,8 @@
 #include "platform/numbers.h"
 #include "room/decay.h"
 #include "room/envelope.h"
-#include "shell/acq_record.h"
-#include "shell/sorv_records.h"
+#include "shell/core/acq_record.h"
+#include "shell/core/sorv_records.h"
 
 void EtcModel::SetData(const PirParams& header, const float* samples, int type) {
     const int n = samples && PirHeaderUsable(header) ? header.sampleCount : 0;

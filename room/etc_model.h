@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/pir_nav.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_nav.h"
+#include "shell/core/pir_params.h"
 
 class EtcModel {
 public:

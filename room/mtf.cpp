@@ -7,7 +7,7 @@
 #include "dsp/filters.h"
 #include "dsp/fourier_math.h"
 #include "room/decay.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 void MtfFromImpulseClamped(float* buffer, int n, float low, float high) {
     if (!FftIsPowerOfTwo(n)) return;

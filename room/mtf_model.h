@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "room/mtf.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 class MtfModel {
 public:

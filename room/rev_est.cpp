@@ -6,7 +6,7 @@
 
 #include "dsp/filters.h"
 #include "platform/message_box.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "room/rev_est.h"
-#include "shell/pir_nav.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_nav.h"
+#include "shell/core/pir_params.h"
 
 // The keys of the decay graph (arrow keys, page keys and F11).
 enum class RevKey { kLeft, kRight, kPageUp, kPageDown, kF11, kOther };

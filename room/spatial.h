@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 class CSpatialParameters {
 public:

@@ -7,7 +7,7 @@
 #include "dsp/fft.h"
 #include "dsp/fourier_math.h"
 #include "platform/numbers.h"
-#include "shell/pir_meas_fields.h"
+#include "shell/core/pir_meas_fields.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 // Where the earlier of the two onsets is placed.
 inline constexpr int kSpatialOnsetIndex = 300;

@@ -9,7 +9,7 @@
 
 #include "room/grid_text.h"
 #include "room/spatial.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 // 4 rows × 9 columns: "F (Hz)", "Wide", "125.0" … "8000.0"; rows 1-3 "-"
 // throughout.

@@ -6,8 +6,8 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "room/decay.h"
-#include "shell/acq_record.h"
-#include "shell/sorv_records.h"
+#include "shell/core/acq_record.h"
+#include "shell/core/sorv_records.h"
 
 void StepModel::SetData(const PirParams& header, const float* samples) {
     const int n = samples && PirHeaderUsable(header) ? header.sampleCount : 0;

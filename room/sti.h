@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "room/mtf.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 inline constexpr float kStiBands[7] = {125, 250, 500, 1000, 2000, 4000, 8000};
 inline constexpr float kStiModulation[14] = {0.63f, 0.8f, 1, 1.25f, 1.6f, 2, 2.5f, 3.15f, 4, 5, 6.3f, 8, 10, 12.5f};

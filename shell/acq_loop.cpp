@@ -13,8 +13,8 @@
 #include "dsp/fft.h"
 #include "dsp/window.h"
 #include "platform/ui.h"
-#include "shell/mic_comp_table.h"
-#include "shell/sorv_records.h"
+#include "shell/core/mic_comp_table.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 bool AcqFftLengthUsable(int n) {

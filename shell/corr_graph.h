@@ -13,7 +13,7 @@
 
 #include "analyzer/corr_model.h"
 #include "shell/rt_graph.h"
-#include "shell/target_fr.h"
+#include "shell/core/target_fr.h"
 
 // What the graph shows beside the model.
 struct CorrGraphInputs {

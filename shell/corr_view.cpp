@@ -1,6 +1,6 @@
 #include "shell/corr_view.h"
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/vam_doc.h"
 
 namespace {

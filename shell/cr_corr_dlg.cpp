@@ -8,7 +8,7 @@
 #include "audio/bridge.h"
 #include "platform/ui.h"
 #include "res/sorv/sorv_resources.h"
-#include "shell/acq_view.h"
+#include "shell/trace/acq_view.h"
 
 CDlgCrossCorr::CDlgCrossCorr(wxWindow* parent, const AcqInfo& acq)
     : GraphDialog(crcorr::kTemplate, parent, wxS("Input Channels Cross-correlation"), wxSize(680, 440)), acq_(acq) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "shell/cr_corr_graph.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_dialog.h"
 

@@ -5,8 +5,8 @@
 
 #include <wx/event.h>
 
-#include "shell/cr_corr_model.h"
-#include "shell/sample_trace.h"
+#include "shell/core/cr_corr_model.h"
+#include "shell/trace/sample_trace.h"
 #include "shell/ui/graph_window.h"
 #include "shell/ui/plot_mapper.h"
 

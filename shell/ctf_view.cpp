@@ -6,7 +6,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "shell/cr_corr_dlg.h"
 #include "shell/main_frame.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/vam_doc.h"
 

@@ -8,7 +8,7 @@
 #include "audio/bridge.h"
 #include "audio/generator.h"
 #include "audio/wave_device.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 const DeviceSetupLayout& SorvDeviceSetupLayout() {
     static const DeviceSetupLayout layout = [] {

@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "platform/message_box.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/target_fr_curve.h"
 #include "shell/ui/dialog_range.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "shell/filt_resp.h"
+#include "shell/core/filt_resp.h"
 
 class wxCheckBox;
 class wxListBox;

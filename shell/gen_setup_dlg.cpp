@@ -18,7 +18,7 @@
 #include "audio/generator.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
 #include "shell/ui/range_check.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/messages.h"
 #include "shell/acq_loop.h"
-#include "shell/frame_modes.h"
+#include "shell/core/frame_modes.h"
 #include "shell/pir_view.h"
 
 class wxBoxSizer;

@@ -11,8 +11,8 @@
 
 #include "platform/numbers.h"
 #include "platform/ui.h"
-#include "shell/expr_parser.h"
-#include "shell/pir_analysis.h"
+#include "shell/core/expr_parser.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/vam_doc.h"
 
 namespace {

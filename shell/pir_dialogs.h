@@ -7,7 +7,7 @@
 
 #include <wx/dialog.h>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 class wxCheckBox;
 class wxChoice;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "room/rev_est.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 // Octave (bandsPerOctave 1) or third-octave (3) bands with the settings'
 // method and range, estimated over the samples; the title names the set.

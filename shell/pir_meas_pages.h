@@ -17,8 +17,8 @@
 #include <wx/string.h>
 
 #include "platform/messages.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 class CPeakMeter;
 class wxCheckBox;

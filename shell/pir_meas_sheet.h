@@ -9,7 +9,7 @@
 #include <wx/string.h>
 
 #include "platform/messages.h"
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 class CPirView;
 class CPirMeasPage;
@@ -32,13 +32,6 @@ inline constexpr const char* kPirMeasRecordCaption = "Impulse response measureme
 // count (else cursor 0 / SetFocusClearMarker), view invalidated. Returns true
 // on OK (whether or not a response came), false on Cancel (nothing changed).
 bool RunPirMeasurement(CPirView& view, PirMeasPages pages, const wxString& caption);
-// A finished recording into the view's document: renewed as by File > New,
-// titled "Untitled", the block and its sampleCount samples (and the second
-// channel when given), the peaks in the status bar, the view reloaded with
-// its cursor and marker put back when below the new count.
-void PirHandOverRecording(CPirView& view, const PirParams& block, const float* samples, const float* second,
-                          float peakLeft, float peakRight);
-
 // The application's saved page index (the program's settings; a value of the
 // process when no Sorv application object runs, as in tests).
 int& PirLastMeasurementMode();

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "audio/cal_file.h"
-#include "shell/pir_meas_fields.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_meas_fields.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 // Where the response's onset (or the reference's time zero) is placed.
 inline constexpr int kPirOnsetIndex = 300;

@@ -10,8 +10,8 @@
 #include <wx/stattext.h>
 
 #include "platform/numbers.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 #include "shell/transient_rec.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_fonts.h"

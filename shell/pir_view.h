@@ -13,9 +13,9 @@
 #include <wx/window.h>
 
 #include "room/rev_est.h"
-#include "shell/pir_analysis.h"
-#include "shell/pir_nav.h"
-#include "shell/sample_trace.h"
+#include "shell/core/pir_analysis.h"
+#include "shell/core/pir_nav.h"
+#include "shell/trace/sample_trace.h"
 #include "shell/ui/doc_frame.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/plot_mapper.h"

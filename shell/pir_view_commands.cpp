@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "shell/analysis_windows.h"
 #include "shell/main_frame.h"
-#include "shell/pir_analysis.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/pir_dialogs.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_view.h"

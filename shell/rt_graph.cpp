@@ -9,7 +9,7 @@
 
 #include "dsp/bands.h"
 #include "platform/numbers.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
 

@@ -6,7 +6,7 @@
 
 #include "audio/wave_device.h"
 #include "dsp/bands.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 void RtGraphView::ApplyBwPalette() {
     InputPainter().UseScheme(true, SorvThickPenGet());

@@ -3,7 +3,7 @@
 #include "audio/fr_comp.h"
 #include "audio/wave_device.h"
 #include "shell/gen_setup_dlg.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/tf_setup_dlg.h"
 #include "shell/ui/fr_comp_dlg.h"
 

@@ -19,7 +19,7 @@
 #include "audio/wave_device.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/main_frame.h"
-#include "shell/pir_meas_sheet.h"
+#include "shell/pir_hand_over.h"
 #include "shell/pir_measure_calc.h"
 #include "shell/pir_view.h"
 #include "shell/ui/dialog_range.h"

@@ -19,8 +19,8 @@
 #include "audio/triggered_rec.h"
 #include "platform/messages.h"
 #include "shell/pir_meas_pages.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 
 class CPeakMeter;
 class CPirView;

@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "audio/fr_comp.h"
 #include "meters/spl_history.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"

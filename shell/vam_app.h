@@ -13,7 +13,7 @@
 #include <wx/defs.h>
 #include <wx/dialog.h>
 
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 #include "shell/ui/app_helpers.h"
 
 namespace plat {

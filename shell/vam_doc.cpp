@@ -14,7 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "shell/import_ch_dlg.h"
-#include "shell/ir_exchange.h"
+#include "shell/core/ir_exchange.h"
 #include "shell/ui/csv_format_dlg.h"
 #include "shell/ui/file_chooser.h"
 

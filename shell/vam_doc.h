@@ -16,9 +16,9 @@
 
 #include <wx/docview.h>
 
-#include "shell/pir_file.h"
-#include "shell/sorv_records.h"
-#include "shell/target_fr.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/sorv_records.h"
+#include "shell/core/target_fr.h"
 #include "shell/ui/app_helpers.h"
 #include "shell/ui/doc_frame.h"
 #include "shell/ui/command_ids.h"

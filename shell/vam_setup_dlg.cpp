@@ -11,7 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/setup_dlg_layout.h"
 #include "shell/ui/dialog_range.h"
 

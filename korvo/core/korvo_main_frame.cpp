@@ -26,8 +26,8 @@
 #include "platform/message_box.h"
 #include "res/korvo/korvo_ids.h"
 #include "res/korvo/korvo_resources.h"
-#include "shell/acq_view.h"
-#include "shell/frame_modes.h"
+#include "shell/trace/acq_view.h"
+#include "shell/core/frame_modes.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/print_setup.h"
 

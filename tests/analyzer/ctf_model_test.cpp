@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/fr_comp.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/analyzer/fr_test_signals.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "dsp/fourier_math.h"
 #include "audio/fr_comp.h"
-#include "shell/mic_comp_table.h"
-#include "shell/sorv_records.h"
+#include "shell/core/mic_comp_table.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

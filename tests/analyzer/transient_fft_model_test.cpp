@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/fr_comp.h"
-#include "shell/pir_analysis.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_analysis.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/fftw_packed.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "analyzer/vam_model.h"
 #include "analyzer/vam_setup_values.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 #include "shell/ui/range_check.h"
 

@@ -10,8 +10,8 @@
 #include "dsp/fft.h"
 #include "dsp/window.h"
 #include "audio/fr_comp.h"
-#include "shell/mic_comp_table.h"
-#include "shell/sorv_records.h"
+#include "shell/core/mic_comp_table.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

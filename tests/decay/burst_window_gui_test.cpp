@@ -15,12 +15,12 @@
 
 #include <wx/textctrl.h>
 
-#include "decay/burst_decay_dlg.h"
-#include "decay/burst_setup_dlg.h"
-#include "decay/decay_register.h"
+#include "decay/ui/burst_decay_dlg.h"
+#include "decay/ui/burst_setup_dlg.h"
+#include "decay/ui/decay_register.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "tests/decay/decay_window_support.h"
 #include "tests/shell/pir_meas_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "decay/burst_decay.h"
 #include "decay/csd_slices.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/dsp/random_signal.h"
 
 namespace {

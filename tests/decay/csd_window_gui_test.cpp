@@ -18,14 +18,14 @@
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
-#include "decay/csd_dlg.h"
-#include "decay/csd_setup_dlg.h"
-#include "decay/decay_register.h"
+#include "decay/ui/csd_dlg.h"
+#include "decay/ui/csd_setup_dlg.h"
+#include "decay/ui/decay_register.h"
 #include "platform/profile.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
-#include "shell/settings.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/settings.h"
 #include "shell/vam_app.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_fonts.h"

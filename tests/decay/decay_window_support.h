@@ -18,7 +18,7 @@
 #include <wx/choice.h>
 #include <wx/spinbutt.h>
 
-#include "decay/decay_dlg.h"
+#include "decay/ui/decay_dlg.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/command_ids.h"
 #include "tests/support/gui_harness.h"

@@ -15,9 +15,9 @@
 #include <wx/textctrl.h>
 
 #include "decay/directivity_data.h"
-#include "decay/directivity_make_dlg.h"
-#include "shell/pir_file.h"
-#include "shell/sorv_records.h"
+#include "decay/ui/directivity_make_dlg.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/support/gui_harness.h"

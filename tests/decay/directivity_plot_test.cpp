@@ -12,7 +12,7 @@
 
 #include "decay/directivity_data.h"
 #include "decay/directivity_plot.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "decay/directivity_data.h"
 #include "platform/message_box.h"
-#include "shell/pir_file.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_file.h"
+#include "shell/core/sorv_records.h"
 
 namespace dirtest {
 

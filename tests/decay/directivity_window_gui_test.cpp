@@ -16,7 +16,7 @@
 
 #include <wx/textctrl.h>
 
-#include "decay/directivity_make_dlg.h"
+#include "decay/ui/directivity_make_dlg.h"
 #include "tests/decay/directivity_window_support.h"
 #include "tests/shell/pir_meas_fixture.h"
 

@@ -16,9 +16,9 @@
 
 #include <wx/spinbutt.h>
 
-#include "decay/decay_register.h"
+#include "decay/ui/decay_register.h"
 #include "decay/directivity_data.h"
-#include "decay/directivity_plot_dlg.h"
+#include "decay/ui/directivity_plot_dlg.h"
 #include "platform/numbers.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"

@@ -4,7 +4,7 @@
 // frame's menus do too.
 #include <gmock/gmock.h>
 
-#include "decay/decay_register.h"
+#include "decay/ui/decay_register.h"
 #include "res/sorv/sorv_ids.h"
 #include "tests/shell/menu_walk_fixture.h"
 

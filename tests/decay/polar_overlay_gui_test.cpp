@@ -17,7 +17,7 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
-#include "decay/polar_ovr_mng_dlg.h"
+#include "decay/ui/polar_ovr_mng_dlg.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/decay/directivity_window_support.h"

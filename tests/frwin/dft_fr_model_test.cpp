@@ -14,7 +14,7 @@
 #include "audio/fr_comp.h"
 #include "dsp/fft.h"
 #include "frwin/dft_fr_model.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_axis.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "frwin/frwin_register.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"

@@ -17,9 +17,9 @@
 
 #include "audio/fr_comp.h"
 #include "frwin/fr_dist_model.h"
-#include "shell/pir_analysis.h"
-#include "shell/pir_params.h"
-#include "shell/sorv_records.h"
+#include "shell/core/pir_analysis.h"
+#include "shell/core/pir_params.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {

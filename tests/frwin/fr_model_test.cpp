@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frwin/fr_model.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/fftw_packed.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <limits>
 
 #include "frwin/fr_model.h"
-#include "shell/filt_resp.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/filt_resp.h"
+#include "shell/core/target_fr_curve.h"
 #include "tests/support/named_pipe.h"
 
 namespace {

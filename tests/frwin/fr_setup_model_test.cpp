@@ -14,8 +14,8 @@
 
 #include "frwin/fr_model.h"
 #include "frwin/fr_par_model.h"
-#include "shell/sorv_records.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/sorv_records.h"
+#include "shell/core/target_fr_curve.h"
 #include "shell/ui/box_diffraction.h"
 #include "shell/ui/range_check.h"
 #include "tests/support/fftw_packed.h"

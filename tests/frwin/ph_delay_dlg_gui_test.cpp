@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "frwin/ph_delay_dlg.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/gui_harness.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frwin/ph_delay_model.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

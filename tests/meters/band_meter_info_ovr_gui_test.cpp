@@ -17,10 +17,10 @@
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
-#include "meters/band_meter_info_ui.h"
-#include "meters/band_meter_ovr_mng_ui.h"
-#include "meters/octave_spl_dlg_ui.h"
-#include "meters/third_oct_spl_dlg_ui.h"
+#include "meters/ui/band_meter_info_ui.h"
+#include "meters/ui/band_meter_ovr_mng_ui.h"
+#include "meters/ui/octave_spl_dlg_ui.h"
+#include "meters/ui/third_oct_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/report_ctrl.h"

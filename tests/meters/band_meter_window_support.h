@@ -16,7 +16,7 @@
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
-#include "meters/meters_register.h"
+#include "meters/ui/meters_register.h"
 #include "shell/analysis_windows.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_window.h"

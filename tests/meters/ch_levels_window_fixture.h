@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "meters/ch_levels_dlg_ui.h"
+#include "meters/ui/ch_levels_dlg_ui.h"
 #include "meters/meter_overlays.h"
-#include "meters/meters_register.h"
+#include "meters/ui/meters_register.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/ui/file_chooser.h"

@@ -14,7 +14,7 @@
 
 #include "meters/meter_overlays.h"
 #include "meters/noise_rating.h"
-#include "meters/octave_spl_dlg_ui.h"
+#include "meters/ui/octave_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "tests/meters/band_meter_window_support.h"
 

@@ -7,7 +7,7 @@
 #include <wx/dataobj.h>
 #include <wx/textctrl.h>
 
-#include "meters/spl_file_info_ui.h"
+#include "meters/ui/spl_file_info_ui.h"
 #include "meters/spl_history.h"
 #include "tests/support/gui_harness.h"
 

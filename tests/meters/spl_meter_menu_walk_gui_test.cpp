@@ -3,7 +3,7 @@
 // every enabled item of its menus and every accelerator reaches one too.
 #include <gmock/gmock.h>
 
-#include "meters/meters_register.h"
+#include "meters/ui/meters_register.h"
 #include "meters/spl_history.h"
 #include "res/sorv/sorv_ids.h"
 #include "tests/shell/menu_walk_fixture.h"

@@ -16,7 +16,7 @@
 
 #include "meters/loudness.h"
 #include "meters/meter_overlays.h"
-#include "meters/third_oct_spl_dlg_ui.h"
+#include "meters/ui/third_oct_spl_dlg_ui.h"
 #include "res/sorv/sorv_ids.h"
 #include "tests/meters/band_meter_window_support.h"
 

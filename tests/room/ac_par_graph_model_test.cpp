@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "room/ac_par_graph_model.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

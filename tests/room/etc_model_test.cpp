@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "room/envelope.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/room/room_test_support.h"
 
 namespace {

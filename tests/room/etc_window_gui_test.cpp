@@ -15,10 +15,10 @@
 
 #include "res/sorv/sorv_ids.h"
 #include "room/envelope.h"
-#include "room/etc_dlg.h"
-#include "room/room_register.h"
+#include "room/ui/etc_dlg.h"
+#include "room/ui/room_register.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "tests/shell/frame_fixture.h"
 

@@ -3,7 +3,7 @@
 // menus and every accelerator reaches a handler.
 #include <gmock/gmock.h>
 
-#include "room/room_register.h"
+#include "room/ui/room_register.h"
 #include "shell/vam_doc.h"
 #include "tests/shell/menu_walk_fixture.h"
 

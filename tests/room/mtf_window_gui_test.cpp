@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "res/sorv/sorv_ids.h"
-#include "room/mtf_dlg.h"
-#include "room/room_register.h"
+#include "room/ui/mtf_dlg.h"
+#include "room/ui/room_register.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"

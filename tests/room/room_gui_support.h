@@ -11,7 +11,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 
 namespace roomtest {
 

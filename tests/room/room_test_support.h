@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/pir_params.h"
+#include "shell/core/pir_params.h"
 
 namespace roomtest {
 

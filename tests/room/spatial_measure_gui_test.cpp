@@ -15,10 +15,10 @@
 
 #include "audio/bridge.h"
 #include "res/sorv/sorv_ids.h"
-#include "room/room_register.h"
+#include "room/ui/room_register.h"
 #include "room/spatial.h"
 #include "room/spatial_measure.h"
-#include "room/spatial_measure_dlg.h"
+#include "room/ui/spatial_measure_dlg.h"
 #include "shell/analysis_windows.h"
 #include "tests/shell/pir_meas_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/pir_meas_fields.h"
+#include "shell/core/pir_meas_fields.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <wx/grid.h>
 
 #include "res/sorv/sorv_ids.h"
-#include "room/room_register.h"
-#include "room/spatial_dlg.h"
+#include "room/ui/room_register.h"
+#include "room/ui/spatial_dlg.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
 #include "tests/room/room_test_support.h"

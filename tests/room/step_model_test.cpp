@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/room/room_test_support.h"
 
 namespace {

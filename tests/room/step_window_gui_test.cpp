@@ -12,10 +12,10 @@
 #include <wx/spinbutt.h>
 
 #include "res/sorv/sorv_ids.h"
-#include "room/room_register.h"
-#include "room/step_dlg.h"
+#include "room/ui/room_register.h"
+#include "room/ui/step_dlg.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/room/room_test_support.h"

@@ -12,11 +12,11 @@
 #include <wx/textctrl.h>
 
 #include "res/sorv/sorv_ids.h"
-#include "room/room_register.h"
+#include "room/ui/room_register.h"
 #include "room/sti.h"
-#include "room/sti_dlg.h"
+#include "room/ui/sti_dlg.h"
 #include "shell/analysis_windows.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "tests/room/room_test_support.h"
 #include "tests/room/room_gui_support.h"

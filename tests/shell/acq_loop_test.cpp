@@ -13,7 +13,7 @@
 #include "dsp/fft.h"
 #include "dsp/window.h"
 #include "shell/acq_loop.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/loopback_fixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <wx/choice.h>
 
 #include "platform/profile.h"
-#include "shell/acq_record.h"
-#include "shell/acq_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/acq_record.h"
+#include "shell/trace/acq_view.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_style.h"
 #include "tests/support/gui_harness.h"

@@ -15,7 +15,7 @@
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "shell/device_setup_cmd.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/gui_harness.h"
 #include "tests/support/loopback_pump.h"
 

@@ -23,7 +23,7 @@
 
 #include "shell/corr_view_par.h"
 #include "shell/ctf_view.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/tf_setup_dlg.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/shell/fr_view_fixture.h"

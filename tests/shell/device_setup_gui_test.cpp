@@ -16,7 +16,7 @@
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "platform/profile.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/vam_app.h"
 #include "tests/support/gui_harness.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/profile.h"
 #include "shell/main_frame.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"

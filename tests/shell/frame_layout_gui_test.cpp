@@ -10,8 +10,8 @@
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 
-#include "shell/acq_view.h"
-#include "shell/frame_modes.h"
+#include "shell/trace/acq_view.h"
+#include "shell/core/frame_modes.h"
 #include "shell/ui/arrow_spin.h"
 #include "tests/shell/frame_fixture.h"
 

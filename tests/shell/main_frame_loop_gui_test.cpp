@@ -18,7 +18,7 @@
 #include "res/sorv/sorv_ids.h"
 #include "shell/acq_loop.h"
 #include "shell/main_frame.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/command_ids.h"
 #include "shell/vam_doc.h"
 #include "tests/shell/frame_fixture.h"

@@ -17,7 +17,7 @@
 #include "res/sorv/sorv_resources.h"
 #include "shell/analysis_windows.h"
 #include "shell/main_frame.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_dialog.h"
 #include "tests/shell/frame_fixture.h"

@@ -1,6 +1,6 @@
 // Sorv's use of the compensation curve: the saved curve loaded through the
 // settings service, the decay analyses' seam and the per-bin table of a run.
-#include "shell/mic_comp_table.h"
+#include "shell/core/mic_comp_table.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include "audio/fr_comp.h"
 #include "decay/compensation.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/vam_app.h"
 
 namespace {

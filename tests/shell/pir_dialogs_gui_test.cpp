@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/expr_parser.h"
+#include "shell/core/expr_parser.h"
 #include "shell/pir_dialogs.h"
 #include "shell/vam_doc.h"
 #include "tests/support/gui_harness.h"

@@ -25,7 +25,7 @@
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/frame_modes.h"
+#include "shell/core/frame_modes.h"
 #include "shell/pir_meas_pages.h"
 #include "shell/pir_meas_sheet.h"
 #include "shell/pir_measure_calc.h"

@@ -12,11 +12,11 @@
 #include <wx/dcmemory.h>
 #include <wx/textctrl.h>
 
-#include "shell/expr_parser.h"
-#include "shell/pir_analysis.h"
+#include "shell/core/expr_parser.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/pir_dialogs.h"
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_style.h"

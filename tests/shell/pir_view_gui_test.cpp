@@ -11,7 +11,7 @@
 #include <wx/image.h>
 
 #include "shell/pir_view.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_doc.h"
 #include "tests/support/gui_harness.h"

@@ -1,4 +1,4 @@
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 #include <cmath>
 #include <new>

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/profile.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include "audio/bridge.h"
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/loopback_pump.h"
 
 struct SigRecLoopback {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/profile.h"
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 #include "tests/support/program_runner.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "audio/generator.h"
 #include "audio/wave_device.h"
 #include "platform/profile.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "tests/support/gui_harness.h"
 
 namespace {

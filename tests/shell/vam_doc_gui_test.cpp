@@ -15,7 +15,7 @@
 
 #include "audio/wavfile.h"
 #include "shell/import_ch_dlg.h"
-#include "shell/ir_exchange.h"
+#include "shell/core/ir_exchange.h"
 #include "shell/ui/csv_format_dlg.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"

@@ -10,7 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_style.h"
 #include "shell/vam_graph.h"
 #include "tests/support/gui_harness.h"

@@ -22,7 +22,7 @@
 #include "audio/driver_loopback.h"
 #include "audio/wave_device.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"

@@ -19,7 +19,7 @@
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_sweep.h"
 #include "korvo/core/korvo_tone.h"
-#include "shell/acq_view.h"
+#include "shell/trace/acq_view.h"
 #include "res/korvo/korvo_ids.h"
 #include "shell/ui/command_ids.h"
 #include "tests/korvo/core/korvo_frame_fixture.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/acq_record.h"
-#include "shell/sorv_records.h"
+#include "shell/core/acq_record.h"
+#include "shell/core/sorv_records.h"
 
 namespace {
 

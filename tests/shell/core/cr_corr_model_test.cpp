@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/numbers.h"
-#include "shell/cr_corr_model.h"
+#include "shell/core/cr_corr_model.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "shell/expr_parser.h"
+#include "shell/core/expr_parser.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The target filter's values: the OK check and the record they live in.
 #include <gtest/gtest.h>
 
-#include "shell/filt_resp.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/filt_resp.h"
+#include "shell/core/target_fr_curve.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/frame_modes.h"
-#include "shell/pir_nav.h"
+#include "shell/core/frame_modes.h"
+#include "shell/core/pir_nav.h"
 
 namespace {
 

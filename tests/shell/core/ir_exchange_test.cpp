@@ -1,5 +1,5 @@
-#include "shell/ir_exchange.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/ir_exchange.h"
+#include "shell/core/target_fr_curve.h"
 
 #include <cmath>
 #include <cstring>

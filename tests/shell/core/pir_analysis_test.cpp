@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/pir_analysis.h"
+#include "shell/core/pir_analysis.h"
 #include "shell/ui/graph_helpers.h"
 #include "tests/support/fftw_packed.h"
 

@@ -1,4 +1,4 @@
-#include "shell/pir_file.h"
+#include "shell/core/pir_file.h"
 
 #include <cstring>
 #include <functional>

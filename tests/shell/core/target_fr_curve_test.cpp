@@ -1,5 +1,5 @@
 #include "platform/message_box.h"
-#include "shell/target_fr_curve.h"
+#include "shell/core/target_fr_curve.h"
 
 #include <cmath>
 #include <complex>

@@ -1,0 +1,3 @@
+#include "upper/widget.h"
+#include "lower/base.h"
+#include <vector>

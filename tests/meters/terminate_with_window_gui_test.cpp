@@ -10,7 +10,7 @@
 
 #include "audio/bridge.h"
 #include "audio/driver_loopback.h"
-#include "meters/meters_register.h"
+#include "meters/ui/meters_register.h"
 #include "meters/spl_history.h"
 #include "platform/skeleton.h"
 #include "res/sorv/sorv_ids.h"

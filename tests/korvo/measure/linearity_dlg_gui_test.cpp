@@ -14,7 +14,7 @@
 
 #include "korvo/measure/linearity_dlg.h"
 #include "korvo/measure/linearity_overlay.h"
-#include "shell/acq_view.h"
+#include "shell/trace/acq_view.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
 #include "tests/support/menu_walk.h"

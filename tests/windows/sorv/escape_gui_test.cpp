@@ -11,10 +11,10 @@
 #include <wx/ctrlsub.h>
 #include <wx/textctrl.h>
 
-#include "decay/directivity_make_dlg.h"
-#include "meters/meter_info_ui.h"
+#include "decay/ui/directivity_make_dlg.h"
+#include "meters/ui/meter_info_ui.h"
 #include "res/sorv/sorv_ids.h"
-#include "shell/sorv_records.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/resizing_dialog.h"
 #include "tests/support/menu_walk.h"
 #include "tests/support/gui_harness.h"

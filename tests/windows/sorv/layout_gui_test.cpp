@@ -5,7 +5,7 @@
 // to be mended: run it with --gtest_also_run_disabled_tests for the list.
 #include <gtest/gtest.h>
 
-#include "shell/frame_modes.h"
+#include "shell/core/frame_modes.h"
 #include "tests/windows/sorv/sorv_windows_fixture.h"
 #include "tests/windows/window_walk.h"
 

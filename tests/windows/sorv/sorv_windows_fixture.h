@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "decay/decay_register.h"
+#include "decay/ui/decay_register.h"
 #include "frwin/frwin_register.h"
-#include "meters/meters_register.h"
+#include "meters/ui/meters_register.h"
 #include "meters/spl_history.h"
-#include "room/room_register.h"
+#include "room/ui/room_register.h"
 #include "shell/analysis_windows.h"
-#include "shell/settings.h"
+#include "shell/core/settings.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_app.h"
 #include "tests/shell/menu_walk_fixture.h"

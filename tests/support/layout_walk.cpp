@@ -139,17 +139,27 @@ void CheckGrid(wxGrid& grid, const std::string& where, bool opening, std::vector
                          std::to_string(total) + " pixels in a window narrower than the screen");
 }
 
+// A control's place in its parent's client area. GTK's notebook has no window
+// of its own, so the toolkit gives a book's pages their place in the book's
+// parent: a page's place in its book is read from the screen.
+wxRect PlaceInParent(const wxWindow& c, const wxWindow& parent) {
+    wxRect r = c.GetRect();
+    if (dynamic_cast<const wxBookCtrlBase*>(&parent))
+        r.SetPosition(c.GetScreenPosition() - parent.GetScreenPosition());
+    return r;
+}
+
 void Walk(wxWindow& parent, const std::string& where, bool opening, std::vector<std::string>& faults) {
     const std::vector<wxWindow*> controls = ShownControls(parent);
     const wxRect area(wxPoint(0, 0), parent.GetClientSize());
     const bool scrolled = dynamic_cast<wxScrollHelperBase*>(&parent) != nullptr;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const wxWindow& c = *controls[i];
-        const wxRect r = c.GetRect();
+        const wxRect r = PlaceInParent(c, parent);
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (Overlap(c, *controls[j]))
                 faults.push_back(where + ": " + Describe(c) + " at " + RectText(r) + " overlaps " +
-                                 Describe(*controls[j]) + " at " + RectText(controls[j]->GetRect()));
+                                 Describe(*controls[j]) + " at " + RectText(PlaceInParent(*controls[j], parent)));
         if (!scrolled && !r.IsEmpty() && !area.Contains(r))
             faults.push_back(where + ": " + Describe(c) + " at " + RectText(r) + " lies outside its parent's client area " +
                              SizeText(area.GetSize()));

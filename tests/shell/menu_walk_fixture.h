@@ -49,14 +49,15 @@ inline testgui::WalkOptions FrameCommands() {
 }
 
 // A response every analysis accepts: a decaying two-tap impulse at sample 300
-// of 16,384 at 48 kHz, opened as a .pir in the frame's document.
-inline void LoadResponse(FrameFixture& f, int count = 16384, int peak = 300) {
+// of 16,384 at 48 kHz, opened as a .pir in the frame's document. Of content
+// kind 0 it is a time record, as Signal recording leaves one.
+inline void LoadResponse(FrameFixture& f, int count = 16384, int peak = 300, int contentKind = 1) {
     PirParams p;
     p.sampleRateKhz = 48.0f;
     p.sampleRate = 48000;
     p.sampleCount = count;
     p.micSensVPa = 1.0f;
-    p.contentKind = 1;
+    p.contentKind = contentKind;
     std::vector<float> s(static_cast<std::size_t>(count), 0.0f);
     for (int i = 0; i < 4000 && peak + i < count; ++i)
         s[static_cast<std::size_t>(peak + i)] = float(std::exp(-i / 400.0) * ((i % 2) ? -0.3 : 0.6));

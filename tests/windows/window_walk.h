@@ -52,6 +52,18 @@ public:
             if (after) after();
         }
     }
+    // The one command of the window at `path` ("Analysis > ..."), walked as
+    // RunCommands walks each; a command the window does not offer enabled, or
+    // that opens no window, is a failure.
+    void RunCommand(wxWindow& window, const std::string& path) {
+        for (const testgui::MenuCommand& c : testgui::EnabledCommands(window))
+            if (c.path == path) {
+                if (testgui::VisitModals([&] { c.Send(); }, [this](wxDialog& d) { Visit(d); }) == 0)
+                    ADD_FAILURE() << "\"" << path << "\" opened no window";
+                return;
+            }
+        ADD_FAILURE() << "no enabled command \"" << path << "\"";
+    }
     void Check(wxTopLevelWindow& window, const std::string& where) {
         std::vector<std::string> more = testgui::LayoutFaultsAtSizes(window, where);
         faults.insert(faults.end(), more.begin(), more.end());

@@ -1,8 +1,7 @@
 // Every window and dialog of Sorv a user opens from the main frame's menus, in
 // each mode, keeps its controls whole and apart at its default, minimum and a
 // larger size; the main frame, whose fixed smallest size is narrower than its
-// bars, at the size it opens with. Disabled while a window it names is still
-// to be mended: run it with --gtest_also_run_disabled_tests for the list.
+// bars, at the size it opens with; and the spectrum window of a time record.
 #include <gtest/gtest.h>
 
 #include "shell/core/frame_modes.h"
@@ -13,7 +12,7 @@ namespace {
 
 using SorvLayout = SorvWindows;
 
-TEST_F(SorvLayout, DISABLED_EveryWindowKeepsItsControlsWholeAndApart) {
+TEST_F(SorvLayout, EveryWindowKeepsItsControlsWholeAndApart) {
     windowwalk::Walk walk;
     for (int mode : kModes) {
         frame->SwitchMode(mode);
@@ -27,6 +26,10 @@ TEST_F(SorvLayout, DISABLED_EveryWindowKeepsItsControlsWholeAndApart) {
     frame->SwitchMode(kModeImpulseResponse);
     menuwalk::LoadResponse(*this, 65536, 32768);
     walk.RunCommands(*frame);
+    // A time record's spectrum has a window of its own.
+    frame->SwitchMode(kModeImpulseResponse);
+    menuwalk::LoadResponse(*this, 16384, 300, 0);
+    walk.RunCommand(*frame, "Analysis > Single-gated smoothed Frequency response / Spectrum");
     walk.Report();
 }
 

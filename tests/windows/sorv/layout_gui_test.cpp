@@ -1,10 +1,12 @@
 // Every window and dialog of Sorv a user opens from the main frame's menus, in
-// each mode, keeps its controls whole and apart at its default, minimum and a
-// larger size; the main frame, whose fixed smallest size is narrower than its
-// bars, at the size it opens with; and the spectrum window of a time record.
+// each mode, and from the menus of the analysis windows, keeps its controls
+// whole and apart at its default, minimum and a larger size; the main frame,
+// whose fixed smallest size is narrower than its bars, at the size it opens
+// with; and the spectrum window of a time record.
 #include <gtest/gtest.h>
 
 #include "shell/core/frame_modes.h"
+#include "shell/ui/graph_dialog.h"
 #include "tests/windows/sorv/sorv_windows_fixture.h"
 #include "tests/windows/window_walk.h"
 
@@ -14,6 +16,12 @@ using SorvLayout = SorvWindows;
 
 TEST_F(SorvLayout, EveryWindowKeepsItsControlsWholeAndApart) {
     windowwalk::Walk walk;
+    // The dialogs an analysis window opens from its own menus (its setup,
+    // overlay managers, colours) are walked while the window is up.
+    menuwalk::AddSorvMenuSources();
+    walk.more = [&walk](wxDialog& d) {
+        if (dynamic_cast<GraphDialog*>(&d)) walk.RunCommands(d);
+    };
     for (int mode : kModes) {
         frame->SwitchMode(mode);
         testgui::Pump(20);

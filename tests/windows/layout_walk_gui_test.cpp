@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dialog.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -48,7 +49,8 @@ void WholeSheet(wxDialog& d) {
 struct Planted {
     const char* what;
     std::function<void(wxDialog&)> plant;
-    // Empty: no fault; else the one fault names the control and says this.
+    // Empty: no fault; else the one fault holds both texts (the control, what
+    // is wrong with it).
     const char* control;
     const char* fault;
 };
@@ -70,6 +72,15 @@ const Planted kPlanted[] = {
     {"a button past the dialog's edge",
      [](wxDialog& d) { new wxButton(&d, wxID_ANY, wxS("Default"), wxPoint(370, 10)); }, "\"Default\"",
      "lies outside its parent's client area"},
+    {"a table column narrower than its text",
+     [](wxDialog& d) {
+         auto* table = new wxGrid(&d, wxID_ANY, wxPoint(10, 10), wxSize(280, 120));
+         table->CreateGrid(2, 2);
+         table->SetCellValue(0, 0, wxS("T60user(s)"));
+         table->SetCellValue(1, 1, wxS("0.5"));
+         table->SetColSize(0, 20);
+     },
+     "column 0 is 20 wide", "\"T60user(s)\" needs"},
     {"a button past its page's edge in a book",
      [](wxDialog& d) {
          auto* book = new wxNotebook(&d, wxID_ANY, wxPoint(5, 5), wxSize(300, 200));

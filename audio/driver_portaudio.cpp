@@ -1,6 +1,7 @@
 #include "audio/driver_portaudio.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <jack/jack.h>
 #include <portaudio.h>
 #include <semaphore.h>
@@ -83,10 +84,14 @@ std::int64_t NowMs() {
 // stopped when it is to be halted (a JACK stream's stop waits for a callback).
 constexpr std::int64_t kSilentCallbackMs = 1000;
 
+bool JackServerAnswers();
+
 // One PortAudio stream. A stream whose device stopped (the layer's stall
-// watch, the host's notice that its JACK server went away, or a JACK
-// callback silent when it is to be halted) is abandoned instead of stopped
-// and closed: PortAudio's JACK host waits minutes for a dead server's
+// watch, the host's notice that its JACK server went away, a JACK callback
+// silent when it is to be halted, or a JACK server that no longer answers
+// when the stream is to be halted or closed: it may have died since the last
+// callback, before any notice) is abandoned instead of stopped and closed:
+// PortAudio's JACK host waits minutes for a dead server's
 // callback in its stop and aborts the process in its close. Its headers come
 // back as on a reset, PortAudio is not called for it again and the object
 // is never freed (PaStreamHandle), so a callback that still came finds it.
@@ -203,6 +208,9 @@ public:
         }
         int rc = Reset();
         std::lock_guard lock(control_);
+        // A JACK stream that never ran, or stopped cleanly, is still taken
+        // down through the server: not once the server is gone.
+        if (jack_ && !abandoned_.load() && !JackServerAnswers()) AbandonLocked();
         if (!abandoned_.load()) {
             const PaError e = Pa_CloseStream(pa_);
             if (rc == kWaveOk) rc = MapError(e);
@@ -227,7 +235,7 @@ private:
     int HaltLocked() {
         if (abandoned_.load()) return kWaveOk;
         const bool silent = active_ && NowMs() - lastCallbackMs_.load() > kSilentCallbackMs;
-        if (stalled_.load() || LostLocked() || (jack_ && silent)) {
+        if (stalled_.load() || LostLocked() || (jack_ && (silent || (active_ && !JackServerAnswers())))) {
             AbandonLocked();
             return kWaveOk;
         }
@@ -433,17 +441,47 @@ private:
     PaWaveStream* const s_;
 };
 
+// Set once the server PortAudio's JACK host connected to at start-up is
+// gone. The host never reconnects (the library is not initialised again),
+// and a stream opened through it afterwards aborts the process in the
+// host's clean-up, so from then on no JACK stream is opened.
+std::atomic<bool> gJackServerLost{false};
+
 // Whether a JACK server answers a client of ours (the default server, as
-// PortAudio's JACK host uses it). Only asked after a JACK open failed.
+// PortAudio's JACK host uses it). Asked before a JACK stream is opened and
+// before a running one is stopped, and after a JACK open failed.
 bool JackServerAnswers() {
+    if (gJackServerLost.load()) return false;
     jack_status_t status{};
     jack_client_t* c = jack_client_open("sorv_probe", JackNoStartServer, &status);
-    if (!c) return false;
+    if (!c) {
+        gJackServerLost.store(true);
+        return false;
+    }
     jack_client_close(c);
     return true;
 }
 
 }  // namespace
+
+}  // namespace audio
+
+// PortAudio's JACK host asserts that unregistering a port succeeds when it
+// takes a stream down, and unregistering fails once the server is gone: a
+// stream whose open met the server's death (a stepped measurement opens its
+// streams at every step) would abort the process there. This definition
+// stands in for libjack's (the programs link it, so the library's calls come
+// here): with the server gone nothing is left to unregister, and the port
+// counts as unregistered.
+extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port) {
+    using Unregister = int (*)(jack_client_t*, jack_port_t*);
+    static const auto real = reinterpret_cast<Unregister>(dlsym(RTLD_NEXT, "jack_port_unregister"));
+    if (audio::gJackServerLost.load()) return 0;
+    const int rc = real ? real(client, port) : -1;
+    return rc != 0 && !audio::JackServerAnswers() ? 0 : rc;
+}
+
+namespace audio {
 
 bool QuietSoundLibraries() {
     static const bool quiet = [] {
@@ -547,6 +585,7 @@ int PortAudioDriver::Open(WaveDir dir, int index, int channels, int rate, int sa
     if (!d) return kWaveErrBadDevice;
     if (!done) return kWaveErrInvalParam;
     if (channels < 1 || WaveBytesPerSample(sampleCode) == 0 || rate <= 0) return kWaveErrBadFormat;
+    if (d->jack && !JackServerAnswers()) return kWaveErrGone;
     auto stream = std::make_unique<PaWaveStream>(dir, channels, sampleCode, d->floatHost, d->jack, done, context);
     const int rc = stream->OpenPa(d->paIndex, rate);
     if (rc) return d->jack && !JackServerAnswers() ? kWaveErrGone : rc;

@@ -5,69 +5,28 @@
 // instead of a lack of memory, and another device then works. In CI a
 // missing jackd is a failure.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 
-#include "audio/driver_loopback.h"
-#include "audio/driver_portaudio.h"
-#include "audio/wave_device.h"
-#include "counting_callbacks.h"
-#include "tests/support/private_jack.h"
+#include "jack_run.h"
 
 using namespace audio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kJackPrefix = "JACK Audio Connection Kit: ";
-
-int FindJackDevice(WaveDir dir) {
-    const int n = WaveDeviceList::Count(dir);
-    for (int i = 0; i < n; ++i)
-        if (WaveDeviceList::Name(dir, i).rfind(kJackPrefix, 0) == 0) return i;
-    return -1;
-}
-
 std::atomic<int> gNotices{0};
 void OnStopped(bool) { gNotices.fetch_add(1); }
 TEST(WaveJackStop, AServerKilledMidRunIsReportedAndItsStreamsCloseAtOnce) {
-    const std::string jackd = testjack::FindJackd();
-    if (jackd.empty()) {
-        if (testjack::InCi()) FAIL() << "jackd is not installed";
-        GTEST_SKIP() << "jackd is not installed";
-    }
-    const std::string server = "sorv_stop_" + std::to_string(getpid());
-    testjack::PrivateJack jack(jackd, server);
-    jack_client_t* probe = jack.Connect(20000);
-    ASSERT_NE(probe, nullptr) << "jackd " << server << " did not start";
-    jack_client_close(probe);
-    // PortAudio's JACK host finds this server (read when PortAudio starts).
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    WaveDeviceList::SetDrivers({&PortAudioDriver::Instance(), &LoopbackDriver::Instance()});
-    const int out = FindJackDevice(WaveDir::Out), in = FindJackDevice(WaveDir::In);
-    ASSERT_GE(out, 0) << "PortAudio lists no JACK output device";
-    ASSERT_GE(in, 0) << "PortAudio lists no JACK input device";
-    const std::string inName = WaveDeviceList::Name(WaveDir::In, in);
-    const std::string outName = WaveDeviceList::Name(WaveDir::Out, out);
-    WaveSetOutDevice(out);
-    WaveSetInDevice(in);
-    WaveSetStoppedProc(&OnStopped);
+    jackrun::Run run;
+    jackrun::Start("sorv_stop_", &OnStopped, run);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string& inName = run.inName;
+    const std::string& outName = run.outName;
 
-    ASSERT_EQ(WaveInOpen(2, 2, 48000, &counting::Consume, 0), 0) << WaveErrorText();
-    ASSERT_EQ(WaveOutOpen(2, 2, 48000, &counting::Fill, 0), 0) << WaveErrorText();
-    ASSERT_EQ(WaveOutStart(), 0) << WaveErrorText();
-    ASSERT_EQ(WaveInStart(), 1) << WaveErrorText();
-    ASSERT_TRUE(counting::WaitFor([] { return counting::consumed.load() >= 4; }, 30000)) << "the server never delivered";
-
-    jack.Kill();
+    run.jack->Kill();
     const auto killedAt = Clock::now();
     ASSERT_TRUE(counting::WaitFor([] { return gNotices.load() >= 1; }, 5000)) << "no notice within 5 s";
     const std::string text = WaveStoppedText();
@@ -95,14 +54,7 @@ TEST(WaveJackStop, AServerKilledMidRunIsReportedAndItsStreamsCloseAtOnce) {
     WaveOutClose();
 
     // Another device works.
-    const int loopback = WaveDeviceList::Count(WaveDir::In) - 1;
-    ASSERT_EQ(WaveDeviceList::Name(WaveDir::In, loopback), LoopbackDriver::kDeviceName);
-    WaveSetInDevice(loopback);
-    const int before = counting::consumed.load();
-    ASSERT_EQ(WaveInOpen(2, 2, 48000, &counting::Consume, 0), 0) << WaveErrorText();
-    ASSERT_EQ(WaveInStart(), 1) << WaveErrorText();
-    EXPECT_TRUE(counting::WaitFor([&] { return counting::consumed.load() >= before + 2; }, 20000));
-    WaveInClose();
+    jackrun::ExpectTheLoopbackRecords();
     WaveSetStoppedProc(nullptr);
 }
 

@@ -142,12 +142,9 @@ TEST(ProgramsJackExit, EachEndsWithExitCodeZeroAndItsSettingsWhenItsServerDiesMi
         const std::string window = testprog::FindWindow(pid, " - " + std::string(c.program) + "$", 120000);
         ASSERT_FALSE(window.empty()) << "no main window";
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        EXPECT_TRUE(testprog::TypeKeys(window, c.start));
         // The measurement runs: PortAudio's ports are on the server.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!PortAudioHasPorts(probe) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const bool measuring = PortAudioHasPorts(probe);
+        const auto ports = [&] { return PortAudioHasPorts(probe); };
+        const bool measuring = testprog::TypeKeysUntil(window, c.start, ports, 60000, 20000);
         EXPECT_TRUE(measuring) << "no measurement started";
         if (measuring) LoopOutputsToSecondInput(probe);
         std::this_thread::sleep_for(std::chrono::seconds(1));

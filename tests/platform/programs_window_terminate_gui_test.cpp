@@ -43,11 +43,8 @@ TEST_P(ProgramsTerminateWithWindow, EndsWithExitCodeZeroAndItsSettings) {
     ASSERT_FALSE(main.empty()) << "no main window";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int before = testprog::VisibleWindows(pid);
-    EXPECT_TRUE(testprog::TypeKeys(main, c.keys));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (testprog::VisibleWindows(pid) <= before && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(testprog::VisibleWindows(pid), before) << c.window << " did not open";
+    const auto opened = [&] { return testprog::VisibleWindows(pid) > before; };
+    EXPECT_TRUE(testprog::TypeKeysUntil(main, c.keys, opened, 60000, 10000)) << c.window << " did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int status = testprog::TerminateAndWait(pid);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? " (signal)" : "");

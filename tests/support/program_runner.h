@@ -3,6 +3,7 @@
 // (SIGTERM), as soon as it catches the signal. Header-only, no toolkit.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -192,6 +193,26 @@ inline bool TypeKeys(const std::string& window, const std::vector<std::string>& 
     args.insert(args.end(), keys.begin(), keys.end());
     CommandOutput(args);
     return true;
+}
+
+// Types `keys` into `window` until `done` holds. A menu that opens slower
+// than the keys come (a loaded machine) loses the keys after its title: when
+// nothing came of them within retryMs, Escape closes what menu is open and
+// the keys go again. False when `done` did not hold within limitMs.
+inline bool TypeKeysUntil(const std::string& window, const std::vector<std::string>& keys,
+                          const std::function<bool()>& done, int limitMs, int retryMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+        TypeKeys(window, keys);
+        const auto retry = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(retryMs));
+        while (std::chrono::steady_clock::now() < retry) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (done()) return true;
+        TypeKeys(window, {"Escape", "Escape"});
+    }
+    return done();
 }
 
 // Answers the program's window titled `title` (a message box) with `keys`

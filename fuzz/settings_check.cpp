@@ -33,12 +33,13 @@ void StartAndDump(const StartUpAndSave& startUp, const plat::Profile& in, plat::
     std::size_t n = 0;
     for (std::size_t i = 0; i < std::size(kSections); ++i) {
         out.KeyTexts(kSections[i], texts[i]);
-        for (const plat::Profile::KeyText& t : texts[i]) {
+        for (plat::Profile::KeyText& t : texts[i]) {
             if (n == d.size()) d.emplace_back();
             Saved& s = d[n++];
             s.section = &kSections[i];
-            s.key.assign(t.key);
-            s.value.assign(t.text);
+            // Swapped, not copied: both lists keep their strings' storage.
+            s.key.swap(t.key);
+            s.value.swap(t.text);
         }
     }
     d.resize(n);
@@ -155,11 +156,18 @@ void CheckSettingsLoad(const std::uint8_t* data, std::size_t size, const std::st
         if (fileValue != k.value) Require(false, Where(k) + " is neither its value before loading nor the file's");
     }
 
-    StartAndDump(startUp, saved, again, next);
-    Require(next.size() == loaded.size(), "the settings save at the next start-up wrote another set of keys");
-    for (std::size_t i = 0; i < loaded.size(); ++i)
-        if (next[i].value != loaded[i].value)
-            Require(false, Where(loaded[i]) + " is not taken at the next start-up (" + next[i].value + ")");
+    // The next start-up's save is compared whole; listed only to say where it differs.
+    again.Clear();
+    startUp(saved, again);
+    if (!again.SameContent(saved)) {
+        StartAndDump(startUp, saved, again, next);
+        Require(next.size() == loaded.size(), "the settings save at the next start-up wrote another set of keys");
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (next[i].key != loaded[i].key || next[i].value != loaded[i].value)
+                Require(false, Where(loaded[i]) + " is not taken at the next start-up ([" + *next[i].section + "] " +
+                                   next[i].key + " = " + next[i].value + ")");
+        Require(false, "the settings save at the next start-up differs from the one before");
+    }
     // What the file held goes with this run: the fuzzer runs an input again
     // (to look for a leak) whenever it leaves more allocated than it found.
     profile.Clear();

@@ -137,10 +137,10 @@ const Profile::Section::Entry* Profile::Section::Find(std::string_view key, std:
     }
 }
 
-Profile::Section::Entry& Profile::Section::Add(std::string_view key, std::size_t hash) {
+Profile::Section::Entry& Profile::Section::Add(std::string_view key, std::size_t hash, bool keptKey) {
     if (size < entries.size()) {
         Entry& e = entries[size];
-        e.key.assign(key);
+        if (!keptKey) e.key.assign(key);
         e.value.kind = Kind::Int;
         e.value.i = 0;
         e.value.bytes.clear();
@@ -179,39 +179,50 @@ void Profile::Section::Index() {
     }
 }
 
+bool Profile::Section::KeptKeyIs(std::string_view key) const {
+    return size < entries.size() && entries[size].key == key;
+}
+
 void Profile::Section::Empty() {
     size = 0;
-    std::fill(slots.begin(), slots.end(), 0);
+    if (!slots.empty()) std::memset(slots.data(), 0, slots.size() * sizeof slots[0]);
+}
+
+const Profile::Section* Profile::FindSection(std::string_view name) const {
+    if (lastSection_ && lastSection_->first == name) return &lastSection_->second;
+    const auto s = sections_.find(name);
+    if (s == sections_.end()) return nullptr;
+    lastSection_ = &*s;
+    return &s->second;
 }
 
 const Profile::Value* Profile::Find(std::string_view section, std::string_view key) const {
-    auto s = sections_.find(section);
-    if (s == sections_.end()) return nullptr;
-    const Section::Entry* e = s->second.Find(key);
+    const Section* s = FindSection(section);
+    const Section::Entry* e = s ? s->Find(key) : nullptr;
     return e ? &e->value : nullptr;
 }
 
-Profile::Value* Profile::Slot(std::string_view section, std::string_view key) {
+Profile::Value* Profile::Slot(std::string_view section, std::string_view key, bool keyChecked) {
     // A name already stored was checked when it was stored.
-    auto it = sections_.find(section);
-    if (it == sections_.end()) {
-        if (!ValidName(section) || !ValidName(key)) return nullptr;
+    auto* found = const_cast<Section*>(FindSection(section));
+    if (!found) {
+        if (!ValidName(section) || !(keyChecked || ValidName(key))) return nullptr;
         Section fresh;
         if (!spare_.empty()) {
             fresh = std::move(spare_.back());
             spare_.pop_back();
         }
-        it = sections_.emplace(std::string(section), std::move(fresh)).first;
+        found = &sections_.emplace(std::string(section), std::move(fresh)).first->second;
         sectionOrder_.emplace_back(section);
     }
-    Section& sec = it->second;
+    Section& sec = *found;
     const std::size_t hash = KeyHash(key);
     if (const Section::Entry* e = sec.Find(key, hash))
         return &sec.entries[static_cast<std::size_t>(e - sec.entries.data())].value;
     // A section written again after a Clear() mostly meets, where the new
-    // entry goes, the entry that held the same key: it was checked then.
-    const bool known = sec.size < sec.entries.size() && sec.entries[sec.size].key == key;
-    return known || ValidName(key) ? &sec.Add(key, hash).value : nullptr;
+    // entry goes, the kept entry of the same key: that was checked when stored.
+    const bool kept = sec.KeptKeyIs(key);
+    return kept || keyChecked || ValidName(key) ? &sec.Add(key, hash, kept).value : nullptr;
 }
 
 int Profile::GetInt(std::string_view section, std::string_view key, int def) const {
@@ -304,9 +315,9 @@ bool Profile::Has(std::string_view section, std::string_view key) const {
 
 void Profile::Remove(std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
-    auto s = sections_.find(section);
-    if (s == sections_.end()) return;
-    if (const Section::Entry* e = s->second.Find(key)) s->second.Erase(*e);
+    auto* s = const_cast<Section*>(FindSection(section));
+    if (!s) return;
+    if (const Section::Entry* e = s->Find(key)) s->Erase(*e);
 }
 
 void Profile::Clear() {
@@ -322,6 +333,7 @@ void Profile::ClearLocked() {
         spare_.push_back(std::move(sec));
     }
     sections_.clear();
+    lastSection_ = nullptr;
     sectionOrder_.clear();
 }
 
@@ -335,14 +347,32 @@ std::vector<std::string> Profile::Keys(const std::string& section) const {
 
 void Profile::KeyTexts(std::string_view section, std::vector<KeyText>& out) const {
     std::lock_guard lock(mutex_);
-    const auto s = sections_.find(section);
-    out.resize(s == sections_.end() ? 0 : s->second.size);
+    const Section* s = FindSection(section);
+    out.resize(s ? s->size : 0);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const Section::Entry& e = s->second.entries[i];
+        const Section::Entry& e = s->entries[i];
         out[i].key.assign(e.key);
         out[i].text.clear();
         AppendText(out[i].text, e.value);
     }
+}
+
+bool Profile::SameContent(const Profile& other) const {
+    if (&other == this) return true;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    if (sectionOrder_ != other.sectionOrder_) return false;
+    for (const std::string& name : sectionOrder_) {
+        const Section& a = sections_.at(name);
+        const Section& b = other.sections_.at(name);
+        if (a.size != b.size) return false;
+        for (std::size_t i = 0; i < a.size; ++i) {
+            const Section::Entry& x = a.entries[i];
+            const Section::Entry& y = b.entries[i];
+            if (x.key != y.key || x.value.kind != y.value.kind) return false;
+            if (x.value.kind == Kind::Int ? x.value.i != y.value.i : x.value.bytes != y.value.bytes) return false;
+        }
+    }
+    return true;
 }
 
 void Profile::KeepFileSection(const std::string& section) {
@@ -358,6 +388,7 @@ void Profile::ReloadSection(const std::string& section) {
     const std::optional<Section>& now = file[section];
     if (!now) {
         sections_.erase(section);
+        lastSection_ = nullptr;
         sectionOrder_.erase(std::remove(sectionOrder_.begin(), sectionOrder_.end(), section), sectionOrder_.end());
         return;
     }
@@ -391,21 +422,24 @@ void Profile::AppendText(std::string& out, const Value& v) {
     case Kind::Int: {
         char digits[16];
         out += "i:";
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.i).ptr);
+        out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v.i).ptr - digits));
         break;
     }
     case Kind::String:
         out += "s:";
         AppendEscaped(out, v.bytes);
         break;
-    case Kind::Binary:
+    case Kind::Binary: {
         out += "b:";
+        std::size_t at = out.size();
+        out.resize(at + 2 * v.bytes.size());
         for (const char c : v.bytes) {
             const auto byte = static_cast<std::uint8_t>(c);
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            out[at++] = hex[byte >> 4];
+            out[at++] = hex[byte & 15];
         }
         break;
+    }
     }
 }
 
@@ -485,10 +519,11 @@ int Profile::Parse(std::string_view text) {
         } else if (tag == 'b') {
             ok = body.size() % 2 == 0;
             v.kind = Kind::Binary;
+            v.bytes.resize(body.size() / 2);
             for (std::size_t i = 0; ok && i < body.size(); i += 2) {
                 int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
                 ok = hi >= 0 && lo >= 0;
-                v.bytes += static_cast<char>(hi * 16 + lo);
+                v.bytes[i / 2] = static_cast<char>(hi * 16 + lo);
             }
         } else {
             ok = false;
@@ -497,7 +532,7 @@ int Profile::Parse(std::string_view text) {
             ++bad;
             continue;
         }
-        if (Value* stored = Slot(section, key)) {
+        if (Value* stored = Slot(section, key, true)) {
             stored->kind = v.kind;
             stored->i = v.i;
             stored->bytes.assign(v.bytes);

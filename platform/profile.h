@@ -85,6 +85,10 @@ public:
         std::string key, text;
     };
     void KeyTexts(std::string_view section, std::vector<KeyText>& out) const;
+    // The same sections in the same order, each with the same keys in the
+    // same order holding the same values (what two saves of them would write
+    // alike, the kept file sections aside).
+    bool SameContent(const Profile& other) const;
 
     // A section the user may edit in the file while the program runs:
     // ReloadSection() takes it from the file as the file now holds it (none
@@ -119,7 +123,10 @@ private:
         std::vector<std::uint32_t> slots;
         const Entry* Find(std::string_view key) const;
         const Entry* Find(std::string_view key, std::size_t hash) const;
-        Entry& Add(std::string_view key, std::size_t hash);  // the key is not there yet
+        // The key is not there yet; keptKey: the kept entry it takes holds that key already.
+        Entry& Add(std::string_view key, std::size_t hash, bool keptKey = false);
+        // The kept entry the next Add takes holds this key.
+        bool KeptKeyIs(std::string_view key) const;
         void Erase(const Entry& e);
         void Index();  // rebuilds the table from the live entries
         void Empty();  // no entry live; the storage is kept
@@ -129,10 +136,14 @@ private:
     using FileSections = std::map<std::string, std::optional<Section>>;
     static void AppendText(std::string& out, const Value& v);
     void ClearLocked();
+    // The section of that name, if there is one: the one found last is kept,
+    // since the walks read and write many keys of one section in a row.
+    const Section* FindSection(std::string_view name) const;
     const Value* Find(std::string_view section, std::string_view key) const;
     // The value stored under the key, added (an Int 0) when missing; null
-    // when the section or key name is not one the file can hold.
-    Value* Slot(std::string_view section, std::string_view key);
+    // when the section or key name is not one the file can hold (keyChecked:
+    // the caller has checked the key's).
+    Value* Slot(std::string_view section, std::string_view key, bool keyChecked = false);
     // The named sections as the file holds them (nullopt: the file has none);
     // false when the file exists but cannot be read.
     bool ReadFileSections(const std::vector<std::string>& names, FileSections& out) const;
@@ -154,6 +165,9 @@ private:
     std::unordered_map<std::string, Section, NameHash, std::equal_to<>> sections_;
     std::vector<std::string> fileSections_;  // KeepFileSection
     std::vector<Section> spare_;             // emptied sections, their storage kept (ClearLocked)
+    // The section FindSection found last (nodes of sections_ stay where they
+    // are until erased; every erase forgets it).
+    mutable const std::pair<const std::string, Section>* lastSection_ = nullptr;
 };
 
 // The running program's profile. SetAppProfile installs it (the application

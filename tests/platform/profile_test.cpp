@@ -181,6 +181,59 @@ TEST_F(ProfileTest, AKeyWrittenAgainHoldsOnlyItsNewValue) {
     EXPECT_EQ(fileText(), text);
 }
 
+// Two profiles hold the same content when a save of each would write the
+// same sections: one change of any kind (a value, its kind, a key's place, a
+// section's place, a key more) makes them differ, whatever storage each reuses.
+TEST_F(ProfileTest, SameContentMeansTheSameFileWouldBeWritten) {
+    const auto fill = [](plat::Profile& p) {
+        p.SetInt("Options", "A", 1);
+        p.SetString("Options", "S", "text");
+        p.SetFloat("Settings", "F", 0.5f);
+        p.SetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", 2);
+    };
+    struct Case {
+        const char* name;
+        void (*change)(plat::Profile&);
+    };
+    const Case cases[] = {
+        {"another int", [](plat::Profile& p) { p.SetInt("Options", "A", 3); }},
+        {"another string", [](plat::Profile& p) { p.SetString("Options", "S", "texT"); }},
+        {"an int as a string", [](plat::Profile& p) { p.SetString("Options", "A", "1"); }},
+        {"a float of another bit", [](plat::Profile& p) { p.SetFloat("Settings", "F", std::nextafter(0.5f, 1.0f)); }},
+        {"a key moved to the end", [](plat::Profile& p) {
+             p.Remove("Options", "A");
+             p.SetInt("Options", "A", 1);
+         }},
+        {"a key more", [](plat::Profile& p) { p.SetInt("Settings", "B", 0); }},
+        {"a key less", [](plat::Profile& p) { p.Remove("Settings", "F"); }},
+        {"sections in another order", [](plat::Profile& p) {
+             p.Clear();
+             p.SetFloat("Settings", "F", 0.5f);
+             p.SetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", 2);
+             p.SetInt("Options", "A", 1);
+             p.SetString("Options", "S", "text");
+         }},
+    };
+    plat::Profile a = Make(), b("SorvSoftware", "Other", root_);
+    fill(a);
+    // b reuses the storage of other content before it takes the same.
+    b.SetString("Settings", "AVeryLongKeyNameBeyondShortStrings", std::string(40, 'y'));
+    b.SetInt("Devices", "X", 4);
+    b.Clear();
+    fill(b);
+    EXPECT_TRUE(a.SameContent(b));
+    EXPECT_TRUE(b.SameContent(a));
+    EXPECT_TRUE(a.SameContent(a));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.Clear();
+        fill(b);
+        c.change(b);
+        EXPECT_FALSE(a.SameContent(b));
+        EXPECT_FALSE(b.SameContent(a));
+    }
+}
+
 // The reader's lines: blanks and tabs around a line, CR LF ends, no end on
 // the last line, comments and empty lines; a string keeps its trailing blanks.
 TEST_F(ProfileTest, LinesReadAsWrittenWhateverTheirEnds) {

@@ -5,6 +5,9 @@
 #include <limits>
 #include <system_error>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/profile.h"
@@ -25,9 +28,17 @@ const int gReportFd = ::dup(2);
 
 void RemoveWorkDir();
 
+// $TMPDIR, else a memory file system when there is one, else /tmp: every
+// input goes through a file, and a disk would make each one a disk write
+// (and each save of the settings a wait for the disk).
+std::string TempRoot() {
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) return tmp;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
 fs::path MakeWorkDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sorv-fuzz-XXXXXX";
+    std::string pattern = TempRoot() + "/sorv-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         std::perror("sorv fuzz: cannot make a work folder");
         std::abort();
@@ -51,12 +62,23 @@ const fs::path& WorkDir() {
 }
 
 const fs::path& WriteInput(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    bool ok = f && (size == 0 || std::fwrite(data, 1, size, f) == size);
-    if (f && std::fclose(f) != 0) ok = false;
-    Require(ok, "cannot write the input file " + path.string());
+    // Straight to the file, without a stream's buffer; the folder is made
+    // only when the file cannot be opened without it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) Require(false, "cannot write the input file " + path.string());
     return path;
 }
 

@@ -24,13 +24,13 @@ bool ChannelInRange(const audio::LoopbackChannel& ch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    plat::Profile profile("SorvSoftware", "Fuzz", fuzz::WorkDir());
+    // Both profiles are made once; each input is a Load(), which starts afresh.
+    static plat::Profile profile("SorvSoftware", "Fuzz", fuzz::WorkDir()), again("SorvSoftware", "Fuzz", fuzz::WorkDir());
     fuzz::WriteInput(profile.FilePath(), data, size);
     Require(profile.Load(), "a file that exists and can be read was not read");
 
     Require(profile.Save(), "saving the loaded profile failed");
     const std::string saved = fuzz::ReadFile(profile.FilePath());
-    plat::Profile again("SorvSoftware", "Fuzz", fuzz::WorkDir());
     Require(again.Load(), "the saved profile does not load");
     Require(again.Save(), "saving the reloaded profile failed");
     Require(fuzz::ReadFile(profile.FilePath()) == saved, "the profile did not survive save and load");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -25,17 +26,22 @@ using Dump = std::vector<Saved>;
 // Start-up over `in`, the settings saved into `out` and listed in `d`, whose
 // entries are refilled in place so their strings are reused from run to run.
 void StartAndDump(const StartUpAndSave& startUp, const plat::Profile& in, plat::Profile& out, Dump& d) {
+    // A list per section: a list cut to a shorter section would free its strings.
+    static std::vector<plat::Profile::KeyText> texts[std::size(kSections)];
     out.Clear();
     startUp(in, out);
     std::size_t n = 0;
-    for (const std::string& section : kSections)
-        for (std::string& key : out.Keys(section)) {
+    for (std::size_t i = 0; i < std::size(kSections); ++i) {
+        out.KeyTexts(kSections[i], texts[i]);
+        for (plat::Profile::KeyText& t : texts[i]) {
             if (n == d.size()) d.emplace_back();
             Saved& s = d[n++];
-            s.section = &section;
-            s.key = std::move(key);
-            ValueText(out, section, s.key, s.value);
+            s.section = &kSections[i];
+            // Swapped, not copied: both lists keep their strings' storage.
+            s.key.swap(t.key);
+            s.value.swap(t.text);
         }
+    }
     d.resize(n);
 }
 
@@ -150,11 +156,21 @@ void CheckSettingsLoad(const std::uint8_t* data, std::size_t size, const std::st
         if (fileValue != k.value) Require(false, Where(k) + " is neither its value before loading nor the file's");
     }
 
-    StartAndDump(startUp, saved, again, next);
-    Require(next.size() == loaded.size(), "the settings save at the next start-up wrote another set of keys");
-    for (std::size_t i = 0; i < loaded.size(); ++i)
-        if (next[i].value != loaded[i].value)
-            Require(false, Where(loaded[i]) + " is not taken at the next start-up (" + next[i].value + ")");
+    // The next start-up's save is compared whole; listed only to say where it differs.
+    again.Clear();
+    startUp(saved, again);
+    if (!again.SameContent(saved)) {
+        StartAndDump(startUp, saved, again, next);
+        Require(next.size() == loaded.size(), "the settings save at the next start-up wrote another set of keys");
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (next[i].key != loaded[i].key || next[i].value != loaded[i].value)
+                Require(false, Where(loaded[i]) + " is not taken at the next start-up ([" + *next[i].section + "] " +
+                                   next[i].key + " = " + next[i].value + ")");
+        Require(false, "the settings save at the next start-up differs from the one before");
+    }
+    // What the file held goes with this run: the fuzzer runs an input again
+    // (to look for a leak) whenever it leaves more allocated than it found.
+    profile.Clear();
 }
 
 }  // namespace fuzz

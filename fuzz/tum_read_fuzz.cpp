@@ -5,6 +5,7 @@
 // that decodes to the same curve and note, and encodes again to the same bytes.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -15,8 +16,21 @@ using fuzz::Require;
 
 namespace {
 
-std::string Image(const TumoDocModel& d) {
-    return TumEncode(d.curve, d.note) + TumEncode(d.overlay, "") + (d.newData ? "1" : "0");
+// Two curves alike to the bit, the points beyond the count included.
+bool SameCurve(const TumoCurve& a, const TumoCurve& b) {
+    return a.count == b.count && a.cursor == b.cursor && a.fftLength == b.fftLength &&
+           a.pointsPerOctave == b.pointsPerOctave &&
+           std::memcmp(&a.sampleRate, &b.sampleRate, sizeof a.sampleRate) == 0 &&
+           std::memcmp(a.magnitude, b.magnitude, sizeof a.magnitude) == 0 &&
+           std::memcmp(a.phase, b.phase, sizeof a.phase) == 0 &&
+           std::memcmp(a.frequency, b.frequency, sizeof a.frequency) == 0;
+}
+
+// What a refusal must leave as it was, compared in place: encoding both
+// documents for each input would cost more than reading the file.
+bool SameDocument(const TumoDocModel& a, const TumoDocModel& b) {
+    return SameCurve(a.curve, b.curve) && SameCurve(a.overlay, b.overlay) && a.note == b.note &&
+           a.newData == b.newData;
 }
 
 void RequireWhole(const TumoCurve& c) {
@@ -66,12 +80,11 @@ const TumoDocModel& OtherStart() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     static TumoDocModel doc, other;
-    static const std::string before = Image(DocStart()), overlayBefore = Image(OtherStart());
 
     SetBack(doc, DocStart());
     const std::string message = doc.Open(bytes);
     if (!message.empty()) {
-        Require(Image(doc) == before, "a refused .tum file changed the document");
+        Require(SameDocument(doc, DocStart()), "a refused .tum file changed the document");
     } else {
         Require(!doc.newData, "an opened file left the new-data flag");
         RequireWhole(doc.curve);
@@ -85,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetBack(other, OtherStart());
     const std::string overlayMessage = other.LoadOverlay(bytes);
     if (!overlayMessage.empty()) {
-        Require(Image(other) == overlayBefore, "a refused overlay changed the document");
+        Require(SameDocument(other, OtherStart()), "a refused overlay changed the document");
     } else {
         RequireWhole(other.overlay);
         Require(other.note.empty(), "an overlay load took a note");

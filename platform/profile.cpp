@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -22,16 +26,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The characters a section or key name cannot hold, as a table: one look-up
+// a character.
+constexpr std::array<bool, 256> kNotInNames = [] {
+    std::array<bool, 256> t{};
+    for (const char c : {'\n', '\r', '=', '[', ']'}) t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
 bool ValidName(std::string_view s) {
     if (s.empty()) return false;
-    for (char c : s)
-        if (c == '\n' || c == '\r' || c == '=' || c == '[' || c == ']') return false;
+    for (const char c : s)
+        if (kNotInNames[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
-std::string EscapeString(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
+void AppendEscaped(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -40,7 +50,6 @@ std::string EscapeString(const std::string& s) {
         default: out += c;
         }
     }
-    return out;
 }
 
 bool UnescapeString(std::string_view s, std::string& out) {
@@ -63,6 +72,31 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// The file's bytes into `text`, read straight into its storage; false when
+// the file cannot be opened or read.
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    // One byte more than the file holds, so the read that meets its end needs no more room.
+    text.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+    std::size_t n = 0;
+    bool ok = true;
+    for (;;) {
+        if (n == text.size()) text.resize(2 * text.size());
+        const ssize_t got = ::read(fd, text.data() + n, text.size() - n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        n += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(n);
+    return ok;
 }
 
 std::string_view Trim(std::string_view s) {
@@ -91,68 +125,104 @@ namespace {
 std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 }  // namespace
 
-const Profile::Section::Entry* Profile::Section::Find(std::string_view key) const {
+const Profile::Section::Entry* Profile::Section::Find(std::string_view key) const { return Find(key, KeyHash(key)); }
+
+const Profile::Section::Entry* Profile::Section::Find(std::string_view key, std::size_t hash) const {
     if (slots.empty()) return nullptr;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         if (slots[i] == 0) return nullptr;
         const Entry& e = entries[slots[i] - 1];
         if (e.key == key) return &e;
     }
 }
 
-Profile::Section::Entry& Profile::Section::Add(std::string_view key) {
-    entries.push_back({std::string(key), Value()});
+Profile::Section::Entry& Profile::Section::Add(std::string_view key, std::size_t hash, bool keptKey) {
+    if (size < entries.size()) {
+        Entry& e = entries[size];
+        if (!keptKey) e.key.assign(key);
+        e.value.kind = Kind::Int;
+        e.value.i = 0;
+        e.value.bytes.clear();
+    } else {
+        entries.push_back({std::string(key), Value()});
+    }
+    ++size;
     // At most half the slots in use, so a probe always meets a free one.
-    if (2 * entries.size() > slots.size()) Index();
+    if (2 * size > slots.size()) Index();
     else {
         const std::size_t mask = slots.size() - 1;
-        std::size_t i = KeyHash(key) & mask;
+        std::size_t i = hash & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
-        slots[i] = static_cast<std::uint32_t>(entries.size());
+        slots[i] = static_cast<std::uint32_t>(size);
     }
-    return entries.back();
+    return entries[size - 1];
 }
 
 void Profile::Section::Erase(const Entry& e) {
-    entries.erase(entries.begin() + (&e - entries.data()));
+    // The erased entry moves behind the live ones, its storage kept.
+    const auto at = entries.begin() + (&e - entries.data());
+    std::rotate(at, at + 1, entries.begin() + static_cast<std::ptrdiff_t>(size));
+    --size;
     Index();
 }
 
 void Profile::Section::Index() {
-    std::size_t size = 16;
-    while (size < 2 * entries.size()) size *= 2;
-    slots.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-        std::size_t i = KeyHash(entries[n].key) & mask;
+    std::size_t n = 16;
+    while (n < 2 * size) n *= 2;
+    slots.assign(n, 0);
+    const std::size_t mask = n - 1;
+    for (std::size_t k = 0; k < size; ++k) {
+        std::size_t i = KeyHash(entries[k].key) & mask;
         while (slots[i] != 0) i = (i + 1) & mask;
-        slots[i] = static_cast<std::uint32_t>(n + 1);
+        slots[i] = static_cast<std::uint32_t>(k + 1);
     }
 }
 
-const Profile::Value* Profile::Find(std::string_view section, std::string_view key) const {
-    auto s = sections_.find(section);
+bool Profile::Section::KeptKeyIs(std::string_view key) const {
+    return size < entries.size() && entries[size].key == key;
+}
+
+void Profile::Section::Empty() {
+    size = 0;
+    if (!slots.empty()) std::memset(slots.data(), 0, slots.size() * sizeof slots[0]);
+}
+
+const Profile::Section* Profile::FindSection(std::string_view name) const {
+    if (lastSection_ && lastSection_->first == name) return &lastSection_->second;
+    const auto s = sections_.find(name);
     if (s == sections_.end()) return nullptr;
-    const Section::Entry* e = s->second.Find(key);
+    lastSection_ = &*s;
+    return &s->second;
+}
+
+const Profile::Value* Profile::Find(std::string_view section, std::string_view key) const {
+    const Section* s = FindSection(section);
+    const Section::Entry* e = s ? s->Find(key) : nullptr;
     return e ? &e->value : nullptr;
 }
 
-void Profile::Put(std::string_view section, std::string_view key, Value v) {
-    if (!ValidName(section) || !ValidName(key)) return;
-    auto it = sections_.find(section);
-    if (it == sections_.end()) {
+Profile::Value* Profile::Slot(std::string_view section, std::string_view key, bool keyChecked) {
+    // A name already stored was checked when it was stored.
+    auto* found = const_cast<Section*>(FindSection(section));
+    if (!found) {
+        if (!ValidName(section) || !(keyChecked || ValidName(key))) return nullptr;
         Section fresh;
         if (!spare_.empty()) {
             fresh = std::move(spare_.back());
             spare_.pop_back();
         }
-        it = sections_.emplace(std::string(section), std::move(fresh)).first;
+        found = &sections_.emplace(std::string(section), std::move(fresh)).first->second;
         sectionOrder_.emplace_back(section);
     }
-    Section& sec = it->second;
-    const Section::Entry* e = sec.Find(key);
-    (e ? sec.entries[static_cast<std::size_t>(e - sec.entries.data())] : sec.Add(key)).value = std::move(v);
+    Section& sec = *found;
+    const std::size_t hash = KeyHash(key);
+    if (const Section::Entry* e = sec.Find(key, hash))
+        return &sec.entries[static_cast<std::size_t>(e - sec.entries.data())].value;
+    // A section written again after a Clear() mostly meets, where the new
+    // entry goes, the kept entry of the same key: that was checked when stored.
+    const bool kept = sec.KeptKeyIs(key);
+    return kept || keyChecked || ValidName(key) ? &sec.Add(key, hash, kept).value : nullptr;
 }
 
 int Profile::GetInt(std::string_view section, std::string_view key, int def) const {
@@ -165,15 +235,15 @@ std::string Profile::GetString(std::string_view section, std::string_view key,
                                const std::string& def) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
-    return v && v->kind == Kind::String ? v->s : def;
+    return v && v->kind == Kind::String ? v->bytes : def;
 }
 
 bool Profile::GetBinary(std::string_view section, std::string_view key, void* out,
                         std::size_t size) const {
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
-    if (!v || v->kind != Kind::Binary || v->b.size() != size) return false;
-    if (size) std::memcpy(out, v->b.data(), size);
+    if (!v || v->kind != Kind::Binary || v->bytes.size() != size) return false;
+    if (size) std::memcpy(out, v->bytes.data(), size);
     return true;
 }
 
@@ -182,34 +252,38 @@ std::optional<std::vector<std::uint8_t>> Profile::GetBinaryAny(std::string_view 
     std::lock_guard lock(mutex_);
     const Value* v = Find(section, key);
     if (!v || v->kind != Kind::Binary) return std::nullopt;
-    return v->b;
+    return std::vector<std::uint8_t>(v->bytes.begin(), v->bytes.end());
 }
 
+// The setters write into the stored value in place, so a key written again
+// reuses its storage.
 void Profile::SetInt(std::string_view section, std::string_view key, int value) {
     std::lock_guard lock(mutex_);
-    Value v;
-    v.kind = Kind::Int;
-    v.i = value;
-    Put(section, key, std::move(v));
+    if (Value* v = Slot(section, key)) {
+        v->kind = Kind::Int;
+        v->i = value;
+        v->bytes.clear();
+    }
 }
 
 void Profile::SetString(std::string_view section, std::string_view key,
                         const std::string& value) {
     std::lock_guard lock(mutex_);
-    Value v;
-    v.kind = Kind::String;
-    v.s = value;
-    Put(section, key, std::move(v));
+    if (Value* v = Slot(section, key)) {
+        v->kind = Kind::String;
+        v->i = 0;
+        v->bytes.assign(value);
+    }
 }
 
 void Profile::SetBinary(std::string_view section, std::string_view key, const void* data,
                         std::size_t size) {
     std::lock_guard lock(mutex_);
-    Value v;
-    v.kind = Kind::Binary;
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    v.b.assign(p, p + size);
-    Put(section, key, std::move(v));
+    if (Value* v = Slot(section, key)) {
+        v->kind = Kind::Binary;
+        v->i = 0;
+        v->bytes.assign(static_cast<const char*>(data), size);
+    }
 }
 
 bool Profile::GetFloat(std::string_view section, std::string_view key, float& value) const {
@@ -241,9 +315,9 @@ bool Profile::Has(std::string_view section, std::string_view key) const {
 
 void Profile::Remove(std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
-    auto s = sections_.find(section);
-    if (s == sections_.end()) return;
-    if (const Section::Entry* e = s->second.Find(key)) s->second.Erase(*e);
+    auto* s = const_cast<Section*>(FindSection(section));
+    if (!s) return;
+    if (const Section::Entry* e = s->Find(key)) s->Erase(*e);
 }
 
 void Profile::Clear() {
@@ -255,22 +329,50 @@ void Profile::ClearLocked() {
     // The emptied sections keep their storage for the next ones written: a
     // profile cleared and written again (a save after a save) reuses it.
     for (auto& [name, sec] : sections_) {
-        sec.entries.clear();
-        sec.slots.clear();
+        sec.Empty();
         spare_.push_back(std::move(sec));
     }
     sections_.clear();
+    lastSection_ = nullptr;
     sectionOrder_.clear();
 }
 
 std::vector<std::string> Profile::Keys(const std::string& section) const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
-    if (auto s = sections_.find(section); s != sections_.end()) {
-        keys.reserve(s->second.entries.size());
-        for (const Section::Entry& e : s->second.entries) keys.push_back(e.key);
-    }
+    if (auto s = sections_.find(section); s != sections_.end())
+        for (const Section::Entry& e : s->second) keys.push_back(e.key);
     return keys;
+}
+
+void Profile::KeyTexts(std::string_view section, std::vector<KeyText>& out) const {
+    std::lock_guard lock(mutex_);
+    const Section* s = FindSection(section);
+    out.resize(s ? s->size : 0);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Section::Entry& e = s->entries[i];
+        out[i].key.assign(e.key);
+        out[i].text.clear();
+        AppendText(out[i].text, e.value);
+    }
+}
+
+bool Profile::SameContent(const Profile& other) const {
+    if (&other == this) return true;
+    std::scoped_lock lock(mutex_, other.mutex_);
+    if (sectionOrder_ != other.sectionOrder_) return false;
+    for (const std::string& name : sectionOrder_) {
+        const Section& a = sections_.at(name);
+        const Section& b = other.sections_.at(name);
+        if (a.size != b.size) return false;
+        for (std::size_t i = 0; i < a.size; ++i) {
+            const Section::Entry& x = a.entries[i];
+            const Section::Entry& y = b.entries[i];
+            if (x.key != y.key || x.value.kind != y.value.kind) return false;
+            if (x.value.kind == Kind::Int ? x.value.i != y.value.i : x.value.bytes != y.value.bytes) return false;
+        }
+    }
+    return true;
 }
 
 void Profile::KeepFileSection(const std::string& section) {
@@ -286,6 +388,7 @@ void Profile::ReloadSection(const std::string& section) {
     const std::optional<Section>& now = file[section];
     if (!now) {
         sections_.erase(section);
+        lastSection_ = nullptr;
         sectionOrder_.erase(std::remove(sectionOrder_.begin(), sectionOrder_.end(), section), sectionOrder_.end());
         return;
     }
@@ -319,17 +422,24 @@ void Profile::AppendText(std::string& out, const Value& v) {
     case Kind::Int: {
         char digits[16];
         out += "i:";
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.i).ptr);
+        out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, v.i).ptr - digits));
         break;
     }
-    case Kind::String: out += "s:" + EscapeString(v.s); break;
-    case Kind::Binary:
+    case Kind::String:
+        out += "s:";
+        AppendEscaped(out, v.bytes);
+        break;
+    case Kind::Binary: {
         out += "b:";
-        for (std::uint8_t byte : v.b) {
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+        std::size_t at = out.size();
+        out.resize(at + 2 * v.bytes.size());
+        for (const char c : v.bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            out[at++] = hex[byte >> 4];
+            out[at++] = hex[byte & 15];
         }
         break;
+    }
     }
 }
 
@@ -350,7 +460,7 @@ std::string Profile::Serialize(const FileSections& file) const {
         if (replaced != file.end() && !replaced->second) continue;
         const Section& sec = replaced != file.end() ? *replaced->second : sections_.at(name);
         out += "\n[" + name + "]\n";
-        for (const auto& [key, v] : sec.entries) {
+        for (const auto& [key, v] : sec) {
             out += key;
             out += '=';
             AppendText(out, v);
@@ -360,12 +470,16 @@ std::string Profile::Serialize(const FileSections& file) const {
     return out;
 }
 
-int Profile::Parse(const std::string& text) {
-    std::string section;
-    std::istringstream in(text);
-    std::string raw;
+int Profile::Parse(std::string_view text) {
+    // Lines, section names and keys are views of the text; a value is read
+    // into `v`, whose storage serves every line, and copied into its entry.
+    std::string_view section;
+    Value v;
     int bad = 0;
-    while (std::getline(in, raw)) {
+    for (std::size_t next = 0; next < text.size();) {
+        const std::size_t end = std::min(text.find('\n', next), text.size());
+        const std::string_view raw = text.substr(next, end - next);
+        next = end + 1;
         std::string_view line = Trim(raw);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         // A NUL byte is never written by Save(): the line is damaged.
@@ -374,7 +488,7 @@ int Profile::Parse(const std::string& text) {
             continue;
         }
         if (line.front() == '[') {
-            section = line.back() == ']' ? std::string(line.substr(1, line.size() - 2)) : std::string();
+            section = line.back() == ']' ? line.substr(1, line.size() - 2) : std::string_view();
             if (section.empty()) ++bad;
             continue;
         }
@@ -383,11 +497,12 @@ int Profile::Parse(const std::string& text) {
             ++bad;
             continue;
         }
-        std::string key(Trim(line.substr(0, eq)));
+        const std::string_view key = Trim(line.substr(0, eq));
         char tag = line[eq + 1];
         std::string_view body = line.substr(eq + 3);
-        Value v;
         bool ok = true;
+        v.i = 0;
+        v.bytes.clear();
         if (tag == 'i') {
             long long n = 0;
             auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), n);
@@ -398,17 +513,17 @@ int Profile::Parse(const std::string& text) {
             v.kind = Kind::String;
             // The raw line keeps trailing blanks that belong to the string; only the CR
             // of a CR LF line end goes, before unescaping, so an escaped CR stays.
-            std::string_view text = std::string_view(raw).substr(raw.find('=') + 3);
-            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-            ok = UnescapeString(text, v.s);
+            std::string_view str = raw.substr(raw.find('=') + 3);
+            if (!str.empty() && str.back() == '\r') str.remove_suffix(1);
+            ok = UnescapeString(str, v.bytes);
         } else if (tag == 'b') {
             ok = body.size() % 2 == 0;
             v.kind = Kind::Binary;
-            v.b.reserve(body.size() / 2);
+            v.bytes.resize(body.size() / 2);
             for (std::size_t i = 0; ok && i < body.size(); i += 2) {
                 int hi = HexDigit(body[i]), lo = HexDigit(body[i + 1]);
                 ok = hi >= 0 && lo >= 0;
-                v.b.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+                v.bytes[i / 2] = static_cast<char>(hi * 16 + lo);
             }
         } else {
             ok = false;
@@ -417,7 +532,11 @@ int Profile::Parse(const std::string& text) {
             ++bad;
             continue;
         }
-        Put(section, key, std::move(v));
+        if (Value* stored = Slot(section, key, true)) {
+            stored->kind = v.kind;
+            stored->i = v.i;
+            stored->bytes.assign(v.bytes);
+        }
     }
     return bad;
 }
@@ -439,12 +558,8 @@ bool Profile::Load() {
             keepAsBad_ = false;
             return false;
         }
-        std::ifstream f;
-        if (IsRegularFile(path_)) f.open(path_, std::ios::binary);
-        std::ostringstream ss;
-        if (f.is_open()) ss << f.rdbuf();
-        unreadable = !f.is_open() || f.bad();
-        text = unreadable ? std::string() : ss.str();
+        unreadable = !IsRegularFile(path_) || !ReadWholeFile(path_, text);
+        if (unreadable) text.clear();
     }
     std::lock_guard lock(mutex_);
     ClearLocked();

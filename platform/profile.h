@@ -78,6 +78,17 @@ public:
     void Clear();
     // Key names of a section in the order they were first written.
     std::vector<std::string> Keys(const std::string& section) const;
+    // The keys of a section in that order, each with its value as the file
+    // writes it (see AppendStoredText), into `out`, whose strings' storage is
+    // reused.
+    struct KeyText {
+        std::string key, text;
+    };
+    void KeyTexts(std::string_view section, std::vector<KeyText>& out) const;
+    // The same sections in the same order, each with the same keys in the
+    // same order holding the same values (what two saves of them would write
+    // alike, the kept file sections aside).
+    bool SameContent(const Profile& other) const;
 
     // A section the user may edit in the file while the program runs:
     // ReloadSection() takes it from the file as the file now holds it (none
@@ -92,37 +103,54 @@ private:
     struct Value {
         Kind kind = Kind::Int;
         int i = 0;
-        std::string s;
-        std::vector<std::uint8_t> b;
+        // The text of a string, the bytes of a binary value (a float or a
+        // double is held without an allocation of its own).
+        std::string bytes;
     };
     // A section's entries in the order first written, found through a hash
     // table of their positions (open addressing; 0 marks a free slot, else
     // position + 1). Positions, not pointers: a copy of a section (a reload)
-    // stands alone.
+    // stands alone. Only the first `size` entries are live: the others are
+    // kept, with their strings' storage, for the next entries added after a
+    // Clear() or Remove(), so a profile written again allocates nothing new.
     struct Section {
         struct Entry {
             std::string key;
             Value value;
         };
         std::vector<Entry> entries;
+        std::size_t size = 0;
         std::vector<std::uint32_t> slots;
         const Entry* Find(std::string_view key) const;
-        Entry& Add(std::string_view key);  // the key is not there yet
+        const Entry* Find(std::string_view key, std::size_t hash) const;
+        // The key is not there yet; keptKey: the kept entry it takes holds that key already.
+        Entry& Add(std::string_view key, std::size_t hash, bool keptKey = false);
+        // The kept entry the next Add takes holds this key.
+        bool KeptKeyIs(std::string_view key) const;
         void Erase(const Entry& e);
-        void Index();  // rebuilds the table from the entries
+        void Index();  // rebuilds the table from the live entries
+        void Empty();  // no entry live; the storage is kept
+        const Entry* begin() const { return entries.data(); }
+        const Entry* end() const { return entries.data() + size; }
     };
     using FileSections = std::map<std::string, std::optional<Section>>;
     static void AppendText(std::string& out, const Value& v);
     void ClearLocked();
+    // The section of that name, if there is one: the one found last is kept,
+    // since the walks read and write many keys of one section in a row.
+    const Section* FindSection(std::string_view name) const;
     const Value* Find(std::string_view section, std::string_view key) const;
-    void Put(std::string_view section, std::string_view key, Value v);
+    // The value stored under the key, added (an Int 0) when missing; null
+    // when the section or key name is not one the file can hold (keyChecked:
+    // the caller has checked the key's).
+    Value* Slot(std::string_view section, std::string_view key, bool keyChecked = false);
     // The named sections as the file holds them (nullopt: the file has none);
     // false when the file exists but cannot be read.
     bool ReadFileSections(const std::vector<std::string>& names, FileSections& out) const;
     // The memory's sections, those of `file` in place of their namesakes.
     std::string Serialize(const FileSections& file = {}) const;
     // Returns the number of lines that could not be read.
-    int Parse(const std::string& text);
+    int Parse(std::string_view text);
 
     std::string company_, app_;
     std::filesystem::path path_;
@@ -137,6 +165,9 @@ private:
     std::unordered_map<std::string, Section, NameHash, std::equal_to<>> sections_;
     std::vector<std::string> fileSections_;  // KeepFileSection
     std::vector<Section> spare_;             // emptied sections, their storage kept (ClearLocked)
+    // The section FindSection found last (nodes of sections_ stay where they
+    // are until erased; every erase forgets it).
+    mutable const std::pair<const std::string, Section>* lastSection_ = nullptr;
 };
 
 // The running program's profile. SetAppProfile installs it (the application

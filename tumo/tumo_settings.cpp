@@ -36,7 +36,7 @@ bool IsGridStyle(double v) { return v == 0 || v == 2; }
 void VisitColors(Visitor& v, TumoColors& c, const std::string& prefix) {
     static const char* const kNames[] = {"plot1Color",  "plot2Color", "mergeColor",  "gridColor",    "subGridColor",
                                          "tickColor",   "cursorColor", "markerColor", "graphBkgColor"};
-    for (int i = 0; i < 9; ++i) v.Color(prefix + kNames[i], c.words[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 9; ++i) v.Color(settings::Key(prefix, kNames[i]), c.words[static_cast<std::size_t>(i)]);
 }
 
 void Visit(Visitor& v, const SettingsServices& s) {

@@ -46,12 +46,11 @@ void VisitColors(Visitor& v, KorvoColors& c, const std::string& prefix) {
     static const char* const kNames[] = {"plot1Color", "plot2Color",  "plot3Color",   "plot4Color",
                                          "plot5Color", "plot6Color",  "gridColor",    "subGridColor",
                                          "tickColor",  "cursorColor", "markerColor", "graphBkgColor"};
-    for (int i = 0; i < 12; ++i) v.Color(prefix + kNames[i], c.words[static_cast<std::size_t>(i)]);
-    v.Color(prefix + "graphTxtColor", c.words[KorvoColors::kGraphText]);
-    for (int i = 0; i < kKorvoOverlayColors; ++i) {
-        const std::string name = i < 10 ? "OvrlyColor" : "OverlayColor";
-        v.Color(prefix + name + std::to_string(i + 1), c.words[static_cast<std::size_t>(KorvoColors::kOverlay1 + i)]);
-    }
+    for (int i = 0; i < 12; ++i) v.Color(settings::Key(prefix, kNames[i]), c.words[static_cast<std::size_t>(i)]);
+    v.Color(settings::Key(prefix, "graphTxtColor"), c.words[KorvoColors::kGraphText]);
+    for (int i = 0; i < kKorvoOverlayColors; ++i)
+        v.Color(settings::Key(prefix, i < 10 ? "OvrlyColor" : "OverlayColor", i + 1),
+                c.words[static_cast<std::size_t>(KorvoColors::kOverlay1 + i)]);
 }
 
 void Visit(Visitor& v, KorvoAppSettings& app, const SettingsServices& s) {

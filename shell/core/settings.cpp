@@ -67,7 +67,7 @@ bool IsAcParType(double v) { return v >= 0 && v < int{kAcParTypeCount}; }
 bool IsAxisRange(double v) { return v > 0; }
 
 void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
-    auto key = [&](const std::string& name) { return prefix + name; };
+    auto key = [&](std::string_view name) { return settings::Key(prefix, name); };
     v.Color(key("plot1Color"), c.plot1);
     v.Color(key("plot2Color"), c.plot2);
     v.Color(key("plot3Color"), c.plot3);
@@ -79,20 +79,20 @@ void VisitColors(Visitor& v, GraphColors& c, const std::string& prefix) {
     v.Color(key("markerColor"), c.marker);
     v.Color(key("graphBkgColor"), c.graphBackground);
     for (int i = 0; i < kOverlayColorCount; ++i)
-        v.Color(key("OverlayColor" + std::to_string(i + 1)), c.overlay[static_cast<std::size_t>(i)]);
+        v.Color(settings::Key(prefix, "OverlayColor", i + 1), c.overlay[static_cast<std::size_t>(i)]);
 }
 
 // The real-time frequency-response views index their axis and unit lists
 // with the stored values, so those are checked too.
 void VisitFrView(Visitor& v, FrViewParams& p, const std::string& prefix, bool (*isSmoothing)(double),
                  bool realTime) {
-    auto key = [&](const std::string& name) { return prefix + name; };
-    v.Int(key("FilteredSmoothing").c_str(), p.filteredSmoothing);
-    v.Int(key("AxisType").c_str(), p.axisType, nullptr, realTime ? IsFreqAxisType : nullptr);
-    v.Int(key("Smoothing").c_str(), p.smoothing, nullptr, isSmoothing);
-    v.Int(key("LevelUnits").c_str(), p.levelUnits);
-    v.Int(key("APLunits").c_str(), p.apLevelUnits, nullptr, realTime ? IsPressureUnits : nullptr);
-    v.Int(key("SPLref283V").c_str(), p.splRef283V);
+    auto key = [&](std::string_view name) { return settings::Key(prefix, name); };
+    v.Int(key("FilteredSmoothing"), p.filteredSmoothing);
+    v.Int(key("AxisType"), p.axisType, nullptr, realTime ? IsFreqAxisType : nullptr);
+    v.Int(key("Smoothing"), p.smoothing, nullptr, isSmoothing);
+    v.Int(key("LevelUnits"), p.levelUnits);
+    v.Int(key("APLunits"), p.apLevelUnits, nullptr, realTime ? IsPressureUnits : nullptr);
+    v.Int(key("SPLref283V"), p.splRef283V);
 }
 
 void Visit(Visitor& v, AppSettings& app, const SettingsServices& s) {

@@ -1,6 +1,7 @@
 #include "shell/ui/settings_walk.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -13,9 +14,22 @@ bool IsFlag(double v) { return v == 0 || v == 1; }
 bool IsSeparator(double v) { return v == ',' || v == '.'; }
 bool IsColor(double v) { return v >= 0 && v <= 0xFFFFFF; }
 
-void Visitor::Color(const std::string& key, ColorRef& field) {
+Key::Key(std::string_view prefix, std::string_view name, int number) {
+    char digits[16];
+    const std::string_view num(digits, number < 0 ? 0 : std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    const std::size_t n = prefix.size() + name.size() + num.size();
+    if (n < sizeof buf_) {
+        char* p = std::copy(prefix.begin(), prefix.end(), buf_);
+        p = std::copy(name.begin(), name.end(), p);
+        *std::copy(num.begin(), num.end(), p) = '\0';
+    } else {
+        long_.append(prefix).append(name).append(num);
+    }
+}
+
+void Visitor::Color(const char* key, ColorRef& field) {
     std::int32_t v = static_cast<std::int32_t>(field);
-    Int(key.c_str(), v, nullptr, IsColor);
+    Int(key, v, nullptr, IsColor);
     field = static_cast<ColorRef>(v);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/ui/graph_colors.h"
 
@@ -28,6 +29,21 @@ bool IsFlag(double v);       // 0 or 1
 bool IsSeparator(double v);  // '.' or ','
 bool IsColor(double v);      // 0x00BBGGRR
 
+// A key made of a prefix, a name and, when given, a number ("BW",
+// "OverlayColor", 3 gives "BWOverlayColor3"), built in a buffer of its own: a
+// walk makes many such keys, and a short one allocates nothing.
+class Key {
+public:
+    Key(std::string_view prefix, std::string_view name, int number = -1);
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    operator const char*() const { return long_.empty() ? buf_ : long_.c_str(); }
+
+private:
+    char buf_[48];
+    std::string long_;  // a key longer than the buffer
+};
+
 // One pass over every key: the loader reads, the saver writes.
 class Visitor {
 public:
@@ -40,7 +56,7 @@ public:
     // A stored value that is not finite or that ok refuses keeps the field.
     virtual void Double(const char* key, double& field, Check ok = nullptr) = 0;
     virtual void String(const char* key, std::string& field) = 0;
-    void Color(const std::string& key, ColorRef& field);
+    void Color(const char* key, ColorRef& field);
     // A scalar reached through its getter and setter.
     void Scalar(const char* key, int (*get)(), void (*set)(int), Check ok = nullptr);
 

@@ -132,6 +132,125 @@ TEST_F(ProfileTest, EveryKeyIsFoundAfterRemovalsClearsAndReloads) {
     expectHolds(p, "Other", fewer, {});
 }
 
+// A key written again takes the new kind and value whatever it held, also
+// when its storage comes from a key removed or cleared before (a long string
+// first, then shorter values and other kinds). The oracle is the file's text
+// written out by hand.
+TEST_F(ProfileTest, AKeyWrittenAgainHoldsOnlyItsNewValue) {
+    const std::string longText(100, 'x');
+    const unsigned char bytes[5] = {1, 2, 0, 0xfe, 0x7f};
+    plat::Profile p = Make();
+    p.SetString("Settings", "AVeryLongKeyNameBeyondShortStrings", longText);
+    p.SetBinary("Settings", "Blob", bytes, 5);
+    p.SetInt("Settings", "Num", 3);
+    p.SetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", -12);  // string -> int in place
+    p.SetString("Settings", "Blob", "a\\b");                        // binary -> string
+    p.SetFloat("Settings", "Num", 1.0f);                               // int -> binary
+    p.Remove("Settings", "Blob");
+    p.SetInt("Settings", "Later", 9);  // takes the removed entry's storage
+    ASSERT_TRUE(p.Save());
+    const auto fileText = [&] {
+        std::ifstream f(p.FilePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    EXPECT_EQ(fileText(),
+              "# SorvSoftware Sorv settings\n\n[Settings]\nAVeryLongKeyNameBeyondShortStrings=i:-12\n"
+              "Num=b:0000803f\nLater=i:9\n");
+
+    // Cleared and written again with fewer keys, of other kinds, in another section order.
+    p.Clear();
+    p.SetBinary("Devices", "B", bytes, 2);
+    p.SetString("Settings", "Later", "");
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(fileText(), "# SorvSoftware Sorv settings\n\n[Devices]\nB=b:0102\n\n[Settings]\nLater=s:\n");
+    EXPECT_EQ(p.Keys("Settings"), std::vector<std::string>{"Later"});
+    EXPECT_FALSE(p.Has("Settings", "Num"));
+    EXPECT_EQ(p.GetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", 5), 5);
+
+    // Loading replaces everything the memory held, and saving gives the file's text back.
+    const std::string text = "# SorvSoftware Sorv settings\n\n[Settings]\nS=s:" + longText +
+                             "\nN=i:4\n\n[Options]\nF=b:0000c0bf\n";
+    WriteRaw(text);
+    ASSERT_TRUE(p.Load());
+    EXPECT_FALSE(p.Has("Devices", "B"));
+    EXPECT_EQ(p.GetString("Settings", "S"), longText);
+    float f = 0;
+    ASSERT_TRUE(p.GetFloat("Options", "F", f));
+    EXPECT_EQ(f, -1.5f);
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(fileText(), text);
+}
+
+// Two profiles hold the same content when a save of each would write the
+// same sections: one change of any kind (a value, its kind, a key's place, a
+// section's place, a key more) makes them differ, whatever storage each reuses.
+TEST_F(ProfileTest, SameContentMeansTheSameFileWouldBeWritten) {
+    const auto fill = [](plat::Profile& p) {
+        p.SetInt("Options", "A", 1);
+        p.SetString("Options", "S", "text");
+        p.SetFloat("Settings", "F", 0.5f);
+        p.SetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", 2);
+    };
+    struct Case {
+        const char* name;
+        void (*change)(plat::Profile&);
+    };
+    const Case cases[] = {
+        {"another int", [](plat::Profile& p) { p.SetInt("Options", "A", 3); }},
+        {"another string", [](plat::Profile& p) { p.SetString("Options", "S", "texT"); }},
+        {"an int as a string", [](plat::Profile& p) { p.SetString("Options", "A", "1"); }},
+        {"a float of another bit", [](plat::Profile& p) { p.SetFloat("Settings", "F", std::nextafter(0.5f, 1.0f)); }},
+        {"a key moved to the end", [](plat::Profile& p) {
+             p.Remove("Options", "A");
+             p.SetInt("Options", "A", 1);
+         }},
+        {"a key more", [](plat::Profile& p) { p.SetInt("Settings", "B", 0); }},
+        {"a key less", [](plat::Profile& p) { p.Remove("Settings", "F"); }},
+        {"sections in another order", [](plat::Profile& p) {
+             p.Clear();
+             p.SetFloat("Settings", "F", 0.5f);
+             p.SetInt("Settings", "AVeryLongKeyNameBeyondShortStrings", 2);
+             p.SetInt("Options", "A", 1);
+             p.SetString("Options", "S", "text");
+         }},
+    };
+    plat::Profile a = Make(), b("SorvSoftware", "Other", root_);
+    fill(a);
+    // b reuses the storage of other content before it takes the same.
+    b.SetString("Settings", "AVeryLongKeyNameBeyondShortStrings", std::string(40, 'y'));
+    b.SetInt("Devices", "X", 4);
+    b.Clear();
+    fill(b);
+    EXPECT_TRUE(a.SameContent(b));
+    EXPECT_TRUE(b.SameContent(a));
+    EXPECT_TRUE(a.SameContent(a));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.Clear();
+        fill(b);
+        c.change(b);
+        EXPECT_FALSE(a.SameContent(b));
+        EXPECT_FALSE(b.SameContent(a));
+    }
+}
+
+// The reader's lines: blanks and tabs around a line, CR LF ends, no end on
+// the last line, comments and empty lines; a string keeps its trailing blanks.
+TEST_F(ProfileTest, LinesReadAsWrittenWhateverTheirEnds) {
+    WriteRaw("; comment\r\n\n  [Settings]\t\r\n\tA =i:5 \r\nS=s:two  \r\n# x\n\nB=b:ff\nLast=i:-1");
+    plat::Profile p = Make();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(p.Keys("Settings"), (std::vector<std::string>{"A", "S", "B", "Last"}));
+    EXPECT_EQ(p.GetInt("Settings", "A", 0), 5);
+    EXPECT_EQ(p.GetString("Settings", "S"), "two  ");
+    unsigned char b = 0;
+    ASSERT_TRUE(p.GetBinary("Settings", "B", &b, 1));
+    EXPECT_EQ(b, 0xff);
+    EXPECT_EQ(p.GetInt("Settings", "Last", 0), -1);
+}
+
 TEST_F(ProfileTest, BinaryOfAnotherSizeOrNonFiniteIsRefused) {
     plat::Profile p = Make();
     p.SetDouble("Devices", "LineInFSmV", 2.0);  // 8 bytes where a float is asked for

@@ -97,12 +97,23 @@ wxDialog* InnermostModalDialog() {
 
 // Looks at a dialog that did not end on its Cancel before it is ended directly.
 constexpr int kCancelLooks = 10;
+// Looks at an ended dialog that is not destroyed yet before the top window
+// closes all the same.
+constexpr int kGoneLooks = 10;
+
+// Whether the top-level window at `w` still exists (compared, never used).
+bool StillThere(const void* w) {
+    for (wxWindow* t : wxTopLevelWindows)
+        if (t == w) return true;
+    return false;
+}
 
 }  // namespace
 
 // A modal window ends first, as its Cancel would, one per look so that its
-// modal loop unwinds before the next: closing the main frame under a modal
-// dialog destroys what the dialog's loop and its caller still use.
+// modal loop unwinds before the next, and the main frame closes once the
+// last one is destroyed: closing the main frame under a modal dialog
+// destroys what the dialog's loop and its caller still use.
 TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
     InstallTerminateHandler();
     timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -113,6 +124,7 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
             if (d != cancelled_) {
                 cancelled_ = d;
                 looks_ = 0;
+                gone_ = 0;
             }
             if (looks_++ == 0) {
                 const int escape = d->GetEscapeId();
@@ -124,6 +136,11 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
             }
             return;
         }
+        // An ended dialog lives on until its modal loop has unwound and its
+        // caller has let it go (often a window on the caller's stack, a
+        // child of the main frame): destroying the frame first would
+        // destroy it under its caller.
+        if (cancelled_ && StillThere(cancelled_) && gone_++ < kGoneLooks) return;
         pending_ = false;
         cancelled_ = nullptr;
         if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();

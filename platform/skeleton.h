@@ -30,7 +30,9 @@ bool TakeTerminateRequest();
 // Watches for a termination request and then closes the top window the
 // ordinary way, so the program saves its settings; modal dialogs open at
 // that moment end first, each as its Cancel would (or, when Cancel does not
-// end it within two seconds, with the Cancel result). The application object owns
+// end it within two seconds, with the Cancel result), and the top window
+// closes once the last of them is destroyed (or two seconds after it
+// ended). The application object owns
 // one from OnInit to OnExit; a request that came before it is handled at its
 // first look.
 class TerminateWatcher {
@@ -45,6 +47,7 @@ private:
     bool pending_ = false;              // a request waits for the modal dialogs to end
     const void* cancelled_ = nullptr;   // the dialog last sent Cancel
     int looks_ = 0;                     // looks since then
+    int gone_ = 0;                      // looks since it ended, waiting for it to be destroyed
 };
 
 class SkeletonFrame : public wxFrame {

@@ -75,6 +75,9 @@ TEST_P(TerminateWithWindow, TheWindowEndsAsItsCancelWouldThenTheFrameCloses) {
         // The watcher looks every 200 ms; generous for a loaded machine.
         ended = testgui::PumpUntil([&] { return !dlg.IsModal(); }, 20000);
         result = dlg.GetReturnCode();
+        // The ended window lives on a while before its loop unwinds (a
+        // loaded machine; its caller's work): more than a look of the watcher.
+        testgui::Pump(700);
         EXPECT_FALSE(frameClosing) << "the frame closed under the window";
         if (dlg.IsModal()) dlg.EndModal(wxID_OK);
     });

@@ -49,8 +49,7 @@ void InstallToolkitServices() {
 bool OpenHelp(const std::string& program, wxWindow* parent) {
     auto file = FindHelpFile(program);
     if (!file) {
-        MessageBox("The user manual (" + HelpFileName(program) + ") was not found beside the program.",
-                   wxOK | wxICON_EXCLAMATION, parent);
+        MessageBox(HelpNotFoundText(program), wxOK | wxICON_EXCLAMATION, parent);
         return false;
     }
     // A file URL made from the path, handed to the desktop's browser launcher.

@@ -151,9 +151,7 @@ void CVamApp::SaveSettings() {
 }
 
 void CVamApp::SetHelpPath() {
-    std::string name(kProgram);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    helpPath_ = plat::FindHelpFile(kProgram).value_or(plat::ExecutableDir() / (name + ".html"));
+    helpPath_ = plat::FindHelpFile(kProgram).value_or(plat::ExecutableDir() / plat::HelpFileName(kProgram));
 }
 
 SorvAboutDlg::SorvAboutDlg(wxWindow* parent) : CAboutDlg(parent, "SORV", kProgram, kVersion) {}

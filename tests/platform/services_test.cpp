@@ -2,11 +2,17 @@
 // code gets when no toolkit service is installed, and with a replacement.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/help.h"
 #include "platform/message_box.h"
 #include "platform/post.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,6 +79,40 @@ TEST(HelpLookup, TheManualIsTheLowerCaseProgramNameAndAMissingOneIsNotFound) {
     EXPECT_EQ(plat::HelpFileName("Tumo"), "tumo.html");
     EXPECT_FALSE(plat::FindHelpFile("NoSuchProgramHere").has_value());
     EXPECT_FALSE(plat::ExecutableDir().empty());
+}
+
+// A manual put in any folder the not-found message names is the one found;
+// the first folder named wins.
+TEST(HelpLookup, AManualInAnyFolderTheMessageNamesIsFound) {
+    const std::string program = "HelpLookupProbe" + std::to_string(::getpid());
+    const std::string text = plat::HelpNotFoundText(program);
+    std::vector<fs::path> named;
+    for (std::size_t at = text.find('\n'); at != std::string::npos;) {
+        const std::size_t end = text.find('\n', at + 1);
+        named.emplace_back(text.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+        at = end;
+    }
+    ASSERT_EQ(named.size(), 3u) << text;
+    EXPECT_EQ(named[0], fs::canonical("/proc/self/exe").parent_path());
+    const fs::path manual = plat::HelpFileName(program);
+    std::vector<fs::path> made;
+    for (std::size_t i = named.size(); i-- > 0;) {
+        std::error_code ec;
+        if (!fs::exists(named[i])) {
+            fs::create_directories(named[i], ec);
+            made.push_back(named[i]);
+        }
+        std::ofstream(named[i] / manual) << "<html></html>";
+        EXPECT_EQ(plat::FindHelpFile(program), named[i] / manual) << i;
+    }
+    for (const fs::path& folder : named) fs::remove(folder / manual);
+    EXPECT_FALSE(plat::FindHelpFile(program).has_value());
+    // Only the folders made here go, with the share folders they needed.
+    for (const fs::path& folder : made) {
+        std::error_code ec;
+        for (fs::path p = folder; p != named[0].parent_path() && fs::is_empty(p, ec); p = p.parent_path())
+            fs::remove(p, ec);
+    }
 }
 
 }  // namespace

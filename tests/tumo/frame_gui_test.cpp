@@ -2,7 +2,8 @@
 // Xvfb: the command line's document, Open and Overlay > Load of refused files,
 // File Info, the exports, the CSV format, RLC at the cursor, the start and stop
 // spins, the stepped-sine start of a profile, the disabled items of features
-// still to come, and the placement kept across a restart.
+// still to come, the missing user manual's message, and the placement kept
+// across a restart.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -190,6 +191,17 @@ TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
     const std::string before = ReadAll(dir.Path() / "saved.tum");
     Menu(wxID_SAVE);
     EXPECT_EQ(ReadAll(dir.Path() / "saved.tum"), before);
+}
+
+// Help > User manual without a manual says where it was looked for: the
+// program's own folder and the two share folders beside it.
+TEST_F(TumoFrame, UserManualMissingNamesEveryFolderSearched) {
+    ASSERT_TRUE(Start());
+    Menu(wxID_HELP);
+    const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+    const fs::path root = bin.parent_path();
+    EXPECT_EQ(LastBox(), "The user manual (tumo.html) was not found. It is looked for in:\n" + bin.string() + "\n" +
+                             (root / "share" / "tumo").string() + "\n" + (root / "share" / "doc" / "tumo").string());
 }
 
 TEST_F(TumoFrame, StartAndStopSpinsRefuseCrossing) {

@@ -31,12 +31,16 @@ namespace {
 constexpr int kEndMs = 20000;
 
 // Keys typed into the window whose title matches `into` ("" the main
-// window); an entry "type:<text>" types the text. Then the window titled
-// `until` shows (with a leading '!': the window titled so is gone).
+// window); an entry "type:<text>" types the text ($ROOT: the test's folder),
+// "click:<x>,<y>" clicks there in the window. Then the window titled `until`
+// shows (with a leading '!': the window titled so is gone). With `again`,
+// the keys go again now and then while it does not and the window they go
+// into is still there (a file dialog's completion can take the Return).
 struct Step {
     std::string into;
     std::vector<std::string> keys;
     std::string until;
+    bool again = false;
 };
 
 struct StateCase {
@@ -87,25 +91,41 @@ bool Reach(pid_t pid, const std::string& main, const std::vector<Step>& steps, c
         if (i == 0) {
             reached = testprog::TypeKeysUntil(window, s.keys, done, 60000, 10000);
         } else {
-            std::vector<std::string> keys;
-            const auto flush = [&] {
-                if (!keys.empty()) testprog::TypeKeys(window, keys);
-                keys.clear();
-            };
-            for (const std::string& k : s.keys) {
-                if (k.rfind("type:", 0) == 0) {
-                    flush();
-                    std::string text = k.substr(5);
-                    if (const auto at = text.find("$ROOT"); at != std::string::npos) text.replace(at, 5, root.string());
-                    testprog::TypeText(window, text);
-                } else {
-                    keys.push_back(k);
+            bool clicked = false;  // keys after a click go to what it opened (a menu holds the keyboard)
+            const auto typeAll = [&] {
+                std::vector<std::string> keys;
+                const auto flush = [&] {
+                    if (keys.empty()) return;
+                    if (clicked) {
+                        std::vector<std::string> args = {"xdotool", "key", "--delay", "150"};
+                        args.insert(args.end(), keys.begin(), keys.end());
+                        testprog::CommandOutput(args);
+                    } else {
+                        testprog::TypeKeys(window, keys);
+                    }
+                    keys.clear();
+                };
+                for (const std::string& k : s.keys) {
+                    if (k.rfind("type:", 0) == 0) {
+                        flush();
+                        std::string text = k.substr(5);
+                        if (const auto at = text.find("$ROOT"); at != std::string::npos) text.replace(at, 5, root.string());
+                        testprog::TypeText(window, text);
+                    } else if (k.rfind("click:", 0) == 0) {
+                        flush();
+                        clicked = testprog::ClickAt(window, std::stoi(k.substr(6)), std::stoi(k.substr(k.find(',') + 1)));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    } else {
+                        keys.push_back(k);
+                    }
                 }
-            }
-            flush();
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!(reached = done()) && std::chrono::steady_clock::now() < end)
+                flush();
+            };
+            typeAll();
+            for (int look = 1; look <= 150 && !(reached = done()); ++look) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (s.again && look % 15 == 0 && !testprog::FindWindow(pid, s.into, 0).empty()) typeAll();
+            }
         }
         if (!reached) {
             ADD_FAILURE() << "step " << i << ": " << s.until << " did not come";
@@ -134,7 +154,7 @@ TEST_P(ProgramsEndRequest, EndsWithinSecondsWithExitCodeZeroAndItsSettings) {
     const auto& [c, sig] = GetParam();
     const fs::path root = NewRoot("end-request");
     Damaged(root, "damaged.hsw");
-    Damaged(root, "damaged.tum");
+    Damaged(root, "damaged.spl");
     const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root);
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
@@ -159,14 +179,20 @@ INSTANTIATE_TEST_SUITE_P(
                         {"Tab", "type:-5", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
                          "Tab", "Tab", "Tab", "space"},
                         "^Tumo$"}}},
+            // Tools > Integrating SPL meter, its File > Open (a click on the
+            // meter's File button) of a file it refuses: the box over the meter.
+            StateCase{"Sorv", "the integrating SPL meter, its box of a refused file",
+                      {{kMain, {"alt+t", "i"}, "^SPL meter"},
+                       {"^SPL meter", {"click:20,10", "o"}, "^Open$"},
+                       {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/damaged.spl", "Return"}, "^Sorv$", true}}},
             StateCase{"Korvo", "File > Open", {{kMain, {"ctrl+o"}, "^Open$"}}},
             StateCase{"Korvo", "the box of a failed open",
                       {{kMain, {"ctrl+o"}, "^Open$"},
-                       {"^Open$", {"ctrl+l", "type:$ROOT/damaged.hsw", "Return"}, "^Korvo$"}}},
-            // A note typed into File > Info: the document is changed.
+                       {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/damaged.hsw", "Return"}, "^Korvo$", true}}},
+            // A note typed into File > Info, then its OK: the document is changed.
             StateCase{"Tumo", "an unsaved document",
                       {{kMain, {"alt+f", "i"}, "^File Info$"},
-                       {"^File Info$", {"type:note", "Tab", "Tab", "Return"}, "!^File Info$"}}}),
+                       {"^File Info$", {"Tab", "type:note", "ctrl+Tab", "Tab", "space"}, "!^File Info$"}}}),
         ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
     [](const ::testing::TestParamInfo<std::tuple<StateCase, int>>& i) {
         const StateCase& c = std::get<0>(i.param);

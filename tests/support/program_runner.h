@@ -203,6 +203,13 @@ inline bool TypeText(const std::string& window, const std::string& text) {
     return true;
 }
 
+// A click of the first mouse button at (x, y) in a window, as a user clicks.
+inline bool ClickAt(const std::string& window, int x, int y) {
+    return !CommandOutput({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
+                           "click", "1", "getmouselocation"})
+                .empty();
+}
+
 // Sends `sig` and waits for the end: the wait status, or -1 when the program
 // still runs after limitMs (it is then killed).
 inline int SignalAndWait(pid_t pid, int sig, int limitMs) {

@@ -170,9 +170,10 @@ bool DriverHolds(const Side& s) {
     return false;
 }
 
-// The side's device stopped: no callback any more, the text, the notice.
+// The side's device stopped: no callback any more, the text, the notice
+// (once, whoever finds it first).
 void ReportStopped(Side& s) {
-    s.stalled.store(true);
+    if (s.stalled.exchange(true)) return;
     s.running.store(false);
     const std::string text = StoppedText(s.deviceName);
     SetErrorText(text);
@@ -210,6 +211,21 @@ void WatchStall(Side& s) {
         s.stream->MarkStalled();
     }
     ReportStopped(s);
+}
+
+// Whether the side's device stopped: reported already, or its host says so
+// now (reported then, as the watch would).
+bool SideStopped(Side& s) {
+    if (!s.open.load()) return false;
+    if (s.stalled.load()) return true;
+    if (!s.running.load()) return false;
+    {
+        std::unique_lock lock(s.streamMutex, std::try_to_lock);
+        if (!lock || !s.stream || !s.stream->SelfClocked() || !s.stream->Lost()) return false;
+        s.stream->MarkStalled();
+    }
+    ReportStopped(s);
+    return true;
 }
 
 void WorkerLoop(Side& s) {
@@ -436,6 +452,11 @@ Side gIn(WaveDir::In);
 }  // namespace
 
 void WaveSetStoppedProc(WaveStoppedProc proc) { gStoppedProc.store(proc); }
+
+bool WaveDeviceStopped() {
+    const bool in = SideStopped(gIn);
+    return SideStopped(gOut) || in;
+}
 
 std::string WaveStoppedText() {
     std::lock_guard lock(gErrorMutex);

@@ -68,6 +68,11 @@ using WaveStoppedProc = void (*)(bool output);
 void WaveSetStoppedProc(WaveStoppedProc proc);
 // The text of the last stop, "" before any.
 std::string WaveStoppedText();
+// Whether the device of an open side stopped: reported already, or its host
+// says now that the device or its server went away (then reported as the
+// watch reports it). A window that meets an input overrun asks: the overrun
+// of a device that went away is its stop.
+bool WaveDeviceStopped();
 // The engine message a run posts to its window when its device stopped;
 // the window ends the run as its Stop would and shows WaveStoppedText().
 inline constexpr unsigned UM_DEVICE_STOPPED = 0x717;

@@ -11,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -75,13 +73,18 @@ int HexDigit(char c) {
 }
 
 // The file's bytes into `text`, read straight into its storage; false when
-// the file cannot be opened or read.
+// the file cannot be opened or read, or is no regular file (opened without
+// waiting, so a named pipe never blocks and a device is never read).
 bool ReadWholeFile(const fs::path& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
     // One byte more than the file holds, so the read that meets its end needs no more room.
-    text.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
+    text.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096);
     std::size_t n = 0;
     bool ok = true;
     for (;;) {
@@ -400,13 +403,9 @@ bool Profile::ReadFileSections(const std::vector<std::string>& names, FileSectio
     out.clear();
     std::error_code ec;
     std::string text;
-    if (fs::exists(fs::symlink_status(path_, ec))) {
-        std::ifstream f(path_, std::ios::binary);
-        std::ostringstream ss;
-        if (f) ss << f.rdbuf();
-        if (!f || f.bad() || fs::is_directory(path_, ec)) return false;
-        text = ss.str();
-    }
+    // A file that is there but cannot be read (no regular file: a named
+    // pipe, a device, a folder) gives nothing; the caller keeps what it has.
+    if (fs::exists(fs::symlink_status(path_, ec)) && !ReadWholeFile(path_, text)) return false;
     Profile file(company_, app_, fs::path("/nonexistent"));
     file.Parse(text);
     for (const std::string& name : names) {

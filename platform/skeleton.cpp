@@ -1,14 +1,21 @@
 #include "platform/skeleton.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <vector>
+
+#include <dlfcn.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
 #include "platform/profile.h"
@@ -76,8 +83,8 @@ void InstallTerminateHandler() {
         sa.sa_handler = OnTerminateSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
+        // A closed terminal or a lost login (SIGHUP) ends the program as a logout does.
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &sa, nullptr);
         return true;
     }();
     (void)installed;
@@ -87,19 +94,32 @@ bool TakeTerminateRequest() { return gTerminateRequested.exchange(false); }
 
 namespace {
 
-// The modal dialog shown last, or null.
-wxDialog* InnermostModalDialog() {
-    wxDialog* found = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) found = d;
-    return found;
-}
+// Every dialog in its modal loop, the one shown last at the back, as the
+// toolkit announces them: its own message boxes and file dialogs included,
+// which are not among its top-level windows.
+class ModalDialogs : public wxModalDialogHook {
+public:
+    ModalDialogs() { Register(); }
+    wxDialog* Innermost() const { return shown_.empty() ? nullptr : shown_.back(); }
 
-// Looks at a dialog that did not end on its Cancel before it is ended directly.
-constexpr int kCancelLooks = 10;
-// Looks at an ended dialog that is not destroyed yet before the top window
-// closes all the same.
-constexpr int kGoneLooks = 10;
+protected:
+    int Enter(wxDialog* dialog) override {
+        shown_.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        const auto it = std::find(shown_.rbegin(), shown_.rend(), dialog);
+        if (it != shown_.rend()) shown_.erase(std::next(it).base());
+    }
+
+private:
+    std::vector<wxDialog*> shown_;
+};
+
+ModalDialogs& Modals() {
+    static ModalDialogs modals;
+    return modals;
+}
 
 // Whether the top-level window at `w` still exists (compared, never used).
 bool StillThere(const void* w) {
@@ -108,14 +128,64 @@ bool StillThere(const void* w) {
     return false;
 }
 
+// The modal dialog shown last, or null.
+wxDialog* InnermostModalDialog() {
+    if (wxDialog* d = Modals().Innermost()) return d;
+    wxDialog* found = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) found = d;
+    return found;
+}
+
+// A question with a No button (whether to save changes) is answered No,
+// every other box ends as its Cancel.
+bool AnswersNo(const wxDialog& d) {
+    const auto* box = dynamic_cast<const wxMessageDialogBase*>(&d);
+    return box && (box->GetMessageDialogStyle() & wxNO);
+}
+
+// Ends a dialog the toolkit shows natively (a message box, a file dialog:
+// its own loop, outside the toolkit's windows) with the native answer; false
+// when it is no such dialog.
+bool AnswerNativeDialog(wxDialog& d) {
+#ifdef __WXGTK__
+    // The calls are looked up in the process, where the toolkit loaded them.
+    using TypeFn = unsigned long (*)();
+    using IsAFn = int (*)(void*, unsigned long);
+    using RespondFn = void (*)(void*, int);
+    static const auto dialogType = reinterpret_cast<TypeFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
+    static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto respond = reinterpret_cast<RespondFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    void* widget = d.GetHandle();
+    if (!dialogType || !isA || !respond || !widget || !isA(widget, dialogType())) return false;
+    constexpr int kResponseCancel = -6, kResponseNo = -9;
+    respond(widget, AnswersNo(d) ? kResponseNo : kResponseCancel);
+    return true;
+#else
+    (void)d;
+    return false;
+#endif
+}
+
+// Looks at a dialog that did not end on its Cancel before it is ended directly.
+constexpr int kCancelLooks = 10;
+// Looks at an ended dialog that is not destroyed yet before the top window
+// closes all the same; also the looks before a top window still there after
+// its close (nothing modal up) is closed again.
+constexpr int kGoneLooks = 10;
+
 }  // namespace
 
 // A modal window ends first, as its Cancel would, one per look so that its
 // modal loop unwinds before the next, and the main frame closes once the
 // last one is destroyed: closing the main frame under a modal dialog
-// destroys what the dialog's loop and its caller still use.
+// destroys what the dialog's loop and its caller still use. Nothing here
+// waits: whatever may show a window of its own (a Cancel handler, the
+// frame's close asking to save) runs as a posted event, so a window it shows
+// is ended in turn at a later look.
 TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
     InstallTerminateHandler();
+    Modals();
     timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (!wxTheApp) return;
         if (TakeTerminateRequest()) pending_ = true;
@@ -126,12 +196,16 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
                 looks_ = 0;
                 gone_ = 0;
             }
-            if (looks_++ == 0) {
+            if (!StillThere(d)) {
+                // A native dialog is answered, again when its loop has not ended after a while.
+                if (looks_++ % kCancelLooks == 0 && !AnswerNativeDialog(*d) && looks_ > kCancelLooks && d->IsModal())
+                    d->EndModal(wxID_CANCEL);
+            } else if (looks_++ == 0) {
                 const int escape = d->GetEscapeId();
-                wxCommandEvent cancel(wxEVT_BUTTON, escape == wxID_ANY || escape == wxID_NONE ? wxID_CANCEL : escape);
-                cancel.SetEventObject(d);
-                d->ProcessWindowEvent(cancel);
-            } else if (looks_ > kCancelLooks) {
+                auto* cancel = new wxCommandEvent(wxEVT_BUTTON, escape == wxID_ANY || escape == wxID_NONE ? wxID_CANCEL : escape);
+                cancel->SetEventObject(d);
+                d->GetEventHandler()->QueueEvent(cancel);
+            } else if (looks_ > kCancelLooks && d->IsModal()) {
                 d->EndModal(wxID_CANCEL);
             }
             return;
@@ -141,10 +215,19 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         // child of the main frame): destroying the frame first would
         // destroy it under its caller.
         if (cancelled_ && StillThere(cancelled_) && gone_++ < kGoneLooks) return;
-        pending_ = false;
         cancelled_ = nullptr;
-        if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
-        else wxTheApp->ExitMainLoop();
+        // The frame closes once, and again when it is still there a while
+        // after its close returned (a question it asked was answered), until
+        // the program ends.
+        if (*closing_ || (closed_ && closeLooks_++ < kGoneLooks)) return;
+        closed_ = true;
+        closeLooks_ = 0;
+        *closing_ = true;
+        wxTheApp->CallAfter([closing = closing_] {
+            if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
+            else wxTheApp->ExitMainLoop();
+            *closing = false;
+        });
     });
     timer_->Start(200);
 }

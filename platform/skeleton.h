@@ -19,22 +19,26 @@ void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::strin
 // Writes the frame's normal-position rectangle and its maximised state.
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section);
 
-// Catches SIGTERM and SIGINT (as at the end of a desktop session) for the rest
-// of the process: a request only raises a flag. Programs call it from their
-// application object's constructor, before the toolkit starts, so a request
-// that comes early is never lost. Calling it again does nothing.
+// Catches SIGTERM, SIGINT and SIGHUP (the end of a desktop session, Ctrl+C in
+// the terminal, a closed terminal) for the rest of the process: a request
+// only raises a flag. Programs call it from their application object's
+// constructor, before the toolkit starts, so a request that comes early is
+// never lost. Calling it again does nothing.
 void InstallTerminateHandler();
 // True once for each request received (the flag is cleared).
 bool TakeTerminateRequest();
 
 // Watches for a termination request and then closes the top window the
 // ordinary way, so the program saves its settings; modal dialogs open at
-// that moment end first, each as its Cancel would (or, when Cancel does not
-// end it within two seconds, with the Cancel result), and the top window
-// closes once the last of them is destroyed (or two seconds after it
-// ended). The application object owns
-// one from OnInit to OnExit; a request that came before it is handled at its
-// first look.
+// that moment end first, innermost first, each as its Cancel would (or,
+// when Cancel does not end it within two seconds, with the Cancel result):
+// the toolkit's native message boxes and file dialogs too, a box with a No
+// button (whether to save changes) answered No. The top window closes once
+// the last of them is destroyed (or two seconds after it ended); a question
+// its close asks is answered the same way, and a top window still there
+// two seconds after its close returned is closed again. The application
+// object owns one from OnInit to OnExit; a request that came before it is
+// handled at its first look.
 class TerminateWatcher {
 public:
     TerminateWatcher();
@@ -48,6 +52,10 @@ private:
     const void* cancelled_ = nullptr;   // the dialog last sent Cancel
     int looks_ = 0;                     // looks since then
     int gone_ = 0;                      // looks since it ended, waiting for it to be destroyed
+    bool closed_ = false;               // the top window was asked to close
+    int closeLooks_ = 0;                // looks since then with nothing modal up
+    // While the posted close runs (it may ask a question of its own).
+    std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
 };
 
 class SkeletonFrame : public wxFrame {

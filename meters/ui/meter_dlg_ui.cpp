@@ -22,7 +22,12 @@ CMeterDlg::CMeterDlg(unsigned templateId, wxWindow* parent, const wxString& titl
       plain_(wxFontInfo(10).FaceName(wxS("Arial"))) {
     input = MeterInputFrom(*SorvDeviceSetupGet());
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputBlock(); }, UM_INPUT_BLOCK_READY);
-    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnInputOverrun(); }, UM_INPUT_OVERRUN);
+    // Lost input is the device's stop when the device stopped (a sound server
+    // that died makes both, in either order): the message names the stop.
+    Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) {
+        if (Running() && audio::WaveDeviceStopped()) OnDeviceStopped();
+        else OnInputOverrun();
+    }, UM_INPUT_OVERRUN);
     Bind(plat::EVT_POSTED_MESSAGE, &CMeterDlg::OnPeaks, this, UM_PEAK_LEVELS);
     Bind(plat::EVT_POSTED_MESSAGE, [this](plat::PostedMessageEvent&) { OnDeviceStopped(); }, audio::UM_DEVICE_STOPPED);
     // B/W has no check mark in a meter.

@@ -28,6 +28,13 @@ constexpr long long kStopMs = 2000;
 
 struct ServerDeath : FrameFixture {
     void SetUp() override {
+        // A server that died before, in a case run earlier in this process,
+        // leaves none for this case here: it runs in a process of its own.
+        if (testjack::DeviceServer::DiedInThisProcess()) {
+            ranAlone = true;
+            testjack::ExpectPassesInAProcessOfItsOwn();
+            return;
+        }
         ASSERT_EQ(SorvBuffersAlloc(), 1);
         ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
         SorvGenParamsAttachBuffer();
@@ -41,6 +48,7 @@ struct ServerDeath : FrameFixture {
         for (AnalyzerSetup* s : {SorvSpectrumSetupGet(), SorvTfSetupGet()}) s->sampleRate = 48000;
     }
     void TearDown() override {
+        if (ranAlone) return;
         if (audio::WaveIsInputOpen()) audio::WaveInClose();
         if (audio::WaveIsOutputOpen()) audio::WaveOutClose();
         if (frame) FrameFixture::TearDown();
@@ -54,9 +62,11 @@ struct ServerDeath : FrameFixture {
         EXPECT_LE(testjack::MsOf([&] { testgui::SendMenu(frame, wxID_EXIT); }), kStopMs);
     }
     testjack::DeviceServer server;
+    bool ranAlone = false;  // the case ran in a process of its own
 };
 
 TEST_F(ServerDeath, TheAnalyserStopsWithTheMessageAndMeasuresAgainOnTheLoopback) {
+    if (ranAlone) return;
     Command(kModeSpectrum);
     Command(sorv_id::kRecorderRun);
     ASSERT_TRUE(audio::WaveIsInputOpen()) << testgui::LastBox();
@@ -82,6 +92,7 @@ TEST_F(ServerDeath, TheAnalyserStopsWithTheMessageAndMeasuresAgainOnTheLoopback)
 }
 
 TEST_F(ServerDeath, TheIntegratingMeterStopsWithTheMessageKeepingItsSeconds) {
+    if (ranAlone) return;
     bool ran = false;
     testgui::OnNextModal([&](wxDialog& dlg) {
         auto* d = dynamic_cast<CDlgSPL*>(&dlg);

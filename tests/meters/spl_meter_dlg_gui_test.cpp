@@ -2,11 +2,14 @@
 // process's level history and its graph draws the history's curves.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -16,16 +19,19 @@
 
 #include "audio/bridge.h"
 #include "audio/wave_device.h"
+#include "audio/wave_driver.h"
 #include "meters/ui/meters_register.h"
 #include "meters/spl_history.h"
 #include "meters/ui/spl_meter_dlg_ui.h"
 #include "meters/ui/spl_view_params_ui.h"
+#include "platform/messages.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
 #include "shell/core/frame_modes.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/peak_meter.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/loopback_pump.h"
 #include "tests/support/named_pipe.h"
 
@@ -621,6 +627,98 @@ TEST_F(SplMeterRun, RightMicrophoneChannelReadsSilenceAndAnOverflowStopsTheRun) 
         EXPECT_GE(theSplHistory->secondCount, seconds);  // the history is kept
         EXPECT_FALSE(theSplHistory->IsEmpty());
     });
+}
+
+// A sound card of the test's own: it takes the meter's buffers and hands
+// them back only at a stop; its host says the device went away once `lost`
+// is set (a sound server that died).
+class LosableCard : public audio::WaveDriver {
+public:
+    std::atomic<bool> lost{false};
+    int DeviceCount(audio::WaveDir) override { return 1; }
+    std::string DeviceName(audio::WaveDir, int index) override { return index == 0 ? "Test card" : ""; }
+    int DefaultDevice(audio::WaveDir) override { return 0; }
+    int QueryFormat(audio::WaveDir, int index, int, int, int) override {
+        return index == 0 ? audio::kWaveOk : audio::kWaveErrBadDevice;
+    }
+    int Open(audio::WaveDir, int, int, int, int, audio::WaveDoneProc done, void* context,
+             std::unique_ptr<audio::WaveStream>& out) override {
+        out = std::make_unique<Stream>(*this, done, context);
+        return audio::kWaveOk;
+    }
+
+private:
+    class Stream : public audio::WaveStream {
+    public:
+        Stream(LosableCard& card, audio::WaveDoneProc done, void* context)
+            : card_(card), done_(done), context_(context) {}
+        ~Stream() override { Reset(); }
+        int Queue(audio::WaveHeader* h) override {
+            h->flags.fetch_and(~audio::kWhdrDone);
+            h->flags.fetch_or(audio::kWhdrInQueue);
+            std::lock_guard lock(m_);
+            queue_.push_back(h);
+            return audio::kWaveOk;
+        }
+        int Pause() override { return audio::kWaveOk; }
+        int Restart() override { return audio::kWaveOk; }
+        int Start() override { return audio::kWaveOk; }
+        int Stop() override { return Reset(); }
+        int Reset() override {
+            std::vector<audio::WaveHeader*> back;
+            {
+                std::lock_guard lock(m_);
+                back.swap(queue_);
+            }
+            for (audio::WaveHeader* h : back) {
+                h->bytesRecorded.store(0);
+                h->flags.fetch_and(~audio::kWhdrInQueue);
+                h->flags.fetch_or(audio::kWhdrDone);
+                done_(context_, h);
+            }
+            return audio::kWaveOk;
+        }
+        int Close() override { return Reset(); }
+        bool Lost() override { return card_.lost.load(); }
+
+    private:
+        LosableCard& card_;
+        audio::WaveDoneProc done_;
+        void* context_;
+        std::mutex m_;
+        std::vector<audio::WaveHeader*> queue_;
+    };
+};
+
+// A sound server that dies makes both an input overrun and a stopped
+// device, noticed in either order: the meter's one message names the stop.
+TEST_F(SplMeterWindow, AnOverrunAndAStoppedDeviceInEitherOrderNameTheStop) {
+    ASSERT_EQ(SorvBuffersAlloc(), 1);
+    ASSERT_TRUE(AudioBridgeSetBuffers(SorvRecordLeftGet(), SorvRecordRightGet(), SorvSignalBufferGet()));
+    for (const bool overrunFirst : {true, false}) {
+        SCOPED_TRACE(overrunFirst ? "the overrun first" : "the stop first");
+        LosableCard card;
+        audio::WaveDeviceList::SetDrivers({&card});
+        audio::WaveSetInDevice(0);
+        audio::WaveSetOutDevice(0);
+        *SorvDeviceSetupGet() = SorvDeviceSetup{};
+        Open([&](CDlgSPL& d) {
+            Press(d, CDlgSPL::kRecReset);
+            ASSERT_TRUE(d.Running()) << testgui::LastBox();
+            testgui::RecordedBoxes().clear();
+            card.lost.store(true);
+            plat::PostedMessageEvent overrun(UM_INPUT_OVERRUN);
+            if (overrunFirst) d.ProcessWindowEvent(overrun);
+            testgui::PumpUntil([] { return !testgui::RecordedBoxes().empty(); }, 5000);
+            if (!overrunFirst) d.ProcessWindowEvent(overrun);
+            testgui::Pump(300);
+            EXPECT_FALSE(d.Running());
+            ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << testgui::LastBox();
+            EXPECT_EQ(testgui::RecordedBoxes()[0].text, "The sound device stopped: Test card");
+        });
+        if (audio::WaveIsInputOpen()) audio::WaveInClose();
+        audio::WaveDeviceList::SetDrivers({});
+    }
 }
 
 }  // namespace

@@ -6,7 +6,12 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/profile.h"
 
@@ -426,6 +431,49 @@ TEST_F(ProfileTest, AKeptSectionIsSavedAndReloadedAsTheFileHasIt) {
     p.ReloadSection("Loopback");
     EXPECT_FALSE(p.Has("Loopback", "LeftNetwork"));
     EXPECT_EQ(p.GetInt("Settings", "A", 0), 2);
+}
+
+// A settings file that is no regular file: a named pipe (an open to read
+// waits for a writer) or a link to /dev/zero (a read never ends). Loading,
+// reloading a kept section and saving each return at once (in a child
+// process, ended when it takes longer), and the save writes the settings as
+// for a damaged file, the odd file kept aside.
+TEST_F(ProfileTest, ASettingsFileThatIsNoRegularFileIsNeverReadAndIsKeptAsBad) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a link to /dev/zero");
+        fs::remove_all(root_);
+        const fs::path file = Make().FilePath();
+        fs::create_directories(file.parent_path());
+        if (pipe) ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else fs::create_symlink("/dev/zero", file);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::Profile q = Make();
+            q.Load();
+            q.KeepFileSection("Loopback");
+            q.SetString("Loopback", "LeftNetwork", "R 8");
+            q.ReloadSection("Loopback");
+            q.SetInt("Settings", "A", 3);
+            _exit(q.Save() && q.GetString("Loopback", "LeftNetwork") == "R 8" ? 0 : 1);
+        }
+        int status = -1;
+        for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still reading after 10 s";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        plat::Profile saved = Make();
+        EXPECT_TRUE(saved.Load());
+        EXPECT_EQ(saved.GetInt("Settings", "A", 0), 3);
+        EXPECT_EQ(saved.GetString("Loopback", "LeftNetwork"), "R 8");
+        const fs::file_status kept = fs::symlink_status(saved.BadFilePath());
+        EXPECT_TRUE(pipe ? fs::is_fifo(kept) : fs::is_symlink(kept)) << "the odd file was not kept aside";
+    }
 }
 
 }  // namespace

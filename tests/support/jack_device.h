@@ -11,7 +11,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include "audio/driver_portaudio.h"
 #include "audio/wave_device.h"
@@ -54,6 +58,14 @@ public:
     }
     void Kill() {
         if (jack_) jack_->Kill();
+        DiedInThisProcess() = true;
+    }
+    // PortAudio's JACK host keeps the client it opened at its start for the
+    // whole process: once that server died, no later server is reached from
+    // this process (a program is started again to use a new one).
+    static bool& DiedInThisProcess() {
+        static bool died = false;
+        return died;
     }
     // Wires every output of the program's client to its input port number
     // `input` (0-based), as a cable from the card's outputs to that input
@@ -114,6 +126,28 @@ inline void KillAndExpectStoppedBox(DeviceServer& server, int limitMs) {
     EXPECT_NE(text.find(kJackDevicePrefix), std::string::npos) << text;
     EXPECT_EQ(text.find("memory"), std::string::npos) << text;
     EXPECT_LE(ms, limitMs);
+}
+
+// Runs the current test case alone in a new process of this test program
+// and expects it to pass there: a case that needs a server of its own after
+// another case's server died in this process.
+inline void ExpectPassesInAProcessOfItsOwn() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("GTEST_OUTPUT=", 0) != 0) env.push_back(*e);  // the report stays the parent's
+    std::vector<char*> envp;
+    for (std::string& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe";
+    std::string arg = filter;
+    char* argv[] = {exe.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << info->name() << " failed in a process of its own";
 }
 
 // Milliseconds an action takes.

@@ -195,6 +195,32 @@ inline bool TypeKeys(const std::string& window, const std::vector<std::string>& 
     return true;
 }
 
+// Text typed into a window as a user types it (xdotool type). False when
+// xdotool failed.
+inline bool TypeText(const std::string& window, const std::string& text) {
+    if (CommandOutput({"xdotool", "windowfocus", "--sync", window, "getwindowfocus"}).empty()) return false;
+    CommandOutput({"xdotool", "type", "--delay", "60", "--", text});
+    return true;
+}
+
+// A click of the first mouse button at (x, y) in a window, as a user clicks.
+inline bool ClickAt(const std::string& window, int x, int y) {
+    return !CommandOutput({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
+                           "click", "1", "getmouselocation"})
+                .empty();
+}
+
+// Sends `sig` and waits for the end: the wait status, or -1 when the program
+// still runs after limitMs (it is then killed).
+inline int SignalAndWait(pid_t pid, int sig, int limitMs) {
+    kill(pid, sig);
+    const int status = WaitForEnd(pid, limitMs);
+    if (status != -1) return status;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
 // Types `keys` into `window` until `done` holds. A menu that opens slower
 // than the keys come (a loaded machine) loses the keys after its title: when
 // nothing came of them within retryMs, Escape closes what menu is open and

@@ -1,0 +1,260 @@
+// Each program ended from outside — SIGTERM (logout), SIGINT (Ctrl+C in its
+// terminal), SIGHUP (its terminal closed) — in the states a user leaves it
+// in: a message box over a dialog, File > Open's dialog, the box of a failed
+// open, an unsaved document. It ends within seconds, as File > Exit would,
+// with exit code 0 and its settings written, answering nothing on screen.
+// And a settings file that is no regular file (a named pipe) never holds a
+// program up: File > Exit, and a measurement started on the virtual loopback.
+// Each state is reached with keys typed through the display server.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "platform/profile.h"
+#include "tests/support/program_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "A few seconds" with room for a loaded machine under the sanitizers.
+constexpr int kEndMs = 20000;
+
+// Keys typed into the window whose title matches `into` ("" the main
+// window); an entry "type:<text>" types the text ($ROOT: the test's folder),
+// "click:<x>,<y>" clicks there in the window. Then the window titled `until`
+// shows (with a leading '!': the window titled so is gone). With `again`,
+// the keys go again now and then while it does not and the window they go
+// into is still there (a file dialog's completion can take the Return).
+struct Step {
+    std::string into;
+    std::vector<std::string> keys;
+    std::string until;
+    bool again = false;
+};
+
+struct StateCase {
+    const char* program;
+    const char* state;
+    std::vector<Step> steps;
+};
+
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+fs::path NewRoot(const char* what) {
+    return fs::temp_directory_path() / (std::string(what) + "-" + std::to_string(std::random_device{}()));
+}
+
+// A file a program refuses to read, in the folder the test made.
+fs::path Damaged(const fs::path& root, const std::string& name) {
+    fs::create_directories(root);
+    const fs::path p = root / name;
+    std::ofstream(p, std::ios::binary) << std::string(64, '\x7f');
+    return p;
+}
+
+// The program's main window once it handles the end request; "" when it never showed.
+std::string StartAndFindMain(pid_t pid, const std::string& program) {
+    if (!testprog::WaitUntilTerminateIsCaught(pid, testprog::kReadyWaitMs)) return {};
+    const std::string main = testprog::FindWindow(pid, " - " + program + "$", 120000);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return main;
+}
+
+// Runs the steps; false (with the step said) when a window did not come or go.
+bool Reach(pid_t pid, const std::string& main, const std::vector<Step>& steps, const fs::path& root) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        const bool gone = !s.until.empty() && s.until[0] == '!';
+        const std::string title = gone ? s.until.substr(1) : s.until;
+        const auto done = [&] { return testprog::FindWindow(pid, title, 0).empty() == gone; };
+        std::string window = main;
+        if (!s.into.empty()) window = testprog::FindWindow(pid, s.into, 30000);
+        if (window.empty()) {
+            ADD_FAILURE() << "step " << i << ": no window " << s.into;
+            return false;
+        }
+        bool reached = false;
+        if (i == 0) {
+            reached = testprog::TypeKeysUntil(window, s.keys, done, 60000, 10000);
+        } else {
+            bool clicked = false;  // keys after a click go to what it opened (a menu holds the keyboard)
+            const auto typeAll = [&] {
+                std::vector<std::string> keys;
+                const auto flush = [&] {
+                    if (keys.empty()) return;
+                    if (clicked) {
+                        std::vector<std::string> args = {"xdotool", "key", "--delay", "150"};
+                        args.insert(args.end(), keys.begin(), keys.end());
+                        testprog::CommandOutput(args);
+                    } else {
+                        testprog::TypeKeys(window, keys);
+                    }
+                    keys.clear();
+                };
+                for (const std::string& k : s.keys) {
+                    if (k.rfind("type:", 0) == 0) {
+                        flush();
+                        std::string text = k.substr(5);
+                        if (const auto at = text.find("$ROOT"); at != std::string::npos) text.replace(at, 5, root.string());
+                        testprog::TypeText(window, text);
+                    } else if (k.rfind("click:", 0) == 0) {
+                        flush();
+                        clicked = testprog::ClickAt(window, std::stoi(k.substr(6)), std::stoi(k.substr(k.find(',') + 1)));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    } else {
+                        keys.push_back(k);
+                    }
+                }
+                flush();
+            };
+            typeAll();
+            for (int look = 1; look <= 150 && !(reached = done()); ++look) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (s.again && look % 15 == 0 && !testprog::FindWindow(pid, s.into, 0).empty()) typeAll();
+            }
+        }
+        if (!reached) {
+            ADD_FAILURE() << "step " << i << ": " << s.until << " did not come";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    return true;
+}
+
+// Expects an end within kEndMs, with exit code 0 and the settings written.
+void ExpectEndedWithSettings(int status, const std::string& program, const fs::path& root) {
+    ASSERT_NE(status, -1) << "still running " << kEndMs << " ms after the request";
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << (WIFSIGNALED(status) ? " (signal)" : "");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    plat::Profile saved(plat::kCompanyKey, program, root);
+    EXPECT_TRUE(fs::is_regular_file(saved.FilePath())) << "the settings were not written";
+    EXPECT_TRUE(saved.Load()) << saved.FilePath();
+    EXPECT_TRUE(saved.Has("Settings", "MainFrmPos")) << "the settings were not written";
+}
+
+class ProgramsEndRequest : public ::testing::TestWithParam<std::tuple<StateCase, int>> {};
+
+TEST_P(ProgramsEndRequest, EndsWithinSecondsWithExitCodeZeroAndItsSettings) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const auto& [c, sig] = GetParam();
+    const fs::path root = NewRoot("end-request");
+    Damaged(root, "damaged.hsw");
+    Damaged(root, "damaged.spl");
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root);
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, c.program);
+    const bool reached = !main.empty() && Reach(pid, main, c.steps, root);
+    EXPECT_TRUE(reached) << c.state << " was not reached";
+    const int status = testprog::SignalAndWait(pid, sig, kEndMs);
+    ExpectEndedWithSettings(status, c.program, root);
+    fs::remove_all(root);
+}
+
+const char* const kMain = "";
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ProgramsEndRequest,
+    ::testing::Combine(
+        ::testing::Values(
+            // Reference Resistor -5, then Tab to OK and press it: the range
+            // message over the dialog.
+            StateCase{"Tumo", "Setup > Measurement, its range message",
+                      {{kMain, {"alt+s", "m"}, "^Measurement Setup$"},
+                       {"^Measurement Setup$",
+                        {"Tab", "type:-5", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab",
+                         "Tab", "Tab", "Tab", "space"},
+                        "^Tumo$"}}},
+            // Tools > Integrating SPL meter, its File > Open (a click on the
+            // meter's File button) of a file it refuses: the box over the meter.
+            StateCase{"Sorv", "the integrating SPL meter, its box of a refused file",
+                      {{kMain, {"alt+t", "i"}, "^SPL meter"},
+                       {"^SPL meter", {"click:20,10", "o"}, "^Open$"},
+                       {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/damaged.spl", "Return"}, "^Sorv$", true}}},
+            StateCase{"Korvo", "File > Open", {{kMain, {"ctrl+o"}, "^Open$"}}},
+            StateCase{"Korvo", "the box of a failed open",
+                      {{kMain, {"ctrl+o"}, "^Open$"},
+                       {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/damaged.hsw", "Return"}, "^Korvo$", true}}},
+            // A note typed into File > Info, then its OK: the document is changed.
+            StateCase{"Tumo", "an unsaved document",
+                      {{kMain, {"alt+f", "i"}, "^File Info$"},
+                       {"^File Info$", {"Tab", "type:note", "ctrl+Tab", "Tab", "space"}, "!^File Info$"}}}),
+        ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+    [](const ::testing::TestParamInfo<std::tuple<StateCase, int>>& i) {
+        const StateCase& c = std::get<0>(i.param);
+        std::string name = std::string(c.program) + "_";
+        for (char ch : std::string(c.state))
+            if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+        const int sig = std::get<1>(i.param);
+        return name + (sig == SIGTERM ? "_SIGTERM" : sig == SIGINT ? "_SIGINT" : "_SIGHUP");
+    });
+
+// A settings file that is a named pipe: nothing opens it to read, the program
+// ends within its bound, and the settings are written as for a damaged file
+// (the pipe kept aside, a regular file in its place).
+void ExpectPipeSetAside(const std::string& program, const fs::path& root) {
+    plat::Profile saved(plat::kCompanyKey, program, root);
+    EXPECT_TRUE(fs::is_regular_file(saved.FilePath())) << "the settings were not written";
+    EXPECT_TRUE(saved.Load());
+    EXPECT_TRUE(fs::is_fifo(saved.BadFilePath())) << "the pipe was not kept aside";
+}
+
+TEST(ProgramsPipeSettings, SorvEndsOnFileExitWithinSeconds) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const fs::path root = NewRoot("pipe-settings");
+    plat::Profile profile(plat::kCompanyKey, "Sorv", root);
+    fs::create_directories(profile.FilePath().parent_path());
+    ASSERT_EQ(mkfifo(profile.FilePath().c_str(), 0600), 0);
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / "sorv", root);
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, "Sorv");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    testprog::TypeKeys(main, {"alt+f", "x"});  // File > Exit
+    int status = testprog::WaitForEnd(pid, kEndMs);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ExpectEndedWithSettings(status, "Sorv", root);
+    ExpectPipeSetAside("Sorv", root);
+    fs::remove_all(root);
+}
+
+// The file becomes a pipe while the program runs (the loopback's section is
+// edited by hand while it runs); each start on the loopback reads it again.
+TEST(ProgramsPipeSettings, TumoEndsWithinSecondsAfterAMeasurementOnTheLoopback) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const fs::path root = NewRoot("pipe-loopback");
+    plat::Profile profile(plat::kCompanyKey, "Tumo", root);
+    profile.SetString("Settings", "InpDeviceName", "Virtual loopback");
+    profile.SetString("Settings", "OutDeviceName", "Virtual loopback");
+    ASSERT_TRUE(profile.Save());
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / "tumo", root);
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, "Tumo");
+    ASSERT_FALSE(main.empty()) << "no main window";
+    fs::remove(profile.FilePath());
+    ASSERT_EQ(mkfifo(profile.FilePath().c_str(), 0600), 0);
+    testprog::TypeKeys(main, {"alt+r", "s"});  // Record > Start
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int status = testprog::SignalAndWait(pid, SIGTERM, kEndMs);
+    ExpectEndedWithSettings(status, "Tumo", root);
+    EXPECT_FALSE(fs::is_fifo(profile.FilePath()));
+    fs::remove_all(root);
+}
+
+}  // namespace

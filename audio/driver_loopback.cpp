@@ -183,6 +183,10 @@ bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>&
         error = "unsupported WAV sample format (16/24/32-bit PCM or 32-bit float expected)";
         return false;
     }
+    if (fmt.sampleRate == 0) {
+        error = "the WAV file's sample rate is 0";
+        return false;
+    }
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * WaveBytesPerSample(code);
     const std::int64_t frames = chunks.dataBytes / static_cast<std::int64_t>(frameBytes);
     if (frames == 0) {
@@ -199,13 +203,17 @@ bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>&
         error = "cannot read " + path.string();
         return false;
     }
-    if (warning && chunks.dataTruncated) *warning = kWavTruncatedText;
-    out.resize(static_cast<std::size_t>(frames));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        double v = Decode(code, data.data() + i * frameBytes);
-        if (!std::isfinite(v)) v = 0.0;
-        out[i] = v;
+    // The first channel is the FIR; a sample of it that is no number is refused, not made 0.
+    std::vector<double> taps(static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        taps[i] = Decode(code, data.data() + i * frameBytes);
+        if (!std::isfinite(taps[i])) {
+            error = "sample " + std::to_string(i) + " of the WAV file is not a finite number";
+            return false;
+        }
     }
+    if (warning && chunks.dataTruncated) *warning = kWavTruncatedText;
+    out = std::move(taps);
     return true;
 }
 

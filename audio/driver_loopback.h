@@ -65,7 +65,9 @@ inline constexpr int kLoopbackMaxLatency = 10 * 192000;
 inline constexpr int kLoopbackMaxFirTaps = 8192;
 
 // Reads the first channel of a WAV file (16/24/32-bit PCM or 32-bit float) as
-// doubles in [-1, 1]. False with a reason on any malformed or unsupported file.
+// doubles in [-1, 1]. False with a reason (out untouched) on any malformed or
+// unsupported file, a sample rate of 0 and a sample of that channel that is
+// not a finite number.
 // A file whose data chunk announces more than it holds is read as far as it
 // goes, with kWavTruncatedText in *warning.
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out, std::string& error,

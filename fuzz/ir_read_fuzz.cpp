@@ -37,6 +37,9 @@ void Pir(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
     Require(std::isfinite(c.params.micSensVPa) && c.params.micSensVPa > 0 && std::isfinite(c.params.sampleRateKhz) &&
                 std::all_of(c.samples.begin(), c.samples.end(), [](float v) { return std::isfinite(v); }),
             "an accepted .pir file with a value that is not finite");
+    Require(std::fabs(double(c.params.sampleRateKhz) * 1000.0 - c.params.sampleRate) < 1.0 &&
+                (c.params.filterDualIr == 0 || c.params.filterDualIr == 1),
+            "an accepted .pir file whose rate in kHz is not its rate or whose filter switch is neither 0 nor 1");
     PirFileContent again;
     Require(PirDecode(PirEncode(c.params, c.samples, c.note), purpose, c.params, again).empty(),
             "an accepted .pir content does not decode after encoding");

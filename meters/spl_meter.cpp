@@ -38,6 +38,7 @@ void SplMeterEngine::ResetMeasurement() {
     msLeq = msLieq = msI = msF = msS = 0;
     leq = lieq = li = -200;
     lf = ls = lcpk = lcpkSecond = lcpkMax = -200;
+    secondEnded_ = false;
     liMin = lfMin = lsMin = 200;
     liMax = lfMax = lsMax = -100;
     elapsed = 0;
@@ -81,7 +82,9 @@ void SplMeterEngine::ProcessBlock(const float* x, int n, float offsetDb) {
     lfMin = std::min(lfMin, lf);
     lsMax = std::max(lsMax, ls);
     lsMin = std::min(lsMin, ls);
-    lcpkSecond = std::max(lcpkSecond, lcpk);
+    // The second's peak starts again from the first block after a second's end.
+    lcpkSecond = secondEnded_ ? lcpk : std::max(lcpkSecond, lcpk);
+    secondEnded_ = false;
     lcpkMax = std::max(lcpkMax, lcpk);
 }
 
@@ -103,14 +106,14 @@ bool SplMeterEngine::Cadence(CSplHistory* history, SplViewModel* graph) {
             history->AppendSecond(leq, ls, li, lcpkSecond, overload ? 1 : 0);
             if (graph) graph->SetLevels(leq, ls, li, lcpkSecond);
             history->SetStatistics(lsMax, lsMin, lfMax, lfMin, liMax, liMin, lcpkMax);
-            lcpkSecond = -200;
+            secondEnded_ = true;
             overload = false;
         }
     } else {
         if (graph) graph->lf = lf;
         if (blockCounter % 10 == 0) {
             if (graph) graph->SetLevels(leq, ls, li, lcpkSecond);
-            lcpkSecond = -200;
+            secondEnded_ = true;
             overload = false;
         }
     }

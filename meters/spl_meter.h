@@ -33,7 +33,9 @@ public:
     // overload flag of the current second is set.
     void NotePeak(float measuringPeak);
     // After a block: the history's entries, the graph's levels and the elapsed
-    // time. True when the graph is to be repainted.
+    // time. True when the graph is to be repainted. After each tenth block
+    // lcpkSecond keeps the ended second's peak (the read-outs, shown after
+    // the cadence, show it) until the next block starts it again.
     bool Cadence(CSplHistory* history, SplViewModel* graph);
 
     // A logging run (fs, letters and logging time as set): coefficients,
@@ -58,6 +60,8 @@ public:
     int fs = 48000, levelLetter = 'A', leqLetter = 'A', timeLetter = 'F';
     bool recordHistory = true, stopOnLogged = false;
     double loggingTime = 630;
+    // lcpkSecond: the largest LCpk of the current second, or of the second
+    // just ended until the next block.
     float leq = -200, lieq = -200, li = -200, lf = -200, ls = -200, lcpk = -200, lcpkSecond = -200, lcpkMax = -200;
     float liMin = 200, liMax = -100, lfMin = 200, lfMax = -100, lsMin = 200, lsMax = -100;
     double elapsed = 0;
@@ -73,6 +77,7 @@ private:
     double BlockDuration() const;
 
     long long elapsedBlocks_ = 0;  // elapsed = blocks × Δ, free of a running sum's drift
+    bool secondEnded_ = false;     // the next block begins the second's peak anew
     double pole_ = 0, xPrev_ = 0, yPrev_ = 0;
     WeightingFilter aFilter_, cFilter_;
     LinAverager leqAvg_, lieqAvg_;

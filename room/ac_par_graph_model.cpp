@@ -60,7 +60,7 @@ const double* AcParGraphModel::Values(const CRevEstData& set, int t) {
 }
 
 bool AcParGraphModel::Available(const CRevEstData& set, int t, int band) {
-    if (band < 0 || band >= BandCount(set) || !set.computed[band] || !KnownType(t)) return false;
+    if (band < 0 || band >= BandCount(set) || !set.HasValues(band) || !KnownType(t)) return false;
     if (t == kAcC80) return set.c80Valid[band] != 0;
     if (t == kAcC50) return set.c50Valid[band] != 0;
     if (t == kAcD50) return set.d50Valid[band] != 0;

@@ -45,8 +45,8 @@ public:
     static std::vector<std::vector<AcParPoint>> Curve(const CRevEstData& set, int type, bool stepped);
     // The set's values of a parameter type (null for an unknown type).
     static const double* Values(const CRevEstData& set, int type);
-    // Whether band b has a value of the type: computed, and for C80, C50 and
-    // D50 measured.
+    // Whether band b has a value of the type: computed from a record with
+    // signal, and for C80, C50 and D50 measured.
     static bool Available(const CRevEstData& set, int type, int band);
     static const char* TypeName(int type);  // "T30" … "Ts", the combo's texts
 

@@ -13,6 +13,10 @@
 
 #include "shell/core/pir_params.h"
 
+// What an analysis of a response without signal says in place of its
+// values (the STI and RASTI reports, the ISO 3382 table, graph and log).
+inline constexpr const char* kRoomNoSignalText = "Error: No signal in the impulse response!";
+
 // Noise-removal methods of the decay analyses.
 enum DecayNoiseMethod { kDecayTruncation = 0, kDecaySubtraction = 1 };
 

@@ -60,7 +60,7 @@ const char* MtfSignalProblem(const MtfSource& s) {
     if (!s.samples || s.length.used <= 0) return nullptr;
     const float* end = s.samples + s.length.used;
     if (std::none_of(s.samples, end, [](float v) { return std::isfinite(v) && v != 0.0f; }))
-        return "Error: No signal in the impulse response!";
+        return kRoomNoSignalText;
     if (!std::all_of(s.samples, end, [](float v) { return std::isfinite(v); }))
         return "Error: The impulse response holds values that are not numbers!";
     return nullptr;

@@ -184,6 +184,25 @@ void CRevEstData::SetBandResult(int band, const DecayBandResult& res) {
     c80Valid[band] = res.c80Valid;
     c50Valid[band] = res.c50Valid;
     d50Valid[band] = res.d50Valid;
+    noSignal[band] = !res.hasEnergy;
+}
+
+bool CRevEstData::HasValues(int band) const {
+    return band >= 0 && band < kMaxBands && computed[band] && !noSignal[band];
+}
+
+bool CRevEstData::BassRatioReadsNoSignal() const {
+    for (int b = 0; b < std::min(bandCount, kMaxBands); ++b)
+        if ((centre[b] == 125 || centre[b] == 250 || centre[b] == 500 || centre[b] == 1000) && computed[b] &&
+            noSignal[b])
+            return true;
+    return false;
+}
+
+const char* RevEstSignalProblem(const CRevEstData& set) {
+    for (int b = 0; b < std::min(set.bandCount, CRevEstData::kMaxBands); ++b)
+        if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
+    return nullptr;
 }
 
 bool CRevEstData::T20Pair(double f1, double f2, double& sum) const {

@@ -50,6 +50,12 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& request, const PirPara
 // Whether a band centre can be filtered at sample rate fs (below 0.707·fs/2).
 bool DecayBandUsable(double centre, double fs);
 
+class CRevEstData;
+// kRoomNoSignalText when a computed band of the set held no signal (for a
+// single response all its bands or none), else nullptr: said once by the
+// windows that show the set.
+const char* RevEstSignalProblem(const CRevEstData& set);
+
 class CRevEstData {
 public:
     static constexpr int kMaxBands = 23;
@@ -104,6 +110,10 @@ public:
     int c80Valid[kMaxBands] = {};
     int c50Valid[kMaxBands] = {};
     int d50Valid[kMaxBands] = {};
+    // 1 when the band's record held no energy above 1e-20: its results are
+    // the computation's zeros (BR and TR read them), no measured values, and
+    // the table, the graph and the log show none of them.
+    int noSignal[kMaxBands] = {};
     double userRange = 10.0;
     double br = 0.0;
     double tr = 0.0;
@@ -113,6 +123,11 @@ public:
 
     // The band's values and availability from a band result (computed flag untouched).
     void SetBandResult(int band, const DecayBandResult& res);
+    // Computed, from a record that held signal: its values are measured.
+    bool HasValues(int band) const;
+    // Whether a band that BR reads (125 … 1000 Hz) was computed without signal,
+    // so that BR is no measured ratio.
+    bool BassRatioReadsNoSignal() const;
 
 private:
     // The band's T20 sum of two centres, false when one is not computed.

@@ -223,13 +223,14 @@ int RevTailLength(int entry, int n) {
 
 std::string RevResultLine(double centre, const DecayBandResult& r) {
     const bool band = centre > 0;
-    const auto field = [](bool valid, double v, int width, int decimals) {
-        return valid ? FixedLeft(v, width, decimals) : Left("-", std::size_t(width));
+    // A record without signal has only the computation's zeros: no value is shown.
+    const auto field = [&r](bool valid, double v, int width, int decimals) {
+        return valid && r.hasEnergy ? FixedLeft(v, width, decimals) : Left("-", std::size_t(width));
     };
     std::string s = band ? " f=" + std::to_string(int(centre)) + "Hz, T60=" : " Wideband, T60=";
-    s += FixedLeft(r.tUser, 6, 3) + "s (r=" + FixedLeft(r.rUser, 5, 3) + "), EDT=" + FixedLeft(r.edt, 6, 3) +
+    s += field(true, r.tUser, 6, 3) + "s (r=" + field(true, r.rUser, 5, 3) + "), EDT=" + field(true, r.edt, 6, 3) +
          "s, C80=" + field(r.c80Valid, r.c80, 5, 2) + "dB, C50=" + field(r.c50Valid, r.c50, 5, 2) +
-         "dB, D50=" + field(r.d50Valid, r.d50, band ? 5 : 4, 1) + "%, Ts=" + FixedLeft(r.ts, 6, 1) + "ms";
+         "dB, D50=" + field(r.d50Valid, r.d50, band ? 5 : 4, 1) + "%, Ts=" + field(true, r.ts, 6, 1) + "ms";
     return s;
 }
 

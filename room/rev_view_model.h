@@ -97,7 +97,8 @@ private:
 // Noise-tail entry k of the window's combo: trunc(k·0.05·n); "Auto" (0) gives 0.
 int RevTailLength(int entry, int n);
 // The result line of a band (centre > 0) or of the wideband entry; a C80, C50
-// or D50 that is not measured shows "-".
+// or D50 that is not measured, and every value of a record without signal,
+// shows "-".
 std::string RevResultLine(double centre, const DecayBandResult& r);
 // The band's entry of the log: marked computed and filled from the result.
 void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r);

@@ -47,7 +47,7 @@ GridCells RoomParamCells(const CRevEstData& set) {
     for (const Row& r : rows) {
         std::vector<std::string> line{r.label};
         for (int b = first; b < bands; ++b) {
-            const bool shown = set.computed[b] && (!r.valid || r.valid[b]);
+            const bool shown = set.HasValues(b) && (!r.valid || r.valid[b]);
             line.push_back(shown ? plat::FormatFixed(r.values[b], r.decimals) : kNotAvailable);
         }
         cells.push_back(std::move(line));
@@ -55,7 +55,7 @@ GridCells RoomParamCells(const CRevEstData& set) {
     if (octave) {
         std::vector<std::string> br(static_cast<std::size_t>(columns));
         br[0] = "BR";
-        if (columns > 1) br[1] = plat::FormatFixed(set.br, 3);
+        if (columns > 1) br[1] = set.BassRatioReadsNoSignal() ? kNotAvailable : plat::FormatFixed(set.br, 3);
         cells.push_back(std::move(br));
     }
     return cells;

@@ -100,10 +100,7 @@ bool CTumoDoc::SaveToPath(const fs::path& path) { return SaveDocumentToPath(*thi
 
 std::string CTumoDoc::ExportFileName(const std::string& ext) const {
     // The document's path: the dialog starts beside it, not in the working folder.
-    std::string name = GetDocumentSaved() ? Utf8(GetFilename()) : Utf8(GetTitle());
-    for (std::size_t at = name.find(".tum"); at != std::string::npos; at = name.find(".tum", at + ext.size()))
-        name.replace(at, 4, ext);
-    return name;
+    return TumoExportProposedName(GetDocumentSaved() ? Utf8(GetFilename()) : Utf8(GetTitle()), ext);
 }
 
 // ---- Overlays ----------------------------------------------------------------------

@@ -32,7 +32,8 @@ public:
     bool SaveToPath(const std::filesystem::path& path);
     // The document's path name ("" while it has none).
     std::string PathName() const;
-    // The name an export proposes: the file name with every ".tum" replaced by `ext`.
+    // The name an export proposes: the document's path with every ".tum" of
+    // its file name replaced by `ext` (TumoExportProposedName).
     std::string ExportFileName(const std::string& ext) const;
 
     // Commands.

@@ -77,6 +77,14 @@ std::string TumoRlcText(const TumoCurve& c) {
            " ohm, L=" + WithUnit(x / w, "H");
 }
 
+std::string TumoExportProposedName(const std::string& docPathName, const std::string& dottedExt) {
+    const std::filesystem::path path(docPathName);
+    std::string name = path.filename().string();
+    for (std::size_t at = name.find(".tum"); at != std::string::npos; at = name.find(".tum", at + dottedExt.size()))
+        name.replace(at, 4, dottedExt);
+    return (path.parent_path() / name).string();
+}
+
 std::string TumoFileInfoText(const TumoCurve& c, const std::string& pathName) {
     const int n = Points(c);
     const double first = n > 0 ? c.frequency[0] : 0.0, last = n > 0 ? c.frequency[n - 1] : 0.0;

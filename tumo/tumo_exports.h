@@ -16,5 +16,8 @@ std::string TumoExportCsv(const TumoCurve& c, int decimalSep);
 bool TumoWriteExport(const std::filesystem::path& path, const std::string& text);
 // The RLC equivalent of the cursor point, as the message box shows it.
 std::string TumoRlcText(const TumoCurve& c);
+// The name an export proposes for the document's path name (or title):
+// every ".tum" of the file name replaced by `dottedExt`, the folder kept.
+std::string TumoExportProposedName(const std::string& docPathName, const std::string& dottedExt);
 // File Info's text: the path, the point count and the frequency range.
 std::string TumoFileInfoText(const TumoCurve& c, const std::string& pathName);

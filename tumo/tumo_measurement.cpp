@@ -44,6 +44,11 @@ bool TumoMeasurement::RecordUsable(const float* left, const float* right, int n)
     return false;
 }
 
+void TumoMeasurement::ClearDocument() {
+    if (hooks_.newDocument) hooks_.newDocument();
+    else doc_.New();
+}
+
 bool TumoMeasurement::Start(plat::WindowHandle notify) {
     if (Running()) Stop();
     notify_ = notify;
@@ -84,8 +89,6 @@ bool TumoMeasurement::StartFft() {
         Warn("The FFT length must be 32768, 65536 or 131072.");
         return false;
     }
-    if (hooks_.newDocument) hooks_.newDocument();
-    else doc_.New();
     TumoAcqInfo& acq = *TumoAcqInfoGet();
     acq.fftLength = s.FFTLength;
     acq.channels = 2;
@@ -99,12 +102,17 @@ bool TumoMeasurement::StartFft() {
         gen.sampleRate = s.SampleRate;
         gen.format = s.genFormat;
         gen.bits = s.genBits;
-        if (gen.GeneratorType != kTumoGenNone) TumoGenStart(gen);
+        // An excitation that does not play (its message said why) measures nothing.
+        if (gen.GeneratorType != kTumoGenNone && (!TumoGenStart(gen) || !audio::WaveIsOutputOpen())) {
+            CloseDevices();
+            return false;
+        }
     }
     if (!BeginRecord()) {
         CloseDevices();
         return false;
     }
+    ClearDocument();
     doc_.sampleCount = s.FFTLength;
     doc_.acq = acq;
     fftRunning_ = true;
@@ -154,14 +162,14 @@ bool TumoMeasurement::StartStepped() {
         return false;
     }
     if (!warning.empty()) Warn(warning);
-    if (hooks_.newDocument) hooks_.newDocument();
-    else doc_.New();
-    doc_.curve.count = 0;
-    doc_.curve.cursor = 0;
     index_ = 0;
     current_ = list_.front();
     stepping_ = StartStep(current_);
-    return stepping_;
+    if (!stepping_) return false;
+    ClearDocument();
+    doc_.curve.count = 0;
+    doc_.curve.cursor = 0;
+    return true;
 }
 
 bool TumoMeasurement::StartStep(float f) {

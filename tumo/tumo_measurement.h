@@ -32,7 +32,7 @@ inline constexpr const char* kTumoNoSignalText =
 class TumoMeasurement {
 public:
     struct Hooks {
-        std::function<void()> newDocument;                 // New, title "Untitled", modified
+        std::function<void()> newDocument;                 // New, title "Untitled", modified (the devices opened)
         std::function<void()> frameReady;                  // FFT mode: doc arrays hold the spectra
         std::function<void()> pointAdded;                  // stepped sine: a point appended
         std::function<void(float left, float right)> showLevels;
@@ -64,6 +64,9 @@ public:
     const TumoStepTiming& Timing() const { return timing_; }
 
 private:
+    // The document cleared for the run: only once its devices have opened,
+    // so a start they refuse leaves the document as it was.
+    void ClearDocument();
     bool StartFft();
     bool StartStepped();
     bool StartStep(float f);

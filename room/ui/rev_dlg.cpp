@@ -160,6 +160,7 @@ void CRevDlg::ShowLog() {
     log_.ComputeBassRatio();
     log_.ComputeTrebleRatio();
     log_.name = graph.GetSourceFileName();
+    SayWhenNoSignal(log_, this);
     CDlgGridReport dlg(&log_, this);
     dlg.ShowModal();
 }

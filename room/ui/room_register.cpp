@@ -2,6 +2,7 @@
 
 #include "platform/message_box.h"
 #include "res/sorv/sorv_ids.h"
+#include "room/rev_est.h"
 #include "room/ui/ac_par_dlg.h"
 #include "room/ui/etc_dlg.h"
 #include "room/ui/grid_report_dlg.h"
@@ -26,6 +27,11 @@ const CVamDoc* ImpulseResponseDocument(CPirView& view) {
     return nullptr;
 }
 
+void SayWhenNoSignal(const CRevEstData& set, wxWindow* parent) {
+    if (const char* problem = RevEstSignalProblem(set))
+        plat::MessageBox(problem, plat::kBoxOk | plat::kBoxIconError, parent);
+}
+
 void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const PirParams& header,
                       const std::string& name, wxWindow* parent) {
     const bool octave = command == sorv_id::kOctGraph || command == sorv_id::kOctTable;
@@ -33,6 +39,7 @@ void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const
     // An estimate that cannot run (no samples) shows an empty set, never the last record's.
     set.ClearResults();
     PirIsoEstimate(set, octave ? 1 : 3, *SorvAcEstParamsGet(), samples, header, name);
+    SayWhenNoSignal(set, parent);
     if (graphical) {
         CAcParmsViewDlg dlg(&set, parent);
         dlg.ShowModal();

@@ -19,10 +19,14 @@ void RoomRegisterWindows();
 bool RunIsoWindow(CPirView& view, int command);
 bool RunIsoSetup(CPirView& view, int command);
 // One ISO 3382 presentation: the set cleared, estimated with the settings'
-// bands and method over the samples and named, then shown by the parameter
-// graph or the table, modally over parent.
+// bands and method over the samples and named, then (a response without
+// signal said) shown by the parameter graph or the table, modally over parent.
 void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const PirParams& header,
                       const std::string& name, wxWindow* parent);
+
+// Before a window shows the set: RevEstSignalProblem's text in a message box
+// over parent, once, when a band of it held no signal.
+void SayWhenNoSignal(const CRevEstData& set, wxWindow* parent);
 
 // The view's document when it holds an impulse response; otherwise the
 // view's message ("To use this analysis, ...") and nullptr.

@@ -103,14 +103,23 @@ PirParams ConvertOldBlock(const std::uint8_t* raw, const PirParams& base) {
     return p;
 }
 
+// w0 is w1 in kHz. The imports write both from one sample interval, w1
+// truncated or rounded to whole hertz, so they differ by less than one hertz;
+// every other writer divides w1 by 1000. A w0 that is 0, negative or far from
+// w1 (the dual gate measures with it) is not this file's rate.
+bool RateKhzAgrees(const PirParams& p) {
+    return std::abs(double(p.sampleRateKhz) * 1000.0 - double(p.sampleRate)) < 1.0;
+}
+
 // A block the program can show and measure with: a count within the buffer,
-// a rate a sound card can have, a positive finite sensitivity and finite
-// floats.
+// a rate a sound card can have, given alike in both words, a positive finite
+// sensitivity and finite floats.
 bool BlockValid(const PirParams& p) {
     const bool finite = std::isfinite(p.sampleRateKhz) && std::isfinite(p.micSensVPa) && std::isfinite(p.w10) &&
                         std::isfinite(p.w11);
     return finite && p.sampleCount >= 1 && p.sampleCount <= kPirMaxSamples && p.sampleRate >= kPirMinSampleRate &&
-           p.sampleRate <= kPirMaxSampleRate && p.micSensVPa > 0.0f && (p.micUsed == 0 || p.micUsed == 1);
+           p.sampleRate <= kPirMaxSampleRate && RateKhzAgrees(p) && p.micSensVPa > 0.0f &&
+           (p.micUsed == 0 || p.micUsed == 1);
 }
 
 // The switches and kinds within their values. Judged once the file is known
@@ -118,7 +127,7 @@ bool BlockValid(const PirParams& p) {
 // block holds.
 bool KindsValid(const PirParams& p) {
     return p.contentKind >= 0 && p.contentKind <= 2 && (p.measured == 0 || p.measured == 1) && p.averages >= 0 &&
-           p.excitation >= 0 && p.excitation <= 12;
+           (p.filterDualIr == 0 || p.filterDualIr == 1) && p.excitation >= 0 && p.excitation <= 12;
 }
 
 bool AllFinite(std::span<const float> values) {

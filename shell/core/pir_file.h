@@ -41,9 +41,10 @@ struct PirFileContent {
 // converted onto (its w12-w14 stay); for Load and sum it is the document's
 // block, which the file's input, length, rate and sensitivity must match.
 // A block out of range (a rate outside kPirMinSampleRate ... kPirMaxSampleRate,
-// a sensitivity that is not positive, a float that is not finite, a switch or
-// kind outside its values) is refused with the block's message, a sample that
-// is not finite with the data's. Returns "" on success, else the message.
+// a rate in kHz (w0) a hertz or more away from w1 / 1000, a sensitivity that
+// is not positive, a float that is not finite, a switch or kind outside its
+// values) is refused with the block's message, a sample that is not finite
+// with the data's. Returns "" on success, else the message.
 std::string PirDecode(std::span<const std::uint8_t> bytes, PirReadPurpose purpose, const PirParams& base,
                       PirFileContent& out);
 

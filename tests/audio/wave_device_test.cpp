@@ -2,9 +2,11 @@
 // own transfer, test hooks and settings.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "audio/driver_loopback.h"
 #include "audio/wavfile.h"
@@ -596,12 +598,13 @@ void PutLe(std::string& s, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-std::string Wav(int tag, int channels, int bits, const std::string& samples, std::uint32_t dataLen) {
+std::string Wav(int tag, int channels, int bits, const std::string& samples, std::uint32_t dataLen,
+                std::uint32_t rate = 48000) {
     std::string fmt;
     PutLe(fmt, tag, 2);
     PutLe(fmt, channels, 2);
-    PutLe(fmt, 48000, 4);
-    PutLe(fmt, 48000 * channels * bits / 8, 4);
+    PutLe(fmt, rate, 4);
+    PutLe(fmt, rate * channels * bits / 8, 4);
     PutLe(fmt, channels * bits / 8, 2);
     PutLe(fmt, bits, 2);
     std::string body = "WAVEfmt ";
@@ -775,4 +778,56 @@ TEST_F(WaveLoopback, EachOpenRereadsTheSectionFromTheFileAndRefusesKeysItCannotR
     ASSERT_EQ(open(), 0) << WaveErrorText();
     EXPECT_FALSE(lb.Settings().left.hasNetwork);
     EXPECT_EQ(lb.Settings().latency, 1000);
+}
+
+// An impulse file whose first channel holds a sample that is no number, or
+// whose rate is 0, is refused: the reader says why, and a device whose
+// section names it does not open and says it with the key, as for any key it
+// cannot read. The second channel of a many-channel file is not read.
+TEST_F(WaveLoopback, ImpulseFilesWithNoNumbersOrARateOfZeroAreRefusedWithTheDevicesMessage) {
+    TempDir dir;
+    plat::Profile p("SorvSoftware", "Impulse", dir.path);
+    lb.ReadSettingsOnOpen([&p]() -> plat::Profile& { return p; });
+    std::filesystem::create_directories(p.FilePath().parent_path());
+    auto floats = [](std::initializer_list<float> values) {
+        std::string b;
+        for (float v : values) PutLe(b, std::bit_cast<std::uint32_t>(v), 4);
+        return b;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* said;  // nullptr: taken
+    } files[] = {
+        {"nan.wav", Wav(3, 1, 32, floats({0.5f, 0.25f, nan}), 12), "sample 2 of the WAV file is not a finite number"},
+        {"inf.wav", Wav(3, 1, 32, floats({inf, 0.25f}), 8), "sample 0 of the WAV file is not a finite number"},
+        {"minus-inf.wav", Wav(3, 1, 32, floats({0.5f, -inf}), 8), "sample 1 of the WAV file is not a finite number"},
+        {"rate0.wav", Wav(3, 1, 32, floats({0.5f, 0.25f}), 8, 0), "the WAV file's sample rate is 0"},
+        {"second-channel-nan.wav", Wav(3, 2, 32, floats({0.5f, nan, -0.25f, inf}), 16), nullptr},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        Write(dir.path / f.name, f.bytes);
+        std::vector<double> ir = {0.125};
+        std::string error;
+        const bool ok = LoopbackReadImpulse(dir.path / f.name, ir, error);
+        Write(p.FilePath(), "[Loopback]\nLeftImpulseFile=s:" + (dir.path / f.name).string() + "\n");
+        ::testing::internal::CaptureStderr();
+        const int opened = WaveOutOpen(2, 2, 48000, contract::Fill, 0);
+        ::testing::internal::GetCapturedStderr();
+        WaveOutClose();
+        if (!f.said) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(ir, (std::vector<double>{0.5, -0.25}));
+            EXPECT_EQ(opened, 0) << WaveErrorText();
+            EXPECT_EQ(lb.Settings().left.fir, ir);
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error, f.said);
+        EXPECT_EQ(ir, (std::vector<double>{0.125}));
+        EXPECT_EQ(opened, kWaveErrSettings);
+        EXPECT_NE(std::string(WaveErrorText()).find(std::string("LeftImpulseFile: ") + f.said), std::string::npos) << WaveErrorText();
+    }
 }

@@ -41,6 +41,7 @@ protected:
     void Pir(const std::string& name, float gain) {
         PirParams p;
         p.sampleRate = 48000;
+        p.sampleRateKhz = 48.0f;
         p.sampleCount = 2048;
         std::vector<float> x(2048, 0.0f);
         x[10] = gain;

@@ -53,6 +53,7 @@ TEST_F(DirectivityFiles, PirLoadsRefusedWithTheirMessagesLeaveTheSetAlone) {
 
     PirParams p;
     p.sampleRate = 48000;
+    p.sampleRateKhz = 48.0f;
     p.sampleCount = 1024;
     std::vector<float> x(1024, 0.0f);
     x[0] = 1;

@@ -721,4 +721,28 @@ TEST_F(SplMeterWindow, AnOverrunAndAStoppedDeviceInEitherOrderNameTheStop) {
     }
 }
 
+// While the sine is measured, the LCpk read-out shows its C peak after every
+// block, the tenth of each second included (140 dB at full scale, amplitude
+// 0.5: about 134 dB), never the -200 dB of a second not yet begun.
+TEST_F(SplMeterRun, TheSecondsPeakReadOutShowsTheSinesPeakAtEveryBlock) {
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running());
+        std::vector<std::string> tenth;
+        unsigned seen = 0;
+        // Less than a block per step: every processed block's read-out is seen.
+        for (int step = 0; step < 3 * 48000 / 1024; ++step) {
+            testgui::PumpLoopback(lb, 1024);
+            if (d.engine.blockCounter == seen) continue;
+            seen = d.engine.blockCounter;
+            const std::string text = d.ReadoutText(CDlgSPL::kPeakReadout).utf8_string();
+            if (seen % 10 == 0) tenth.push_back(text);
+            ASSERT_EQ(text.rfind("LCpk ", 0), 0u) << text;
+            EXPECT_NEAR(std::atof(text.c_str() + 5), 140 + 20 * std::log10(0.5), 1.0) << "block " << seen << ": " << text;
+        }
+        EXPECT_GE(tenth.size(), 2u);
+        Press(d, CDlgSPL::kStop);
+    });
+}
+
 }  // namespace

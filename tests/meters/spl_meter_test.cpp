@@ -3,14 +3,18 @@
 // weightings and energy averages; then the cadence that feeds the history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "meters/meter_stream.h"
 #include "meters/spl_history.h"
 #include "meters/spl_meter.h"
+#include "meters/spl_readouts.h"
 #include "meters/spl_view_model.h"
 #include "platform/message_box.h"
 #include "tests/meters/weighting_closed_forms.h"
@@ -332,7 +336,54 @@ TEST(SplMeterCadence, HistoryEntriesTimeAndRepaints) {
         feed.Run(1.0, Sine(1000, 0.5, e.fs));
         EXPECT_NEAR(e.elapsed, 1.0, 1e-9);
         EXPECT_EQ(graph.leq, e.leq);
-        EXPECT_EQ(e.lcpkSecond, -200.0f);  // the second's peak starts again
+        // The ended second's C peak, as the graph got it, stays until the next block starts it again.
+        EXPECT_EQ(e.lcpkSecond, graph.lcpk);
+        EXPECT_GT(e.lcpkSecond, 80.0f);
+    }
+}
+
+// The LCpk read-out, shown after each block's cadence, shows the current
+// second's largest C peak so far: through the tenth block the whole second's,
+// then, from the next block on, anew. A sine of amplitude 0.5 with blocks of
+// amplitude 0.9 at 5, 20 and 25 (the second's fifth and last block); with and
+// without a history.
+TEST(SplMeterCadence, TheSecondsPeakReadOutShowsTheLevelMeasuredAndStartsAgainAfterTheSecond) {
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "with history" : "without history");
+        SplMeterEngine e;
+        CSplHistory h;
+        if (logging) {
+            ASSERT_EQ(h.Begin(e.leqLetter, e.levelLetter, 630, 1.0, 0.1), 1);
+            h.active = 1;
+        }
+        Feeder feed{e, logging ? &h : nullptr, nullptr};
+        feed.Start();
+        std::vector<std::string> shown;
+        std::vector<float> blockPeak;
+        const long long len = e.fs / 10;
+        feed.Run(
+            3.0,
+            [&](long long i) {
+                const long long k = i / len + 1;
+                return (k == 5 || k == 20 || k == 25 ? 0.9 : 0.5) * std::sin(2 * kPi * 1000.0 * double(i) / e.fs);
+            },
+            [&] {
+                shown.push_back(SplMeterReadouts(e).peakSecond);
+                blockPeak.push_back(e.lcpk);
+            });
+        ASSERT_EQ(shown.size(), 30u);
+        // The loud blocks stand 20·lg(0.9/0.5) dB above the others.
+        EXPECT_NEAR(blockPeak[4] - blockPeak[3], 20 * std::log10(0.9 / 0.5), 0.2);
+        for (std::size_t k = 1; k <= 30; ++k) {
+            const std::size_t first = 10 * ((k - 1) / 10);  // the second's first block (0-based)
+            const float expected = *std::max_element(blockPeak.begin() + std::ptrdiff_t(first), blockPeak.begin() + std::ptrdiff_t(k));
+            ASSERT_EQ(shown[k - 1].rfind("LCpk ", 0), 0u) << shown[k - 1];
+            EXPECT_NEAR(std::atof(shown[k - 1].c_str() + 5), expected, 0.006) << "block " << k << ": " << shown[k - 1];
+        }
+        if (logging) {
+            ASSERT_EQ(h.secondCount, 3u);
+            for (std::size_t second = 0; second < 3; ++second) EXPECT_NEAR(h.lcpk[second], blockPeak[4], 0.2) << second;
+        }
     }
 }
 

@@ -62,10 +62,11 @@ struct IsoWindows : FrameFixture {
         SorvClearAnalysisWindows();
     }
 
-    // Exponentially decaying noise after 200 samples of silence, as hall.pir.
-    void Load() {
+    // Exponentially decaying noise after 200 samples of silence, as hall.pir
+    // (t60 0: all samples 0).
+    void Load(double t60 = kT60) {
         const fs::path file = dir.Path() / "hall.pir";
-        roomtest::WriteDecayingPir(file, kRate, kCount, kT60);
+        roomtest::WriteDecayingPir(file, kRate, kCount, t60);
         ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
     }
 
@@ -218,6 +219,42 @@ TEST_F(IsoWindows, OctaveTableShowsCopiesAndSaves) {
         Press(d, CDlgGridReport::kSaveText);
         EXPECT_TRUE(fs::exists(dir.Path() / "roomparm.txt"));
     });
+}
+
+// A response without signal (all samples 0): the table shows no value, BR
+// included, the graph draws nothing, and each says once, before it opens,
+// what the STI report says.
+TEST_F(IsoWindows, ASilentResponseShowsNoValueAndSaysSoOnce) {
+    Load(0.0);
+    const std::vector<std::string> saidOnce = {"Error: No signal in the impulse response!"};
+    auto said = [] {
+        std::vector<std::string> texts;
+        for (const auto& box : testgui::RecordedBoxes()) texts.push_back(box.text);
+        return texts;
+    };
+    testgui::RecordedBoxes().clear();
+    Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
+        EXPECT_EQ(said(), saidOnce) << "before the window opened";
+        const wxGrid& g = *d.Grid();
+        ASSERT_EQ(g.GetNumberRows(), 13);
+        for (int r = 1; r < 12; ++r)
+            for (int c = 1; c < g.GetNumberCols(); ++c)
+                EXPECT_EQ(g.GetCellValue(r, c), wxS(" - ")) << g.GetCellValue(r, 0) << " " << g.GetCellValue(0, c);
+        EXPECT_EQ(g.GetCellValue(12, 1), wxS(" - "));
+    });
+    EXPECT_EQ(said(), saidOnce);
+    testgui::RecordedBoxes().clear();
+    Open<CAcParmsViewDlg>(sorv_id::kOctGraph, [&](CAcParmsViewDlg& d) {
+        EXPECT_EQ(said(), saidOnce) << "before the window opened";
+        ASSERT_TRUE(d.HasGraph());
+        const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
+        const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+        testgui::SavePng(wxBitmap(img), "ac_par_silence");
+        EXPECT_EQ(testgui::CountColourNear(img, curve, 8), 0) << "a curve was drawn";
+        d.graph.model.cursor = 4;
+        EXPECT_EQ(d.graph.model.ReadOut(), "Cursor:   500.0 Hz, - s");
+    });
+    EXPECT_EQ(said(), saidOnce);
 }
 
 TEST_F(IsoWindows, ThirdOctaveItemsOpenTheirWindows) {

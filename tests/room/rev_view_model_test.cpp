@@ -343,6 +343,7 @@ TEST(RevWindowRules, TailLengthResultLineAndLog) {
     EXPECT_TRUE(DecayBandUsable(4000, 16000));
 
     DecayBandResult r;
+    r.hasEnergy = true;
     r.tUser = 1.2345;
     r.rUser = -0.9987;
     r.edt = 1.1;

@@ -50,10 +50,10 @@ struct RevWindow : FrameFixture {
         AcParOverlays().clear();
     }
 
-    // Exponentially decaying noise after 200 samples of silence.
-    void Load() {
+    // Exponentially decaying noise after 200 samples of silence (t60 0: all samples 0).
+    void Load(double t60 = kT60) {
         const fs::path file = dir.Path() / "hall.pir";
-        roomtest::WriteDecayingPir(file, kRate, kCount, kT60);
+        roomtest::WriteDecayingPir(file, kRate, kCount, t60);
         ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
     }
 
@@ -209,6 +209,42 @@ TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
         wxCommandEvent iso(wxEVT_MENU, CommandId(sorv_id::kOctGraph));
         d.GetEventHandler()->ProcessEvent(iso);
         EXPECT_TRUE(graphRan);
+    });
+}
+
+// A response without signal: T60 between cursor and marker gives a result
+// line without values, and the log's table shows none, saying once before it
+// opens what the STI report says.
+TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
+    Load(0.0);
+    Open([&](CRevDlg& d) {
+        ASSERT_TRUE(d.HasGraph());
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        const wxRect plot = d.graph.LastLayout().plot;
+        testgui::Click(&d.graph, wxPoint(plot.x + 30, plot.y + plot.height / 2));
+        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+        testgui::RecordedBoxes().clear();
+        Press(d, CRevDlg::kT60);
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(d.ResultText(),
+                  " Wideband, T60=-     s (r=-    ), EDT=-     s, C80=-    dB, C50=-    dB, D50=-   %, Ts=-     ms");
+        ASSERT_EQ(d.Log().computed[0], 1);
+        // The log's column of the wideband entry, and the messages said before it opened.
+        std::vector<std::string> column, saidBefore;
+        testgui::OnNextModal([&](wxDialog& g) {
+            for (const auto& box : testgui::RecordedBoxes()) saidBefore.push_back(box.text);
+            if (auto* report = dynamic_cast<CDlgGridReport*>(&g))
+                for (int r = 0; r < report->Grid()->GetNumberRows(); ++r)
+                    column.push_back(report->Grid()->GetCellValue(r, 1).utf8_string());
+            g.EndModal(wxID_OK);
+        });
+        Press(d, CRevDlg::kLog);
+        EXPECT_EQ(saidBefore, std::vector<std::string>{"Error: No signal in the impulse response!"});
+        EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+        ASSERT_EQ(column.size(), 13u);
+        EXPECT_EQ(column[0], "Wide");
+        for (std::size_t r = 1; r < 12; ++r) EXPECT_EQ(column[r], " - ") << "row " << r;
     });
 }
 

@@ -28,6 +28,7 @@ inline std::string ClipboardText() {
 
 // An impulse response file: exponentially decaying noise (60 dB in t60
 // seconds) after 200 samples of silence.
+// t60 0: every sample 0 (a response without signal).
 inline void WriteDecayingPir(const std::filesystem::path& file, int rate, int count, double t60) {
     PirParams p;
     p.sampleRateKhz = rate / 1000.0f;
@@ -38,7 +39,7 @@ inline void WriteDecayingPir(const std::filesystem::path& file, int rate, int co
     std::vector<float> s(std::size_t(count), 0.0f);
     std::mt19937 rng(3);
     std::normal_distribution<float> g(0.0f, 0.3f);
-    for (int i = 200; i < count; ++i)
+    for (int i = 200; i < count && t60 > 0; ++i)
         s[std::size_t(i)] = g(rng) * float(std::pow(10.0, -3.0 * (i - 200) / rate / t60));
     const auto bytes = PirEncode(p, s, "");
     std::ofstream(file, std::ios::binary)

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "room/ac_par_graph_model.h"
+#include "room/rev_view_model.h"
+#include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
 #include "tests/room/room_test_support.h"
 
@@ -156,6 +159,77 @@ TEST(RoomParamTable, CsvReadsBackWithEitherSeparator) {
         }
     }
     SorvDecimalSeparatorSet('.');
+}
+
+}  // namespace
+
+namespace {
+
+// An all-zero response (an imported WAV of silence): every band is computed
+// with the computation's zeros, which BR and TR read and the record keeps,
+// but the table, the graph and the energy decay window's result line and log
+// show no value, and the set says what the STI report says for it. A response
+// with signal keeps its values.
+TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
+    const int fs = 48000, n = 32768;
+    const std::vector<float> silent(n, 0.0f);
+    CRevEstData set;
+    set.SetBands(1, 0);
+    ASSERT_TRUE(set.Estimate(silent.data(), roomtest::Header(fs, n)));
+    for (int b = 0; b < set.bandCount; ++b) {
+        EXPECT_EQ(set.computed[b], 1);
+        EXPECT_EQ(set.t30[b] + set.t20[b] + set.tUser[b] + set.edt[b] + set.ts[b], 0.0);
+    }
+    EXPECT_EQ(set.br, 0.0);
+    EXPECT_EQ(set.tr, 0.0);
+    ASSERT_NE(RevEstSignalProblem(set), nullptr);
+    EXPECT_STREQ(RevEstSignalProblem(set), "Error: No signal in the impulse response!");
+
+    const GridCells cells = RoomParamCells(set);
+    ASSERT_EQ(cells.size(), 13u);
+    for (std::size_t r = 1; r < 12; ++r)
+        for (std::size_t c = 1; c < cells[r].size(); ++c) EXPECT_EQ(cells[r][c], " - ") << cells[r][0] << " " << c;
+    EXPECT_EQ(cells[12][0], "BR");
+    EXPECT_EQ(cells[12][1], " - ");
+
+    AcParGraphModel graph;
+    graph.SetData(&set, kAcT30);
+    for (int type = kAcT30; type <= kAcTs; ++type) {
+        for (int b = 0; b < set.bandCount; ++b) EXPECT_FALSE(AcParGraphModel::Available(set, type, b)) << type;
+        for (const auto& part : AcParGraphModel::Curve(set, type, true)) EXPECT_TRUE(part.empty()) << type;
+    }
+    graph.cursor = 3;
+    EXPECT_EQ(graph.ReadOut(), "Cursor:   500.0 Hz, - s");
+
+    // The energy decay window on the same response: the band's result line
+    // and its entry of the log.
+    RevViewModel decay;
+    decay.SetData(roomtest::Header(fs, n), silent.data());
+    decay.bandCentre = 1000;
+    decay.cursor = 100;
+    decay.marker = 2000;
+    decay.Compute(silent.data());
+    EXPECT_EQ(RevResultLine(1000, decay.result),
+              " f=1000Hz, T60=-     s (r=-    ), EDT=-     s, C80=-    dB, C50=-    dB, D50=-    %, Ts=-     ms");
+    CRevEstData log;
+    RevLogInit(log);
+    RevLogStore(log, 5, decay.result);
+    ASSERT_NE(RevEstSignalProblem(log), nullptr);
+    log.ComputeBassRatio();
+    const GridCells logCells = RoomParamCells(log);
+    ASSERT_EQ(logCells.size(), 13u);
+    for (std::size_t r = 1; r < 12; ++r) EXPECT_EQ(logCells[r][6], " - ") << logCells[r][0];
+    EXPECT_EQ(logCells[12][1], " - ");
+
+    // With signal: values, no saying.
+    std::vector<float> decaying(n, 0.0f);
+    for (int i = 0; i < n; ++i) decaying[std::size_t(i)] = float(std::exp(-6.9 * i / (0.4 * fs)) * ((i * 7919) % 13 - 6));
+    ASSERT_TRUE(set.Estimate(decaying.data(), roomtest::Header(fs, n)));
+    EXPECT_EQ(RevEstSignalProblem(set), nullptr);
+    const GridCells measured = RoomParamCells(set);
+    EXPECT_NE(measured[1][1], " - ");
+    EXPECT_NE(measured[12][1], " - ");
+    EXPECT_TRUE(AcParGraphModel::Available(set, kAcT30, 3));
 }
 
 }  // namespace

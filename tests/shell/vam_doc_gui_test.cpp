@@ -242,7 +242,7 @@ TEST_F(DocTest, LoadAndSum) {
     };
     EXPECT_EQ(other([](PirParams& p) { p.sampleCount = 301; }), "Error: Loaded PIR has different length!");
     EXPECT_EQ(other([](PirParams& p) { p.micUsed = 1; }), "Error: Loaded PIR measured with different input device!");
-    EXPECT_EQ(other([](PirParams& p) { p.sampleRate = 44100; }), "Error: Loaded PIR measured with different sample rate!");
+    EXPECT_EQ(other([](PirParams& p) { p.sampleRate = 44100, p.sampleRateKhz = 44.1f; }), "Error: Loaded PIR measured with different sample rate!");
     EXPECT_EQ(other([](PirParams& p) { p.micSensVPa = 0.5f; }),
               "Error: Loaded PIR measured with different device sensitivity!");
     EXPECT_EQ(other([](PirParams&) {}, [](auto& b) { b.resize(600); }), "Error: Bad data read from .pir file");

@@ -66,6 +66,23 @@ TEST(TumoExports, AnUnwritablePathWritesNothing) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(TumoExports, ProposedNameReplacesTumInTheFileNameOnly) {
+    struct Case {
+        const char* document;
+        const char* ext;
+        const char* proposed;
+    } cases[] = {
+        {"/data/my.tumo/spk.tum", ".txt", "/data/my.tumo/spk.txt"},
+        {"/data/a.tum/b.tum/woofer.tum", ".ZMA", "/data/a.tum/b.tum/woofer.ZMA"},
+        {"/data/my.tumo/spk.tumo", ".csv", "/data/my.tumo/spk.csvo"},
+        {"/data/x.tum.tum", ".csv", "/data/x.csv.csv"},
+        {"/data/my.tum/notes", ".txt", "/data/my.tum/notes"},
+        {"Untitled", ".txt", "Untitled"},
+        {"drv.tum", ".ZMA", "drv.ZMA"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(TumoExportProposedName(k.document, k.ext), k.proposed) << k.document;
+}
+
 TEST(TumoRlc, EachBranchAndUnit) {
     struct Case {
         float magnitude, phase, frequency;

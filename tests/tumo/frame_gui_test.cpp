@@ -166,6 +166,15 @@ TEST_F(TumoFrame, ExportsFromTheMenuAndTheCsvSeparator) {
     EXPECT_FALSE(fs::exists(dir.Path() / "missing"));
 }
 
+TEST_F(TumoFrame, ExportProposesTheDocumentsFolderEvenWhenItsNameHoldsTum) {
+    fs::create_directories(dir.Path() / "my.tumo");
+    const fs::path file = File("my.tumo/spk.tum", TumEncode(Curve(7, 6), ""));
+    ASSERT_TRUE(Start(file.string()));
+    chosen.reset();
+    Menu(CommandId(kExportTxt));
+    EXPECT_EQ(fs::path(lastChoice.proposedName), dir.Path() / "my.tumo" / "spk.txt");
+}
+
 TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
     ASSERT_TRUE(Start());
     frame->UpdateTitle();

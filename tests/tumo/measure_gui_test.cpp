@@ -31,6 +31,7 @@
 #include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_calibrate_dlg.h"
 #include "tumo/tumo_calibration.h"
+#include "tumo/tumo_file.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_setup_dlg.h"
 #include "tumo/tumo_tsp_dlg.h"
@@ -63,6 +64,15 @@ struct TumoMeasureFrame : tumotest::TumoFrame {
     // Pumps the loopback until done (bounded), letting the toolkit run between steps.
     void RunUntil(const std::function<bool()>& done, std::int64_t limit = 4000000) {
         testloop::RunUntil(lb, done, [] { testgui::Pump(1); }, limit);
+    }
+    // A short stepped-sine run: 100 to 400 Hz at 8 kHz, short steps, no pause.
+    static void QuickSteps(TumoMeasureSetup& s) {
+        s.SampleRate = 8000;
+        s.LowCutOffHz = 100;
+        s.HighCutOffHz = 400;
+        s.IntgTime = 0.001f;
+        s.TransitTime = 0.0f;
+        s.IntraDelay = 0.0f;
     }
     std::string Pane(int i) { return frame->GetStatusBar()->GetStatusText(i).utf8_string(); }
 
@@ -107,12 +117,7 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     frame->InitTopBar();
     TumoMeasureSetup& s = *TumoMeasureSetupGet();
     ASSERT_EQ(s.SteppedSineMode, 1);
-    s.SampleRate = 8000;
-    s.LowCutOffHz = 100;
-    s.HighCutOffHz = 400;
-    s.IntgTime = 0.001f;
-    s.TransitTime = 0.0f;
-    s.IntraDelay = 0.0f;
+    QuickSteps(s);
     // A document from a file: the measurement clears it and its path, without asking.
     Doc().SetFilename(wxS("/tmp/woofer.tum"), true);
     Doc().Modify(true);
@@ -135,6 +140,63 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
     testgui::Pump(50);  // a step timer that was pending stays quiet
     EXPECT_EQ(c.count, points);
     EXPECT_LT(points, int(frame->Measurement()->Frequencies().size()));
+}
+
+// Record > Start that the devices refuse, in both modes: a [Loopback] key the
+// loopback cannot read (nothing opens) and an input that does not open beside
+// a playing output. The opened document keeps its curve, its name and its
+// modified flag; the refusal is said once. Mended, the start clears it.
+TEST_F(TumoMeasureFrame, ARefusedStartKeepsTheDocumentAndASucceedingOneClearsIt) {
+    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
+    auto writeLoopback = [&](const std::string& lines) {
+        std::filesystem::create_directories(profile->FilePath().parent_path());
+        testgui::WriteAll(profile->FilePath(), "[Loopback]\nLatency=i:0\n" + lines);
+    };
+    const std::filesystem::path file = File("woofer.tum", TumEncode(tumotest::Curve(12, 6), "free air"));
+    chosen = file;
+    Menu(wxID_OPEN);
+    ASSERT_EQ(Doc().model.curve.count, 12);
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    QuickSteps(s);
+    for (const int generator : {kTumoGenPinkPeriodic, kTumoGenSine}) {
+        TumoGenSetupGet()->GeneratorType = generator;
+        frame->InitTopBar();
+        for (const bool modified : {false, true}) {
+            for (const bool badKey : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "generator " << generator << (badKey ? " bad key" : " input fails")
+                                                << (modified ? " modified" : ""));
+                writeLoopback(badKey ? "LeftNetwork=s:TS 6 50 4\n" : "LeftNetwork=s:R 8\n");
+                if (!badKey) lb.FailOpen(audio::WaveDir::In, audio::kWaveErrAllocated);
+                Doc().Modify(modified);
+                testgui::RecordedBoxes().clear();
+                Menu(CommandId(kRecordStart));
+                testgui::Pump(20);
+                lb.FailOpen(audio::WaveDir::In, 0);
+                EXPECT_FALSE(frame->Measurement()->Running());
+                EXPECT_FALSE(audio::WaveIsOutputOpen());
+                EXPECT_FALSE(audio::WaveIsInputOpen());
+                EXPECT_EQ(testgui::RecordedBoxes().size(), 1u) << LastBox();
+                if (badKey) EXPECT_NE(LastBox().find("LeftNetwork: TS needs Re, fs, Qms and Qes"), std::string::npos);
+                EXPECT_EQ(Doc().model.curve.count, 12);
+                EXPECT_EQ(Doc().model.note, "free air");
+                EXPECT_EQ(Doc().GetFilename().utf8_string(), file.string());
+                EXPECT_EQ(Doc().IsModified(), modified);
+                frame->UpdateTitle();
+                EXPECT_EQ(frame->GetTitle(), wxS("woofer.tum - Tumo"));
+            }
+        }
+    }
+    // The file mended: the start clears the document.
+    writeLoopback("LeftNetwork=s:R 8\n");
+    testgui::RecordedBoxes().clear();
+    Doc().Modify(false);
+    Menu(CommandId(kRecordStart));
+    ASSERT_TRUE(frame->Measurement()->Running()) << LastBox();
+    EXPECT_EQ(Doc().model.curve.count, 0);
+    EXPECT_TRUE(Doc().GetFilename().empty());
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(frame->GetTitle(), wxS("Untitled - Tumo"));
+    Menu(CommandId(kRecordStop));
 }
 
 // Nothing reaches either input (the generator's cable pulled): Record > Start

@@ -1,5 +1,11 @@
 #include "shell/core/pir_file.h"
 
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "shell/core/ir_exchange.h"
+
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -139,6 +145,18 @@ TEST(PirFile, HostileFilesAreRefusedWithTheirMessage) {
         {"count min int", [](auto& b) { PutWord(b, 28, INT32_MIN); }, kOpenBlock, kSumBlock, kOpenBlock},
         {"rate 0", [](auto& b) { PutWord(b, 24, 0); }, kOpenBlock, kSumBlock, kOpenBlock},
         {"rate negative", [](auto& b) { PutWord(b, 24, -48000); }, kOpenBlock, kSumBlock, kOpenBlock},
+        // w0, the rate in kHz, must be w1's within the hertz an import's rounding leaves.
+        {"kHz 0", [](auto& b) { PutFloat(b, 20, 0.0f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"kHz 1e-40", [](auto& b) { PutFloat(b, 20, 1e-40f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"kHz negative", [](auto& b) { PutFloat(b, 20, -48.0f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"kHz 1.2 Hz above", [](auto& b) { PutFloat(b, 20, 48.0012f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"kHz 2 Hz below", [](auto& b) { PutFloat(b, 20, 47.998f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"kHz of another rate", [](auto& b) { PutFloat(b, 20, 44.1f); }, kOpenBlock, kSumBlock, kOpenBlock},
+        // w8, the dual-channel filter switch, is 0 or 1.
+        {"filter switch -1", [](auto& b) { PutWord(b, 52, -1); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"filter switch 2", [](auto& b) { PutWord(b, 52, 2); }, kOpenBlock, kSumBlock, kOpenBlock},
+        {"old filter switch -1", [](auto& b) { PutWord(b, 4, 16); PutWord(b, 56, 1); PutWord(b, 60, 1); PutWord(b, 68, -1); }, kSig,
+         "Error: old .pir format\n save file in new format", kSig},
         {"truncated samples", [](auto& b) { b.resize(80 + 4 * 99 + 3); }, kOpenData, kOpenData, kOpenData},
         {"truncated block", [](auto& b) { b.resize(79); }, kOpenBlock, kSumBlock, kOpenBlock},
         {"10 bytes", [](auto& b) { b.resize(10); }, kSig, kSumSig, kSig},
@@ -181,7 +199,7 @@ TEST(PirFile, LoadAndSumWantsTheSameMeasurement) {
         {"same", [](PirParams&) {}, ""},
         {"input", [](PirParams& p) { p.micUsed = 0; }, "Error: Loaded PIR measured with different input device!"},
         {"length", [](PirParams& p) { p.sampleCount = 99; }, "Error: Loaded PIR has different length!"},
-        {"rate", [](PirParams& p) { p.sampleRate = 44100; }, "Error: Loaded PIR measured with different sample rate!"},
+        {"rate", [](PirParams& p) { p.sampleRate = 44100, p.sampleRateKhz = 44.1f; }, "Error: Loaded PIR measured with different sample rate!"},
         {"sensitivity", [](PirParams& p) { p.micSensVPa = 0.0126f; },
          "Error: Loaded PIR measured with different device sensitivity!"},
         {"other words differ", [](PirParams& p) { p.averages = 9; p.w12 = 0; }, ""},
@@ -197,6 +215,56 @@ TEST(PirFile, LoadAndSumWantsTheSameMeasurement) {
         b.resize(200);
         if (std::string(c.message).size()) {
             EXPECT_EQ(PirDecode(b, PirReadPurpose::kSum, doc, out), c.message);
+        }
+    }
+}
+
+// The imports take the rate from a sample interval: w0 is that rate in kHz
+// and w1 it in whole hertz, truncated or rounded, a fraction of a hertz apart.
+// Saved, such a response opens again as it was.
+TEST(PirFile, ImportedResponsesWithAFractionalRateSaveAndOpenAgain) {
+    auto ascii = [](double rateHz) {
+        std::string t;
+        char line[64];
+        for (int i = 0; i < 100; ++i) {
+            std::snprintf(line, sizeof line, "%.15e\t%d\r\n", double(i) / rateHz, i % 5);
+            t += line;
+        }
+        return t;
+    };
+    auto normalised = [](double rateHz) {
+        char interval[64];
+        std::snprintf(interval, sizeof interval, "%.15e", 1000.0 / rateHz);
+        return std::string("0\r\n") + interval + "\r\n3\r\n0.5\r\n1\r\n-0.25\r\n";
+    };
+    auto tim = [](double rateHz) {
+        std::vector<std::uint8_t> b(14 + 64 * 4, 0);
+        const std::int32_t sig = -21555, count = 64;
+        const std::uint16_t type = 1;
+        const float intervalMs = float(1000.0 / rateHz);
+        std::memcpy(&b[0], &sig, 4);
+        std::memcpy(&b[4], &type, 2);
+        std::memcpy(&b[6], &intervalMs, 4);
+        std::memcpy(&b[10], &count, 4);
+        return b;
+    };
+    for (const double rate : {44100.9, 47999.5, 95999.99, 48000.0, 192000.7}) {
+        for (int reader = 0; reader < 3; ++reader) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, reader " << reader);
+            IrImport r;
+            if (reader < 2) {
+                std::istringstream in(reader == 0 ? ascii(rate) : normalised(rate));
+                ASSERT_EQ(reader == 0 ? IrReadAscii(in, r) : IrReadNormalisedAscii(in, r), "");
+            } else {
+                ASSERT_EQ(IrReadTim(tim(rate), r), "");
+            }
+            const PirParams p = ImportedParams(r, 1, 4);
+            EXPECT_LT(std::abs(double(p.sampleRateKhz) * 1000.0 - rate), 0.05);
+            PirFileContent c;
+            ASSERT_EQ(PirDecode(PirEncode(p, r.samples, "imported"), PirReadPurpose::kOpen, PirParams{}, c), "")
+                << p.sampleRateKhz << " kHz, " << p.sampleRate << " Hz";
+            EXPECT_EQ(c.params, p);
+            EXPECT_EQ(c.samples, r.samples);
         }
     }
 }
@@ -227,6 +295,7 @@ TEST(PirFile, MutatedFilesNeverBreakTheDecoder) {
     const std::vector<std::uint8_t> seedNew = PirEncode(SomeParams(70), Ramp(70), "a note");
     std::vector<std::uint8_t> seedOld = seedNew;
     PutWord(seedOld, 4, 16);
+    PutWord(seedOld, 68, 1);  // old w12: the filter switch
     for (int iter = 0; iter < 4000; ++iter) {
         std::vector<std::uint8_t> b = (iter & 1) ? seedOld : seedNew;
         const int edits = 1 + int(rng() % 6);

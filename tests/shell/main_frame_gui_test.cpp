@@ -3,9 +3,12 @@
 // disabled items of windows not built yet, minimum size and placement.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <wx/choice.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include "audio/fr_comp.h"
@@ -27,6 +31,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
+#include "shell/ui/print_setup.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_view.h"
 #include "shell/corr_view.h"
@@ -441,3 +446,57 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
 }
 
 }  // namespace
+
+// File > Print Direct through the toolkit's real printing, to a printer that
+// does not exist, on a print server that does not exist (so no page can
+// reach a printer of the machine; without a server the toolkit waits for the
+// printer list for ever). The user presses the toolbar's F2 while the print
+// is under way and again after it: the switch destroys the view's windows.
+TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
+    const char* oldServer = std::getenv("CUPS_SERVER");
+    const std::string keptServer = oldServer ? oldServer : "";
+    setenv("CUPS_SERVER", (dir.Path() / "no-print-server.sock").c_str(), 1);
+    const wxPrintData before = ProgramPrintData();
+    ProgramPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
+    // A real click on the tool, placed where the toolkit put it (looked up in
+    // the toolkit the program loaded).
+    auto pressF2 = [this] {
+        using NthItem = void* (*)(void*, int);
+        using Translate = int (*)(void*, void*, int, int, int*, int*);
+        using Extent = int (*)(void*);
+        const auto nth = reinterpret_cast<NthItem>(dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+        const auto translate = reinterpret_cast<Translate>(dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
+        const auto width = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+        const auto height = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+        ASSERT_TRUE(nth && translate && width && height);
+        wxToolBar* bar = frame->GetToolBar();
+        const int pos = bar->GetToolPos(CommandId(kModeFr2));
+        ASSERT_GE(pos, 0);
+        void* item = nth(bar->GTKGetToolbar(), pos);
+        ASSERT_NE(item, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(translate(item, bar->GTKGetToolbar(), 0, 0, &x, &y));
+        testgui::RealClick(bar, wxPoint(x + width(item) / 2, y + height(item) / 2));
+    };
+    wxCommandEvent fr1(wxEVT_MENU, CommandId(kModeFr1));
+    frame->GetEventHandler()->ProcessEvent(fr1);
+    ASSERT_EQ(frame->Mode(), kModeFr1);
+    testgui::Pump(50);
+    bool pressed = false;
+    wxTimer meanwhile;
+    meanwhile.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        pressed = true;
+        pressF2();
+    });
+    meanwhile.StartOnce(300);
+    wxCommandEvent print(wxEVT_MENU, CommandId(sorv_id::kFilePrintDirect));
+    frame->GetEventHandler()->ProcessEvent(print);
+    EXPECT_TRUE(testgui::PumpUntil([&] { return pressed; }));
+    pressF2();
+    EXPECT_EQ(frame->Mode(), kModeFr2);
+    ProgramPrintData() = before;
+    if (oldServer) setenv("CUPS_SERVER", keptServer.c_str(), 1);
+    else unsetenv("CUPS_SERVER");
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
+}

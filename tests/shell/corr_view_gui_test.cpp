@@ -227,6 +227,8 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
         auto* dlg = dynamic_cast<CUserInpStr*>(&d);
         ASSERT_NE(dlg, nullptr);
         dlg->CaptionCtrl()->ChangeValue(wxS("Loopback FIR"));
+        // The window's own size: the dialog offers the size last chosen in the run.
+        dlg->SizeCtrl()->SetSelection(0);
         dlg->AddCtrl()->SetValue(true);
         Press(d, wxID_OK);
     });

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/cmndata.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
+#ifdef __WXGTK__
+#include <wx/gtk/print.h>
+#endif
 
 namespace plat {
 
@@ -58,6 +63,21 @@ int OnPrinter(void* printer, void* data) {
     return 0;
 }
 
+// The print settings' own keys.
+using SettingsGet = const char* (*)(void* settings, const char* key);
+using SettingsSet = void (*)(void* settings, const char* key, const char* value);
+constexpr const char* kOutputUri = "output-uri";
+
+void* PrintSettingsOf(const wxPrintData& data) {
+#if wxUSE_GTKPRINT
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    return native ? static_cast<void*>(native->GetPrintConfig()) : nullptr;
+#else
+    (void)data;
+    return nullptr;
+#endif
+}
+
 void OnListed(void* data) {
     auto* l = static_cast<Listing*>(data);
     if (l->abandoned) delete l;
@@ -89,6 +109,37 @@ std::optional<std::string> FindPrinter(const std::string& wanted, std::chrono::m
 #else
     (void)limit;
     return wanted;
+#endif
+}
+
+std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data) {
+#ifdef __WXGTK__
+    static const auto get = reinterpret_cast<SettingsGet>(dlsym(RTLD_DEFAULT, "gtk_print_settings_get"));
+    void* settings = PrintSettingsOf(data);
+    if (!get || !settings) return std::nullopt;
+    const char* uri = get(settings, kOutputUri);
+    if (!uri || !*uri) return std::nullopt;
+    const wxString file = wxFileName::URLToFileName(wxString::FromUTF8(uri)).GetFullPath();
+    if (file.empty()) return std::nullopt;
+    return std::filesystem::path(file.utf8_string());
+#else
+    (void)data;
+    return std::nullopt;
+#endif
+}
+
+void ProposePrintFileIn(wxPrintData& data, const std::filesystem::path& folder) {
+#ifdef __WXGTK__
+    static const auto set = reinterpret_cast<SettingsSet>(dlsym(RTLD_DEFAULT, "gtk_print_settings_set"));
+    void* settings = PrintSettingsOf(data);
+    if (!set || !settings || folder.empty()) return;
+    const std::optional<std::filesystem::path> held = PrintFileOf(data);
+    const std::filesystem::path name = held && held->has_filename() ? held->filename() : "output.pdf";
+    const wxString uri = wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8((folder / name).string())));
+    set(settings, kOutputUri, uri.utf8_str());
+#else
+    (void)data;
+    (void)folder;
 #endif
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/message_box.h"
 #include "platform/printers.h"
+#include "shell/ui/file_chooser.h"
 
 namespace {
 PrintSetupRunner& Hook() {
@@ -73,6 +74,9 @@ void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
 
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
     std::unique_ptr<wxPrintout> owned(printout);
+    // The print dialog's print-to-file entry proposes its file where the
+    // program's file dialogs would start.
+    if (prompt) plat::ProposePrintFileIn(ProgramPrintData(), FileDialogFolder(FileChoice{}));
     if (PrintHook()) {
         if (owned) PrintHook()(parent, *owned, prompt);
         return;
@@ -111,7 +115,12 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
                 wxLogNull quiet;  // the failure is told below, once
                 printed = printer.Print(top, owned.get(), prompt);
             }
-            if (printed && prompt) ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+            if (printed && prompt) {
+                ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+                // A print to a file is a file saved: the next dialogs start beside it.
+                if (printer.GetPrintDialogData().GetPrintToFile())
+                    if (const auto file = plat::PrintFileOf(ProgramPrintData())) NoteFileDialogChoice(*file);
+            }
             // A cancel is the user's only with the dialog; without it, it is the
             // toolkit giving up.
             if (!printed && (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt))

@@ -22,6 +22,7 @@
 #include <wx/toolbar.h>
 
 #include "audio/fr_comp.h"
+#include "platform/printers.h"
 #include "platform/profile.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
@@ -500,3 +501,47 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
 }
+
+namespace {
+
+// The file dialogs of a run start in the user's home folder, then in the
+// folder of the file last opened or saved through any of them; printing to a
+// file proposes its file there too.
+TEST_F(FrameTest, FileDialogsStartWhereTheLastFileWasSaved) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const fs::path home = dir.Path() / "home", saved = dir.Path() / "measured";
+    fs::create_directories(home);
+    fs::create_directories(saved);
+    setenv("HOME", home.c_str(), 1);
+    FillDocument(4800);
+    std::vector<fs::path> folders;
+    std::optional<fs::path> answer;
+    SetFileChooser([&](const FileChoice& c, wxWindow*) {
+        folders.push_back(FileDialogFolder(c));
+        return answer;
+    });
+    auto command = [this](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(e);
+    };
+    command(wxID_OPEN);  // cancelled
+    answer = saved / "first.pir";
+    command(CommandId(sorv_id::kFileSaveAs));
+    EXPECT_TRUE(fs::exists(saved / "first.pir"));
+    answer.reset();
+    command(CommandId(sorv_id::kLoadAndSum));
+    command(wxID_OPEN);
+    EXPECT_EQ(folders, (std::vector<fs::path>{home, home, saved, saved}));
+    std::optional<fs::path> printFile;
+    frame->SwitchMode(kModeFr1);
+    SetPrintRunner([&](wxWindow*, wxPrintout&, bool) { printFile = plat::PrintFileOf(ProgramPrintData()); });
+    command(CommandId(sorv_id::kFilePrint));
+    SetPrintRunner({});
+    EXPECT_EQ(printFile, saved / "output.pdf");
+    SetFileChooser({});
+    if (oldHome) setenv("HOME", keptHome.c_str(), 1);
+    else unsetenv("HOME");
+}
+
+}  // namespace

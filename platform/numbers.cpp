@@ -21,6 +21,8 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string Format(double value, std::chars_format fmt, int precision) {
+    // A negative zero (a negative level rounded up, a product with -0) reads "0".
+    if (value == 0) value = 0.0;
     char buf[512];
     auto r = precision < 0 ? std::to_chars(buf, buf + sizeof buf, value, fmt)
                            : std::to_chars(buf, buf + sizeof buf, value, fmt, precision);

@@ -1,6 +1,7 @@
 // Numbers in files and on the clipboard: always written and read in the C
 // locale, whatever the desktop's locale. A CSV decimal separator the user
-// chose is applied explicitly, after formatting.
+// chose is applied explicitly, after formatting. The Format functions below
+// write a zero without a sign (a negative zero reads "0").
 #pragma once
 
 #include <cstdarg>

@@ -6,7 +6,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
+#include "shell/ui/file_chooser.h"
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinbutt.h>
@@ -350,10 +350,9 @@ void CDlgGenSave::OnSave(wxCommandEvent&) {
     if (Chooser()) {
         path = Chooser()(this);
     } else {
-        wxFileDialog dlg(this, wxS("Save As"), wxS(""), wxS("sig.wav"), wxS(".wav Files (*.wav)|*.wav"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dlg.ShowModal() != wxID_OK) return;
-        path = dlg.GetPath().utf8_string();
-        if (!path.has_extension()) path += ".wav";
+        const auto chosen = ChooseFile(FileChoice{true, "wav", ".wav Files (*.wav)", "*.wav", "sig.wav", false}, this);
+        if (!chosen) return;
+        path = *chosen;
     }
     if (path.empty()) return;
     wxBusyCursor busy;

@@ -12,7 +12,9 @@
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 #include "platform/ui.h"
+#include "res/tumo/tumo_ids.h"
 #include "shell/ui/app_helpers.h"
+#include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
 #include "tumo/tumo_capture.h"
 #include "tumo/tumo_doc.h"
@@ -42,7 +44,8 @@ tumo::CMainFrame* TumoMakeMainWindow(wxApp& app, wxDocManager& manager, plat::Pr
             dlg.ShowModal();
         },
         wxID_ABOUT);
-    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { plat::OpenHelp(kProfileName, frame); }, wxID_HELP);
+    frame->Bind(wxEVT_MENU, [frame](wxCommandEvent&) { plat::OpenHelp(kProfileName, frame); },
+                CommandId(tumo_id::kHelpManual));
     app.SetTopWindow(frame);
     return frame;
 }

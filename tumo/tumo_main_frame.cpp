@@ -78,13 +78,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { TumoCopyWindowBitmap(this); }, CommandId(kCopyWindow));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-    // F1 does nothing: the manual is on the Help menu. The toolkit gives that
-    // item's stock id F1 as its accelerator; the key is taken before the
-    // accelerator sees it.
+    // F1 does nothing: the manual is on the Help menu, whose item has no key.
     Bind(wxEVT_HELP, [](wxHelpEvent&) {});
-    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& e) {
-        if (e.GetKeyCode() != WXK_F1 || e.GetModifiers() != wxMOD_NONE) e.Skip();
-    });
     Bind(wxEVT_CHOICE, &CMainFrame::OnGenerator, this, kGenCombo);
     Bind(wxEVT_CHOICE, &CMainFrame::OnAveraging, this, kAvgCombo);
     // Reset restarts the view's average, not the frame's count.

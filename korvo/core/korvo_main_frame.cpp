@@ -73,7 +73,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, plat::Profile* profile)
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { KorvoCopyWindowBitmap(this); }, CommandId(kCopyWindow));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { RunPrintSetup(this); }, CommandId(kPrintSetup));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
-    // F1 does nothing: the manual is on the Help menu.
+    // No context help; F1 is the key of the Help menu's User manual.
     Bind(wxEVT_HELP, [](wxHelpEvent&) {});
     for (int id : {kStartSpin, kStopSpin}) {
         Bind(wxEVT_SPIN_UP, &CMainFrame::OnFrequencySpin, this, id);

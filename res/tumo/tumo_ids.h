@@ -1,15 +1,16 @@
 // Tumo's command numbers (menu 128, accelerators, toolbar 128) and the ids of
 // its main frame's bars and their controls. Menu commands become toolkit ids
-// through CommandId (shell/ui/command_ids.h); New, Open, Save, Save As, Exit,
-// Help and About are the toolkit's own ids, which the document manager and
-// the application handle.
+// through CommandId (shell/ui/command_ids.h); New, Open, Save, Save As, Exit
+// and About are the toolkit's own ids, which the document manager and the
+// application handle. Help has a number of its own: the toolkit gives its
+// help id the key F1, which does nothing in Tumo.
 #pragma once
 
 namespace tumo_id {
 
 // Standard commands.
 inline constexpr int kEditCopy = 57634, kFilePrint = 57607, kFilePrintDirect = 57608, kFilePrintPreview = 57609,
-                     kPrintSetup = 57606;
+                     kPrintSetup = 57606, kHelpManual = 57667;
 
 // Document commands.
 inline constexpr int kOverlaySet = 148, kOverlayDelete = 149, kOverlayLoad = 150, kExportTxt = 32827,

@@ -99,7 +99,7 @@ wxMenu* SetupMenu() {
 
 wxMenu* HelpMenu() {
     auto* m = new wxMenu;
-    m->Append(wxID_HELP, wxS("&User manual"));
+    Command(m, kHelpManual, "&User manual");
     m->Append(wxID_ABOUT, wxS("&About Tumo..."));
     return m;
 }

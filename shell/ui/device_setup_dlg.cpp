@@ -3,7 +3,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
+#include "shell/ui/file_chooser.h"
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -26,12 +26,11 @@ mmdevice::FileChooser& Chooser() {
 
 std::filesystem::path ChooseFile(wxWindow* parent, bool save, const std::string& filter) {
     if (Chooser()) return Chooser()(parent, save);
-    wxFileDialog dlg(parent, wxString::FromUTF8(save ? "Save As" : "Open"), wxS(""), wxString::FromUTF8(save ? "untitled.cal" : ""), wxString::FromUTF8(filter),
-                     save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST));
-    if (dlg.ShowModal() != wxID_OK) return {};
-    std::filesystem::path p(dlg.GetPath().utf8_string());
-    if (save && !p.has_extension()) p += ".cal";
-    return p;
+    // The filter is "name|pattern".
+    const std::size_t bar = filter.find('|');
+    const std::string name = filter.substr(0, bar), pattern = bar == std::string::npos ? "*.cal" : filter.substr(bar + 1);
+    const auto chosen = ::ChooseFile(FileChoice{save, "cal", name, pattern, save ? "untitled.cal" : "", true}, parent);
+    return chosen ? *chosen : std::filesystem::path();
 }
 
 // The radio of a format code; 32-bit float (5), which no radio names, shows

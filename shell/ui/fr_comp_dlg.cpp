@@ -7,7 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
+#include "shell/ui/file_chooser.h"
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -258,10 +258,9 @@ void CFrCompDlg::OnLoad(wxCommandEvent&) {
     if (Chooser()) {
         path = Chooser()(this);
     } else {
-        wxFileDialog dlg(this, wxS("Open"), wxS(""), wxS("*.mic"), wxS("Mic. FR Files (*.mic)|*.mic"),
-                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dlg.ShowModal() != wxID_OK) return;
-        path = dlg.GetPath().utf8_string();
+        const auto chosen = ChooseFile(FileChoice{false, "mic", "Mic. FR Files (*.mic)", "*.mic", "*.mic", true}, this);
+        if (!chosen) return;
+        path = *chosen;
     }
     if (path.empty()) return;
     std::string message;

@@ -1,14 +1,22 @@
 #include "shell/ui/print_setup.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <wx/app.h>
+#include <wx/log.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/cmndata.h>
 #include <wx/printdlg.h>
 #include <wx/prntbase.h>
 
 #include "platform/message_box.h"
+#include "platform/printers.h"
+#include "shell/ui/file_chooser.h"
 
 namespace {
 PrintSetupRunner& Hook() {
@@ -66,14 +74,60 @@ void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
 
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
     std::unique_ptr<wxPrintout> owned(printout);
+    // The print dialog's print-to-file entry proposes its file where the
+    // program's file dialogs would start.
+    if (prompt) plat::ProposePrintFileIn(ProgramPrintData(), FileDialogFolder(FileChoice{}));
     if (PrintHook()) {
         if (owned) PrintHook()(parent, *owned, prompt);
         return;
     }
-    wxPrintDialogData data(ProgramPrintData());
-    wxPrinter printer(&data);
-    if (printer.Print(parent, owned.get(), prompt) && prompt)
-        ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+    if (!owned) return;
+    // Printing runs event loops of its own (the printer lookup, the print
+    // dialog, the toolkit's wait for its printer): meanwhile no window of the
+    // program takes input, so the view being printed stays as it is. The
+    // toolkit's print window hangs under the top-level window, which outlives
+    // the view's windows.
+    wxWindow* top = parent ? wxGetTopLevelParent(parent) : wxTheApp->GetTopWindow();
+    std::string failure;
+    {
+        wxWindowDisabler disabler;
+        wxPrintDialogData data(ProgramPrintData());
+        if (!prompt) {
+            // Without the dialog, the toolkit waits for the printer as long as
+            // the print system does not list it (forever without a print
+            // server), and falls back to another printer when the chosen one
+            // is missing: the printer is looked up first, for a bounded time.
+            wxBusyCursor busy;
+            const std::string wanted = data.GetPrintData().GetPrinterName().utf8_string();
+            const std::optional<std::string> found = plat::FindPrinter(wanted, std::chrono::seconds(5));
+            if (!found) {
+                failure = wanted.empty() || wanted == "Print to File"
+                              ? std::string("Could not print: no printer was found.")
+                              : "Could not print: the printer \"" + wanted + "\" was not found.";
+            } else {
+                data.GetPrintData().SetPrinterName(wxString::FromUTF8(*found));
+            }
+        }
+        if (failure.empty()) {
+            wxPrinter printer(&data);
+            bool printed = false;
+            {
+                wxLogNull quiet;  // the failure is told below, once
+                printed = printer.Print(top, owned.get(), prompt);
+            }
+            if (printed && prompt) {
+                ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+                // A print to a file is a file saved: the next dialogs start beside it.
+                if (printer.GetPrintDialogData().GetPrintToFile())
+                    if (const auto file = plat::PrintFileOf(ProgramPrintData())) NoteFileDialogChoice(*file);
+            }
+            // A cancel is the user's only with the dialog; without it, it is the
+            // toolkit giving up.
+            if (!printed && (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt))
+                failure = "Could not print: the printer reported an error.";
+        }
+    }
+    if (!failure.empty()) plat::MessageBox(failure, wxOK | wxICON_EXCLAMATION, top);
 }
 
 bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print) {

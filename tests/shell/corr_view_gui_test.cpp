@@ -227,6 +227,8 @@ TEST_F(CorrViewTest, MenuCommandsExportsAndCopy) {
         auto* dlg = dynamic_cast<CUserInpStr*>(&d);
         ASSERT_NE(dlg, nullptr);
         dlg->CaptionCtrl()->ChangeValue(wxS("Loopback FIR"));
+        // The window's own size: the dialog offers the size last chosen in the run.
+        dlg->SizeCtrl()->SetSelection(0);
         dlg->AddCtrl()->SetValue(true);
         Press(d, wxID_OK);
     });
@@ -348,6 +350,23 @@ TEST_F(CorrViewTest, GraphSetupOkUpdateDefaultAndCancel) {
     EXPECT_EQ(SorvFour1ViewParamsGet()->smoothing, 9);
     EXPECT_EQ(SorvFour1ViewParamsGet()->axisType, 3);
     EXPECT_EQ(SorvFour1ViewParamsGet()->apLevelUnits, 1);
+}
+
+// A response whose peak lies just under 0 dB fits the top to 0, which the
+// graph setup shows as "0", not "-0" (the rounding up of a negative level
+// gives a negative zero).
+TEST_F(CorrViewTest, GraphSetupShowsATopFittedToZeroAsZero) {
+    view->model.params.magnRange = 50;
+    view->model.maxLevel = -3;
+    Command(sorv_id::kFitGraphTop);
+    EXPECT_FLOAT_EQ(view->model.params.magnTop, 0);
+    std::string top;
+    testgui::OnNextModal([&](wxDialog& d) {
+        top = Edit(d, CCorrViewPar::kTop)->GetValue().utf8_string();
+        d.EndModal(wxID_CANCEL);
+    });
+    Command(sorv_id::kGraphSetup);
+    EXPECT_EQ(top, "0");
 }
 
 TEST_F(CorrViewTest, OverlayFileDifferenceAndTargets) {

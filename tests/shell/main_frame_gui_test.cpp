@@ -3,9 +3,12 @@
 // disabled items of windows not built yet, minimum size and placement.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <wx/choice.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +18,11 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include "audio/fr_comp.h"
+#include "platform/printers.h"
 #include "platform/profile.h"
 #include "res/sorv/sorv_ids.h"
 #include "shell/analysis_windows.h"
@@ -27,6 +32,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/graph_style.h"
+#include "shell/ui/print_setup.h"
 #include "shell/vam_doc.h"
 #include "shell/vam_view.h"
 #include "shell/corr_view.h"
@@ -438,6 +444,104 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
     wxCommandEvent configure(wxEVT_MENU, CommandId(sorv_id::kGeneratorConfigure));
     frame->GetEventHandler()->ProcessEvent(configure);
     EXPECT_EQ(title, "Signal Generator Setup");
+}
+
+}  // namespace
+
+// File > Print Direct through the toolkit's real printing, to a printer that
+// does not exist, on a print server that does not exist (so no page can
+// reach a printer of the machine; without a server the toolkit waits for the
+// printer list for ever). The user presses the toolbar's F2 while the print
+// is under way and again after it: the switch destroys the view's windows.
+TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
+    const char* oldServer = std::getenv("CUPS_SERVER");
+    const std::string keptServer = oldServer ? oldServer : "";
+    setenv("CUPS_SERVER", (dir.Path() / "no-print-server.sock").c_str(), 1);
+    const wxPrintData before = ProgramPrintData();
+    ProgramPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
+    // A real click on the tool, placed where the toolkit put it (looked up in
+    // the toolkit the program loaded).
+    auto pressF2 = [this] {
+        using NthItem = void* (*)(void*, int);
+        using Translate = int (*)(void*, void*, int, int, int*, int*);
+        using Extent = int (*)(void*);
+        const auto nth = reinterpret_cast<NthItem>(dlsym(RTLD_DEFAULT, "gtk_toolbar_get_nth_item"));
+        const auto translate = reinterpret_cast<Translate>(dlsym(RTLD_DEFAULT, "gtk_widget_translate_coordinates"));
+        const auto width = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_width"));
+        const auto height = reinterpret_cast<Extent>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocated_height"));
+        ASSERT_TRUE(nth && translate && width && height);
+        wxToolBar* bar = frame->GetToolBar();
+        const int pos = bar->GetToolPos(CommandId(kModeFr2));
+        ASSERT_GE(pos, 0);
+        void* item = nth(bar->GTKGetToolbar(), pos);
+        ASSERT_NE(item, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(translate(item, bar->GTKGetToolbar(), 0, 0, &x, &y));
+        testgui::RealClick(bar, wxPoint(x + width(item) / 2, y + height(item) / 2));
+    };
+    wxCommandEvent fr1(wxEVT_MENU, CommandId(kModeFr1));
+    frame->GetEventHandler()->ProcessEvent(fr1);
+    ASSERT_EQ(frame->Mode(), kModeFr1);
+    testgui::Pump(50);
+    bool pressed = false;
+    wxTimer meanwhile;
+    meanwhile.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        pressed = true;
+        pressF2();
+    });
+    meanwhile.StartOnce(300);
+    wxCommandEvent print(wxEVT_MENU, CommandId(sorv_id::kFilePrintDirect));
+    frame->GetEventHandler()->ProcessEvent(print);
+    EXPECT_TRUE(testgui::PumpUntil([&] { return pressed; }));
+    pressF2();
+    EXPECT_EQ(frame->Mode(), kModeFr2);
+    ProgramPrintData() = before;
+    if (oldServer) setenv("CUPS_SERVER", keptServer.c_str(), 1);
+    else unsetenv("CUPS_SERVER");
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
+}
+
+namespace {
+
+// The file dialogs of a run start in the user's home folder, then in the
+// folder of the file last opened or saved through any of them; printing to a
+// file proposes its file there too.
+TEST_F(FrameTest, FileDialogsStartWhereTheLastFileWasSaved) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    const fs::path home = dir.Path() / "home", saved = dir.Path() / "measured";
+    fs::create_directories(home);
+    fs::create_directories(saved);
+    setenv("HOME", home.c_str(), 1);
+    FillDocument(4800);
+    std::vector<fs::path> folders;
+    std::optional<fs::path> answer;
+    SetFileChooser([&](const FileChoice& c, wxWindow*) {
+        folders.push_back(FileDialogFolder(c));
+        return answer;
+    });
+    auto command = [this](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        frame->GetEventHandler()->ProcessEvent(e);
+    };
+    command(wxID_OPEN);  // cancelled
+    answer = saved / "first.pir";
+    command(CommandId(sorv_id::kFileSaveAs));
+    EXPECT_TRUE(fs::exists(saved / "first.pir"));
+    answer.reset();
+    command(CommandId(sorv_id::kLoadAndSum));
+    command(wxID_OPEN);
+    EXPECT_EQ(folders, (std::vector<fs::path>{home, home, saved, saved}));
+    std::optional<fs::path> printFile;
+    frame->SwitchMode(kModeFr1);
+    SetPrintRunner([&](wxWindow*, wxPrintout&, bool) { printFile = plat::PrintFileOf(ProgramPrintData()); });
+    command(CommandId(sorv_id::kFilePrint));
+    SetPrintRunner({});
+    EXPECT_EQ(printFile, saved / "output.pdf");
+    SetFileChooser({});
+    if (oldHome) setenv("HOME", keptHome.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 }  // namespace

@@ -317,6 +317,8 @@ TEST_F(VamViewTest, CopyWithCaptionAndFileLineIsTwoLinesAndFourPixelsTaller) {
         auto* dlg = dynamic_cast<CUserInpStr*>(&d);
         ASSERT_NE(dlg, nullptr);
         dlg->CaptionCtrl()->ChangeValue(wxS("Loopback sine"));
+        // The window's own size: the dialog offers the size last chosen in the run.
+        dlg->SizeCtrl()->SetSelection(0);
         dlg->AddCtrl()->SetValue(true);
         wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
         ok.SetEventObject(d.FindWindow(wxID_OK));

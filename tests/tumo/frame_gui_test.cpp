@@ -4,6 +4,8 @@
 // spins, the stepped-sine start of a profile, the disabled items of features
 // still to come, the missing user manual's message, and the placement kept
 // across a restart.
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,7 +208,7 @@ TEST_F(TumoFrame, SaveAsThenReopenAndRlc) {
 // program's own folder and the two share folders beside it.
 TEST_F(TumoFrame, UserManualMissingNamesEveryFolderSearched) {
     ASSERT_TRUE(Start());
-    Menu(wxID_HELP);
+    Menu(CommandId(kHelpManual));
     const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
     const fs::path root = bin.parent_path();
     EXPECT_EQ(LastBox(), "The user manual (tumo.html) was not found. It is looked for in:\n" + bin.string() + "\n" +
@@ -329,12 +331,42 @@ TEST_F(TumoFrame, PendingItemsAreDisabledAndTheBuiltOnesEnabled) {
                   kRlcAtCursor, kCsvFormat, kPrintSetup, kGraphSetup, kFitGraph, kViewMagnitude,
                   kViewMagnitudePhase, kBwBackground, kThickPen, kCalibrate, kTspAddedMass, kTspClosedBox})
         EXPECT_TRUE(Enabled(CommandId(c))) << c;
-    for (int id : {wxID_NEW, wxID_OPEN, wxID_SAVEAS, wxID_EXIT, wxID_HELP, wxID_ABOUT})
+    for (int id : {int(wxID_NEW), int(wxID_OPEN), int(wxID_SAVEAS), int(wxID_EXIT), CommandId(kHelpManual), int(wxID_ABOUT)})
         EXPECT_NE(frame->GetMenuBar()->FindItem(id), nullptr) << id;
     // The right-hand bar works on the graph.
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(frame->Bar(kBarRight)->FindWindow(kMaxSpin)->IsEnabled());
     EXPECT_TRUE(frame->Bar(kBarRight)->FindWindow(CommandId(kFitGraph))->IsEnabled());
+}
+
+// The Help menu shows no key, and F1 (which the toolkit gives a help item
+// of its own) does nothing; the item opens the manual, which is not beside
+// the test program: the message says so.
+TEST_F(TumoFrame, HelpMenuShowsNoKeyAndF1DoesNothing) {
+    ASSERT_TRUE(Start());
+    // The keys a menu item shows are those the toolkit bound to it.
+    using Closures = void* (*)(void*);
+    using Length = unsigned (*)(void*);
+    using Free = void (*)(void*);
+    const auto closures = reinterpret_cast<Closures>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+    const auto length = reinterpret_cast<Length>(dlsym(RTLD_DEFAULT, "g_list_length"));
+    const auto release = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    ASSERT_TRUE(closures && length && release);
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int helpMenu = bar->FindMenu(wxS("Help"));
+    ASSERT_NE(helpMenu, wxNOT_FOUND);
+    for (wxMenuItem* item : bar->GetMenu(helpMenu)->GetMenuItems()) {
+        void* keys = closures(item->GetMenuItem());
+        EXPECT_EQ(length(keys), 0u) << item->GetItemLabelText().utf8_string();
+        release(keys);
+    }
+    auto* view = dynamic_cast<CTumoView*>(manager->GetCurrentView());
+    ASSERT_NE(view, nullptr);
+    testgui::RealKey(view->Canvas(), WXK_F1);
+    testgui::Pump(100);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    Menu(CommandId(kHelpManual));
+    EXPECT_NE(LastBox().find("(tumo.html) was not found"), std::string::npos) << LastBox();
 }
 
 TEST_F(TumoFrame, PlacementIsKeptAcrossARestart) {

@@ -1,0 +1,146 @@
+#include "platform/printers.h"
+
+#include <dlfcn.h>
+
+#include <thread>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/cmndata.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#ifdef __WXGTK__
+#include <wx/gtk/print.h>
+#endif
+
+namespace plat {
+
+#ifdef __WXGTK__
+namespace {
+
+// The print system's calls are looked up in the toolkit already loaded by
+// the program (no headers needed).
+using PrinterFunc = int (*)(void* printer, void* data);
+using Destroy = void (*)(void* data);
+using Enumerate = void (*)(PrinterFunc func, void* data, Destroy destroy, int wait);
+using PrinterName = const char* (*)(void* printer);
+using PrinterFlag = int (*)(void* printer);
+
+struct PrinterApi {
+    Enumerate enumerate = reinterpret_cast<Enumerate>(dlsym(RTLD_DEFAULT, "gtk_enumerate_printers"));
+    PrinterName name = reinterpret_cast<PrinterName>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
+    PrinterFlag isDefault = reinterpret_cast<PrinterFlag>(dlsym(RTLD_DEFAULT, "gtk_printer_is_default"));
+    PrinterFlag isVirtual = reinterpret_cast<PrinterFlag>(dlsym(RTLD_DEFAULT, "gtk_printer_is_virtual"));
+    bool Ok() const { return enumerate && name && isDefault && isVirtual; }
+};
+
+const PrinterApi& Api() {
+    static const PrinterApi api;
+    return api;
+}
+
+// One listing, shared with the print system until it lets go of it (which a
+// server that never answers may never do: then the listing is left to it).
+struct Listing {
+    std::string wanted;  // empty: the default printer
+    std::vector<std::string> real;
+    std::string found;
+    bool listed = false;     // the print system is done with it
+    bool abandoned = false;  // the caller stopped waiting
+};
+
+int OnPrinter(void* printer, void* data) {
+    auto* l = static_cast<Listing*>(data);
+    const PrinterApi& api = Api();
+    if (api.isVirtual(printer)) return 0;
+    const char* name = api.name(printer);
+    if (!name) return 0;
+    l->real.emplace_back(name);
+    if (l->wanted.empty() ? api.isDefault(printer) != 0 : l->wanted == name) {
+        l->found = name;
+        return 1;  // stops the listing
+    }
+    return 0;
+}
+
+// The print settings' own keys.
+using SettingsGet = const char* (*)(void* settings, const char* key);
+using SettingsSet = void (*)(void* settings, const char* key, const char* value);
+constexpr const char* kOutputUri = "output-uri";
+
+void* PrintSettingsOf(const wxPrintData& data) {
+#if wxUSE_GTKPRINT
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    return native ? static_cast<void*>(native->GetPrintConfig()) : nullptr;
+#else
+    (void)data;
+    return nullptr;
+#endif
+}
+
+void OnListed(void* data) {
+    auto* l = static_cast<Listing*>(data);
+    if (l->abandoned) delete l;
+    else l->listed = true;
+}
+
+}  // namespace
+#endif
+
+std::optional<std::string> FindPrinter(const std::string& wanted, std::chrono::milliseconds limit) {
+#ifdef __WXGTK__
+    const PrinterApi& api = Api();
+    if (!api.Ok()) return std::nullopt;
+    auto* l = new Listing;
+    l->wanted = wanted == "Print to File" ? std::string() : wanted;
+    api.enumerate(&OnPrinter, l, &OnListed, 0);
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!l->listed && std::chrono::steady_clock::now() < end) {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+        else if (wxTheApp) wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::optional<std::string> result;
+    if (!l->found.empty()) result = l->found;
+    else if (l->wanted.empty() && !l->real.empty()) result = l->real.front();
+    if (l->listed) delete l;
+    else l->abandoned = true;
+    return result;
+#else
+    (void)limit;
+    return wanted;
+#endif
+}
+
+std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data) {
+#ifdef __WXGTK__
+    static const auto get = reinterpret_cast<SettingsGet>(dlsym(RTLD_DEFAULT, "gtk_print_settings_get"));
+    void* settings = PrintSettingsOf(data);
+    if (!get || !settings) return std::nullopt;
+    const char* uri = get(settings, kOutputUri);
+    if (!uri || !*uri) return std::nullopt;
+    const wxString file = wxFileName::URLToFileName(wxString::FromUTF8(uri)).GetFullPath();
+    if (file.empty()) return std::nullopt;
+    return std::filesystem::path(file.utf8_string());
+#else
+    (void)data;
+    return std::nullopt;
+#endif
+}
+
+void ProposePrintFileIn(wxPrintData& data, const std::filesystem::path& folder) {
+#ifdef __WXGTK__
+    static const auto set = reinterpret_cast<SettingsSet>(dlsym(RTLD_DEFAULT, "gtk_print_settings_set"));
+    void* settings = PrintSettingsOf(data);
+    if (!set || !settings || folder.empty()) return;
+    const std::optional<std::filesystem::path> held = PrintFileOf(data);
+    const std::filesystem::path name = held && held->has_filename() ? held->filename() : "output.pdf";
+    const wxString uri = wxFileName::FileNameToURL(wxFileName(wxString::FromUTF8((folder / name).string())));
+    set(settings, kOutputUri, uri.utf8_str());
+#else
+    (void)data;
+    (void)folder;
+#endif
+}
+
+}  // namespace plat

@@ -26,6 +26,10 @@ struct FrameFixture : ::testing::Test {
         SorvIsBWBkgColorSet(0);
         SorvTfSetupSetDefaults();
         SorvSpectrumSetupSetDefaults();
+        // The analyser view keeps its graph top (fitted after its second
+        // block) in this record, which outlives the frame: each frame starts
+        // from the record as a program starts with it.
+        *SorvVamViewParamsGet() = VamViewParams{};
         testgui::RecordedBoxes().clear();
         profile = std::make_unique<plat::Profile>(plat::kCompanyKey, "SorvFrameTest", dir.Path());
         manager = new CVamDocManager;

@@ -7,6 +7,7 @@
 
 #include "audio/generator.h"
 #include "audio/wave_device.h"
+#include "dsp/fft.h"
 #include "platform/profile.h"
 #include "shell/core/sorv_records.h"
 #include "tests/support/gui_harness.h"
@@ -30,6 +31,7 @@ TEST(StartUp, EmptyProfileGivesTheDefaults) {
     plat::Profile profile(plat::kCompanyKey, "Sorv", dir.Path());
     AppSettings app;
     app.lastPirMeasurementMode = 2;
+    FftSetDoublePrecision(0, 0);  // the FFT module's start state, whatever ran before
     ASSERT_TRUE(SorvStartUpState(profile, app, SorvDefaultServices()));
     ASSERT_NE(SorvSignalBufferGet(), nullptr);
     EXPECT_EQ(SorvGenParamsGet()->signal, SorvSignalBufferGet());

@@ -27,13 +27,7 @@ std::string Format(double value, std::chars_format fmt, int precision) {
     auto r = precision < 0 ? std::to_chars(buf, buf + sizeof buf, value, fmt)
                            : std::to_chars(buf, buf + sizeof buf, value, fmt, precision);
     if (r.ec != std::errc()) return std::isnan(value) ? "nan" : "inf";
-    std::string_view text(buf, std::size_t(r.ptr - buf));
-    // A small negative value rounded to zero (-0.001 at two decimals) reads as zero too.
-    if (text.size() > 1 && text.front() == '-') {
-        const std::string_view mantissa = text.substr(1, text.find_first_of("eE") - 1);
-        if (mantissa.find_first_not_of("0.") == std::string_view::npos) text.remove_prefix(1);
-    }
-    return std::string(text);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace

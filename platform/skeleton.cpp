@@ -15,7 +15,6 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
 #include "platform/profile.h"
@@ -100,7 +99,7 @@ namespace {
 class ModalDialogs : public wxModalDialogHook {
 public:
     ModalDialogs() { Register(); }
-    wxDialog* Innermost() const { return shown_.empty() ? nullptr : shown_.back(); }
+    const std::vector<wxDialog*>& Shown() const { return shown_; }
 
 protected:
     int Enter(wxDialog* dialog) override {
@@ -128,43 +127,141 @@ bool StillThere(const void* w) {
     return false;
 }
 
-// The modal dialog shown last, or null.
-wxDialog* InnermostModalDialog() {
-    if (wxDialog* d = Modals().Innermost()) return d;
+// The toolkit's own windows as GTK has them: its native dialogs (message
+// boxes, file dialogs, the colour chooser), the dialogs GTK makes and runs
+// itself inside a call (printing, page set-up, the question whether to
+// replace an existing file) and the menus it pops up. The calls are looked
+// up in the process, where the toolkit loaded them; none is found where the
+// toolkit is no GTK one.
+class GtkWindows {
+public:
+    static const GtkWindows& Get() {
+        static const GtkWindows gtk;
+        return gtk;
+    }
+
+    // The top-level windows shown.
+    std::vector<void*> Shown() const {
+        std::vector<void*> shown;
+        if (!usable_) return shown;
+        ListNode* list = listToplevels_();
+        for (const ListNode* n = list; n; n = n->next)
+            if (visible_(n->data)) shown.push_back(n->data);
+        listFree_(list);
+        return shown;
+    }
+    bool Modal(void* window) const { return usable_ && getModal_(window); }
+    bool IsDialog(void* window) const { return usable_ && window && isA_(window, dialogType_()); }
+    // Whether `above` stands on `below` through its chain of windows it is transient for.
+    bool StandsOn(void* above, void* below) const {
+        for (void* w = usable_ ? transientFor_(above) : nullptr; w; w = transientFor_(w))
+            if (w == below) return true;
+        return false;
+    }
+    // Answers a dialog as its Cancel; a question with a No button: No.
+    void Answer(void* dialog) const {
+        constexpr int kResponseCancel = -6, kResponseNo = -9;
+        respond_(dialog, widgetForResponse_(dialog, kResponseNo) ? kResponseNo : kResponseCancel);
+    }
+    // Cancels every menu popped up (a menu of the menu bar, one a window
+    // pops up in a loop of its own, a list's), as Escape does: the menu
+    // each belongs to from its root. True when one was up.
+    bool CancelMenus() const {
+        bool any = false;
+        for (void* w : Shown()) {
+            void* menu = binChild_(w);
+            if (!menu || !isA_(menu, menuShellType_())) continue;
+            while (void* parent = parentShell_(menu)) menu = parent;
+            cancelShell_(menu);
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    struct ListNode {
+        void* data;
+        ListNode* next;
+        ListNode* prev;
+    };
+    template <class Fn>
+    static void Find(Fn& fn, const char* name) {
+        fn = reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
+    }
+    GtkWindows() {
+#ifdef __WXGTK__
+        Find(listToplevels_, "gtk_window_list_toplevels");
+        Find(listFree_, "g_list_free");
+        Find(visible_, "gtk_widget_get_visible");
+        Find(getModal_, "gtk_window_get_modal");
+        Find(transientFor_, "gtk_window_get_transient_for");
+        Find(isA_, "g_type_check_instance_is_a");
+        Find(dialogType_, "gtk_dialog_get_type");
+        Find(respond_, "gtk_dialog_response");
+        Find(widgetForResponse_, "gtk_dialog_get_widget_for_response");
+        Find(binChild_, "gtk_bin_get_child");
+        Find(menuShellType_, "gtk_menu_shell_get_type");
+        Find(parentShell_, "gtk_menu_shell_get_parent_shell");
+        Find(cancelShell_, "gtk_menu_shell_cancel");
+        usable_ = listToplevels_ && listFree_ && visible_ && getModal_ && transientFor_ && isA_ && dialogType_ &&
+                  respond_ && widgetForResponse_ && binChild_ && menuShellType_ && parentShell_ && cancelShell_;
+#endif
+    }
+    ListNode* (*listToplevels_)() = nullptr;
+    void (*listFree_)(ListNode*) = nullptr;
+    int (*visible_)(void*) = nullptr;
+    int (*getModal_)(void*) = nullptr;
+    void* (*transientFor_)(void*) = nullptr;
+    int (*isA_)(void*, unsigned long) = nullptr;
+    unsigned long (*dialogType_)() = nullptr;
+    void (*respond_)(void*, int) = nullptr;
+    void* (*widgetForResponse_)(void*, int) = nullptr;
+    void* (*binChild_)(void*) = nullptr;
+    unsigned long (*menuShellType_)() = nullptr;
+    void* (*parentShell_)(void*) = nullptr;
+    void (*cancelShell_)(void*) = nullptr;
+    bool usable_ = false;
+};
+
+// A window in a modal loop of its own, as the watcher ends it.
+struct LoopWindow {
+    wxDialog* dialog = nullptr;  // the toolkit's dialog object, when it has one
+    void* native = nullptr;      // a GTK dialog, answered through GTK
+    const void* Id() const { return dialog ? static_cast<const void*>(dialog) : native; }
+};
+
+// The window in a modal loop shown last, on screen: of the modal windows
+// shown, one no other stands on; where several stand side by side, a GTK
+// dialog no toolkit dialog owns first (it is asked inside a call made in
+// the loop of the dialog announced last), else the dialog announced last.
+// Then, when none is on screen, the dialog announced last (one ended whose
+// loop has not unwound yet, or one whose window GTK makes itself: printing,
+// page set-up), and a modal dialog among the toolkit's top-level windows.
+LoopWindow InnermostLoopWindow() {
+    const GtkWindows& gtk = GtkWindows::Get();
+    const std::vector<wxDialog*>& announced = Modals().Shown();
+    std::vector<void*> modal;
+    for (void* w : gtk.Shown())
+        if (gtk.Modal(w)) modal.push_back(w);
+    std::vector<void*> innermost;
+    for (void* w : modal)
+        if (std::none_of(modal.begin(), modal.end(), [&](void* above) { return gtk.StandsOn(above, w); }))
+            innermost.push_back(w);
+    const auto owner = [&](const void* w) -> wxDialog* {
+        for (auto it = announced.rbegin(); it != announced.rend(); ++it)
+            if ((*it)->GetHandle() == w) return *it;
+        return nullptr;
+    };
+    for (auto it = innermost.rbegin(); it != innermost.rend(); ++it)
+        if (gtk.IsDialog(*it) && !owner(*it)) return {nullptr, *it};
+    for (auto it = announced.rbegin(); it != announced.rend(); ++it)
+        if (std::find(innermost.begin(), innermost.end(), (*it)->GetHandle()) != innermost.end())
+            return {*it, gtk.IsDialog((*it)->GetHandle()) ? static_cast<void*>((*it)->GetHandle()) : nullptr};
+    if (!announced.empty()) return {announced.back(), nullptr};
     wxDialog* found = nullptr;
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) found = d;
-    return found;
-}
-
-// A question with a No button (whether to save changes) is answered No,
-// every other box ends as its Cancel.
-bool AnswersNo(const wxDialog& d) {
-    const auto* box = dynamic_cast<const wxMessageDialogBase*>(&d);
-    return box && (box->GetMessageDialogStyle() & wxNO);
-}
-
-// Ends a dialog the toolkit shows natively (a message box, a file dialog:
-// its own loop, outside the toolkit's windows) with the native answer; false
-// when it is no such dialog.
-bool AnswerNativeDialog(wxDialog& d) {
-#ifdef __WXGTK__
-    // The calls are looked up in the process, where the toolkit loaded them.
-    using TypeFn = unsigned long (*)();
-    using IsAFn = int (*)(void*, unsigned long);
-    using RespondFn = void (*)(void*, int);
-    static const auto dialogType = reinterpret_cast<TypeFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
-    static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
-    static const auto respond = reinterpret_cast<RespondFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    void* widget = d.GetHandle();
-    if (!dialogType || !isA || !respond || !widget || !isA(widget, dialogType())) return false;
-    constexpr int kResponseCancel = -6, kResponseNo = -9;
-    respond(widget, AnswersNo(d) ? kResponseNo : kResponseCancel);
-    return true;
-#else
-    (void)d;
-    return false;
-#endif
+    return {found, nullptr};
 }
 
 // Looks at a dialog that did not end on its Cancel before it is ended directly.
@@ -190,16 +287,21 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         if (!wxTheApp) return;
         if (TakeTerminateRequest()) pending_ = true;
         if (!pending_) return;
-        if (wxDialog* d = InnermostModalDialog()) {
-            if (d != cancelled_) {
-                cancelled_ = d;
+        // A menu pops up over every window and holds the input: it goes first.
+        if (GtkWindows::Get().CancelMenus()) return;
+        if (const LoopWindow w = InnermostLoopWindow(); w.Id()) {
+            if (w.Id() != cancelled_) {
+                cancelled_ = w.Id();
                 looks_ = 0;
                 gone_ = 0;
             }
-            if (!StillThere(d)) {
-                // A native dialog is answered, again when its loop has not ended after a while.
-                if (looks_++ % kCancelLooks == 0 && !AnswerNativeDialog(*d) && looks_ > kCancelLooks && d->IsModal())
-                    d->EndModal(wxID_CANCEL);
+            wxDialog* d = w.dialog;
+            if (w.native) {
+                // Answered, again when its loop has not ended after a while.
+                if (looks_++ % kCancelLooks == 0) GtkWindows::Get().Answer(w.native);
+            } else if (!StillThere(d)) {
+                // A native dialog answered, its loop unwinding.
+                if (looks_++ > kCancelLooks && d->IsModal()) d->EndModal(wxID_CANCEL);
             } else if (looks_++ == 0) {
                 const int escape = d->GetEscapeId();
                 auto* cancel = new wxCommandEvent(wxEVT_BUTTON, escape == wxID_ANY || escape == wxID_NONE ? wxID_CANCEL : escape);

@@ -29,11 +29,14 @@ void InstallTerminateHandler();
 bool TakeTerminateRequest();
 
 // Watches for a termination request and then closes the top window the
-// ordinary way, so the program saves its settings; modal dialogs open at
-// that moment end first, innermost first, each as its Cancel would (or,
-// when Cancel does not end it within two seconds, with the Cancel result):
-// the toolkit's native message boxes and file dialogs too, a box with a No
-// button (whether to save changes) answered No. The top window closes once
+// ordinary way, so the program saves its settings; every window that holds
+// a loop of its own at that moment ends first, innermost first: a menu
+// popped up or dropped down is cancelled, then each modal dialog ends as
+// its Cancel would (or, when Cancel does not end it within two seconds, with
+// the Cancel result): the toolkit's native message boxes, file dialogs and
+// colour chooser too, and the dialogs GTK makes and runs itself (printing,
+// page set-up, the question whether to replace a file), a question with a
+// No button (whether to save changes) answered No. The top window closes once
 // the last of them is destroyed (or two seconds after it ended); a question
 // its close asks is answered the same way, and a top window still there
 // two seconds after its close returned is closed again. The application

@@ -5,7 +5,11 @@
 // with exit code 0 and its settings written, answering nothing on screen.
 // And a settings file that is no regular file (a named pipe) never holds a
 // program up: File > Exit, and a measurement started on the virtual loopback.
-// Each state is reached with keys typed through the display server.
+// The toolkit's own windows too: the print and page set-up dialogs, the
+// question whether to replace a file over Save As, a pop-up menu. Each state
+// is reached with keys and clicks through the display server; no page goes to
+// a printer (the print server named to the programs is a socket that is not
+// there).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -22,6 +27,10 @@
 
 #include "platform/profile.h"
 #include "tests/support/program_runner.h"
+
+// After the other headers: Xlib's macros (None, Status, Bool) clash with them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -33,7 +42,8 @@ constexpr int kEndMs = 20000;
 // Keys typed into the window whose title matches `into` ("" the main
 // window); an entry "type:<text>" types the text ($ROOT: the test's folder),
 // "click:<x>,<y>" clicks there in the window. Then the window titled `until`
-// shows (with a leading '!': the window titled so is gone). With `again`,
+// shows (with a leading '!': the window titled so is gone; "[TYPE]<title>":
+// a window of the type _NET_WM_WINDOW_TYPE_TYPE so titled). With `again`,
 // the keys go again now and then while it does not and the window they go
 // into is still there (a file dialog's completion can take the Return).
 struct Step {
@@ -58,6 +68,72 @@ fs::path NewRoot(const char* what) {
     return fs::temp_directory_path() / (std::string(what) + "-" + std::to_string(std::random_device{}()));
 }
 
+// The property `name` of window `w` as text, "" when it has none.
+std::string Property(Display* display, Window w, const char* name, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1024, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data) {
+        if (format == 8) value.assign(reinterpret_cast<const char*>(data), count);
+        else if (format == 32 && count > 0)
+            if (char* atom = XGetAtomName(display, *reinterpret_cast<Atom*>(data))) {
+                value = atom;
+                XFree(atom);
+            }
+        XFree(data);
+    }
+    return value;
+}
+
+// Whether the program shows a window of the type _NET_WM_WINDOW_TYPE_`type`
+// (a pop-up menu, a dialog) whose title matches `title` (an untitled one, "^$").
+bool ShowsWindowOfType(pid_t pid, const std::string& type, const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const std::regex pattern(title);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        long owner = -1;
+        if (XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &actual, &format, &n, &after, &data) == Success &&
+            data) {
+            if (n == 1) owner = *reinterpret_cast<long*>(data);
+            XFree(data);
+        }
+        found = owner == pid &&
+                Property(display, children[i], "_NET_WM_WINDOW_TYPE", XA_ATOM) == "_NET_WM_WINDOW_TYPE_" + type &&
+                std::regex_search(Property(display, children[i], "_NET_WM_NAME",
+                                           XInternAtom(display, "UTF8_STRING", False)),
+                                  pattern);
+    }
+    if (children) XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
+
+// Whether the window `until` names shows (see Step).
+bool Shows(pid_t pid, const std::string& until) {
+    if (until.rfind('[', 0) == 0) {
+        const auto end = until.find(']');
+        return ShowsWindowOfType(pid, until.substr(1, end - 1), until.substr(end + 1));
+    }
+    return !testprog::FindWindow(pid, until, 0).empty();
+}
+
 // A file a program refuses to read, in the folder the test made.
 fs::path Damaged(const fs::path& root, const std::string& name) {
     fs::create_directories(root);
@@ -80,7 +156,7 @@ bool Reach(pid_t pid, const std::string& main, const std::vector<Step>& steps, c
         const Step& s = steps[i];
         const bool gone = !s.until.empty() && s.until[0] == '!';
         const std::string title = gone ? s.until.substr(1) : s.until;
-        const auto done = [&] { return testprog::FindWindow(pid, title, 0).empty() == gone; };
+        const auto done = [&] { return Shows(pid, title) != gone; };
         std::string window = main;
         if (!s.into.empty()) window = testprog::FindWindow(pid, s.into, 30000);
         if (window.empty()) {
@@ -155,7 +231,9 @@ TEST_P(ProgramsEndRequest, EndsWithinSecondsWithExitCodeZeroAndItsSettings) {
     const fs::path root = NewRoot("end-request");
     Damaged(root, "damaged.hsw");
     Damaged(root, "damaged.spl");
-    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root);
+    // Printing asks a print server that is not there: no page reaches a printer.
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
+                                             {"CUPS_SERVER=" + (root / "no-print-server").string()});
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
     const bool reached = !main.empty() && Reach(pid, main, c.steps, root);
@@ -166,6 +244,15 @@ TEST_P(ProgramsEndRequest, EndsWithinSecondsWithExitCodeZeroAndItsSettings) {
 }
 
 const char* const kMain = "";
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<StateCase, int>>& i) {
+    const StateCase& c = std::get<0>(i.param);
+    std::string name = std::string(c.program) + "_";
+    for (char ch : std::string(c.state))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    const int sig = std::get<1>(i.param);
+    return name + (sig == SIGTERM ? "_SIGTERM" : sig == SIGINT ? "_SIGINT" : "_SIGHUP");
+}
 
 INSTANTIATE_TEST_SUITE_P(
     States, ProgramsEndRequest,
@@ -194,14 +281,31 @@ INSTANTIATE_TEST_SUITE_P(
                       {{kMain, {"alt+f", "i"}, "^File Info$"},
                        {"^File Info$", {"Tab", "type:note", "ctrl+Tab", "Tab", "space"}, "!^File Info$"}}}),
         ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
-    [](const ::testing::TestParamInfo<std::tuple<StateCase, int>>& i) {
-        const StateCase& c = std::get<0>(i.param);
-        std::string name = std::string(c.program) + "_";
-        for (char ch : std::string(c.state))
-            if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-        const int sig = std::get<1>(i.param);
-        return name + (sig == SIGTERM ? "_SIGTERM" : sig == SIGINT ? "_SIGINT" : "_SIGHUP");
-    });
+    CaseName);
+
+// The toolkit's own windows, each run by the toolkit in a loop of its own,
+// each with one signal.
+INSTANTIATE_TEST_SUITE_P(
+    ToolkitWindows, ProgramsEndRequest,
+    ::testing::Values(
+        std::tuple<StateCase, int>{StateCase{"Tumo", "File > Print, the print dialog",
+                                             {{kMain, {"alt+f", "p"}, "^Print$"}}},
+                                   SIGTERM},
+        std::tuple<StateCase, int>{StateCase{"Korvo", "File > Print Setup, the page set-up",
+                                             {{kMain, {"alt+f", "r"}, "^Page Setup$"}}},
+                                   SIGINT},
+        // Save As onto a file that exists: GTK's untitled question whether to replace it.
+        std::tuple<StateCase, int>{
+            StateCase{"Korvo", "Save As onto an existing file, the question whether to replace it",
+                      {{kMain, {"alt+f", "a"}, "^Save As$"},
+                       {"^Save As$", {"ctrl+a", "type:$ROOT/damaged.hsw", "Return"}, "[DIALOG]^$", true}}},
+            SIGHUP},
+        // Record > Linearity function, a click on the dialog's File button.
+        std::tuple<StateCase, int>{StateCase{"Korvo", "the linearity dialog, its File menu popped up",
+                                             {{kMain, {"alt+r", "l"}, "^Linearity Function"},
+                                              {"^Linearity Function", {"click:20,10"}, "[POPUP_MENU]"}}},
+                                   SIGTERM}),
+    CaseName);
 
 // A settings file that is a named pipe: nothing opens it to read, the program
 // ends within its bound, and the settings are written as for a damaged file

@@ -94,6 +94,9 @@ std::string Property(Display* display, Window w, const char* name, Atom type) {
 bool ShowsWindowOfType(pid_t pid, const std::string& type, const std::string& title) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
+    // A window may go between the listing and the look at it (a tooltip):
+    // that error is no failure (Xlib's own handler would end the test).
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const std::regex pattern(title);
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -121,6 +124,8 @@ bool ShowsWindowOfType(pid_t pid, const std::string& type, const std::string& ti
                                   pattern);
     }
     if (children) XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
 }

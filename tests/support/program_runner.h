@@ -204,7 +204,11 @@ inline bool TypeText(const std::string& window, const std::string& text) {
 }
 
 // A click of the first mouse button at (x, y) in a window, as a user clicks.
+// xdotool's --sync waits until the pointer has moved, some 15 s when it is
+// there already (the same click again): it leaves from the screen's corner.
 inline bool ClickAt(const std::string& window, int x, int y) {
+    if (CommandOutput({"xdotool", "getmouselocation"}).rfind("x:0 y:0 ", 0) != 0)
+        CommandOutput({"xdotool", "mousemove", "--sync", "0", "0"});
     return !CommandOutput({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
                            "click", "1", "getmouselocation"})
                 .empty();

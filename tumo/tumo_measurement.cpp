@@ -96,17 +96,19 @@ bool TumoMeasurement::StartFft() {
     acq.sampleRate = s.SampleRate;
     acq.format = dev.format;
     acq.bits = dev.bits;
+    const bool playing = audio::WaveIsOutputOpen() != 0;
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    if (!playing) {
+        gen.sequenceLength = s.FFTLength;
+        gen.channels = 2;
+        gen.sampleRate = s.SampleRate;
+        gen.format = s.genFormat;
+        gen.bits = s.genBits;
+    }
     auto open = [&] {
-        if (!audio::WaveIsOutputOpen()) {
-            TumoGenSetup& gen = *TumoGenSetupGet();
-            gen.sequenceLength = s.FFTLength;
-            gen.channels = 2;
-            gen.sampleRate = s.SampleRate;
-            gen.format = s.genFormat;
-            gen.bits = s.genBits;
-            // An excitation that does not play (its message said why) measures nothing.
-            if (gen.GeneratorType != kTumoGenNone && (!TumoGenStart(gen) || !audio::WaveIsOutputOpen())) return false;
-        }
+        // An excitation that does not play (its message said why) measures nothing.
+        if (!playing && gen.GeneratorType != kTumoGenNone && (!TumoGenStart(gen) || !audio::WaveIsOutputOpen()))
+            return false;
         return BeginRecord();
     };
     return audio::StartMeasurement(open, [&] {

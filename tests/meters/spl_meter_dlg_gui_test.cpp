@@ -567,12 +567,8 @@ TEST_F(SplMeterRun, ARunLocksTheLogExportsAndRecResetWithoutHistoryStartsAnew) {
 // a logged run: the history stays as logged, the caption as it was, the
 // refusal is said once; with the key mended the next Rec/Reset logs anew.
 TEST_F(SplMeterRun, ARefusedRecResetKeepsTheHistoryLogged) {
-    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
-    auto loopbackKeys = [&](const std::string& lines) {
-        std::filesystem::create_directories(profile->FilePath().parent_path());
-        testgui::WriteAll(profile->FilePath(), "[Loopback]\n" + lines);
-    };
-    loopbackKeys("Latency=i:0\n");
+    const testgui::LoopbackKeys keys(lb, *profile);
+    keys.Write("Latency=i:0\n");
     Open([&](CDlgSPL& d) {
         Press(d, CDlgSPL::kRecReset);
         ASSERT_TRUE(d.Running()) << testgui::LastBox();
@@ -582,7 +578,7 @@ TEST_F(SplMeterRun, ARefusedRecResetKeepsTheHistoryLogged) {
         const std::string logged = theSplHistory->FileBytes();
         const wxString caption = d.GetTitle();
 
-        loopbackKeys("Latency=s:2000\n");
+        keys.Write("Latency=s:2000\n");
         testgui::RecordedBoxes().clear();
         Press(d, CDlgSPL::kRecReset);
         EXPECT_FALSE(d.Running());
@@ -594,7 +590,7 @@ TEST_F(SplMeterRun, ARefusedRecResetKeepsTheHistoryLogged) {
         EXPECT_EQ(d.GetTitle(), caption);
         EXPECT_TRUE(dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kRecordHistory))->GetValue());
 
-        loopbackKeys("Latency=i:0\n");
+        keys.Write("Latency=i:0\n");
         Press(d, CDlgSPL::kRecReset);
         ASSERT_TRUE(d.Running()) << testgui::LastBox();
         EXPECT_EQ(theSplHistory->secondCount, 0u);

@@ -202,12 +202,8 @@ TEST_F(SigRecTest, NewRunWithoutEventHandsOverNothing) {
 // over the record taken before.
 TEST_F(SigRecTest, ARefusedRecordKeepsTheFinishedRecordForOk) {
     SorvPirMeasParamsGet()->closeAfterRecording = 0;
-    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
-    auto loopbackKeys = [&](const std::string& lines) {
-        std::filesystem::create_directories(profile->FilePath().parent_path());
-        testgui::WriteAll(profile->FilePath(), "[Loopback]\n" + lines);
-    };
-    loopbackKeys("Latency=i:0\n");
+    const testgui::LoopbackKeys keys(lb, *profile);
+    keys.Write("Latency=i:0\n");
     bool keptReady = false;
     testgui::OnNextModal([&](wxDialog& d) {
         const CTransientRecPanel& panel = dynamic_cast<CSigRecDlg&>(d).Panel();
@@ -216,7 +212,7 @@ TEST_F(SigRecTest, ARefusedRecordKeepsTheFinishedRecordForOk) {
         RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
         lb.ClearInjections();
         EXPECT_TRUE(panel.DataReady());
-        loopbackKeys("Latency=s:2000\n");
+        keys.Write("Latency=s:2000\n");
         testgui::RecordedBoxes().clear();
         Record(d, true);
         EXPECT_FALSE(audio::WaveIsInputOpen());

@@ -24,6 +24,7 @@
 #include "res/korvo/korvo_ids.h"
 #include "shell/ui/command_ids.h"
 #include "tests/korvo/core/korvo_frame_fixture.h"
+#include "tests/support/loopback_pump.h"
 #include "tests/support/loopback_step.h"
 #include "tests/support/menu_walk.h"
 #include "tests/support/gui_harness.h"
@@ -188,16 +189,12 @@ TEST_F(KorvoRunFrame, ARefusedStartKeepsTheCurveItsNameAndItsModifiedFlag) {
     KorvoRunSetupGet()->KorvoStartFr = 1000;
     KorvoRunSetupGet()->autoOverlay = 1;
     frame->FillRunBar();
-    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
-    auto loopbackKeys = [&](const std::string& lines) {
-        fs::create_directories(profile->FilePath().parent_path());
-        korvotest::WriteAll(profile->FilePath(), "[Loopback]\n" + lines);
-    };
+    const testgui::LoopbackKeys keys(lb, *profile);
     auto refusedRun = [&](const std::string& title, bool modified) {
         SCOPED_TRACE(title);
         const std::string before = HswEncode(Doc().model.current, Doc().model.note);
         const std::size_t overlays = Doc().model.overlays.size();
-        loopbackKeys("Latency=s:2000\n");
+        keys.Write("Latency=s:2000\n");
         testgui::RecordedBoxes().clear();
         Menu(CommandId(kRecordRun));
         testgui::Pump(20);
@@ -216,7 +213,7 @@ TEST_F(KorvoRunFrame, ARefusedStartKeepsTheCurveItsNameAndItsModifiedFlag) {
     EXPECT_EQ(Doc().model.current.count, 12);
     EXPECT_EQ(Doc().PathName(), opened.string());
 
-    loopbackKeys("Latency=i:0\n");
+    keys.Write("Latency=i:0\n");
     Menu(CommandId(kRecordRun));
     ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
     EXPECT_TRUE(Doc().PathName().empty());

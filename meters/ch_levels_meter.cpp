@@ -5,6 +5,7 @@
 
 #include "meters/meter_text.h"
 #include "meters/octave_spl_meter.h"
+#include "audio/measure_start.h"
 
 namespace {
 
@@ -119,14 +120,15 @@ void ChLevelsEngine::ProcessBlock(const float* left, const float* right, int n, 
 }
 
 bool ChLevelsEngine::Start(MeterStream& s, plat::WindowHandle w, const MeterInput& in, CThirdOct2ChData& record) {
-    // A record read from a file may hold other bands: a run measures the meter's own.
-    record.bandCount = kBands;
-    std::copy(kMeterBands.bandFreqs, kMeterBands.bandFreqs + kBands, record.bandFreqs);
     Setup(fs);
-    if (!s.Start(fs, in.sampleFormat, w)) return false;
-    blockCounter = 0;
-    record.integrationTime = OctSplTimeConstant(timeIndex, userTime);
-    return true;
+    // A record read from a file may hold other bands: a run that starts
+    // measures the meter's own; one the device refuses leaves the record as it was.
+    return audio::StartMeasurement([&] { return s.Start(fs, in.sampleFormat, w); }, [&] {
+        record.bandCount = kBands;
+        std::copy(kMeterBands.bandFreqs, kMeterBands.bandFreqs + kBands, record.bandFreqs);
+        blockCounter = 0;
+        record.integrationTime = OctSplTimeConstant(timeIndex, userTime);
+    });
 }
 
 void ChLevelsEngine::Stop(MeterStream& s) { s.Stop(); }

@@ -5,6 +5,7 @@
 #include "meters/meter_text.h"
 #include "meters/noise_rating.h"
 #include "meters/octave_spl_data.h"
+#include "audio/measure_start.h"
 
 const double kOctaveSplBands[10] = {31.5, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
@@ -84,16 +85,17 @@ void OctaveSplEngine::ProcessBlock(const float* x, int n, float offsetDb, COctav
 }
 
 bool OctaveSplEngine::Start(MeterStream& s, plat::WindowHandle w, const MeterInput& in, COctaveSplData& record) {
-    // A record read from a file may hold other bands: a run measures the meter's own.
-    record.bandCount = kBands;
-    std::copy(kOctaveSplBands, kOctaveSplBands + kBands, record.bandFreqs);
     SetCoefficients(fs);
     DesignFilters(fs);
-    ResetMeasurement();
-    if (!s.Start(fs, in.sampleFormat, w)) return false;
-    blockCounter = 0;
-    record.timeConstant = OctSplTimeConstant(timeIndex, userTime);
-    return true;
+    // A record read from a file may hold other bands: a run that starts
+    // measures the meter's own; one the device refuses leaves the record as it was.
+    return audio::StartMeasurement([&] { return s.Start(fs, in.sampleFormat, w); }, [&] {
+        ResetMeasurement();
+        record.bandCount = kBands;
+        std::copy(kOctaveSplBands, kOctaveSplBands + kBands, record.bandFreqs);
+        blockCounter = 0;
+        record.timeConstant = OctSplTimeConstant(timeIndex, userTime);
+    });
 }
 
 void OctaveSplEngine::Stop(MeterStream& s) { s.Stop(); }

@@ -77,14 +77,22 @@ int CSplHistory::Begin(int leqLetterIn, int levelLetterIn, double loggingTimeIn,
     return valid;
 }
 
-int CSplHistory::Allocate(std::uint32_t secondCap, std::uint32_t fastCap) {
-    Clear();
-    valid = 0;
+bool CSplHistory::WithinLimits(std::uint32_t secondCap, std::uint32_t fastCap) const {
     // The arrays' bytes in 64 bits: a run longer than the history can hold is refused.
     const std::uint64_t perSecond = 4ull * ((storeLeq != 0) + (storeLS != 0) + (storeLI != 0) + (storeLCpk != 0)) +
                                     (storeOverload != 0 ? sizeof(overload[0]) : 0);
     const std::uint64_t bytes = perSecond * secondCap + (storeLF != 0 ? 4ull * fastCap : 0);
-    if (secondCap > kMaxEntries || fastCap > kMaxEntries || bytes > kMaxBytes) return 0;
+    return secondCap <= kMaxEntries && fastCap <= kMaxEntries && bytes <= kMaxBytes;
+}
+
+bool CSplHistory::Holds(double loggingTimeIn, double secondIntervalIn, double fastIntervalIn) const {
+    return WithinLimits(CapacityFor(loggingTimeIn, secondIntervalIn), CapacityFor(loggingTimeIn, fastIntervalIn));
+}
+
+int CSplHistory::Allocate(std::uint32_t secondCap, std::uint32_t fastCap) {
+    Clear();
+    valid = 0;
+    if (!WithinLimits(secondCap, fastCap)) return 0;
     secondCapacity = secondCap;
     fastCapacity = fastCap;
     try {

@@ -46,6 +46,8 @@ public:
     // kMaxBytes in all are refused (0, nothing allocated).
     int Begin(int leqLetter, int levelLetter, double loggingTime, double secondInterval, double fastInterval);
     int Allocate(std::uint32_t secondCapacity, std::uint32_t fastCapacity);
+    // Whether Begin with these times stays within those limits, the history untouched.
+    bool Holds(double loggingTime, double secondInterval, double fastInterval) const;
     void Clear();
     // True unless valid with 1 s entries and, when the 100 ms log is stored, 100 ms entries.
     bool IsEmpty() const;
@@ -140,6 +142,8 @@ public:
     std::string note;
 
 private:
+    // Allocate's limits for these capacities and the logs stored.
+    bool WithinLimits(std::uint32_t secondCapacity, std::uint32_t fastCapacity) const;
     // Entries of the log the cursor and marker index (100 ms when stored).
     std::uint32_t CursorLogCount() const;
     double CursorInterval() const;

@@ -7,6 +7,7 @@
 #include "meters/spl_history.h"
 #include "meters/spl_view_model.h"
 #include "platform/message_box.h"
+#include "audio/measure_start.h"
 
 SplMeterEngine::SplMeterEngine() : block_(new float[MeterStream::kMaxBlock]) {
     SetCoefficients(fs);
@@ -122,30 +123,31 @@ bool SplMeterEngine::Cadence(CSplHistory* history, SplViewModel* graph) {
 }
 
 bool SplMeterEngine::Start(MeterStream& s, plat::WindowHandle w, const MeterInput& in, CSplHistory* history) {
+    static constexpr const char* kNoHistoryText =
+        "No available memory for full history record!\nPlease use shorter integration time!";
     SetCoefficients(fs);
     DesignWeightingFilters(fs);
-    ResetMeasurement();
     const double delta = BlockDuration();
-    if (recordHistory && history) {
+    // A logging time the history cannot hold: said before the input opens, and the run goes without.
+    if (recordHistory && history && !history->Holds(loggingTime, 10 * delta, delta)) {
+        plat::MessageBox(kNoHistoryText);
+        recordHistory = false;
+    }
+    // The history (logged or read from a file) is replaced only by a run
+    // whose input opened; one the device refuses leaves it as it was.
+    return audio::StartMeasurement([&] { return s.Start(fs, in.sampleFormat, w); }, [&] {
+        ResetMeasurement();
+        blockCounter = 0;
+        if (!recordHistory || !history) return;
         if (!history->Begin(leqLetter, levelLetter, loggingTime, 10 * delta, delta)) {
-            plat::MessageBox("No available memory for full history record!\nPlease use shorter integration time!");
             recordHistory = false;
+            plat::MessageBox(kNoHistoryText);
+            return;
         }
-    }
-    if (!s.Start(fs, in.sampleFormat, w)) {
-        if (recordHistory && history) {
-            history->active = 0;
-            history->Clear();
-        }
-        return false;
-    }
-    blockCounter = 0;
-    if (recordHistory && history) {
         history->startTime = std::int64_t(std::time(nullptr));
         history->recordedTime = 0;
         history->active = 1;
-    }
-    return true;
+    });
 }
 
 void SplMeterEngine::RestartLogging(CSplHistory& history) {

@@ -7,6 +7,7 @@
 #include "meters/meter_text.h"
 #include "meters/octave_spl_meter.h"
 #include "meters/third_oct_spl_data.h"
+#include "audio/measure_start.h"
 
 ThirdOctSplEngine::ThirdOctSplEngine() : block_(new float[MeterStream::kMaxBlock]) {
     SetupAveragers(fs);
@@ -68,17 +69,18 @@ void ThirdOctSplEngine::ProcessBlock(const float* x, int n, float offsetDb, CThi
 }
 
 bool ThirdOctSplEngine::Start(MeterStream& s, plat::WindowHandle w, const MeterInput& in, CThirdOctSplData& record) {
-    // A record read from a file may hold other bands: a run measures the meter's own.
-    const CThirdOctSplData own;
-    record.bandCount = kBands;
-    std::copy(own.bandFreqs, own.bandFreqs + kBands, record.bandFreqs);
     SetupAveragers(fs);
     DesignFilters(fs);
-    ResetProcessing();
-    if (!s.Start(fs, in.sampleFormat, w)) return false;
-    blockCounter = 0;
-    record.timeConstant = OctSplTimeConstant(timeIndex, userTime);
-    return true;
+    // A record read from a file may hold other bands: a run that starts
+    // measures the meter's own; one the device refuses leaves the record as it was.
+    return audio::StartMeasurement([&] { return s.Start(fs, in.sampleFormat, w); }, [&] {
+        ResetProcessing();
+        const CThirdOctSplData own;
+        record.bandCount = kBands;
+        std::copy(own.bandFreqs, own.bandFreqs + kBands, record.bandFreqs);
+        blockCounter = 0;
+        record.timeConstant = OctSplTimeConstant(timeIndex, userTime);
+    });
 }
 
 void ThirdOctSplEngine::Stop(MeterStream& s) { s.Stop(); }

@@ -16,6 +16,7 @@
 #include <wx/tglbtn.h>
 
 #include "audio/bridge.h"
+#include "audio/measure_start.h"
 #include "audio/wave_device.h"
 #include "shell/device_setup_cmd.h"
 #include "shell/main_frame.h"
@@ -212,9 +213,10 @@ void CTransientRecPanel::OnRecord(wxCommandEvent&) {
         t.waitForTrigger = settings_.triggeredAcq;
         t.averages = settings_.option4;
         recorder_.Start(t, &left_, &right_);
-        FillPirParams(block_, settings_, SorvDeviceSetupValues().chain, t.length, 0, 0, 0);
-        block_.averages = 1;
-        StartRecording();
+        PirParams block{};
+        FillPirParams(block, settings_, SorvDeviceSetupValues().chain, t.length, 0, 0, 0);
+        block.averages = 1;
+        StartRecording(block);
     } else {
         StopRecording();
         if (recorder_.Events() >= 1) FinishRecording();
@@ -222,20 +224,28 @@ void CTransientRecPanel::OnRecord(wxCommandEvent&) {
     }
 }
 
-void CTransientRecPanel::StartRecording() {
-    dataReady_ = 0;  // the result buffer is about to be overwritten
-    if (dataReadyChanged_) dataReadyChanged_(false);
-    meter_->ResetPeaks();
-    if (AudioStreamStart(2, settings_.sampleRate, SorvDeviceSetupGet()->pcmFormat, post_.Handle(), &left_, &right_,
-                         settings_.invertPhase)) {
-        EnableControls(false);
-        running_ = true;
-    } else {
-        // The bridge has shown why; the controls stay enabled.
-        recorder_.Stop();
-        record_->SetValue(false);
-    }
-    peakLeft_ = peakRight_ = kPeakFloor;
+void CTransientRecPanel::StartRecording(const PirParams& block) {
+    // The record taken before (its result, header and peaks) stays until the
+    // input has opened: a start the device refuses leaves it to hand over.
+    audio::StartMeasurement(
+        [&] {
+            return AudioStreamStart(2, settings_.sampleRate, SorvDeviceSetupGet()->pcmFormat, post_.Handle(), &left_,
+                                    &right_, settings_.invertPhase) != 0;
+        },
+        [&] {
+            block_ = block;
+            dataReady_ = 0;  // the result buffer is about to be overwritten
+            if (dataReadyChanged_) dataReadyChanged_(false);
+            meter_->ResetPeaks();
+            peakLeft_ = peakRight_ = kPeakFloor;
+            EnableControls(false);
+            running_ = true;
+        },
+        [&] {
+            // The bridge has shown why; the controls stay enabled.
+            recorder_.Stop();
+            record_->SetValue(false);
+        });
 }
 
 void CTransientRecPanel::StopRecording() {

@@ -72,7 +72,8 @@ public:
 
 private:
     void OnRecord(wxCommandEvent&);
-    void StartRecording();
+    // The input opened, then the run's header, the result and peaks cleared.
+    void StartRecording(const PirParams& block);
     void FinishRecording();
     void OnInputBlockReady(plat::PostedMessageEvent&);
     void OnPeakLevels(plat::PostedMessageEvent&);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "audio/measure_start.h"
 #include "audio/wave_device.h"
 #include "korvo/core/korvo_sweep.h"
 #include "korvo/core/korvo_tone.h"
@@ -95,30 +96,29 @@ bool TumoMeasurement::StartFft() {
     acq.sampleRate = s.SampleRate;
     acq.format = dev.format;
     acq.bits = dev.bits;
-    if (!audio::WaveIsOutputOpen()) {
-        TumoGenSetup& gen = *TumoGenSetupGet();
+    const bool playing = audio::WaveIsOutputOpen() != 0;
+    TumoGenSetup& gen = *TumoGenSetupGet();
+    if (!playing) {
         gen.sequenceLength = s.FFTLength;
         gen.channels = 2;
         gen.sampleRate = s.SampleRate;
         gen.format = s.genFormat;
         gen.bits = s.genBits;
+    }
+    auto open = [&] {
         // An excitation that does not play (its message said why) measures nothing.
-        if (gen.GeneratorType != kTumoGenNone && (!TumoGenStart(gen) || !audio::WaveIsOutputOpen())) {
-            CloseDevices();
+        if (!playing && gen.GeneratorType != kTumoGenNone && (!TumoGenStart(gen) || !audio::WaveIsOutputOpen()))
             return false;
-        }
-    }
-    if (!BeginRecord()) {
-        CloseDevices();
-        return false;
-    }
-    ClearDocument();
-    doc_.sampleCount = s.FFTLength;
-    doc_.acq = acq;
-    fftRunning_ = true;
-    frameCount_ = 0;
-    ResetAverages();
-    return true;
+        return BeginRecord();
+    };
+    return audio::StartMeasurement(open, [&] {
+        ClearDocument();
+        doc_.sampleCount = s.FFTLength;
+        doc_.acq = acq;
+        fftRunning_ = true;
+        frameCount_ = 0;
+        ResetAverages();
+    }, [this] { CloseDevices(); });
 }
 
 void TumoMeasurement::FftFrame() {
@@ -164,12 +164,12 @@ bool TumoMeasurement::StartStepped() {
     if (!warning.empty()) Warn(warning);
     index_ = 0;
     current_ = list_.front();
-    stepping_ = StartStep(current_);
-    if (!stepping_) return false;
-    ClearDocument();
-    doc_.curve.count = 0;
-    doc_.curve.cursor = 0;
-    return true;
+    stepping_ = audio::StartMeasurement([this] { return StartStep(current_); }, [this] {
+        ClearDocument();
+        doc_.curve.count = 0;
+        doc_.curve.cursor = 0;
+    });
+    return stepping_;
 }
 
 bool TumoMeasurement::StartStep(float f) {

@@ -64,8 +64,8 @@ public:
     const TumoStepTiming& Timing() const { return timing_; }
 
 private:
-    // The document cleared for the run: only once its devices have opened,
-    // so a start they refuse leaves the document as it was.
+    // The document cleared for the run: the replace step of
+    // audio::StartMeasurement, so a start the devices refuse leaves it as it was.
     void ClearDocument();
     bool StartFft();
     bool StartStepped();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/fr_comp.h"
+#include "audio/measure_start.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_tone.h"
 #include "platform/message_box.h"
@@ -168,20 +169,24 @@ bool KorvoSweep::Start(KorvoData& curve, plat::WindowHandle notify) {
     if (theFrComp.useComp != 0) theFrComp.PrepareSpline();
     list_ = std::move(list);
     notify_ = notify;
-    if (hooks_.prepareDocument) hooks_.prepareDocument();
-    curve_ = &curve;
-    curve.Reset();
-    curve.SetMicSensitivity(dev.MicSens / 1000.0f);
-    curve.SetResolution(run.KorvoResolution);
-    curve.SetChannels(run.NumChannels);
-    curve.SetFileName("Untitled");
-    int micMode = 0;
-    if (dev.UseMic != 0) micMode = dev.micChannel == run.ResponseChannel ? 2 : (run.NumChannels == 1 ? 0 : 1);
-    curve.SetMicMode(micMode);
-    KorvoInputScales(dev, leftScale_, rightScale_);
     stepIndex_ = 0;
     stepFreq_ = list_.front();
-    SetMeasuring(Step());
+    // The document and its curve are replaced only once the first step's
+    // devices have opened: a refused start leaves them as they were.
+    const bool started = audio::StartMeasurement([this] { return Step(); }, [&] {
+        if (hooks_.prepareDocument) hooks_.prepareDocument();
+        curve_ = &curve;
+        curve.Reset();
+        curve.SetMicSensitivity(dev.MicSens / 1000.0f);
+        curve.SetResolution(run.KorvoResolution);
+        curve.SetChannels(run.NumChannels);
+        curve.SetFileName("Untitled");
+        int micMode = 0;
+        if (dev.UseMic != 0) micMode = dev.micChannel == run.ResponseChannel ? 2 : (run.NumChannels == 1 ? 0 : 1);
+        curve.SetMicMode(micMode);
+        KorvoInputScales(dev, leftScale_, rightScale_);
+    });
+    SetMeasuring(started);
     return running_;
 }
 

@@ -66,7 +66,7 @@ void KorvoInputScales(const KorvoDeviceSetup& dev, float& left, float& right);
 class KorvoSweep {
 public:
     struct Hooks {
-        std::function<void()> prepareDocument;             // automatic overlay, New, modified
+        std::function<void()> prepareDocument;             // automatic overlay, New, modified (the devices opened)
         std::function<void(float left, float right)> showLevels;
         std::function<void()> pointAdded;                  // the document updates its views
         std::function<void(int ms)> pause;                 // the frame's timer then calls NextStep
@@ -76,8 +76,11 @@ public:
     explicit KorvoSweep(Hooks hooks);
 
     // From KorvoRunSetupGet() and KorvoDeviceSetupGet(): the list (false,
-    // nothing touched, when it aborts), prepareDocument, the curve's settings,
-    // the scales, the first step, setMeasuring. True when the first step runs.
+    // nothing touched, when it aborts), the first step, then, only once its
+    // devices have opened, prepareDocument, the curve's settings and the
+    // scales (a start the devices refuse leaves the curve, the document's
+    // name and modified flag as they were); setMeasuring. True when the
+    // first step runs.
     bool Start(KorvoData& curve, plat::WindowHandle notify);
     // UM_RECORD_COMPLETE: devices stopped; the step analysed and the pause
     // asked for, or, after Stop, discarded.

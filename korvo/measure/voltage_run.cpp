@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/generator.h"
+#include "audio/measure_start.h"
 #include "korvo/core/korvo_playrec.h"
 #include "korvo/core/korvo_sub_data.h"
 #include "korvo/core/korvo_tone.h"
@@ -33,40 +34,44 @@ bool KorvoVoltageRun::Start(const KorvoVoltagePlan& plan, plat::WindowHandle not
     notify_ = notify;
     stepIndex_ = 0;
     lastThd_ = 0.0f;
-    switch (plan_.kind) {
-        case KorvoVoltageKind::Displacement: {
-            DisplaceKorvoData& r = KorvoDisplaceData();
-            r.Reset();
-            r.freq1 = plan_.f1;
-            r.freq2 = plan_.f2;
-            r.displacementMeasured = plan_.sensor ? 1 : 0;
-            r.imdMeasured = plan_.imd ? 1 : 0;
-            r.cursor = 0;
-            break;
-        }
-        case KorvoVoltageKind::Distortion: {
-            DistortionKorvoData& r = KorvoDistortionData();
-            r.Reset();
-            r.mode = plan_.mode;
-            r.f0 = r.f1 = plan_.f1;
-            r.f2 = plan_.f2;
-            r.cursor = 0;
-            break;
-        }
-        case KorvoVoltageKind::Linearity: {
-            LinearityKorvoData& r = KorvoLinearityData();
-            r.Reset();
-            r.frequency = plan_.f1;
-            r.cursor = 0;
-            break;
-        }
-    }
-    bool ok = !plan_.volts.empty();
-    if (ok && plan_.timing.L > kKorvoBufferLength) {
+    if (!plan_.volts.empty() && plan_.timing.L > kKorvoBufferLength) {
         plat::MessageBox(kKorvoRecordTooLongText, plat::kBoxOk | plat::kBoxIconWarning);
-        ok = false;
+        End();
+        return false;
     }
-    ok = ok && Step();
+    // The kind's record is replaced only once the first step's devices have
+    // opened: a refused start leaves the points measured before. The header
+    // keeps the frequencies as set (the step snaps the tone's).
+    const bool ok = audio::StartMeasurement([this] { return !plan_.volts.empty() && Step(); }, [&plan] {
+        switch (plan.kind) {
+            case KorvoVoltageKind::Displacement: {
+                DisplaceKorvoData& r = KorvoDisplaceData();
+                r.Reset();
+                r.freq1 = plan.f1;
+                r.freq2 = plan.f2;
+                r.displacementMeasured = plan.sensor ? 1 : 0;
+                r.imdMeasured = plan.imd ? 1 : 0;
+                r.cursor = 0;
+                break;
+            }
+            case KorvoVoltageKind::Distortion: {
+                DistortionKorvoData& r = KorvoDistortionData();
+                r.Reset();
+                r.mode = plan.mode;
+                r.f0 = r.f1 = plan.f1;
+                r.f2 = plan.f2;
+                r.cursor = 0;
+                break;
+            }
+            case KorvoVoltageKind::Linearity: {
+                LinearityKorvoData& r = KorvoLinearityData();
+                r.Reset();
+                r.frequency = plan.f1;
+                r.cursor = 0;
+                break;
+            }
+        }
+    });
     if (!ok) End();
     else SetMeasuring(true);
     return ok;

@@ -32,8 +32,9 @@ public:
     // ends other than by Stop: the last voltage done, the THD break reached,
     // a step that could not start (also the first, when Start fails).
     explicit KorvoVoltageRun(Hooks hooks);
-    // resets the kind's record and sets its header fields (frequencies as set), starts step 0;
-    // false, measuring flag cleared, when the step cannot start
+    // starts step 0 and, once its devices have opened, resets the kind's
+    // record and sets its header fields (frequencies as set); false,
+    // measuring flag cleared and the record as it was, when the step cannot start
     bool Start(const KorvoVoltagePlan& plan, plat::WindowHandle notify);
     void OnRecordComplete();   // ignored while the measuring flag is clear
     void NextStep();

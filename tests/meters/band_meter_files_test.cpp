@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "meters/ch_levels_meter.h"
 #include "meters/loudness.h"
 #include "meters/meter_overlays.h"
+#include "meters/meter_stream.h"
 #include "meters/octave_spl_data.h"
+#include "meters/octave_spl_meter.h"
 #include "meters/third_oct_2ch_data.h"
 #include "meters/third_oct_spl_data.h"
+#include "meters/third_oct_spl_meter.h"
 #include "platform/message_box.h"
 
 namespace fs = std::filesystem;
@@ -362,6 +366,35 @@ TEST_F(BandMeterFiles, FewerBandsAreReadIntoTheFirstEntries) {
     // What was accepted writes back the same bytes.
     ASSERT_EQ(r.WriteFile(Path("again.oc1")), 1);
     EXPECT_EQ(Slurp(Path("again.oc1")), Oc1(five));
+}
+
+// A record read with other bands, then a meter start that no device opens:
+// each meter leaves the record as read (its bands, their frequencies and
+// levels); only a run that opens measures the meter's own bands.
+TEST_F(BandMeterFiles, AStartThatOpensNothingKeepsTheBandsRead) {
+    MeterStream stream;
+    MeterInput in;
+    in.sampleFormat = 99;  // a format no stream takes: nothing opens
+    auto keeps = [&](auto& record, auto& engine, const char* name) {
+        SCOPED_TRACE(name);
+        record.bandCount = 5;
+        record.bandFreqs[0] = 123.0;
+        ASSERT_EQ(record.WriteFile(Path("before")), 1);
+        EXPECT_FALSE(engine.Start(stream, 1, in, record));
+        EXPECT_FALSE(stream.Running());
+        EXPECT_EQ(record.bandCount, 5);
+        ASSERT_EQ(record.WriteFile(Path("after")), 1);
+        EXPECT_EQ(Slurp(Path("after")), Slurp(Path("before")));
+    };
+    COctaveSplData octave = MeasuredOc1("");
+    OctaveSplEngine octaveEngine;
+    keeps(octave, octaveEngine, "octave");
+    CThirdOctSplData third;
+    ThirdOctSplEngine thirdEngine;
+    keeps(third, thirdEngine, "third octave");
+    CThirdOct2ChData levels;
+    ChLevelsEngine levelsEngine;
+    keeps(levels, levelsEngine, "channel levels");
 }
 
 TEST_F(BandMeterFiles, EnergyAveragesWithTheVisibleOverlays) {

@@ -563,6 +563,41 @@ TEST_F(SplMeterRun, ARunLocksTheLogExportsAndRecResetWithoutHistoryStartsAnew) {
     });
 }
 
+// Rec/Reset that the loopback refuses (a [Loopback] key it cannot read) after
+// a logged run: the history stays as logged, the caption as it was, the
+// refusal is said once; with the key mended the next Rec/Reset logs anew.
+TEST_F(SplMeterRun, ARefusedRecResetKeepsTheHistoryLogged) {
+    const testgui::LoopbackKeys keys(lb, *profile);
+    keys.Write("Latency=i:0\n");
+    Open([&](CDlgSPL& d) {
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running()) << testgui::LastBox();
+        RunFor(3 * 48000);
+        Press(d, CDlgSPL::kStop);
+        ASSERT_GE(theSplHistory->secondCount, 2u);
+        const std::string logged = theSplHistory->FileBytes();
+        const wxString caption = d.GetTitle();
+
+        keys.Write("Latency=s:2000\n");
+        testgui::RecordedBoxes().clear();
+        Press(d, CDlgSPL::kRecReset);
+        EXPECT_FALSE(d.Running());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_NE(testgui::RecordedBoxes()[0].text.find("Latency"), std::string::npos)
+            << testgui::RecordedBoxes()[0].text;
+        EXPECT_EQ(theSplHistory->FileBytes(), logged);
+        EXPECT_EQ(d.GetTitle(), caption);
+        EXPECT_TRUE(dynamic_cast<wxCheckBox*>(d.FindWindow(CDlgSPL::kRecordHistory))->GetValue());
+
+        keys.Write("Latency=i:0\n");
+        Press(d, CDlgSPL::kRecReset);
+        ASSERT_TRUE(d.Running()) << testgui::LastBox();
+        EXPECT_EQ(theSplHistory->secondCount, 0u);
+        Press(d, CDlgSPL::kStop);
+    });
+}
+
 TEST_F(SplMeterRun, ALoggingTimeOutOfRangeGetsTheMessageAndNoRun) {
     struct Case {
         int field;

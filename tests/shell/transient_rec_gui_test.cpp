@@ -2,11 +2,14 @@
 // with a pumped clock: a clap injected at a known frame is caught by the
 // trigger and lands at the pre-delay index of the document; Cancel, a Record
 // released before any event and an OK without a finished record hand over
-// nothing; a bad value starts nothing. The same through the measurement
+// nothing; a bad value starts nothing; a Record the loopback refuses keeps
+// the finished record for OK. The same through the measurement
 // sheet's "External excitation" page.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include "shell/transient_rec.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/shell/sig_rec_loopback.h"
+#include "tests/support/frame_commands.h"
 #include "tests/support/loopback_pump.h"
 
 namespace {
@@ -191,6 +195,39 @@ TEST_F(SigRecTest, NewRunWithoutEventHandsOverNothing) {
     Signal();
     EXPECT_TRUE(firstReady);
     EXPECT_EQ(Doc().impulseResponse[9], 0.75f);
+}
+
+// A finished record, then Record that the loopback refuses (a [Loopback] key
+// it cannot read): the refusal is said once, Record is released, and OK hands
+// over the record taken before.
+TEST_F(SigRecTest, ARefusedRecordKeepsTheFinishedRecordForOk) {
+    SorvPirMeasParamsGet()->closeAfterRecording = 0;
+    const testgui::LoopbackKeys keys(lb, *profile);
+    keys.Write("Latency=i:0\n");
+    bool keptReady = false;
+    testgui::OnNextModal([&](wxDialog& d) {
+        const CTransientRecPanel& panel = dynamic_cast<CSigRecDlg&>(d).Panel();
+        Record(d, true);
+        lb.InjectClap(0, lb.Now() + 5000, 0.5);
+        RunFor(60000, [&] { return !audio::WaveIsInputOpen(); });
+        lb.ClearInjections();
+        EXPECT_TRUE(panel.DataReady());
+        keys.Write("Latency=s:2000\n");
+        testgui::RecordedBoxes().clear();
+        Record(d, true);
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        EXPECT_FALSE(dynamic_cast<wxToggleButton*>(d.FindWindow(kRecord))->GetValue());
+        EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_NE(testgui::LastBox().find("Latency"), std::string::npos) << testgui::LastBox();
+        keptReady = panel.DataReady();
+        Press(d, wxID_OK);
+    });
+    Signal();
+    EXPECT_TRUE(keptReady);
+    EXPECT_EQ(Doc().params.sampleCount, 16384);
+    EXPECT_NEAR(Doc().impulseResponse[500], 0.5f, 1e-4f);
+    EXPECT_EQ(Doc().GetTitle(), wxS("Untitled"));
+    EXPECT_TRUE(Doc().IsModified());
 }
 
 // Record released before any event ends the run: the input closed, the

@@ -26,6 +26,7 @@
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/command_ids.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/loopback_pump.h"
 #include "tests/support/loopback_step.h"
 #include "tests/tumo/driver_model.h"
 #include "tests/tumo/tumo_frame_fixture.h"
@@ -147,11 +148,8 @@ TEST_F(TumoMeasureFrame, SteppedSineGrowsPointByPointAndStopEndsTheRun) {
 // a playing output. The opened document keeps its curve, its name and its
 // modified flag; the refusal is said once. Mended, the start clears it.
 TEST_F(TumoMeasureFrame, ARefusedStartKeepsTheDocumentAndASucceedingOneClearsIt) {
-    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
-    auto writeLoopback = [&](const std::string& lines) {
-        std::filesystem::create_directories(profile->FilePath().parent_path());
-        testgui::WriteAll(profile->FilePath(), "[Loopback]\nLatency=i:0\n" + lines);
-    };
+    const testgui::LoopbackKeys keys(lb, *profile);
+    auto writeLoopback = [&](const std::string& lines) { keys.Write("Latency=i:0\n" + lines); };
     const std::filesystem::path file = File("woofer.tum", TumEncode(tumotest::Curve(12, 6), "free air"));
     chosen = file;
     Menu(wxID_OPEN);
@@ -643,10 +641,9 @@ TEST_F(TumoMeasureFrame, CalibrateWarnsAboveTwoDbRefusesFromThreeAndCancelStores
 // is the simulated driver's closed form from 20 Hz to 20 kHz. A load typed
 // wrong in the file is then named in the device's message and nothing opens.
 TEST_F(TumoMeasureFrame, TheReadmeStepsCalibrateThenMeasureALoadWrittenIntoTheFileWhileTumoRuns) {
-    lb.ReadSettingsOnOpen([this]() -> plat::Profile& { return *profile; });
+    const testgui::LoopbackKeys keys(lb, *profile);
     auto writeLoopback = [&](const std::string& lines) {
-        std::filesystem::create_directories(profile->FilePath().parent_path());
-        testgui::WriteAll(profile->FilePath(), "[Loopback]\nLatency=i:0\nRightGainDb=s:-1\nRightDelay=i:3\n" + lines);
+        keys.Write("Latency=i:0\nRightGainDb=s:-1\nRightDelay=i:3\n" + lines);
     };
     writeLoopback("");
     testgui::OnNextModal([&](wxDialog& d) {

@@ -4,7 +4,8 @@
 // opened file's path, shows the levels in the status panes and saves a
 // result that reopens equal; Record > Stop discards the step under way and
 // gives the commands back; closing the window during a run closes the
-// devices; View > Time Record shows the last step's record. Escape pressed
+// devices; a start the loopback refuses keeps the curve, its name and its
+// modified flag; View > Time Record shows the last step's record. Escape pressed
 // in the main window is Record > Stop, in the time record it closes it.
 #include <cmath>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "res/korvo/korvo_ids.h"
 #include "shell/ui/command_ids.h"
 #include "tests/korvo/core/korvo_frame_fixture.h"
+#include "tests/support/loopback_pump.h"
 #include "tests/support/loopback_step.h"
 #include "tests/support/menu_walk.h"
 #include "tests/support/gui_harness.h"
@@ -174,6 +176,54 @@ TEST_F(KorvoRunFrame, ARefusedRunTouchesNothingAndClosingTheWindowEndsARun) {
     Stop();  // the window closes as the program's does
     EXPECT_FALSE(audio::WaveIsInputOpen());
     EXPECT_FALSE(audio::WaveIsOutputOpen());
+}
+
+// Record > Run that the loopback refuses (a [Loopback] key it cannot read),
+// with AutoOvr ticked, over an opened file and over a measured curve: the
+// curve, the document's name and its modified flag stay, no overlay is made,
+// the refusal is said once. Between them a start that opens clears the
+// document and keeps the opened curve as the overlay.
+TEST_F(KorvoRunFrame, ARefusedStartKeepsTheCurveItsNameAndItsModifiedFlag) {
+    const fs::path opened = File("opened.hsw", korvotest::HswOf(12, 80, "old note"));
+    ASSERT_TRUE(StartWith(opened.string()));
+    KorvoRunSetupGet()->KorvoStartFr = 1000;
+    KorvoRunSetupGet()->autoOverlay = 1;
+    frame->FillRunBar();
+    const testgui::LoopbackKeys keys(lb, *profile);
+    auto refusedRun = [&](const std::string& title, bool modified) {
+        SCOPED_TRACE(title);
+        const std::string before = HswEncode(Doc().model.current, Doc().model.note);
+        const std::size_t overlays = Doc().model.overlays.size();
+        keys.Write("Latency=s:2000\n");
+        testgui::RecordedBoxes().clear();
+        Menu(CommandId(kRecordRun));
+        testgui::Pump(20);
+        EXPECT_EQ(KorvoIsMeasuring(), 0);
+        EXPECT_FALSE(audio::WaveIsOutputOpen());
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << LastBox();
+        EXPECT_NE(LastBox().find("Latency"), std::string::npos) << LastBox();
+        EXPECT_EQ(HswEncode(Doc().model.current, Doc().model.note), before);
+        EXPECT_EQ(Doc().model.overlays.size(), overlays);
+        EXPECT_EQ(Doc().IsModified(), modified);
+        frame->UpdateTitle();
+        EXPECT_EQ(frame->GetTitle().utf8_string(), title + " - Korvo");
+    };
+    refusedRun("opened.hsw", false);
+    EXPECT_EQ(Doc().model.current.count, 12);
+    EXPECT_EQ(Doc().PathName(), opened.string());
+
+    keys.Write("Latency=i:0\n");
+    Menu(CommandId(kRecordRun));
+    ASSERT_EQ(KorvoIsMeasuring(), 1) << LastBox();
+    EXPECT_TRUE(Doc().PathName().empty());
+    ASSERT_EQ(Doc().model.overlays.size(), 1u);
+    EXPECT_EQ(Doc().model.overlays[0].count, 12);
+    RunUntil([] { return !KorvoIsMeasuring(); });
+    ASSERT_EQ(Doc().model.current.count, int(frame->Sweep().Frequencies().size()));
+
+    refusedRun("Untitled", true);
+    EXPECT_EQ(Doc().model.current.count, int(frame->Sweep().Frequencies().size()));
 }
 
 TEST_F(KorvoRunFrame, TimeRecordShowsTheLastStepsRecordInVolts) {

@@ -3,8 +3,8 @@
 // right input is a plain wire: the run measures every step and unchecks
 // "Record", the relative dB mode draws the curve at -6.02 dBV/V, Save As
 // writes a .vsl that reopens equal, both exports hold the points, the
-// overlay dialog adds, hides and renames the curve, and closing during a run
-// leaves both devices closed.
+// overlay dialog adds, hides and renames the curve, a Record the loopback
+// refuses keeps the points, and closing during a run leaves both devices closed.
 #include <cmath>
 #include <string>
 
@@ -17,6 +17,7 @@
 #include "shell/trace/acq_view.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/korvo/measure/korvo_measure_dlg_fixture.h"
+#include "tests/support/loopback_pump.h"
 #include "tests/support/menu_walk.h"
 
 using namespace korvo_id;
@@ -221,6 +222,36 @@ TEST_F(LinearityFrame, RecordMeasuresShowsSavesExportsAndTakesAnOverlay) {
     });
     Menu(CommandId(kTimeRecord));
     EXPECT_TRUE(shown);
+}
+
+// "Record" that the loopback refuses (a [Loopback] key it cannot read) after a
+// measured and saved run: the points, the file's name in the caption and the
+// record saved again are as they were; the refusal is said once.
+TEST_F(LinearityFrame, ARefusedRecordKeepsThePointsMeasured) {
+    StartWithLoopback();
+    const testgui::LoopbackKeys keys(lb, *profile);
+    keys.Write("Latency=i:0\n");
+    OpenWindow([&](CLinearityDlg& dlg) {
+        ASSERT_NO_FATAL_FAILURE(Record(dlg));
+        chosen = dir.Path() / "amp.vsl";
+        Command(dlg, wxID_SAVEAS);
+        const std::string saved = Read(*chosen);
+        ASSERT_FALSE(saved.empty());
+        const wxString caption = dlg.GetTitle();
+
+        keys.Write("Latency=s:2000\n");
+        testgui::RecordedBoxes().clear();
+        Toggle(dlg, KorvoMeasureDlg::kRecord, true);
+        EXPECT_EQ(KorvoIsMeasuring(), 0);
+        EXPECT_FALSE(RecordChecked(dlg));
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_NE(LastBox().find("Latency"), std::string::npos) << LastBox();
+        EXPECT_EQ(dlg.GetTitle(), caption);
+        EXPECT_EQ(KorvoLinearityData().count, kSteps);
+        chosen = dir.Path() / "again.vsl";
+        Command(dlg, wxID_SAVEAS);
+        EXPECT_EQ(Read(*chosen), saved);
+    });
 }
 
 TEST_F(LinearityFrame, RefusedPlanningAndClosingDuringARunLeaveNothingRunning) {

@@ -279,4 +279,57 @@ TEST_F(KorvoVoltageRunLoop, AnOutputThatFailsEndsTheRunWithTheFlagClear) {
     lb.FailOpen(audio::WaveDir::Out, 0);
 }
 
+// A first step the devices refuse leaves each kind's record as it was (the
+// points and the file they came from); a start that opens replaces it.
+TEST_F(KorvoVoltageRunLoop, ARefusedStartKeepsEachKindsRecord) {
+    DisplaceKorvoData& displace = KorvoDisplaceData();
+    DistortionKorvoData& distortion = KorvoDistortionData();
+    LinearityKorvoData& linearity = KorvoLinearityData();
+    displace.PushVoltage(0.2f);
+    displace.path.SetPath("/data/woofer.vdx");
+    displace.freq1 = 40.0f;
+    distortion.PushPoint(0.2f, 0.1f, 1.5f);
+    distortion.path.SetPath("/data/amp.vsd");
+    distortion.f1 = 50.0f;
+    linearity.PushPoint(0.2f, 0.1f);
+    linearity.path.SetPath("/data/amp.vsl");
+    linearity.frequency = 60.0f;
+    DisplaceSetupGet()->DisplacementVoltageStop = 0.4f;
+    DistVStepSetupGet()->VStepDistStop = 0.4f;
+    std::string msg;
+    KorvoVoltagePlan displacePlan, distortionPlan;
+    ASSERT_TRUE(KorvoPlanDisplacement(*DisplaceSetupGet(), *KorvoDeviceSetupGet(), displacePlan, msg)) << msg;
+    ASSERT_TRUE(KorvoPlanDistortion(*DistVStepSetupGet(), *KorvoDeviceSetupGet(), distortionPlan, msg)) << msg;
+    struct Case {
+        const char* name;
+        KorvoVoltagePlan plan;
+        std::function<std::string()> record;  // count, path and header frequency
+    } cases[] = {
+        {"displacement", displacePlan,
+         [&] { return std::to_string(displace.count) + displace.path.GetFullPath() + std::to_string(displace.freq1); }},
+        {"distortion", distortionPlan,
+         [&] { return std::to_string(distortion.count) + distortion.path.GetFullPath() + std::to_string(distortion.f1); }},
+        {"linearity", Linearity(0.1f, 0.3f, 3),
+         [&] { return std::to_string(linearity.count) + linearity.path.GetFullPath() + std::to_string(linearity.frequency); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = c.record();
+        for (const audio::WaveDir dir : {audio::WaveDir::Out, audio::WaveDir::In}) {
+            boxes.clear();
+            lb.FailOpen(dir, 4);
+            EXPECT_FALSE(run->Start(c.plan, rx.target.Handle()));
+            lb.FailOpen(dir, 0);
+            EXPECT_EQ(KorvoIsMeasuring(), 0);
+            EXPECT_EQ(boxes.size(), 1u);
+            EXPECT_FALSE(audio::WaveIsOutputOpen());
+            EXPECT_FALSE(audio::WaveIsInputOpen());
+            EXPECT_EQ(c.record(), before);
+        }
+        ASSERT_TRUE(run->Start(c.plan, rx.target.Handle()));
+        EXPECT_NE(c.record(), before);
+        run->Stop();
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -96,9 +97,11 @@ void ReadChannel(const SectionReader& r, const char* side, LoopbackChannel& ch) 
     if (const auto file = r.Text(Key(side, "ImpulseFile")); file && !file->empty()) {
         std::string error, warning;
         std::vector<double> fir;
-        if (LoopbackReadImpulse(*file, fir, error, &warning)) {
+        std::uint32_t rate = 0;
+        if (LoopbackReadImpulse(*file, fir, error, &warning, &rate)) {
             ch.impulseFile = *file;
             ch.fir = std::move(fir);
+            ch.impulseRate = rate;
             if (!warning.empty()) r.Bad(Key(side, "ImpulseFile"), warning);
         } else {
             r.Bad(Key(side, "ImpulseFile"), error);
@@ -144,6 +147,14 @@ LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p,
     return s;
 }
 
+void LoopbackSettings::RateProblems(int rate, std::vector<std::string>& problems) const {
+    for (const auto& [side, ch] : {std::pair<const char*, const LoopbackChannel*>{"Left", &left}, {"Right", &right}})
+        if (ch->impulseRate != 0 && static_cast<std::int64_t>(ch->impulseRate) != rate)
+            problems.push_back(Key(side, "ImpulseFile") + ": the WAV file's sample rate is " +
+                               std::to_string(ch->impulseRate) + " Hz, the stream's " + std::to_string(rate) +
+                               " Hz (the loopback does not resample)");
+}
+
 void LoopbackSettings::ToProfile(plat::Profile& p) const {
     p.SetInt(kSection, "Latency", latency);
     WriteChannel(p, "Left", left);
@@ -153,7 +164,7 @@ void LoopbackSettings::ToProfile(plat::Profile& p) const {
 }
 
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out, std::string& error,
-                         std::string* warning) {
+                         std::string* warning, std::uint32_t* rate) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(
         plat::IsRegularFile(path) ? std::fopen(path.c_str(), "rb") : nullptr, &std::fclose);
     if (!f) {
@@ -213,6 +224,7 @@ bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>&
         }
     }
     if (warning && chunks.dataTruncated) *warning = kWavTruncatedText;
+    if (rate) *rate = fmt.sampleRate;
     out = std::move(taps);
     return true;
 }
@@ -271,11 +283,12 @@ std::string LoopbackDriver::ErrorDetail() const {
     return settingsError_;
 }
 
-int LoopbackDriver::ReadProfileLocked() {
+int LoopbackDriver::ReadProfileLocked(int rate) {
     plat::Profile& profile = profile_();
     profile.ReloadSection(kSection);
     std::vector<std::string> problems;
     LoopbackSettings s = LoopbackSettings::FromProfile(profile, &problems);
+    s.RateProblems(rate, problems);
     settingsError_.clear();
     if (!problems.empty()) {
         for (const std::string& p : problems) {
@@ -327,7 +340,7 @@ int LoopbackDriver::Open(WaveDir dir, int index, int channels, int rate, int sam
     // The settings as the file now has them, so a load edited while the
     // program runs is the one measured; a file it cannot read opens nothing.
     if (!other.open && profile_)
-        if (const int rc = ReadProfileLocked()) return rc;
+        if (const int rc = ReadProfileLocked(rate)) return rc;
     // With both sides closed the clock stood still for a time the wire knows
     // nothing of: what was in flight then has long arrived, so a side opened
     // alone starts on a silent wire and never hears a signal of an earlier run.

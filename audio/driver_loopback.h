@@ -38,6 +38,7 @@ struct LoopbackChannel {
     int delay = 0;                    // frames on top of the latency
     std::filesystem::path impulseFile;  // mono WAV; empty = a plain wire
     std::vector<double> fir;          // loaded from impulseFile (or set directly)
+    std::uint32_t impulseRate = 0;    // impulseFile's sample rate; 0 = fir set directly
     double noiseDb = -200.0;          // RMS of the added noise, dB re full scale; <= -200 = none
     std::vector<double> polynomial;   // a1, a2, ...; empty = linear
     // A reference resistor and load in place of the FIR: the divider's
@@ -57,6 +58,10 @@ struct LoopbackSettings {
     static LoopbackSettings FromProfile(const plat::Profile& profile,
                                         std::vector<std::string>* problems = nullptr);
     void ToProfile(plat::Profile& profile) const;
+    // Each channel's impulse file at another sample rate than the stream's,
+    // as "<key>: <why>" naming both rates: its taps would be applied at the
+    // stream's rate (the loopback does not resample).
+    void RateProblems(int rate, std::vector<std::string>& problems) const;
     bool operator==(const LoopbackSettings&) const = default;
 };
 
@@ -69,9 +74,10 @@ inline constexpr int kLoopbackMaxFirTaps = 8192;
 // unsupported file, a sample rate of 0 and a sample of that channel that is
 // not a finite number.
 // A file whose data chunk announces more than it holds is read as far as it
-// goes, with kWavTruncatedText in *warning.
+// goes, with kWavTruncatedText in *warning. *rate, when given, is set to the
+// file's sample rate.
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out, std::string& error,
-                         std::string* warning = nullptr);
+                         std::string* warning = nullptr, std::uint32_t* rate = nullptr);
 
 class LoopbackDriver : public WaveDriver {
 public:
@@ -160,7 +166,9 @@ private:
     void ResetSideLocked(Side& s, std::vector<Pending>& pending);
     void ResizeHistoryLocked();
     void ApplySettingsLocked(LoopbackSettings settings);
-    int ReadProfileLocked();
+    // Reads the section for a stream at `rate`; a key it cannot read, or an
+    // impulse file at another rate, refuses the open and keeps the settings.
+    int ReadProfileLocked(int rate);
     // The channels' filters for the current rate (the delay line restarts when they change).
     void UpdateNetworksLocked();
     // Frames added to every channel's latency so that a network's lead fits in it.

@@ -12,6 +12,12 @@ void EnergySquare(float* values, int n) {
     for (int i = 0; i < n; ++i) values[i] *= values[i];
 }
 
+bool EnergyHasSignal(const float* samples, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!(samples[i] * samples[i] <= 1e-20f)) return true;  // a value that is no number is no silence
+    return false;
+}
+
 namespace {
 
 // The least-squares line through (step·i, y(i)) from double sums.

@@ -26,6 +26,10 @@ bool PirHeaderUsable(const PirParams& header);
 // values[i] = values[i]² in place.
 void EnergySquare(float* values, int n);
 
+// Whether a sample of the n holds energy above 1e-20 (v² > 1e-20, or is no
+// number): a record without such a sample has no decay to evaluate.
+bool EnergyHasSignal(const float* samples, int n);
+
 // Least-squares line through (step·i, y_i), i = 0 … count − 1, with
 // y_i = 10·lg(values[i]) (-400 below 1e-40) for DecayFitDb and y_i = values[i]
 // for DecayFit. intercept, slope and r are set to 0 first; r keeps the sign of

@@ -68,7 +68,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const float fs = float(header.sampleRate);
 
     // Tested before anything is written, so a caller's curve survives a silent record.
-    if (std::all_of(samples, samples + n, [](float v) { return v * v <= 1e-20f; })) return res;
+    if (!EnergyHasSignal(samples, n)) return res;
     res.hasEnergy = true;
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
@@ -191,12 +191,14 @@ bool CRevEstData::HasValues(int band) const {
     return band >= 0 && band < kMaxBands && computed[band] && !noSignal[band];
 }
 
-bool CRevEstData::BassRatioReadsNoSignal() const {
-    for (int b = 0; b < std::min(bandCount, kMaxBands); ++b)
-        if ((centre[b] == 125 || centre[b] == 250 || centre[b] == 500 || centre[b] == 1000) && computed[b] &&
-            noSignal[b])
-            return true;
-    return false;
+bool CRevEstData::BassRatioMeasured() const {
+    int bands = 0;
+    for (int b = 0; b < std::min(bandCount, kMaxBands); ++b) {
+        if (centre[b] != 125 && centre[b] != 250 && centre[b] != 500 && centre[b] != 1000) continue;
+        if (!HasValues(b)) return false;
+        ++bands;
+    }
+    return bands == 4;
 }
 
 const char* RevEstSignalProblem(const CRevEstData& set) {

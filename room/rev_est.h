@@ -125,9 +125,11 @@ public:
     void SetBandResult(int band, const DecayBandResult& res);
     // Computed, from a record that held signal: its values are measured.
     bool HasValues(int band) const;
-    // Whether a band that BR reads (125 … 1000 Hz) was computed without signal,
-    // so that BR is no measured ratio.
-    bool BassRatioReadsNoSignal() const;
+    // Whether BR is a measured ratio: the four bands it reads (125 … 1000 Hz)
+    // are all computed from a record with signal. Otherwise BR is 0 (a band
+    // not computed yet, as in the energy decay window's log) or the ratio of
+    // the computation's zeros.
+    bool BassRatioMeasured() const;
 
 private:
     // The band's T20 sum of two centres, false when one is not computed.

@@ -55,7 +55,7 @@ GridCells RoomParamCells(const CRevEstData& set) {
     if (octave) {
         std::vector<std::string> br(static_cast<std::size_t>(columns));
         br[0] = "BR";
-        if (columns > 1) br[1] = set.BassRatioReadsNoSignal() ? kNotAvailable : plat::FormatFixed(set.br, 3);
+        if (columns > 1) br[1] = set.BassRatioMeasured() ? plat::FormatFixed(set.br, 3) : kNotAvailable;
         cells.push_back(std::move(br));
     }
     return cells;

@@ -13,8 +13,8 @@
 // Ts and, for octave sets, BR (in column 1 only). Column 0 holds the names;
 // one column per band from band 1 on, or from band 0 ("Wide") with the set's
 // wideband column. A band not computed or without signal, and a C80, C50 or
-// D50 that was not measured, reads " - ", and so does BR read from a band
-// without signal.
+// D50 that was not measured, reads " - ", and so does BR unless its four bands
+// (125 … 1000 Hz) were all computed with signal.
 GridCells RoomParamCells(const CRevEstData& set);
 // "Room Acoustical Parameters (<set name>)".
 std::string RoomParamCaption(const CRevEstData& set);

@@ -172,7 +172,11 @@ void CRevDlg::RunIso(int command) {
 }
 
 bool RunRevWindow(CPirView& view, int) {
-    if (!dynamic_cast<const CVamDoc*>(view.GetDocument())) return false;
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    if (!doc) return false;
+    // A response without signal draws flat curves and gives no value: why is
+    // said once, before the window opens, as the ISO 3382 commands say it.
+    SaySignalProblem(RevSignalProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
     CRevDlg dlg(view);
     dlg.ShowModal();
     return true;

@@ -27,10 +27,11 @@ const CVamDoc* ImpulseResponseDocument(CPirView& view) {
     return nullptr;
 }
 
-void SayWhenNoSignal(const CRevEstData& set, wxWindow* parent) {
-    if (const char* problem = RevEstSignalProblem(set))
-        plat::MessageBox(problem, plat::kBoxOk | plat::kBoxIconError, parent);
+void SaySignalProblem(const char* problem, wxWindow* parent) {
+    if (problem) plat::MessageBox(problem, plat::kBoxOk | plat::kBoxIconError, parent);
 }
+
+void SayWhenNoSignal(const CRevEstData& set, wxWindow* parent) { SaySignalProblem(RevEstSignalProblem(set), parent); }
 
 void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const PirParams& header,
                       const std::string& name, wxWindow* parent) {

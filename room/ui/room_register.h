@@ -27,6 +27,9 @@ void RunIsoEvaluation(CRevEstData& set, int command, const float* samples, const
 // Before a window shows the set: RevEstSignalProblem's text in a message box
 // over parent, once, when a band of it held no signal.
 void SayWhenNoSignal(const CRevEstData& set, wxWindow* parent);
+// A signal problem's text (kRoomNoSignalText, ...) in an error box over
+// parent; nothing for nullptr.
+void SaySignalProblem(const char* problem, wxWindow* parent);
 
 // The view's document when it holds an impulse response; otherwise the
 // view's message ("To use this analysis, ...") and nullptr.

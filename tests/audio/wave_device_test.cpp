@@ -831,3 +831,61 @@ TEST_F(WaveLoopback, ImpulseFilesWithNoNumbersOrARateOfZeroAreRefusedWithTheDevi
         EXPECT_NE(std::string(WaveErrorText()).find(std::string("LeftImpulseFile: ") + f.said), std::string::npos) << WaveErrorText();
     }
 }
+
+// The loopback applies an impulse file tap for tap at the stream's rate and
+// does not resample: a file at another rate than the stream's refuses the
+// open of either side, naming the key and both rates on stderr and in the
+// device's message, and the settings stay as they were. A file at the
+// stream's rate is taken, at 48 kHz as at 44.1 kHz.
+TEST_F(WaveLoopback, AnImpulseFileAtAnotherRateThanTheStreamsIsRefusedNamingBothRates) {
+    TempDir dir;
+    plat::Profile p("SorvSoftware", "ImpulseRate", dir.path);
+    lb.ReadSettingsOnOpen([&p]() -> plat::Profile& { return p; });
+    std::filesystem::create_directories(p.FilePath().parent_path());
+    std::string two;
+    PutLe(two, 16384, 2);
+    PutLe(two, static_cast<std::uint16_t>(-8192), 2);
+    const std::vector<double> taps = {0.5, -0.25};
+    const struct {
+        std::uint32_t fileRate;
+        int streamRate;
+        const char* side;
+        bool input;  // the side opened: the input, else the output
+        bool taken;
+    } cases[] = {
+        {48000, 48000, "Left", false, true},      {44100, 48000, "Left", false, false},
+        {1, 48000, "Left", true, false},          {10000000, 48000, "Right", false, false},
+        {48000, 44100, "Right", true, false},     {44100, 44100, "Right", true, true},
+        {10000000, 768000, "Left", false, false}, {1, 1000, "Left", true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.side) + "-" + std::to_string(c.fileRate) + ".wav";
+        SCOPED_TRACE(name + " in a stream of " + std::to_string(c.streamRate) + " Hz");
+        Write(dir.path / name, Wav(1, 1, 16, two, 4, c.fileRate));
+        Write(p.FilePath(), "[Loopback]\n" + std::string(c.side) + "ImpulseFile=s:" + (dir.path / name).string() + "\n");
+        const LoopbackSettings before = lb.Settings();
+        ::testing::internal::CaptureStderr();
+        const int opened = c.input ? WaveInOpen(2, 2, c.streamRate, contract::Consume, 0)
+                                   : WaveOutOpen(2, 2, c.streamRate, contract::Fill, 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string text = WaveErrorText();
+        const bool wasOpen = c.input ? WaveIsInputOpen() : WaveIsOutputOpen();
+        WaveInClose();
+        WaveOutClose();
+        const LoopbackChannel& ch = std::string(c.side) == "Left" ? lb.Settings().left : lb.Settings().right;
+        if (c.taken) {
+            EXPECT_EQ(opened, 0) << text;
+            EXPECT_EQ(ch.fir, taps);
+            EXPECT_EQ(ch.impulseRate, c.fileRate);
+            continue;
+        }
+        const std::string said = std::string(c.side) + "ImpulseFile: the WAV file's sample rate is " +
+                                 std::to_string(c.fileRate) + " Hz, the stream's " + std::to_string(c.streamRate) +
+                                 " Hz (the loopback does not resample)";
+        EXPECT_EQ(opened, kWaveErrSettings);
+        EXPECT_FALSE(wasOpen);
+        EXPECT_NE(text.find("[Loopback] " + said), std::string::npos) << text;
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_TRUE(lb.Settings() == before) << "the refused file's settings were taken";
+    }
+}

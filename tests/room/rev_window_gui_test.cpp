@@ -212,12 +212,17 @@ TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
     });
 }
 
-// A response without signal: T60 between cursor and marker gives a result
-// line without values, and the log's table shows none, saying once before it
-// opens what the STI report says.
+// A response without signal: the menu command says once, before its window
+// opens, what the STI report says; T60 between cursor and marker gives a
+// result line without values, and the log's table shows none (BR neither),
+// saying it once more before it opens.
 TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
     Load(0.0);
+    testgui::RecordedBoxes().clear();
     Open([&](CRevDlg& d) {
+        std::vector<std::string> saidOnOpening;
+        for (const auto& box : testgui::RecordedBoxes()) saidOnOpening.push_back(box.text);
+        EXPECT_EQ(saidOnOpening, std::vector<std::string>{"Error: No signal in the impulse response!"});
         ASSERT_TRUE(d.HasGraph());
         ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
         const wxRect plot = d.graph.LastLayout().plot;
@@ -244,7 +249,28 @@ TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
         EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
         ASSERT_EQ(column.size(), 13u);
         EXPECT_EQ(column[0], "Wide");
-        for (std::size_t r = 1; r < 12; ++r) EXPECT_EQ(column[r], " - ") << "row " << r;
+        for (std::size_t r = 1; r < 13; ++r) EXPECT_EQ(column[r], " - ") << "row " << r;
+    });
+}
+
+// The log of a response with signal before its four BR bands (125 to 1000 Hz)
+// have results: no BR, and the command said nothing when the window opened.
+TEST_F(RevWindow, ALogWithoutTheBassRatiosBandsShowsNoBassRatio) {
+    Load();
+    testgui::RecordedBoxes().clear();
+    Open([&](CRevDlg& d) {
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        std::string br;
+        testgui::OnNextModal([&](wxDialog& g) {
+            if (auto* report = dynamic_cast<CDlgGridReport*>(&g)) {
+                EXPECT_EQ(report->Grid()->GetCellValue(12, 0), wxS("BR"));
+                br = report->Grid()->GetCellValue(12, 1).utf8_string();
+            }
+            g.EndModal(wxID_OK);
+        });
+        Press(d, CRevDlg::kLog);
+        EXPECT_EQ(br, " - ");
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
     });
 }
 

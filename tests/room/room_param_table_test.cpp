@@ -70,6 +70,11 @@ TEST(RoomParamTable, CellsOfALogSet) {
     }
     EXPECT_EQ(c[12][1], "1.100");
     for (std::size_t col = 2; col < 10; ++col) EXPECT_EQ(c[12][col], "") << "BR only in column 1";
+    // BR reads the bands 125 to 1000 Hz: one of them not computed, and BR is no measured ratio.
+    CRevEstData partial = LogSet();
+    ASSERT_EQ(partial.centre[3], 250.0);
+    partial.computed[3] = 0;
+    EXPECT_EQ(RoomParamCells(partial)[12][1], " - ");
 
     CRevEstData user = LogSet();
     user.userRange = 10.4;
@@ -201,8 +206,9 @@ TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
     graph.cursor = 3;
     EXPECT_EQ(graph.ReadOut(), "Cursor:   500.0 Hz, - s");
 
-    // The energy decay window on the same response: the band's result line
-    // and its entry of the log.
+    // The energy decay window on the same response: the command's message,
+    // the band's result line and its entry of the log.
+    EXPECT_STREQ(RevSignalProblem(roomtest::Header(fs, n), silent.data()), "Error: No signal in the impulse response!");
     RevViewModel decay;
     decay.SetData(roomtest::Header(fs, n), silent.data());
     decay.bandCentre = 1000;
@@ -226,6 +232,7 @@ TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
     for (int i = 0; i < n; ++i) decaying[std::size_t(i)] = float(std::exp(-6.9 * i / (0.4 * fs)) * ((i * 7919) % 13 - 6));
     ASSERT_TRUE(set.Estimate(decaying.data(), roomtest::Header(fs, n)));
     EXPECT_EQ(RevEstSignalProblem(set), nullptr);
+    EXPECT_EQ(RevSignalProblem(roomtest::Header(fs, n), decaying.data()), nullptr);
     const GridCells measured = RoomParamCells(set);
     EXPECT_NE(measured[1][1], " - ");
     EXPECT_NE(measured[12][1], " - ");

@@ -104,6 +104,44 @@ TEST_F(KorvoSweepRun, APolynomialsSecondHarmonicIsItsClosedForm) {
     }
 }
 
+// A whole run with the settings of a first start (20 Hz to 20 kHz in 1/12
+// octaves at 48 kHz, the generator at -3 dB, 16-bit samples) on the default
+// loopback: the percentages of View > Percentage distortions. On the wire the
+// THD stays below 0.0015 % at 20 Hz, where the analysis holds the fewest
+// periods, and below 0.001 % above; with a gain of -6 dB and the polynomial
+// u + 0.02 u² it is 0.02 · 0.708 / 2 = 0.708 % of the fundamental. Distortion
+// is measured only while the second harmonic lies below half the rate: up to
+// the last step below 12 kHz (11.55 kHz), while the response goes on to 20 kHz.
+TEST_F(KorvoSweepRun, AFirstStartsRunGivesTheWiresAndThePolynomialsThdUpToAQuarterOfTheRate) {
+    for (const bool polynomial : {false, true}) {
+        SCOPED_TRACE(polynomial ? "gain -6 dB, polynomial 1 0.02" : "wire");
+        KorvoSetRecordDefaults();
+        ASSERT_EQ(KorvoDeviceSetupGet()->PcmFormat, 2);
+        audio::LoopbackSettings s;
+        if (polynomial) {
+            s.left.gainDb = -6.0;
+            s.left.polynomial = {1.0, 0.02};
+        }
+        lb.SetSettings(s);
+        ASSERT_TRUE(sweep->Start(*curve, rx.target.Handle()));
+        RunToEnd();
+        const std::vector<float> list = List();
+        ASSERT_EQ(curve->count, int(list.size()));
+        EXPECT_GT(curve->freq[curve->count - 1], 20000.0f);
+        ASSERT_GT(curve->distCount, 1);
+        EXPECT_LT(curve->freq[curve->distCount - 1], 12000.0f);
+        EXPECT_GT(curve->freq[curve->distCount - 1], 11500.0f);
+        EXPECT_GE(curve->freq[curve->distCount], 12000.0f);
+        curve->ComputeDistortionPercent();
+        for (int i = 0; i < curve->distCount; ++i) {
+            SCOPED_TRACE(curve->freq[i]);
+            EXPECT_NEAR(curve->magnDb[i], polynomial ? -6.0 : 0.0, 0.005);
+            if (polynomial) EXPECT_NEAR(curve->thdPct[i], 0.708, 0.005);
+            else EXPECT_LT(curve->thdPct[i], i == 0 ? 0.0015f : 0.001f);
+        }
+    }
+}
+
 TEST_F(KorvoSweepRun, TheIoDelayRemovesTheDelaysPhase) {
     Left(0.0, {}, 480);
     KorvoRunSetupGet()->KorvoStartFr = 300;

@@ -2,13 +2,15 @@
 
 #include <dlfcn.h>
 
-#include <thread>
 #include <vector>
 
-#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/cmndata.h>
-#include <wx/evtloop.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
 #ifdef __WXGTK__
 #include <wx/gtk/print.h>
 #endif
@@ -87,29 +89,43 @@ void OnListed(void* data) {
 }  // namespace
 #endif
 
-std::optional<std::string> FindPrinter(const std::string& wanted, std::chrono::milliseconds limit) {
+PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds limit, wxWindow* parent) {
+    PrinterLookup lookup;
 #ifdef __WXGTK__
     const PrinterApi& api = Api();
-    if (!api.Ok()) return std::nullopt;
+    if (!api.Ok()) return lookup;
     auto* l = new Listing;
     l->wanted = wanted == "Print to File" ? std::string() : wanted;
     api.enumerate(&OnPrinter, l, &OnListed, 0);
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!l->listed && std::chrono::steady_clock::now() < end) {
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
-        else if (wxTheApp) wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+        // The listing arrives through the event loop: a modal wait, which its
+        // Cancel ends (so does the end of the program, as for any dialog).
+        const auto end = std::chrono::steady_clock::now() + limit;
+        wxDialog wait(parent, wxID_ANY, wxS("Printing"), wxDefaultPosition, wxDefaultSize, wxCAPTION);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(&wait, wxID_ANY, wxS("Looking for the printer...")), 0, wxALL, 16);
+        sizer->Add(new wxButton(&wait, wxID_CANCEL, wxS("Cancel")), 0, wxALIGN_CENTRE | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+        wait.SetSizerAndFit(sizer);
+        wait.CentreOnParent();
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if ((l->listed || std::chrono::steady_clock::now() >= end) && wait.IsModal()) wait.EndModal(wxID_OK);
+        });
+        poll.Start(20);
+        lookup.cancelled = wait.ShowModal() == wxID_CANCEL;
     }
-    std::optional<std::string> result;
-    if (!l->found.empty()) result = l->found;
-    else if (l->wanted.empty() && !l->real.empty()) result = l->real.front();
+    if (!lookup.cancelled) {
+        if (!l->found.empty()) lookup.printer = l->found;
+        else if (l->wanted.empty() && !l->real.empty()) lookup.printer = l->real.front();
+    }
     if (l->listed) delete l;
     else l->abandoned = true;
-    return result;
 #else
     (void)limit;
-    return wanted;
+    (void)parent;
+    lookup.printer = wanted;
 #endif
+    return lookup;
 }
 
 std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data) {

@@ -7,16 +7,24 @@
 #include <string>
 
 class wxPrintData;
+class wxWindow;
 
 namespace plat {
+
+// What a lookup of the printer gave.
+struct PrinterLookup {
+    std::optional<std::string> printer;  // nothing: not listed in time
+    bool cancelled = false;              // the wait was cancelled (no printer then)
+};
 
 // The printer a print without a dialog goes to: `wanted` when the print
 // system lists it; with no name (or the name of the print-to-file entry,
 // which prints nothing without a dialog) its default printer, else the first
-// real one. Nothing when the system lists no such printer within `limit`
-// (a print server that does not answer is waited for that long; events are
-// processed meanwhile, the caller keeps input away from its windows).
-std::optional<std::string> FindPrinter(const std::string& wanted, std::chrono::milliseconds limit);
+// real one. No printer when the system lists no such printer within `limit`
+// (a print server that does not answer is waited for that long). Meanwhile
+// a small modal window over `parent` says what is awaited, and its Cancel
+// ends the wait.
+PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds limit, wxWindow* parent);
 
 // The file the print dialog's print-to-file entry proposes, as the settings
 // hold it; nothing while they hold none (the toolkit then proposes

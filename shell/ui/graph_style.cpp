@@ -48,7 +48,11 @@ int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count) {
     for (int i = 0; i < count; ++i) {
         const PenRecipe& r = recipes[i];
         if (r.keep) continue;
-        pens[i] = wxPen(ColorRefToWx(r.color), r.width, GridStyleToPenStyle(r.style));
+        // Width 0, the thinnest line, is one unit of the picture: a pixel on
+        // screen, and as wide on paper as a pixel of the picture scaled to the
+        // page (as the text is); a pen of width 0 would stay one dot of the
+        // printer there.
+        pens[i] = wxPen(ColorRefToWx(r.color), std::max(r.width, 1), GridStyleToPenStyle(r.style));
         if (!pens[i].IsOk()) return 0;
     }
     return 1;

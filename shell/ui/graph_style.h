@@ -30,7 +30,9 @@ ColorRef DesktopButtonText();
 wxPenStyle GridStyleToPenStyle(int gridStyle);
 
 // Makes pens[i] from recipes[i] for i < count (skipping kept ones); 1 when all
-// were made, 0 at the first that fails (the rest are then not made).
+// were made, 0 at the first that fails (the rest are then not made). A width
+// of 0 (the thinnest line) is made 1 wide: a pixel of the picture, which a
+// print scales to the page as it does the text.
 int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count);
 
 // The 24 pens of a graph.

@@ -72,8 +72,42 @@ static PrintRunner& PrintHook() {
 
 void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
 
+namespace {
+
+bool gPrinting = false;
+
+// A print runs event loops of its own (the printer lookup, the print dialog,
+// the toolkit's wait for its printer, the drawing of its pages): meanwhile
+// no window of the program takes input, so the view being printed stays as
+// it is, no window the print uses (a preview and its printouts) is closed
+// under it, and no other print starts inside it. One at a time.
+class PrintSession {
+public:
+    PrintSession() { gPrinting = true; }
+    ~PrintSession() { gPrinting = false; }
+    PrintSession(const PrintSession&) = delete;
+    PrintSession& operator=(const PrintSession&) = delete;
+
+private:
+    wxWindowDisabler disabler_;
+};
+
+// The preview's Print goes through the same guard as the program's.
+class GraphPrintPreview : public wxPrintPreview {
+public:
+    using wxPrintPreview::wxPrintPreview;
+    bool Print(bool interactive) override {
+        if (gPrinting) return false;
+        PrintSession session;
+        return wxPrintPreview::Print(interactive);
+    }
+};
+
+}  // namespace
+
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
     std::unique_ptr<wxPrintout> owned(printout);
+    if (gPrinting) return;
     // The print dialog's print-to-file entry proposes its file where the
     // program's file dialogs would start.
     if (prompt) plat::ProposePrintFileIn(ProgramPrintData(), FileDialogFolder(FileChoice{}));
@@ -82,30 +116,28 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
         return;
     }
     if (!owned) return;
-    // Printing runs event loops of its own (the printer lookup, the print
-    // dialog, the toolkit's wait for its printer): meanwhile no window of the
-    // program takes input, so the view being printed stays as it is. The
-    // toolkit's print window hangs under the top-level window, which outlives
-    // the view's windows.
+    // The toolkit's print window hangs under the top-level window, which
+    // outlives the view's windows.
     wxWindow* top = parent ? wxGetTopLevelParent(parent) : wxTheApp->GetTopWindow();
     std::string failure;
     {
-        wxWindowDisabler disabler;
+        PrintSession session;
         wxPrintDialogData data(ProgramPrintData());
         if (!prompt) {
             // Without the dialog, the toolkit waits for the printer as long as
             // the print system does not list it (forever without a print
             // server), and falls back to another printer when the chosen one
             // is missing: the printer is looked up first, for a bounded time.
-            wxBusyCursor busy;
+            // A cancelled lookup prints nothing and says nothing more.
             const std::string wanted = data.GetPrintData().GetPrinterName().utf8_string();
-            const std::optional<std::string> found = plat::FindPrinter(wanted, std::chrono::seconds(5));
-            if (!found) {
+            const plat::PrinterLookup found = plat::FindPrinter(wanted, std::chrono::seconds(5), top);
+            if (found.cancelled) return;
+            if (!found.printer) {
                 failure = wanted.empty() || wanted == "Print to File"
                               ? std::string("Could not print: no printer was found.")
                               : "Could not print: the printer \"" + wanted + "\" was not found.";
             } else {
-                data.GetPrintData().SetPrinterName(wxString::FromUTF8(*found));
+                data.GetPrintData().SetPrinterName(wxString::FromUTF8(*found.printer));
             }
         }
         if (failure.empty()) {
@@ -131,7 +163,7 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
 }
 
 bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print) {
-    auto* p = new wxPrintPreview(preview, print, &ProgramPrintData());
+    auto* p = new GraphPrintPreview(preview, print, &ProgramPrintData());
     if (!p->IsOk()) {
         delete p;
         plat::MessageBox("There was a problem previewing.", wxOK | wxICON_EXCLAMATION, parent);

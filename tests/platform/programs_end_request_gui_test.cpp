@@ -1,7 +1,8 @@
 // Each program ended from outside — SIGTERM (logout), SIGINT (Ctrl+C in its
 // terminal), SIGHUP (its terminal closed) — in the states a user leaves it
 // in: a message box over a dialog, File > Open's dialog, the box of a failed
-// open, an unsaved document. It ends within seconds, as File > Exit would,
+// open, an unsaved document, Print Direct waiting for a print server that
+// never answers. It ends within seconds, as File > Exit would,
 // with exit code 0 and its settings written, answering nothing on screen.
 // And a settings file that is no regular file (a named pipe) never holds a
 // program up: File > Exit, and a measurement started on the virtual loopback.
@@ -18,10 +19,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <vector>
 
@@ -57,6 +62,10 @@ struct StateCase {
     const char* program;
     const char* state;
     std::vector<Step> steps;
+    // The program's print server (CUPS_SERVER) is a socket of the test's that
+    // takes connections and never answers (so no page reaches a printer);
+    // the request comes once the program has connected to it.
+    bool silentPrintServer = false;
 };
 
 std::string Lower(std::string s) {
@@ -217,6 +226,35 @@ bool Reach(pid_t pid, const std::string& main, const std::vector<Step>& steps, c
     return true;
 }
 
+// A print server that takes connections (the system queues them) and never
+// answers; closed with the object.
+class SilentPrintServer {
+public:
+    explicit SilentPrintServer(const fs::path& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const std::string p = path.string();
+        if (fd_ < 0 || p.size() >= sizeof a.sun_path) return;
+        p.copy(a.sun_path, p.size());
+        if (bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 64) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentPrintServer() {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool Listening() const { return fd_ >= 0; }
+    // Whether a connection waits within limitMs.
+    bool Called(int limitMs) const {
+        pollfd p{fd_, POLLIN, 0};
+        return fd_ >= 0 && poll(&p, 1, limitMs) == 1;
+    }
+
+private:
+    int fd_;
+};
+
 // Expects an end within kEndMs, with exit code 0 and the settings written.
 void ExpectEndedWithSettings(int status, const std::string& program, const fs::path& root) {
     ASSERT_NE(status, -1) << "still running " << kEndMs << " ms after the request";
@@ -236,12 +274,20 @@ TEST_P(ProgramsEndRequest, EndsWithinSecondsWithExitCodeZeroAndItsSettings) {
     const fs::path root = NewRoot("end-request");
     Damaged(root, "damaged.hsw");
     Damaged(root, "damaged.spl");
-    // Printing asks a print server that is not there: no page reaches a printer.
+    // Printing asks a print server that is not there (or the test's own that
+    // never answers): no page reaches a printer.
+    const fs::path printServer = root / "no-print-server";
+    std::unique_ptr<SilentPrintServer> server;
+    if (c.silentPrintServer) {
+        server = std::make_unique<SilentPrintServer>(printServer);
+        ASSERT_TRUE(server->Listening());
+    }
     const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
-                                             {"CUPS_SERVER=" + (root / "no-print-server").string()});
+                                             {"CUPS_SERVER=" + printServer.string()});
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
-    const bool reached = !main.empty() && Reach(pid, main, c.steps, root);
+    bool reached = !main.empty() && Reach(pid, main, c.steps, root);
+    if (reached && server) reached = server->Called(10000);
     EXPECT_TRUE(reached) << c.state << " was not reached";
     const int status = testprog::SignalAndWait(pid, sig, kEndMs);
     ExpectEndedWithSettings(status, c.program, root);
@@ -284,7 +330,12 @@ INSTANTIATE_TEST_SUITE_P(
             // A note typed into File > Info, then its OK: the document is changed.
             StateCase{"Tumo", "an unsaved document",
                       {{kMain, {"alt+f", "i"}, "^File Info$"},
-                       {"^File Info$", {"Tab", "type:note", "ctrl+Tab", "Tab", "space"}, "!^File Info$"}}}),
+                       {"^File Info$", {"Tab", "type:note", "ctrl+Tab", "Tab", "space"}, "!^File Info$"}}},
+            // Mode > Single channel - frequency response, then File > Print
+            // Direct: the request while it looks for the printer.
+            StateCase{"Sorv", "Print Direct looking for the printer",
+                      {{kMain, {"alt+m", "s"}, ""}, {kMain, {"alt+f", "d"}, ""}},
+                      true}),
         ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
     CaseName);
 

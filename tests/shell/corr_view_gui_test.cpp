@@ -4,10 +4,11 @@
 // the measured response against FFTW's transform of the FIR, the pressure
 // units, the curves on every axis, the menu's commands, exports, copy, the
 // graph setup, the overlay and its file, Save as PIR and the conversion when
-// the mode is left.
+// the mode is left; the print to a file, whose lines keep the screen's widths.
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/graph_helpers.h"
+#include "shell/ui/print_setup.h"
 #include "tests/shell/fr_view_fixture.h"
 
 namespace fs = std::filesystem;
@@ -529,6 +531,132 @@ TEST_F(CorrViewTest, LeavingTheModeAfterARunAsksAndYesConverts) {
     frame->SwitchMode(kModeImpulseResponse);
     ASSERT_EQ(testgui::RecordedBoxes().size(), 3u);
     EXPECT_EQ(Doc().impulseResponse[300], 0.25f);
+}
+
+// Widths measured on a picture of the graph drawn with a black plot, a red
+// curve, blue grid lines and white margins: the plot's width (the longest
+// run of a row that is not white), and the widths of the curve and of the
+// horizontal grid lines down the plot's columns, from each pixel's ink (its
+// share of the line's colour, so that smoothed edges count by their part).
+struct LineWidths {
+    double plot = 0, curve = 0, grid = 0;
+};
+
+LineWidths MeasureLines(const wxImage& img) {
+    const int w = img.GetWidth(), h = img.GetHeight();
+    auto white = [&](int x, int y) { return img.GetRed(x, y) > 230 && img.GetGreen(x, y) > 230 && img.GetBlue(x, y) > 230; };
+    int best = 0, bestRow = 0, bestLeft = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0, run = 0; x < w; ++x) {
+            run = white(x, y) ? 0 : run + 1;
+            if (run > best) {
+                best = run;
+                bestRow = y;
+                bestLeft = x - run + 1;
+            }
+        }
+    LineWidths m;
+    m.plot = best;
+    // The plot's rows: those about as dark as the widest around its middle column.
+    const int cx = bestLeft + best / 2;
+    int top = bestRow, bottom = bestRow;
+    while (top > 0 && !white(cx, top - 1) && !white(bestLeft + best / 4, top - 1)) --top;
+    while (bottom < h - 1 && !white(cx, bottom + 1) && !white(bestLeft + best / 4, bottom + 1)) ++bottom;
+    const int margin = std::max(3, best / 100);
+    std::vector<double> curve, grid;
+    for (int x = bestLeft + margin; x < bestLeft + best - margin; ++x) {
+        double red = 0, blue = 0;
+        int runs = 0, run = 0, longest = 0;
+        for (int y = top + margin; y < bottom - margin; ++y) {
+            red += img.GetRed(x, y) / 255.0;
+            blue += img.GetBlue(x, y) / 255.0;
+            if (img.GetBlue(x, y) > 64) {
+                if (run++ == 0) ++runs;
+                longest = std::max(longest, run);
+            } else {
+                run = 0;
+            }
+        }
+        if (red > 0.2) curve.push_back(red);
+        // A column along a vertical grid line says nothing of the horizontal ones.
+        if (runs > 0 && longest < (bottom - top) / 8) grid.push_back(blue / runs);
+    }
+    // The curve's narrowest columns are where it runs flat: its width.
+    std::sort(curve.begin(), curve.end());
+    std::sort(grid.begin(), grid.end());
+    if (!curve.empty()) m.curve = curve[curve.size() / 10];
+    if (!grid.empty()) m.grid = grid[grid.size() / 2];
+    return m;
+}
+
+// File > Print... to the toolkit's "Print to File" (a PDF in the test's
+// folder; the print server a socket that does not exist, so no page can
+// reach a printer of the machine), its page rendered by poppler's pdftoppm:
+// the curve and the grid keep the screen's widths for the picture's scale
+// on paper, as the text does, and the curve keeps its width against the grid's.
+TEST_F(CorrViewTest, PrintedCurveAndGridKeepTheirWidthsForThePagesScale) {
+    const testgui::NoPrintServer noServer(dir.Path());
+    const wxPrintData before = ProgramPrintData();
+    GraphColors& c = *SorvGraphColorsGet();
+    const GraphColors kept = c;
+    const int keptGrid = SorvGridStyleGet(), keptBw = SorvIsBWBkgColorGet();
+    const ColorRef green = MakeColorRef(0, 255, 0);
+    c.plot2 = c.plot3 = c.tick = c.cursor = c.marker = c.target = green;
+    c.overlay.fill(green);
+    c.plot1 = MakeColorRef(255, 0, 0);
+    c.grid = c.subgrid = MakeColorRef(0, 0, 255);
+    c.graphBackground = MakeColorRef(0, 0, 0);
+    c.windowBackground = MakeColorRef(255, 255, 255);
+    SorvGridStyleSet(0);
+    SorvIsBWBkgColorSet(0);
+    Measure();
+    view->painter.UseScheme(false, 0);
+
+    // On screen, drawn as the window draws it.
+    const wxSize size = view->Canvas()->GetClientSize();
+    wxBitmap screen(size, 24);
+    {
+        wxMemoryDC mem(screen);
+        view->DrawGraph(mem, wxRect(wxPoint(0, 0), size));
+    }
+    testgui::SavePng(screen, "corr_print_screen");
+    const LineWidths shown = MeasureLines(screen.ConvertToImage());
+    EXPECT_NEAR(shown.curve, 1.0, 0.5);
+    EXPECT_NEAR(shown.grid, 1.0, 0.5);
+
+    // The print: the dialog's Print (Return) once it has shown a while.
+    ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    ProgramPrintData().SetNoCopies(1);
+    NoteFileDialogChoice(dir.Path() / "printed.pir");
+    const fs::path pdf = dir.Path() / "output.pdf";
+    int looks = 0;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitPrintDialog();
+        looks = d ? looks + 1 : 0;
+        if (d && looks % 10 == 5) testgui::RealKeyInto(d, "Return");
+    });
+    answer.Start(50);
+    Command(sorv_id::kFilePrint);
+    answer.Stop();
+    ASSERT_TRUE(fs::is_regular_file(pdf));
+    const fs::path png = dir.Path() / "page";
+    const std::string render = "pdftoppm -r 300 -singlefile -png '" + pdf.string() + "' '" + png.string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+    const wxImage page(wxString::FromUTF8((dir.Path() / "page.png").string()), wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(page.IsOk());
+    testgui::SavePng(wxBitmap(page), "corr_print_page");
+    const LineWidths paper = MeasureLines(page);
+    const double scale = paper.plot / shown.plot;
+    EXPECT_GT(scale, 2.0) << "the page at 300 dpi is wider than the window";
+    EXPECT_NEAR(paper.curve / scale, shown.curve, 0.35 * shown.curve) << paper.curve << " pixels at scale " << scale;
+    EXPECT_NEAR(paper.grid / scale, shown.grid, 0.35 * shown.grid) << paper.grid << " pixels at scale " << scale;
+    EXPECT_NEAR(paper.curve / paper.grid, shown.curve / shown.grid, 0.35);
+
+    c = kept;
+    SorvGridStyleSet(keptGrid);
+    SorvIsBWBkgColorSet(keptBw);
+    ProgramPrintData() = before;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -148,6 +150,96 @@ void RealClick(wxWindow* w, wxPoint at) {
     Pump(50);
     sim.MouseClick();
     Pump(100);
+}
+
+void* ShownToolkitPrintDialog() {
+    // Looked up in the toolkit the program loaded.
+    using ListFn = void* (*)();
+    using FreeFn = void (*)(void*);
+    using TypeFn = unsigned long (*)(const char*);
+    using IsAFn = int (*)(void*, unsigned long);
+    using VisibleFn = int (*)(void*);
+    static const auto list = reinterpret_cast<ListFn>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+    static const auto freeList = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    static const auto typeNamed = reinterpret_cast<TypeFn>(dlsym(RTLD_DEFAULT, "g_type_from_name"));
+    static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+    static const auto visible = reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+    if (!list || !freeList || !typeNamed || !isA || !visible) return nullptr;
+    const unsigned long type = typeNamed("GtkPrintUnixDialog");
+    if (!type) return nullptr;
+    struct Node {
+        void* data;
+        Node* next;
+        Node* prev;
+    };
+    void* found = nullptr;
+    auto* all = static_cast<Node*>(list());
+    for (Node* n = all; n; n = n->next)
+        if (n->data && isA(n->data, type) && visible(n->data)) found = n->data;
+    freeList(all);
+    return found;
+}
+
+namespace {
+
+// The display's test extension, as the toolkit loaded it.
+using FakeKeyFn = int (*)(Display*, unsigned, int, unsigned long);
+using FakeButtonFn = int (*)(Display*, unsigned, int, unsigned long);
+using FakeMotionFn = int (*)(Display*, int, int, int, unsigned long);
+
+}  // namespace
+
+void RealKeyInto(void* toolkitWindow, const char* key) {
+    using WindowFn = void* (*)(void*);
+    using XidFn = unsigned long (*)(void*);
+    static const auto gdkWindow = reinterpret_cast<WindowFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto xid = reinterpret_cast<XidFn>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    static const auto fakeKey = reinterpret_cast<FakeKeyFn>(dlsym(RTLD_DEFAULT, "XTestFakeKeyEvent"));
+    void* w = toolkitWindow && gdkWindow ? gdkWindow(toolkitWindow) : nullptr;
+    Display* display = XOpenDisplay(nullptr);
+    if (!w || !xid || !fakeKey || !display) {
+        ADD_FAILURE() << "no window to type into";
+        if (display) XCloseDisplay(display);
+        return;
+    }
+    XRaiseWindow(display, xid(w));
+    XSetInputFocus(display, xid(w), RevertToParent, CurrentTime);
+    const unsigned code = XKeysymToKeycode(display, XStringToKeysym(key));
+    fakeKey(display, code, True, CurrentTime);
+    fakeKey(display, code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+void RealClickNow(wxWindow* w, wxPoint at) {
+    static const auto fakeButton = reinterpret_cast<FakeButtonFn>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    static const auto fakeMotion = reinterpret_cast<FakeMotionFn>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+    Display* display = XOpenDisplay(nullptr);
+    if (!fakeButton || !fakeMotion || !display) {
+        ADD_FAILURE() << "no display to click on";
+        if (display) XCloseDisplay(display);
+        return;
+    }
+    const wxPoint screen = w->ClientToScreen(at);
+    fakeMotion(display, -1, screen.x, screen.y, CurrentTime);
+    XSync(display, False);
+    fakeButton(display, 1, True, 20);
+    fakeButton(display, 1, False, 20);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+NoPrintServer::NoPrintServer(const std::filesystem::path& folder) {
+    if (const char* server = std::getenv("CUPS_SERVER")) {
+        had_ = true;
+        kept_ = server;
+    }
+    setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
+}
+
+NoPrintServer::~NoPrintServer() {
+    if (had_) setenv("CUPS_SERVER", kept_.c_str(), 1);
+    else unsetenv("CUPS_SERVER");
 }
 
 void Press(wxWindow& parent, int id) {

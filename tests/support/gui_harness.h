@@ -59,6 +59,16 @@ void Click(wxWindow* w, wxPoint at, bool doubleClick = false);
 void RealKey(wxWindow* w, int keyCode, int modifiers = 0);
 void RealClick(wxWindow* w, wxPoint at);
 
+// The toolkit's own print dialog (run by its print code, not a wx window)
+// while it is shown; null otherwise.
+void* ShownToolkitPrintDialog();
+// Real input that pumps nothing, for timers inside the toolkit's own loops:
+// a key (its X name: "Return", "Escape") into such a toolkit window (its
+// widget), which first gets the display's keyboard focus; a click of the
+// left button at a client point of `w`.
+void RealKeyInto(void* toolkitWindow, const char* key);
+void RealClickNow(wxWindow* w, wxPoint at);
+
 // Makes `previous` the application's top window again while it is still a
 // live top-level window, else none: a window deleted meanwhile must not stay
 // the one a dialog without a parent is put over.
@@ -95,6 +105,20 @@ struct RecordedBox {
 std::vector<RecordedBox>& RecordedBoxes();
 // The button the recorded boxes report (wxOK by default).
 void SetBoxAnswer(int answer);
+
+// While it lives, the print system's server (CUPS_SERVER) is a socket that
+// does not exist in `folder`: no page can reach a printer of the machine.
+class NoPrintServer {
+public:
+    explicit NoPrintServer(const std::filesystem::path& folder);
+    ~NoPrintServer();
+    NoPrintServer(const NoPrintServer&) = delete;
+    NoPrintServer& operator=(const NoPrintServer&) = delete;
+
+private:
+    bool had_ = false;
+    std::string kept_;
+};
 
 // A fresh folder for profiles and files of one test; removed at the end.
 class TempDir {

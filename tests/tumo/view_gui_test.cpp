@@ -2,9 +2,14 @@
 // flat, an R-L curve as overlay): curve, overlay and phase pixels at their
 // mapped rows in their colour words, B/W and the thick pen from the Edit menu,
 // the cursor keys' acceleration, the range keys' limits, Fit from the bar and
-// Graph setup's refusal. Pictures of the graph are saved.
+// Graph setup's refusal; the preview's print, pressed again while it runs.
+// Pictures of the graph are saved.
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +21,13 @@
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
+#include "platform/printers.h"
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
 #include "shell/ui/graph_style.h"
+#include "shell/ui/print_setup.h"
 #include "tests/support/copy_as_shown.h"
 #include "tests/support/gui_harness.h"
 #include "tests/tumo/tumo_frame_fixture.h"
@@ -29,6 +36,7 @@
 #include "tumo/tumo_view_par_dlg.h"
 
 using namespace tumo_id;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -261,6 +269,75 @@ TEST_F(TumoViewTest, PrintoutFitsThePictureAndThePreviewOpens) {
     ASSERT_TRUE(testgui::PumpUntil([&] { return isPreview() != nullptr; }, 5000));
     isPreview()->Close(true);
     testgui::Pump(50);
+}
+
+// File > Print Preview, then the preview's Print to the toolkit's "Print to
+// File" in the test's folder (the print server a socket that does not exist,
+// so no page can reach a printer of the machine), with many copies; the
+// preview's Print pressed again while the pages are drawn, and a print
+// dialog that shows then cancelled. The first print ends whole.
+TEST_F(TumoViewTest, PreviewPrintPressedAgainWhileItPrintsEndsWhole) {
+    const testgui::NoPrintServer noServer(dir.Path());
+    Load();
+    const wxPrintData before = ProgramPrintData();
+    ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    ProgramPrintData().SetNoCopies(300);
+    plat::ProposePrintFileIn(ProgramPrintData(), dir.Path());
+    const fs::path out = dir.Path() / "output.pdf";
+    ASSERT_EQ(plat::PrintFileOf(ProgramPrintData()), out);
+
+    Menu(CommandId(kFilePrintPreview));
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(testgui::PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
+        return preview != nullptr;
+    }, 5000));
+    wxWindow* print = preview->FindWindow(wxID_PREVIEW_PRINT);
+    ASSERT_NE(print, nullptr);
+    const wxPoint middle(print->GetClientSize().x / 2, print->GetClientSize().y / 2);
+
+    // Inside the print's loops: the dialog's Print (Return) once it has shown a
+    // while; then, once it is gone and the pages are being drawn, the preview's
+    // Print again; any later dialog is cancelled (Escape).
+    int dialogs = 0, looks = 0;
+    void* shown = nullptr;
+    bool pressedAgain = false, firstEnded = false, pressedWhileDrawing = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitPrintDialog();
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            if (d) ++dialogs;
+        }
+        ++looks;
+        if (d && looks % 10 == 5) testgui::RealKeyInto(d, dialogs == 1 ? "Return" : "Escape");
+        if (!d && dialogs == 1 && looks == 3 && !pressedAgain) {
+            pressedAgain = true;
+            pressedWhileDrawing = !firstEnded;
+            testgui::RealClickNow(print, middle);
+        }
+    });
+    watch.Start(50);
+    testgui::RealClick(print, middle);  // the first print runs in here
+    firstEnded = true;
+    EXPECT_TRUE(testgui::PumpUntil([&] { return pressedAgain && !testgui::ShownToolkitPrintDialog(); }, 30000));
+    testgui::Pump(300);
+    watch.Stop();
+    EXPECT_TRUE(pressedWhileDrawing);
+    EXPECT_EQ(dialogs, 1) << "a print started inside the print";
+
+    // The file is a whole PDF: it ends with its end-of-file mark.
+    ASSERT_TRUE(fs::is_regular_file(out));
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("%%EOF", bytes.size() > 64 ? bytes.size() - 64 : 0), std::string::npos);
+
+    preview->Close(true);
+    testgui::Pump(50);
+    ProgramPrintData() = before;
 }
 
 }  // namespace

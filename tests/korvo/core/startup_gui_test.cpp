@@ -52,7 +52,7 @@ TEST(KorvoStartUp, EmptyProfileGivesTheDefaultsAndDitherAt1Over65534) {
     EXPECT_FALSE(pens.Pen(kKorvoPenMarker).IsOk());
     KorvoPensUseBW(pens, 0, 0);
     EXPECT_EQ(pens.Pen(kKorvoPenPlot1).GetColour(), wxColour(0, 0, 0));  // black-and-white curve 1
-    EXPECT_EQ(pens.Pen(kKorvoPenPlot1).GetWidth(), 0);
+    EXPECT_EQ(pens.Pen(kKorvoPenPlot1).GetWidth(), 1);  // the thinnest line: one unit of the picture
     KorvoBuffersFree();
     KorvoSetDesktopColorSource(nullptr);
 }

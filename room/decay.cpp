@@ -18,6 +18,11 @@ bool EnergyHasSignal(const float* samples, int n) {
     return false;
 }
 
+const char* RoomSignalProblem(const PirParams& header, const float* samples) {
+    if (!samples || !PirHeaderUsable(header) || EnergyHasSignal(samples, header.sampleCount)) return nullptr;
+    return kRoomNoSignalText;
+}
+
 namespace {
 
 // The least-squares line through (step·i, y(i)) from double sums.

@@ -14,7 +14,8 @@
 #include "shell/core/pir_params.h"
 
 // What an analysis of a response without signal says in place of its
-// values (the STI and RASTI reports, the ISO 3382 table, graph and log).
+// values (the STI and RASTI reports, the ISO 3382 table, graph and log, and
+// the energy decay, ETC, MTF and spatial windows).
 inline constexpr const char* kRoomNoSignalText = "Error: No signal in the impulse response!";
 
 // Noise-removal methods of the decay analyses.
@@ -29,6 +30,10 @@ void EnergySquare(float* values, int n);
 // Whether a sample of the n holds energy above 1e-20 (v² > 1e-20, or is no
 // number): a record without such a sample has no decay to evaluate.
 bool EnergyHasSignal(const float* samples, int n);
+// kRoomNoSignalText when the record of a usable header holds no energy above
+// 1e-20 (EnergyHasSignal: its curves are flat and it has no value), else
+// nullptr: what a window's command says before the window opens.
+const char* RoomSignalProblem(const PirParams& header, const float* samples);
 
 // Least-squares line through (step·i, y_i), i = 0 … count − 1, with
 // y_i = 10·lg(values[i]) (-400 below 1e-40) for DecayFitDb and y_i = values[i]

@@ -15,6 +15,7 @@ void EtcModel::SetData(const PirParams& header, const float* samples, int type) 
     impulseResponse = header.contentKind != 0;
     // A new array for every window change; the old one goes with the assignment.
     envelope.assign(std::size_t(n), 0.0f);
+    hasSignal = n > 0 && EnergyHasSignal(samples, n);
     if (n > 0) EtcEnvelopeDb(samples, envelope.data(), n, windowType, header.sampleRate);
     msPerSample = header.sampleRate > 0 ? 1000.0f / float(header.sampleRate) : 0.0f;
     // As a time record: first sample 0, cursor 0, no marker.
@@ -56,7 +57,7 @@ NavResult EtcModel::Key(NavKey key, NavModifiers mods) {
 
 std::string EtcModel::CursorReadOut() const {
     if (nav.cursor < 0 || nav.cursor >= int(envelope.size())) return {};
-    std::string v = plat::FormatFixed(envelope[std::size_t(nav.cursor)], 3);
+    std::string v = hasSignal ? plat::FormatFixed(envelope[std::size_t(nav.cursor)], 3) : "-   ";
     if (v.size() < 7) v.insert(0, 7 - v.size(), ' ');
     return "Cursor: " + v + " dB, " + AcqTimeText(nav.cursor, msPerSample);
 }

@@ -33,8 +33,12 @@ public:
     int windowType = 1;
     float msPerSample = 0;
     bool impulseResponse = true;
+    // Whether the record holds energy (EnergyHasSignal): without it the
+    // envelope is the normalisation's flat 0 dB, which is neither drawn nor read.
+    bool hasSignal = false;
 
-    std::string CursorReadOut() const;  // "Cursor: %7.3f dB, " + "%8.3f ms  (%d) "
+    // "Cursor: %7.3f dB, " + "%8.3f ms  (%d) "; "   -   " for the level without signal.
+    std::string CursorReadOut() const;
     // With a marker in the record: "  Gate: %.3fms (%.2f cm@344m/s)" in metres,
     // else "      Gate: %8.3f ms  (%d) "; empty without a marker.
     std::string GateReadOut(bool gateInMeters) const;

@@ -25,7 +25,8 @@ void MtfModel::SetData(const PirParams& header, const float* samples) {
 bool MtfModel::SetBand(float c) {
     if (!BandAllowed(c, fs)) return false;
     centre = c;
-    if (!record_.source.samples || N < 2) return true;
+    // A record without signal (or with samples that are no numbers) has no MTF: no curve, no read-out.
+    if (!record_.source.samples || N < 2 || MtfSignalProblem(record_.source)) return true;
     MtfBand(record_.source.samples, record_.source.length, record_.work.data(), c, fs, false);
     mtf.assign(record_.work.begin(), record_.work.begin() + N / 2);
     return true;

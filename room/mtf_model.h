@@ -18,7 +18,8 @@ public:
     static constexpr float kBands[7] = {125, 250, 500, 1000, 2000, 4000, 8000};
 
     // N by the graph rule; the band 500 Hz, or the highest allowed one when
-    // 500 Hz is not (none allowed: no curve).
+    // 500 Hz is not (none allowed: no curve). A record that MtfSignalProblem
+    // refuses gives no curve in any band.
     void SetData(const PirParams& header, const float* samples);
     // False, nothing changed, when the band is not allowed.
     bool SetBand(float centre);

@@ -216,11 +216,6 @@ std::string RevViewModel::TimeLabel(int sample) const {
     return timeInMs ? Fixed(sample * msPerSample_, 8, 2) : std::to_string(sample);
 }
 
-const char* RevSignalProblem(const PirParams& header, const float* samples) {
-    if (!samples || !PirHeaderUsable(header) || EnergyHasSignal(samples, header.sampleCount)) return nullptr;
-    return kRoomNoSignalText;
-}
-
 int RevTailLength(int entry, int n) {
     if (entry <= 0 || n <= 0) return 0;
     return int(std::trunc(entry * 0.05 * n));

@@ -94,10 +94,6 @@ private:
     bool layoutPending_ = false;
 };
 
-// kRoomNoSignalText when the record of a usable header holds no energy above
-// 1e-20 (EnergyHasSignal; its curves are flat and no band has a value), else
-// nullptr: what the window's command says before the window opens.
-const char* RevSignalProblem(const PirParams& header, const float* samples);
 // Noise-tail entry k of the window's combo: trunc(k·0.05·n); "Auto" (0) gives 0.
 int RevTailLength(int entry, int n);
 // The result line of a band (centre > 0) or of the wideband entry; a C80, C50

@@ -8,7 +8,9 @@
 #include <wx/stattext.h>
 
 #include "res/sorv/sorv_resources.h"
+#include "room/decay.h"
 #include "room/ui/graph_view.h"
+#include "room/ui/room_register.h"
 #include "shell/pir_view.h"
 #include "shell/core/sorv_records.h"
 #include "shell/ui/dialog_range.h"
@@ -98,7 +100,10 @@ void CEtcDlg::SetRange(int range) {
 }
 
 bool RunEtcWindow(CPirView& view, int) {
-    if (!dynamic_cast<const CVamDoc*>(view.GetDocument())) return false;
+    const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
+    if (!doc) return false;
+    // A record without signal has no envelope: why is said once, before the window opens.
+    SaySignalProblem(RoomSignalProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
     CEtcDlg dlg(view);
     dlg.ShowModal();
     return true;

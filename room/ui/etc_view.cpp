@@ -112,7 +112,8 @@ void CEtcView::DrawCurve(wxDC& dc) {
     dc.SetPen(Pens().Pen(GraphPenSet::kPlot1));
     const wxColour mark = ColorRefToWx(Colors().plot1);
     bool started = false;
-    for (int x = p; x <= l.plot.width; x += p) {
+    // A record without signal has no envelope to draw, only the cursor and the marker.
+    for (int x = p; model.hasSignal && x <= l.plot.width; x += p) {
         const int k0 = nav.SampleOfDrawnColumn(x - p);
         if (k0 >= n) break;
         float v = model.envelope[std::size_t(k0)];

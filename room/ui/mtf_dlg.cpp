@@ -47,7 +47,10 @@ bool CMtfDlg::OnInitDialog() {
 }
 
 bool RunMtfWindow(CPirView& view, int) {
-    if (!ImpulseResponseDocument(view)) return false;
+    const CVamDoc* doc = ImpulseResponseDocument(view);
+    if (!doc) return false;
+    // A record the graph cannot analyse gives no curve: why is said once, before the window opens.
+    SaySignalProblem(MtfSignalProblem(MtfSourceOf(doc->params, doc->impulseResponse.data(), false)), view.Canvas());
     CMtfDlg dlg(view);
     dlg.ShowModal();
     return true;

@@ -176,7 +176,7 @@ bool RunRevWindow(CPirView& view, int) {
     if (!doc) return false;
     // A response without signal draws flat curves and gives no value: why is
     // said once, before the window opens, as the ISO 3382 commands say it.
-    SaySignalProblem(RevSignalProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
+    SaySignalProblem(RoomSignalProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
     CRevDlg dlg(view);
     dlg.ShowModal();
     return true;

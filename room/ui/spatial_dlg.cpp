@@ -8,7 +8,9 @@
 
 #include "platform/message_box.h"
 #include "res/sorv/sorv_resources.h"
+#include "room/decay.h"
 #include "room/ui/grid_cells_view.h"
+#include "room/ui/room_register.h"
 #include "room/ui/spatial_measure_dlg.h"
 #include "room/spatial_table.h"
 #include "room/ui/spatial_table_view.h"
@@ -60,6 +62,15 @@ void CSpatialAcParDlg::Estimate() {
     const std::string refusal = SpatialPairRefusal(doc_.params, doc_.overlayParams);
     if (!refusal.empty()) {
         plat::MessageBox(refusal, wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    // A response without signal gives no parameter: said once, the table emptied.
+    const char* silent = RoomSignalProblem(doc_.params, doc_.impulseResponse.data());
+    if (!silent) silent = RoomSignalProblem(doc_.overlayParams, doc_.overlay.data());
+    if (silent) {
+        SaySignalProblem(silent, this);
+        cells_ = SpatialCellsEmpty();
+        GridShowCells(grid_, cells_);
         return;
     }
     CSpatialParameters& est = iacc_ ? static_cast<CSpatialParameters&>(iaccData_) : lfData_;

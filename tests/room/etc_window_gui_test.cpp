@@ -1,6 +1,7 @@
 // Analysis > ETC on a loaded response, driven as a user would: the envelope
 // drawn, the window choice (stored, cursor back at 0), the zoom kept from one
-// window to the next, and the time band's right click.
+// window to the next, and the time band's right click; a response without
+// signal says so once and shows no envelope and no level.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "shell/analysis_windows.h"
 #include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
+#include "tests/room/room_gui_support.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -39,7 +41,8 @@ struct EtcWindow : FrameFixture {
         SorvClearAnalysisWindows();
     }
 
-    void Load(int contentKind = 1) {
+    // Decaying noise after 200 samples of silence; silent: every sample 0.
+    void Load(int contentKind = 1, bool silent = false) {
         PirParams p;
         p.sampleRateKhz = kRate / 1000.0f;
         p.sampleRate = kRate;
@@ -49,7 +52,7 @@ struct EtcWindow : FrameFixture {
         samples.assign(kCount, 0.0f);
         std::mt19937 rng(5);
         std::normal_distribution<float> g(0.0f, 0.3f);
-        for (int i = 200; i < kCount; ++i) samples[std::size_t(i)] = g(rng) * std::exp(-float(i - 200) / 2000.0f);
+        for (int i = 200; i < kCount && !silent; ++i) samples[std::size_t(i)] = g(rng) * std::exp(-float(i - 200) / 2000.0f);
         const auto bytes = PirEncode(p, samples, "");
         const fs::path file = dir.Path() / "hall.pir";
         std::ofstream(file, std::ios::binary)
@@ -145,6 +148,35 @@ TEST_F(EtcWindow, DrawsTheEnvelopeAndKeepsItsChoices) {
         EXPECT_EQ(d.graph.model.nav.samplesPerPixel, 4) << "the zoom of the last window";
         EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(CEtcDlg::kWindow))->GetSelection(), 3);
     });
+}
+
+// A response without signal: the command says once, before the window opens,
+// what the other room windows say; the window draws no envelope (in any
+// window type) and reads no level at the cursor.
+TEST_F(EtcWindow, ASilentResponseSaysSoOnceAndShowsNoLevel) {
+    Load(1, true);
+    testgui::RecordedBoxes().clear();
+    Open([&](CEtcDlg& d) {
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoSignal) << "said on opening";
+        ASSERT_TRUE(d.HasGraph());
+        const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
+        for (int type : {1, 3}) {
+            auto* window = static_cast<wxChoice*>(d.FindWindow(CEtcDlg::kWindow));
+            window->SetSelection(type);
+            wxCommandEvent pick(wxEVT_CHOICE, CEtcDlg::kWindow);
+            pick.SetInt(type);
+            window->GetEventHandler()->ProcessEvent(pick);
+            testgui::KeyDown(&d.graph, WXK_RIGHT);
+            const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+            testgui::SavePng(wxBitmap(img), "etc_silent_" + std::to_string(type));
+            const wxRect plot = d.graph.LastLayout().plot;
+            ASSERT_GT(plot.width, 0);
+            EXPECT_EQ(testgui::CountColourNear(img.GetSubImage(plot), curve, 8), 0) << "an envelope drawn, type " << type;
+            EXPECT_EQ(d.graph.model.CursorReadOut().rfind("Cursor:    -    dB, ", 0), 0u)
+                << d.graph.model.CursorReadOut() << ", type " << type;
+        }
+    });
+    EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
 }
 
 TEST_F(EtcWindow, TimeRecordIsANormalizedEnvelope) {

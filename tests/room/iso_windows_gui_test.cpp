@@ -226,12 +226,8 @@ TEST_F(IsoWindows, OctaveTableShowsCopiesAndSaves) {
 // what the STI report says.
 TEST_F(IsoWindows, ASilentResponseShowsNoValueAndSaysSoOnce) {
     Load(0.0);
-    const std::vector<std::string> saidOnce = {"Error: No signal in the impulse response!"};
-    auto said = [] {
-        std::vector<std::string> texts;
-        for (const auto& box : testgui::RecordedBoxes()) texts.push_back(box.text);
-        return texts;
-    };
+    const std::vector<std::string>& saidOnce = roomtest::kSaidNoSignal;
+    const auto said = roomtest::SaidTexts;
     testgui::RecordedBoxes().clear();
     Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
         EXPECT_EQ(said(), saidOnce) << "before the window opened";

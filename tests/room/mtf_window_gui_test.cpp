@@ -1,7 +1,8 @@
 // Analysis > Modulation transfer function on a loaded response of 2^18
 // samples: the curve drawn where the model puts it, the 2000 Hz item redraws
 // and retitles it, a band above the sample rate does nothing, the mouse and
-// the arrow keys move the cursor, and a time record gets the message.
+// the arrow keys move the cursor, a time record gets the message, and a
+// response without signal says so once and shows no curve and no value.
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "shell/analysis_windows.h"
 #include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
+#include "tests/room/room_gui_support.h"
 #include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
 
@@ -36,14 +38,15 @@ struct MtfWindow : FrameFixture {
         SorvClearAnalysisWindows();
     }
 
-    void Load(int rate, int contentKind = 1) {
+    // Decaying noise; silent: every sample 0.
+    void Load(int rate, int contentKind = 1, bool silent = false) {
         PirParams p = roomtest::Header(rate, kCount);
         p.micSensVPa = 1.0f;
         p.contentKind = contentKind;
         std::vector<float> samples(kCount);
         std::mt19937 rng(4);
         std::normal_distribution<float> g(0.0f, 0.4f);
-        for (int i = 0; i < kCount; ++i) samples[std::size_t(i)] = g(rng) * std::pow(10.0f, -3.0f * i / (1.2f * rate));
+        for (int i = 0; i < kCount && !silent; ++i) samples[std::size_t(i)] = g(rng) * std::pow(10.0f, -3.0f * i / (1.2f * rate));
         const auto bytes = PirEncode(p, samples, "");
         const fs::path file = dir.Path() / "hall.pir";
         std::ofstream(file, std::ios::binary)
@@ -111,6 +114,7 @@ TEST_F(MtfWindow, DrawsTheBandAndFollowsItsMenuAndCursor) {
         EXPECT_EQ(d.graph.model.cursor, c + 1);
         EXPECT_EQ(d.graph.model.ReadOut().rfind("Cursor: ", 0), 0u);
     }));
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
 }
 
 TEST_F(MtfWindow, BandsAboveTheSampleRateDoNothing) {
@@ -122,6 +126,31 @@ TEST_F(MtfWindow, BandsAboveTheSampleRateDoNothing) {
             EXPECT_EQ(d.graph.model.centre, 500.0f) << k;
         }
     }));
+}
+
+// A response without signal: the command says once, before the window opens,
+// what STI says; no band draws a curve or reads a value at the cursor.
+TEST_F(MtfWindow, ASilentResponseSaysSoOnceAndShowsNoValue) {
+    Load(48000, 1, true);
+    ASSERT_TRUE(Open([&](CMtfDlg& d) {
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoSignal) << "said on opening";
+        ASSERT_TRUE(d.HasGraph());
+        const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
+        for (int k : {2, 4}) {
+            wxCommandEvent band(wxEVT_MENU, CMtfDlg::BandId(k));
+            d.GetEventHandler()->ProcessEvent(band);
+            EXPECT_EQ(d.graph.model.centre, MtfModel::kBands[k]);
+            testgui::KeyDown(&d.graph, WXK_RIGHT);
+            EXPECT_FALSE(d.graph.model.HasCurve()) << k;
+            EXPECT_EQ(d.graph.model.ReadOut(), "") << k;
+            const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+            testgui::SavePng(wxBitmap(img), "mtf_silent_" + std::to_string(k));
+            const wxRect plot = d.graph.LastLayout().plot;
+            ASSERT_GT(plot.width, 0);
+            EXPECT_EQ(testgui::CountColourNear(img.GetSubImage(plot), curve, 8), 0) << "a curve drawn, band " << k;
+        }
+    }));
+    EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
 }
 
 TEST_F(MtfWindow, TimeRecordGetsTheMessage) {

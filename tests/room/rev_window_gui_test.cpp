@@ -220,9 +220,7 @@ TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
     Load(0.0);
     testgui::RecordedBoxes().clear();
     Open([&](CRevDlg& d) {
-        std::vector<std::string> saidOnOpening;
-        for (const auto& box : testgui::RecordedBoxes()) saidOnOpening.push_back(box.text);
-        EXPECT_EQ(saidOnOpening, std::vector<std::string>{"Error: No signal in the impulse response!"});
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoSignal) << "said on opening";
         ASSERT_TRUE(d.HasGraph());
         ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
         const wxRect plot = d.graph.LastLayout().plot;
@@ -238,14 +236,14 @@ TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
         // The log's column of the wideband entry, and the messages said before it opened.
         std::vector<std::string> column, saidBefore;
         testgui::OnNextModal([&](wxDialog& g) {
-            for (const auto& box : testgui::RecordedBoxes()) saidBefore.push_back(box.text);
+            saidBefore = roomtest::SaidTexts();
             if (auto* report = dynamic_cast<CDlgGridReport*>(&g))
                 for (int r = 0; r < report->Grid()->GetNumberRows(); ++r)
                     column.push_back(report->Grid()->GetCellValue(r, 1).utf8_string());
             g.EndModal(wxID_OK);
         });
         Press(d, CRevDlg::kLog);
-        EXPECT_EQ(saidBefore, std::vector<std::string>{"Error: No signal in the impulse response!"});
+        EXPECT_EQ(saidBefore, roomtest::kSaidNoSignal);
         EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
         ASSERT_EQ(column.size(), 13u);
         EXPECT_EQ(column[0], "Wide");

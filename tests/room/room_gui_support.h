@@ -12,6 +12,7 @@
 #include <wx/dataobj.h>
 
 #include "shell/core/pir_file.h"
+#include "tests/support/gui_harness.h"
 
 namespace roomtest {
 
@@ -25,6 +26,16 @@ inline std::string ClipboardText() {
     }
     return text;
 }
+
+// The texts of the message boxes recorded since the records were last cleared.
+inline std::vector<std::string> SaidTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : testgui::RecordedBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+// What the room windows say of a response without signal.
+inline const std::vector<std::string> kSaidNoSignal = {"Error: No signal in the impulse response!"};
 
 // An impulse response file: exponentially decaying noise (60 dB in t60
 // seconds) after 200 samples of silence.

@@ -208,7 +208,7 @@ TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
 
     // The energy decay window on the same response: the command's message,
     // the band's result line and its entry of the log.
-    EXPECT_STREQ(RevSignalProblem(roomtest::Header(fs, n), silent.data()), "Error: No signal in the impulse response!");
+    EXPECT_STREQ(RoomSignalProblem(roomtest::Header(fs, n), silent.data()), "Error: No signal in the impulse response!");
     RevViewModel decay;
     decay.SetData(roomtest::Header(fs, n), silent.data());
     decay.bandCentre = 1000;
@@ -232,7 +232,7 @@ TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
     for (int i = 0; i < n; ++i) decaying[std::size_t(i)] = float(std::exp(-6.9 * i / (0.4 * fs)) * ((i * 7919) % 13 - 6));
     ASSERT_TRUE(set.Estimate(decaying.data(), roomtest::Header(fs, n)));
     EXPECT_EQ(RevEstSignalProblem(set), nullptr);
-    EXPECT_EQ(RevSignalProblem(roomtest::Header(fs, n), decaying.data()), nullptr);
+    EXPECT_EQ(RoomSignalProblem(roomtest::Header(fs, n), decaying.data()), nullptr);
     const GridCells measured = RoomParamCells(set);
     EXPECT_NE(measured[1][1], " - ");
     EXPECT_NE(measured[12][1], " - ");

@@ -1,7 +1,9 @@
 // Analysis > Spatial acoustical parameters with a current and an overlay
 // response, driven as a user would: Estimate
 // fills the IACC rows, the LF radio changes only the caption until Estimate,
-// and Save (.csv) writes the table.
+// and Save (.csv) writes the table; a response without signal in the pair
+// gives no value and says so once for each Estimate.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "shell/core/pir_file.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/vam_doc.h"
+#include "tests/room/room_gui_support.h"
 #include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
 
@@ -42,8 +45,9 @@ struct SpatialWindow : FrameFixture {
         SorvClearAnalysisWindows();
     }
 
-    // A spike at 1000 and decaying noise behind it, written as a .pir file.
-    fs::path Write(const std::string& name, unsigned seed) {
+    // A spike at 1000 and decaying noise behind it, written as a .pir file;
+    // silent: every sample 0.
+    fs::path Write(const std::string& name, unsigned seed, bool silent = false) {
         PirParams p = roomtest::Header(kRate, kCount);
         p.micSensVPa = 1.0f;
         std::mt19937 rng(seed);
@@ -51,6 +55,7 @@ struct SpatialWindow : FrameFixture {
         std::vector<float> samples(kCount, 0.0f);
         samples[1000] = 1.0f;
         for (int i = 1001; i < kCount; ++i) samples[std::size_t(i)] = 0.09f * u(rng) * float(std::exp(-(i - 1000) / 4800.0));
+        if (silent) std::fill(samples.begin(), samples.end(), 0.0f);
         const auto bytes = PirEncode(p, samples, "");
         const fs::path file = dir.Path() / name;
         std::ofstream(file, std::ios::binary)
@@ -145,6 +150,38 @@ TEST_F(SpatialWindow, EstimatesIaccAndLfOfTheCurrentAndTheOverlay) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].rfind("LF,", 0), 0u) << lines[1];
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
+}
+
+// The current or the overlay response without signal: each Estimate, IACC
+// then LF, says so once and the table holds no value.
+TEST_F(SpatialWindow, ASilentResponseOfThePairGivesNoValueAndSaysSoOnce) {
+    for (const bool currentSilent : {true, false}) {
+        SCOPED_TRACE(currentSilent ? "current silent" : "overlay silent");
+        const fs::path current = Write("current.pir", 1, currentSilent);
+        const fs::path overlay = Write("overlay.pir", 2, !currentSilent);
+        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(current.string())));
+        SetFileChooser([&](const FileChoice&, wxWindow*) { return std::optional<fs::path>(overlay); });
+        Command(kIdOverlayLoad);
+        ASSERT_TRUE(Doc().HasOverlay());
+        testgui::RecordedBoxes().clear();
+        ASSERT_TRUE(Open([&](CSpatialAcParDlg& d) {
+            EXPECT_TRUE(testgui::RecordedBoxes().empty()) << "nothing estimated yet";
+            for (const bool lf : {false, true}) {
+                if (lf) {
+                    wxCommandEvent radio(wxEVT_RADIOBUTTON, CSpatialAcParDlg::kLf);
+                    d.GetEventHandler()->ProcessEvent(radio);
+                }
+                testgui::RecordedBoxes().clear();
+                testgui::Press(d, CSpatialAcParDlg::kEstimate);
+                EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoSignal) << (lf ? "LF" : "IACC");
+                for (int r = 1; r <= 3; ++r) {
+                    const auto row = Row(d.Grid(), r);
+                    for (int c = 1; c < 9; ++c)
+                        EXPECT_EQ(row[std::size_t(c)], "-") << (lf ? "LF" : "IACC") << " row " << r << " column " << c;
+                }
+            }
+        }));
+    }
 }
 
 // Rates that differ give their message and leave the table as it was.

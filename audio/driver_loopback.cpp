@@ -38,13 +38,18 @@ void Encode(int code, double x, std::uint8_t* p) { WaveEncodeSample(code, x, p);
 
 std::string Key(const char* side, const char* name) { return std::string(side) + name; }
 
-// Reads the section's keys, each problem as "<key>: <why>".
+// Reads the section's keys, each problem as "<key>: <why>"; a key taken as
+// it stands but with something to say about it is a notice, in the same form.
 struct SectionReader {
     const plat::Profile& p;
     std::vector<std::string>* problems;
+    std::vector<std::string>* notices;
 
     void Bad(const std::string& key, const std::string& why) const {
         if (problems) problems->push_back(key + ": " + why);
+    }
+    void Note(const std::string& key, const std::string& what) const {
+        if (notices) notices->push_back(key + ": " + what);
     }
     // The text of a key stored as text; nullopt when absent or of another kind (said).
     std::optional<std::string> Text(const std::string& key) const {
@@ -102,7 +107,10 @@ void ReadChannel(const SectionReader& r, const char* side, LoopbackChannel& ch) 
             ch.impulseFile = *file;
             ch.fir = std::move(fir);
             ch.impulseRate = rate;
-            if (!warning.empty()) r.Bad(Key(side, "ImpulseFile"), warning);
+            // A truncated file is taken with the samples it holds; that is said, and refuses nothing.
+            if (!warning.empty())
+                r.Note(Key(side, "ImpulseFile"),
+                       warning + "; its " + std::to_string(ch.fir.size()) + " samples are used");
         } else {
             r.Bad(Key(side, "ImpulseFile"), error);
         }
@@ -122,10 +130,10 @@ void WriteChannel(plat::Profile& p, const char* side, const LoopbackChannel& ch)
 
 }  // namespace
 
-LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p,
-                                               std::vector<std::string>* problems) {
+LoopbackSettings LoopbackSettings::FromProfile(const plat::Profile& p, std::vector<std::string>* problems,
+                                               std::vector<std::string>* notices) {
     LoopbackSettings s;
-    const SectionReader r{p, problems};
+    const SectionReader r{p, problems, notices};
     r.Int("Latency", s.latency, 0, kLoopbackMaxLatency);
     ReadChannel(r, "Left", s.left);
     ReadChannel(r, "Right", s.right);
@@ -200,8 +208,10 @@ bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>&
     }
     const std::size_t frameBytes = static_cast<std::size_t>(channels) * WaveBytesPerSample(code);
     const std::int64_t frames = chunks.dataBytes / static_cast<std::int64_t>(frameBytes);
+    // A truncated file may end inside a frame: only whole frames count.
     if (frames == 0) {
-        error = "the WAV file holds no samples";
+        error = chunks.dataTruncated ? "the WAV file is truncated and holds no whole sample"
+                                     : "the WAV file holds no samples";
         return false;
     }
     if (frames > kLoopbackMaxFirTaps) {
@@ -286,20 +296,26 @@ std::string LoopbackDriver::ErrorDetail() const {
 int LoopbackDriver::ReadProfileLocked(int rate) {
     plat::Profile& profile = profile_();
     profile.ReloadSection(kSection);
-    std::vector<std::string> problems;
-    LoopbackSettings s = LoopbackSettings::FromProfile(profile, &problems);
+    std::vector<std::string> problems, notices;
+    LoopbackSettings s = LoopbackSettings::FromProfile(profile, &problems, &notices);
     s.RateProblems(rate, problems);
     settingsError_.clear();
+    auto say = [](const std::string& line) {
+        std::fprintf(stderr, "%s: [%s] %s\n", kDeviceName, kSection, line.c_str());
+    };
     if (!problems.empty()) {
         for (const std::string& p : problems) {
-            std::fprintf(stderr, "%s: [%s] %s\n", kDeviceName, kSection, p.c_str());
+            say(p);
             settingsError_ += (settingsError_.empty() ? "" : "; ") + p;
         }
         settingsError_ = "[" + std::string(kSection) + "] " + settingsError_;
         return kWaveErrSettings;
     }
-    // Unchanged settings keep their filters (a stepped run opens at every step).
-    if (!(s == settings_)) ApplySettingsLocked(std::move(s));
+    // Unchanged settings keep their filters (a stepped run opens at every
+    // step), and their notices were said when they were taken.
+    if (s == settings_) return kWaveOk;
+    for (const std::string& n : notices) say(n);
+    ApplySettingsLocked(std::move(s));
     return kWaveOk;
 }
 

@@ -54,9 +54,12 @@ struct LoopbackSettings {
     LoopbackChannel left;   // the device under test
     LoopbackChannel right;  // the reference loop
     // Reads the "Loopback" section; missing or bad keys keep their defaults,
-    // and each problem is described in *problems when given.
+    // and each problem is described in *problems when given. A key taken
+    // with something to say (an impulse file whose data chunk is truncated:
+    // the samples it holds are the taps) is described in *notices when given.
     static LoopbackSettings FromProfile(const plat::Profile& profile,
-                                        std::vector<std::string>* problems = nullptr);
+                                        std::vector<std::string>* problems = nullptr,
+                                        std::vector<std::string>* notices = nullptr);
     void ToProfile(plat::Profile& profile) const;
     // Each channel's impulse file at another sample rate than the stream's,
     // as "<key>: <why>" naming both rates: its taps would be applied at the
@@ -74,8 +77,9 @@ inline constexpr int kLoopbackMaxFirTaps = 8192;
 // unsupported file, a sample rate of 0 and a sample of that channel that is
 // not a finite number.
 // A file whose data chunk announces more than it holds is read as far as it
-// goes, with kWavTruncatedText in *warning. *rate, when given, is set to the
-// file's sample rate.
+// goes (whole frames only), with kWavTruncatedText in *warning; one that
+// holds no whole frame is refused. *rate, when given, is set to the file's
+// sample rate.
 bool LoopbackReadImpulse(const std::filesystem::path& path, std::vector<double>& out, std::string& error,
                          std::string* warning = nullptr, std::uint32_t* rate = nullptr);
 
@@ -103,7 +107,9 @@ public:
     // From now on every open while no side is open re-reads the "Loopback"
     // section from the profile's file (plat::Profile::ReloadSection) and
     // takes its settings; a key it cannot read is said on stderr and in
-    // ErrorDetail(), and the open fails with kWaveErrSettings.
+    // ErrorDetail(), and the open fails with kWaveErrSettings. The notices
+    // of settings that are taken (FromProfile) are said on stderr once, when
+    // they are taken.
     void ReadSettingsOnOpen(std::function<plat::Profile&()> profile);
     std::string ErrorDetail() const override;
     LoopbackSettings Settings() const;

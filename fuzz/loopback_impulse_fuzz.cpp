@@ -32,15 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     plat::Profile profile("SorvSoftware", "LoopbackFuzz", fuzz::WorkDir());
     profile.SetString("Loopback", "LeftImpulseFile", path.string());
-    std::vector<std::string> problems;
-    const audio::LoopbackSettings s = audio::LoopbackSettings::FromProfile(profile, &problems);
+    std::vector<std::string> problems, notices;
+    const audio::LoopbackSettings s = audio::LoopbackSettings::FromProfile(profile, &problems, &notices);
     const audio::LoopbackSettings defaults;
     if (ok) {
-        // A truncated file's taps are taken, and the truncation is said.
-        Require(problems.size() == (warning.empty() ? 0u : 1u) && s.left.fir == taps && s.left.impulseFile == path,
+        // A truncated file's taps are taken, and the truncation is said as a
+        // notice, not as a problem (which would refuse the device's open).
+        Require(problems.empty() && notices.size() == (warning.empty() ? 0u : 1u) && s.left.fir == taps &&
+                    s.left.impulseFile == path,
                 "the settings did not take the taps the reader gave");
     } else {
-        Require(problems.size() == 1 && s.left.fir == defaults.left.fir &&
+        Require(problems.size() == 1 && notices.empty() && s.left.fir == defaults.left.fir &&
                     s.left.impulseFile == defaults.left.impulseFile,
                 "a refused impulse file changed the settings or was not reported");
     }

@@ -889,3 +889,88 @@ TEST_F(WaveLoopback, AnImpulseFileAtAnotherRateThanTheStreamsIsRefusedNamingBoth
         EXPECT_TRUE(lb.Settings() == before) << "the refused file's settings were taken";
     }
 }
+
+// An impulse file whose data chunk announces more bytes than the file holds
+// (128 announced, 82 held) is taken with the whole frames it holds: the
+// device opens, an impulse played through the channel comes back as exactly
+// those samples of the first channel (a partial last frame is no tap), and
+// the truncation is said once on stderr, with the samples used. A file that
+// holds no whole frame is refused with the device's message.
+TEST_F(WaveLoopback, ATruncatedImpulseFileIsTakenWithTheSamplesItHoldsAndSaidSo) {
+    TempDir dir;
+    plat::Profile p("SorvSoftware", "ImpulseTruncated", dir.path);
+    lb.ReadSettingsOnOpen([&p]() -> plat::Profile& { return p; });
+    std::filesystem::create_directories(p.FilePath().parent_path());
+    const struct {
+        const char* name;
+        int tag, channels, bits;
+        std::size_t held;      // bytes of the data chunk the file holds
+        std::size_t taps;      // whole frames among them; 0 = refused
+    } cases[] = {
+        {"pcm16-mono.wav", 1, 1, 16, 82, 41},   {"pcm16-stereo.wav", 1, 2, 16, 82, 20},
+        {"pcm24-mono.wav", 1, 1, 24, 82, 27},   {"pcm24-stereo.wav", 1, 2, 24, 82, 13},
+        {"float-mono.wav", 3, 1, 32, 82, 20},   {"pcm24-two-bytes.wav", 1, 1, 24, 2, 0},
+        {"pcm16-stereo-three-bytes.wav", 1, 2, 16, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Frame i of the first channel holds a value of its own (sign
+        // alternating, every byte used); the second channel its negative. The
+        // chunk announces 128 bytes; the file ends after `held` of them.
+        std::string data;
+        std::vector<double> held;
+        for (int i = 0; data.size() < 128; ++i) {
+            const std::int32_t v = (i % 2 ? -1 : 1) * (1000 + 337 * i);
+            double x = 0;
+            for (int ch = 0; ch < c.channels; ++ch) {
+                const std::int32_t s = ch == 0 ? v : -v;
+                if (c.tag == 3) {
+                    PutLe(data, std::bit_cast<std::uint32_t>(static_cast<float>(s) / 32768.0f), 4);
+                    if (ch == 0) x = s / 32768.0;
+                } else if (c.bits == 16) {
+                    PutLe(data, static_cast<std::uint32_t>(s), 2);
+                    if (ch == 0) x = s / 32768.0;
+                } else {
+                    const std::int32_t s24 = s * 256 + (i + 1);  // the low byte carries the frame number
+                    PutLe(data, static_cast<std::uint32_t>(s24), 3);
+                    if (ch == 0) x = s24 / 8388608.0;
+                }
+            }
+            if (data.size() <= c.held) held.push_back(x);
+        }
+        ASSERT_EQ(held.size(), c.taps);
+        Write(dir.path / c.name, Wav(c.tag, c.channels, c.bits, data.substr(0, c.held), 128));
+        Write(p.FilePath(), "[Loopback]\nLatency=i:0\nLeftImpulseFile=s:" + (dir.path / c.name).string() + "\n");
+
+        if (c.taps == 0) {
+            const LoopbackSettings before = lb.Settings();
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(WaveInOpen(2, 5, 48000, contract::Consume, 0), kWaveErrSettings);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            const std::string said = "LeftImpulseFile: the WAV file is truncated and holds no whole sample";
+            EXPECT_FALSE(WaveIsInputOpen());
+            EXPECT_NE(std::string(WaveErrorText()).find("[Loopback] " + said), std::string::npos) << WaveErrorText();
+            EXPECT_NE(err.find(said), std::string::npos) << err;
+            EXPECT_TRUE(lb.Settings() == before) << "the refused file's settings were taken";
+            continue;
+        }
+
+        // Twice through the device's opens, as two measurements: the notice
+        // is said when the file is taken, not again for the same settings.
+        const std::string notice = std::string("Virtual loopback: [Loopback] LeftImpulseFile: ") + kWavTruncatedText +
+                                   "; its " + std::to_string(c.taps) + " samples are used\n";
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            std::vector<float> play(2 * 64, 0.0f);
+            play[0] = 1.0f;  // an impulse on the left
+            ::testing::internal::CaptureStderr();
+            const auto rec = AsFloats(PlayRecord(2, 5, Floats(play), 2, 5, kWaveFramesPerBuffer));
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err, run == 0 ? notice : std::string());
+            EXPECT_EQ(lb.Settings().left.fir, held);
+            ASSERT_GE(rec.size(), 2u * 128);
+            for (std::size_t i = 0; i < 128; ++i)
+                EXPECT_EQ(rec[2 * i], i < held.size() ? static_cast<float>(held[i]) : 0.0f) << i;
+        }
+    }
+}

@@ -16,7 +16,8 @@ void EnergySquare(float* values, int n) {
 
 bool EnergyHasSignal(const float* samples, int n) {
     for (int i = 0; i < n; ++i)
-        if (SampleHasEnergy(samples[i]) || std::isnan(samples[i])) return true;  // a value that is no number is no silence
+        // A value that is no number is no silence.
+        if (SampleHasEnergy(samples[i]) || std::isnan(samples[i])) return true;
     return false;
 }
 

@@ -56,7 +56,8 @@ TEST_P(ExponentialDecay, CurveTimesAndRatiosMatchClosedForms) {
     // Σ i·a^i / Σ a^i over [0, n).
     const long double sia = a * (1 - n * std::pow(a, n - 1) + (n - 1) * an) / ((1 - a) * (1 - a));
     const long double sa = (1 - an) / (1 - a);
-    EXPECT_NEAR(EnergyCentreTime(hd, e.data(), 0, n).value_or(-1), double(1000 * sia / sa / fs), 1e-4 * t * 1000 / 13.8);
+    EXPECT_NEAR(EnergyCentreTime(hd, e.data(), 0, n).value_or(-1), double(1000 * sia / sa / fs),
+                1e-4 * t * 1000 / 13.8);
 
     SchroederIntegrate(e.data(), n, 0, kDecayTruncation);
     for (int i = 0; i < n; i += 997) {

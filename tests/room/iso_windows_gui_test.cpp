@@ -273,9 +273,11 @@ TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                 const std::string name = g.GetCellValue(row, 0).utf8_string();
                 const bool decayRow = row <= 7 || row == 11;  // T30 … EDT, Ts
                 for (int c = 1; c < g.GetNumberCols(); ++c) {
-                    const std::string cell = g.GetCellValue(row, c).utf8_string(), band = g.GetCellValue(0, c).utf8_string();
-                    if (r.kind == roomtest::RecordKind::kValues && decayRow) EXPECT_NE(cell, " - ") << name << " " << band;
-                    if (r.kind != roomtest::RecordKind::kValues && row <= 6) EXPECT_EQ(cell, " - ") << name << " " << band;
+                    const std::string cell = g.GetCellValue(row, c).utf8_string();
+                    const std::string band = g.GetCellValue(0, c).utf8_string();
+                    const bool values = r.kind == roomtest::RecordKind::kValues;
+                    if (values && decayRow) EXPECT_NE(cell, " - ") << name << " " << band;
+                    if (!values && row <= 6) EXPECT_EQ(cell, " - ") << name << " " << band;
                     EXPECT_NE(cell, "0.000") << name << " " << band;
                 }
             }

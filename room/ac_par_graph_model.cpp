@@ -61,10 +61,16 @@ const double* AcParGraphModel::Values(const CRevEstData& set, int t) {
 
 bool AcParGraphModel::Available(const CRevEstData& set, int t, int band) {
     if (band < 0 || band >= BandCount(set) || !set.HasValues(band) || !KnownType(t)) return false;
-    if (t == kAcC80) return set.c80Valid[band] != 0;
-    if (t == kAcC50) return set.c50Valid[band] != 0;
-    if (t == kAcD50) return set.d50Valid[band] != 0;
-    return true;
+    switch (t) {
+        case kAcT30: return set.noT30[band] == 0;
+        case kAcT20: return set.noT20[band] == 0;
+        case kAcT10: return set.noTUser[band] == 0;
+        case kAcEdt: return set.noEdt[band] == 0;
+        case kAcC80: return set.c80Valid[band] != 0;
+        case kAcC50: return set.c50Valid[band] != 0;
+        case kAcD50: return set.d50Valid[band] != 0;
+        default: return set.noTs[band] == 0;
+    }
 }
 
 const char* AcParGraphModel::TypeName(int t) { return KnownType(t) ? kTypes[t].name : ""; }

@@ -46,7 +46,7 @@ public:
     // The set's values of a parameter type (null for an unknown type).
     static const double* Values(const CRevEstData& set, int type);
     // Whether band b has a value of the type: computed from a record with
-    // signal, and for C80, C50 and D50 measured.
+    // signal, for C80, C50 and D50 measured, for the others evaluated.
     static bool Available(const CRevEstData& set, int type, int band);
     static const char* TypeName(int type);  // "T30" … "Ts", the combo's texts
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/numbers.h"
+
 bool PirHeaderUsable(const PirParams& header) {
     return header.sampleRate > 0 && header.sampleCount >= 1 && header.sampleCount <= kPirMaxSamples;
 }
@@ -14,8 +16,15 @@ void EnergySquare(float* values, int n) {
 
 bool EnergyHasSignal(const float* samples, int n) {
     for (int i = 0; i < n; ++i)
-        if (!(samples[i] * samples[i] <= 1e-20f)) return true;  // a value that is no number is no silence
+        // A value that is no number is no silence.
+        if (SampleHasEnergy(samples[i]) || std::isnan(samples[i])) return true;
     return false;
+}
+
+std::string RoomLevelText(bool hasSignal, double db, int width) {
+    std::string v = hasSignal ? plat::FormatFixed(db, 3) : "-   ";
+    if (int(v.size()) < width) v.insert(0, std::size_t(width) - v.size(), ' ');
+    return v;
 }
 
 const char* RoomSignalProblem(const PirParams& header, const float* samples) {
@@ -230,34 +239,44 @@ void SchroederIntegrate(float* energy, int n, int tail, int method) {
 
 namespace {
 
-// -60 dB over the fitted slope, 0 for a (nearly) flat line.
-double DecayTimeOfSlope(double slope) { return std::fabs(slope) < 1e-10 ? 0.0 : -60.0 / slope; }
+// A line through two values fits them exactly whatever they are (r is ±1):
+// a decay time needs a third to be a regression.
+constexpr int kDecayFitMinValues = 3;
+
+// -60 dB over the fitted slope; none for a (nearly) flat line.
+std::optional<double> DecayTimeOfSlope(double slope) {
+    if (std::fabs(slope) < 1e-10) return std::nullopt;
+    return -60.0 / slope;
+}
 
 }  // namespace
 
-double DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r) {
+std::optional<double> DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r) {
     r = 0.0;
-    if (!PirHeaderUsable(header)) return 0.0;
+    if (!PirHeaderUsable(header)) return std::nullopt;
     const int n = header.sampleCount;
-    if (a < 0 || a >= n || b < 0 || b > n) return 0.0;
+    if (a < 0 || a >= n || b < 0 || b > n) return std::nullopt;
     const int count = std::abs(b - a);
-    if (count <= 1) return 0.0;
+    if (count < kDecayFitMinValues) return std::nullopt;
     double intercept = 0, slope = 0;
-    if (!DecayFit(1.0 / header.sampleRate, count, intercept, slope, r, curve + std::min(a, b))) return 0.0;
+    if (!DecayFit(1.0 / header.sampleRate, count, intercept, slope, r, curve + std::min(a, b))) return std::nullopt;
     return DecayTimeOfSlope(slope);
 }
 
-double DecayEdt(const PirParams& header, const float* curve, int start) {
-    if (!PirHeaderUsable(header)) return 0.0;
+std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start) {
+    if (!PirHeaderUsable(header)) return std::nullopt;
     const int n = header.sampleCount;
-    if (start < 0 || start >= n) return 0.0;
+    if (start < 0 || start >= n) return std::nullopt;
     int i = start + 1;
     while (i < n && !(curve[i] + 1.0f < curve[start])) ++i;
+    if (i == n) return std::nullopt;  // never 1 dB down
     const int s = i - 1;
     int j = i;
     while (j < n && !(curve[j] + 10.0f < curve[s])) ++j;
+    if (j == n) return std::nullopt;  // the range's lower end is never reached
     double intercept = 0, slope = 0, r = 0;
-    DecayFit(1.0 / header.sampleRate, j - s, intercept, slope, r, curve + s);
+    if (j - s < kDecayFitMinValues || !DecayFit(1.0 / header.sampleRate, j - s, intercept, slope, r, curve + s))
+        return std::nullopt;
     return DecayTimeOfSlope(slope);
 }
 
@@ -328,19 +347,21 @@ double EnergyD50(const PirParams& header, const float* energy, int start) {
     return 100.0 * Sum(energy, start, start + w) / total;
 }
 
-double EnergyCentreTime(const PirParams& header, const float* energy, int start, int end) {
-    if (!PirHeaderUsable(header)) return 0.0;
+std::optional<double> EnergyCentreTime(const PirParams& header, const float* energy, int start, int end) {
+    if (!PirHeaderUsable(header)) return std::nullopt;
     start = std::max(start, 0);
     end = std::min(end, header.sampleCount);
-    if (start >= end) return 0.0;
+    if (start >= end) return std::nullopt;
     double st = 0, se = 0;
     for (int i = start; i < end; ++i) {
         st += double(i - start) * energy[i];
         se += energy[i];
     }
-    if (se == 0.0) return 0.0;
+    // All the energy at start (st 0) leaves no time after it to take the centre of.
+    if (!(se > 0.0) || !(st > 0.0)) return std::nullopt;
     const double ts = 1000.0 * st / header.sampleRate / se;
-    return ts < 0.0 || !std::isfinite(ts) ? 0.0 : ts;
+    if (!std::isfinite(ts)) return std::nullopt;
+    return ts;
 }
 
 void EnergyEnvelopeDb(const float* energy, float* out, int n) {

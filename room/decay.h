@@ -11,12 +11,25 @@
 // usable (PirHeaderUsable).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "shell/core/pir_params.h"
 
 // What an analysis of a response without signal says in place of its
 // values (the STI and RASTI reports, the ISO 3382 table, graph and log, and
 // the energy decay, ETC, MTF and spatial windows).
 inline constexpr const char* kRoomNoSignalText = "Error: No signal in the impulse response!";
+// What they say when a response with signal holds no decay over the range of
+// some value (a record too short, an impulse at its very end): those values
+// could not be evaluated and read " - ".
+inline constexpr const char* kRoomNoDecayText =
+    "Error: No decay to evaluate in the impulse response!\nValues that could not be evaluated read \" - \".";
+
+// A level in dB of a read-out, "%W.3f" right-aligned in width; for a record
+// without signal, whose curve is not drawn, "-   " in its place (the ETC and
+// energy decay windows' cursor).
+std::string RoomLevelText(bool hasSignal, double db, int width);
 
 // Noise-removal methods of the decay analyses.
 enum DecayNoiseMethod { kDecayTruncation = 0, kDecaySubtraction = 1 };
@@ -27,8 +40,12 @@ bool PirHeaderUsable(const PirParams& header);
 // values[i] = values[i]² in place.
 void EnergySquare(float* values, int n);
 
-// Whether a sample of the n holds energy above 1e-20 (v² > 1e-20, or is no
-// number): a record without such a sample has no decay to evaluate.
+// Whether one sample holds energy above 1e-20 (v² > 1e-20; an infinity does,
+// a value that is no number does not): the one threshold of signal of every
+// room analysis (one sample of 1e-30, or denormals only, are silence).
+inline bool SampleHasEnergy(float v) { return v * v > 1e-20f; }
+// Whether a sample of the n holds energy (SampleHasEnergy) or is no number:
+// a record without such a sample has no decay to evaluate.
 bool EnergyHasSignal(const float* samples, int n);
 // kRoomNoSignalText when the record of a usable header holds no energy above
 // 1e-20 (EnergyHasSignal: its curves are flat and it has no value), else
@@ -61,14 +78,18 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 void SchroederIntegrate(float* energy, int n, int tail, int method);
 
 // Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
-// min(a, b), with the fit's r in `r`. 0 when a or b lies outside 0 … n, when
-// fewer than two values lie between them or when the slope is (nearly) 0.
-double DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r);
+// min(a, b), with the fit's r in `r`. Not evaluated (nullopt) when a or b
+// lies outside 0 … n (r 0), when fewer than three values lie between them
+// (r 0: a line through two fits them whatever they are) or when the slope is
+// (nearly) 0 (r the fit's).
+std::optional<double> DecayTimeFromRange(const PirParams& header, const float* curve, int a, int b, double& r);
 
 // Early decay time in s: the fit from the last point within 1 dB of
-// curve[start] down to the first point 10 dB below it. 0 when start lies
-// outside the record or the curve never falls by 1 dB.
-double DecayEdt(const PirParams& header, const float* curve, int start);
+// curve[start] down to the first point 10 dB below it. Not evaluated when
+// start lies outside the record, when the curve never falls by 1 dB or never
+// reaches 10 dB below that point, or when the fit has fewer than three
+// values or a (nearly) flat slope.
+std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start);
 
 // Clarity over the first 80 ms (C80) or 50 ms (C50) after start, in dB: 1.0
 // when the window does not fit into the record, 0 when it ends at the last
@@ -84,9 +105,11 @@ double EnergyD50(const PirParams& header, const float* energy, int start);
 bool EnergyC80Valid(const PirParams& header, const float* energy, int start);
 bool EnergyC50Valid(const PirParams& header, const float* energy, int start);
 bool EnergyD50Valid(const PirParams& header, const float* energy, int start);
-// Centre time in ms of the energy in [start, end), measured from start; 0
-// for an empty range or no energy.
-double EnergyCentreTime(const PirParams& header, const float* energy, int start, int end);
+// Centre time in ms of the energy in [start, end), measured from start. Not
+// evaluated for an empty range, for a range without energy after its first
+// sample (all of it at start: no time to take the centre of) or for a value
+// that is not finite.
+std::optional<double> EnergyCentreTime(const PirParams& header, const float* energy, int start, int end);
 
 // out[i] = sum of the 64 energy values from i (the last 64 positions copy
 // their own value), in dB re the largest sum, -100 below 1e-10.

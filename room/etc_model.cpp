@@ -57,9 +57,8 @@ NavResult EtcModel::Key(NavKey key, NavModifiers mods) {
 
 std::string EtcModel::CursorReadOut() const {
     if (nav.cursor < 0 || nav.cursor >= int(envelope.size())) return {};
-    std::string v = hasSignal ? plat::FormatFixed(envelope[std::size_t(nav.cursor)], 3) : "-   ";
-    if (v.size() < 7) v.insert(0, 7 - v.size(), ' ');
-    return "Cursor: " + v + " dB, " + AcqTimeText(nav.cursor, msPerSample);
+    return "Cursor: " + RoomLevelText(hasSignal, envelope[std::size_t(nav.cursor)], 7) + " dB, " +
+           AcqTimeText(nav.cursor, msPerSample);
 }
 
 std::string EtcModel::GateReadOut(bool gateInMeters) const {

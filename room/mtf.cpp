@@ -59,7 +59,8 @@ MtfSource MtfSourceOf(const PirParams& header, const float* samples, bool sti) {
 const char* MtfSignalProblem(const MtfSource& s) {
     if (!s.samples || s.length.used <= 0) return nullptr;
     const float* end = s.samples + s.length.used;
-    if (std::none_of(s.samples, end, [](float v) { return std::isfinite(v) && v != 0.0f; }))
+    // Silence by the threshold of every room analysis (SampleHasEnergy), of the finite samples.
+    if (std::none_of(s.samples, end, [](float v) { return std::isfinite(v) && SampleHasEnergy(v); }))
         return kRoomNoSignalText;
     if (!std::all_of(s.samples, end, [](float v) { return std::isfinite(v); }))
         return "Error: The impulse response holds values that are not numbers!";

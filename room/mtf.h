@@ -43,9 +43,10 @@ struct MtfSource {
 };
 MtfSource MtfSourceOf(const PirParams& header, const float* samples, bool sti);
 // Why the source's samples give no analysis, as the reports say it: no
-// sample that is a number other than 0 ("Error: No signal in the impulse
-// response!"), or some sample that is not a finite number; nullptr when they
-// are usable (or the source has no samples, which its length tells).
+// finite sample with energy above 1e-20 (decay.h's SampleHasEnergy, the test
+// of every room window: "Error: No signal in the impulse response!"), or
+// some sample that is not a finite number; nullptr when they are usable (or
+// the source has no samples, which its length tells).
 const char* MtfSignalProblem(const MtfSource& s);
 
 // What an MTF analysis holds of its record: the source, N, fs, df and a work

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "dsp/filters.h"
@@ -32,31 +33,45 @@ int BandDecayCurve(const DecayBandRequest& rq, float* work, int n, float fs) {
     return tail;
 }
 
+// A decay value into its field and flag: 0 (and r 0) when it was not evaluated.
+void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, double* r = nullptr) {
+    valid = v.has_value();
+    value = v.value_or(0.0);
+    if (r && !valid) *r = 0.0;
+}
+
 // EDT, T user, T20 and T30 on the decay curve from the onset L, the level
-// points searched up to the end E.
+// points searched up to the end E. A level point the curve does not reach
+// before E leaves the values of its range not evaluated.
 void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
                     DecayBandResult& res) {
     const int onset = res.onset, end = res.end;
-    const auto below = [&](int from, double level, int none) {
-        for (int k = from; k < end; ++k)
+    constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
+    const auto below = [&](int from, double level) {
+        for (int k = from; from >= 0 && k < end; ++k)
             if (curve[k] < level) return k;
-        return none;
+        return kNone;
     };
-    const int h = below(onset, curve[onset] - 5.0, onset);
-    const int g = below(h, curve[h] - rq.userRangeDb, onset);
-    const int f = below(h, curve[h] - 20.0, onset);
-    const int e = below(h, curve[h] - 30.0, onset);
-    res.edt = DecayEdt(header, curve, onset);
+    const int h = below(onset, curve[onset] - 5.0);
+    const auto belowH = [&](double range) { return h == kNone ? kNone : below(h, curve[h] - range); };
+    const int g = belowH(rq.userRangeDb), f = belowH(20.0), e = belowH(30.0);
+    SetDecayValue(DecayEdt(header, curve, onset), res.edt, res.edtValid);
     res.rUser = 0.0;
+    std::optional<double> user;
     if (!rq.userFromCursor)
-        res.tUser = DecayTimeFromRange(header, curve, g, h, res.rUser);
-    else
-        res.tUser = rq.marker >= 0 ? DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser) : 0.0;
-    res.t20 = DecayTimeFromRange(header, curve, f, h, res.rT20);
-    res.t30 = DecayTimeFromRange(header, curve, e, h, res.rT30);
+        user = DecayTimeFromRange(header, curve, g, h, res.rUser);
+    else if (rq.marker >= 0)
+        user = DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser);
+    SetDecayValue(user, res.tUser, res.tUserValid, &res.rUser);
+    SetDecayValue(DecayTimeFromRange(header, curve, f, h, res.rT20), res.t20, res.t20Valid, &res.rT20);
+    SetDecayValue(DecayTimeFromRange(header, curve, e, h, res.rT30), res.t30, res.t30Valid, &res.rT30);
 }
 
 }  // namespace
+
+bool DecayBandResult::DecayEvaluated() const {
+    return hasEnergy && tUserValid && t30Valid && t20Valid && edtValid && tsValid;
+}
 
 bool DecayBandUsable(double centre, double fs) { return centre < 0.707 * fs / 2.0; }
 
@@ -85,7 +100,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     res.c80Valid = EnergyC80Valid(header, work, res.onset);
     res.c50Valid = EnergyC50Valid(header, work, res.onset);
     res.d50Valid = EnergyD50Valid(header, work, res.onset);
-    res.ts = EnergyCentreTime(header, work, res.wideOnset, res.end);
+    SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
     res.tail = BandDecayCurve(forward, work, n, fs);
@@ -184,6 +199,11 @@ void CRevEstData::SetBandResult(int band, const DecayBandResult& res) {
     c80Valid[band] = res.c80Valid;
     c50Valid[band] = res.c50Valid;
     d50Valid[band] = res.d50Valid;
+    noTUser[band] = !res.tUserValid;
+    noT30[band] = !res.t30Valid;
+    noT20[band] = !res.t20Valid;
+    noEdt[band] = !res.edtValid;
+    noTs[band] = !res.tsValid;
     noSignal[band] = !res.hasEnergy;
 }
 
@@ -191,20 +211,40 @@ bool CRevEstData::HasValues(int band) const {
     return band >= 0 && band < kMaxBands && computed[band] && !noSignal[band];
 }
 
+bool CRevEstData::MissesDecayValues(int band) const {
+    return HasValues(band) && (noTUser[band] || noT30[band] || noT20[band] || noEdt[band] || noTs[band]);
+}
+
 bool CRevEstData::BassRatioMeasured() const {
     int bands = 0;
     for (int b = 0; b < std::min(bandCount, kMaxBands); ++b) {
         if (centre[b] != 125 && centre[b] != 250 && centre[b] != 500 && centre[b] != 1000) continue;
-        if (!HasValues(b)) return false;
+        if (!HasValues(b) || noT20[b]) return false;
         ++bands;
     }
     return bands == 4;
 }
 
 const char* RevEstSignalProblem(const CRevEstData& set) {
-    for (int b = 0; b < std::min(set.bandCount, CRevEstData::kMaxBands); ++b)
+    const int bands = std::min(set.bandCount, CRevEstData::kMaxBands);
+    for (int b = 0; b < bands; ++b)
         if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
+    for (int b = 0; b < bands; ++b)
+        if (set.MissesDecayValues(b)) return kRoomNoDecayText;
     return nullptr;
+}
+
+const char* RoomDecayProblem(const PirParams& header, const float* samples) {
+    if (const char* silent = RoomSignalProblem(header, samples)) return silent;
+    if (!samples || !PirHeaderUsable(header)) return nullptr;
+    std::vector<float> work;
+    try {
+        work.resize(std::size_t(header.sampleCount));
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the window's own computation says it
+    }
+    const DecayBandRequest wideband;
+    return DecayBandEvaluate(wideband, header, samples, work.data()).DecayEvaluated() ? nullptr : kRoomNoDecayText;
 }
 
 bool CRevEstData::T20Pair(double f1, double f2, double& sum) const {

@@ -35,6 +35,18 @@ struct DecayBandResult {
     // Whether C80, C50 and D50 are measured values (decay.h's Energy…Valid);
     // when not, the value above is only the function's stand-in.
     bool c80Valid = false, c50Valid = false, d50Valid = false;
+    // Whether the decay values were evaluated (each with its r): T user, T20
+    // and T30 need the curve to reach the -5 dB point and the range's lower
+    // end below it before E, and a fit of three values or more that is not
+    // flat (user range from the cursor: a marker, three values from the
+    // earlier of the two); EDT and Ts as
+    // decay.h's DecayEdt and EnergyCentreTime say. When not, the value and its
+    // r are 0 and mean nothing.
+    bool tUserValid = false, t30Valid = false, t20Valid = false, edtValid = false, tsValid = false;
+
+    // Whether the record held signal and every decay value (T user, T20, T30,
+    // EDT, Ts) was evaluated.
+    bool DecayEvaluated() const;
 };
 
 // Evaluates one band of samples (header.sampleCount of them) in work, which
@@ -50,10 +62,18 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& request, const PirPara
 // Whether a band centre can be filtered at sample rate fs (below 0.707·fs/2).
 bool DecayBandUsable(double centre, double fs);
 
+// What the energy decay command says before its window opens:
+// kRoomNoSignalText for a record without signal (RoomSignalProblem),
+// kRoomNoDecayText when the wideband evaluation of the record (estimated
+// tail, truncation, 10 dB user range) leaves a decay value not evaluated,
+// else nullptr.
+const char* RoomDecayProblem(const PirParams& header, const float* samples);
+
 class CRevEstData;
 // kRoomNoSignalText when a computed band of the set held no signal (for a
-// single response all its bands or none), else nullptr: said once by the
-// windows that show the set.
+// single response all its bands or none), else kRoomNoDecayText when a
+// computed band with signal has a decay value not evaluated, else nullptr:
+// said once by the windows that show the set.
 const char* RevEstSignalProblem(const CRevEstData& set);
 
 class CRevEstData {
@@ -110,6 +130,15 @@ public:
     int c80Valid[kMaxBands] = {};
     int c50Valid[kMaxBands] = {};
     int d50Valid[kMaxBands] = {};
+    // 1 when the band's T user, T30, T20 (each with its r), EDT or Ts could
+    // not be evaluated (DecayBandResult's flags): its value is 0 and means
+    // nothing, and the table, the graph and the log show none. 0 for a value
+    // evaluated, and in a set filled by hand.
+    int noTUser[kMaxBands] = {};
+    int noT30[kMaxBands] = {};
+    int noT20[kMaxBands] = {};
+    int noEdt[kMaxBands] = {};
+    int noTs[kMaxBands] = {};
     // 1 when the band's record held no energy above 1e-20: its results are
     // the computation's zeros (BR and TR read them), no measured values, and
     // the table, the graph and the log show none of them.
@@ -125,10 +154,12 @@ public:
     void SetBandResult(int band, const DecayBandResult& res);
     // Computed, from a record that held signal: its values are measured.
     bool HasValues(int band) const;
+    // HasValues, with a decay value (T user, T30, T20, EDT or Ts) not evaluated.
+    bool MissesDecayValues(int band) const;
     // Whether BR is a measured ratio: the four bands it reads (125 … 1000 Hz)
-    // are all computed from a record with signal. Otherwise BR is 0 (a band
-    // not computed yet, as in the energy decay window's log) or the ratio of
-    // the computation's zeros.
+    // are all computed from a record with signal and their T20 evaluated.
+    // Otherwise BR is 0 (a band not computed yet, as in the energy decay
+    // window's log) or the ratio of the computation's zeros.
     bool BassRatioMeasured() const;
 
 private:

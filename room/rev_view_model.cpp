@@ -18,19 +18,16 @@ std::string FixedLeft(double v, int width, int decimals) {
     return Left(plat::FormatFixed(v, decimals), std::size_t(width));
 }
 
-bool AnyEnergy(const std::vector<float>& energy) {
-    return std::any_of(energy.begin(), energy.end(), [](float v) { return v > 1e-20f; });
-}
-
 }  // namespace
 
 void RevViewModel::SetData(const PirParams& header, const float* samples) {
     header_ = header;
     const int n = PirHeaderUsable(header) && samples ? header.sampleCount : 0;
+    hasSignal = n > 0 && EnergyHasSignal(samples, n);
     curve.assign(samples, samples + n);
     envelope.assign(std::size_t(n), -100.0f);
     EnergySquare(curve.data(), n);
-    if (!AnyEnergy(curve)) {
+    if (!hasSignal) {
         std::fill(curve.begin(), curve.end(), -100.0f);
     } else {
         EnergyEnvelopeDb(curve.data(), envelope.data(), n);
@@ -188,15 +185,15 @@ bool RevViewModel::Key(RevKey key, NavModifiers mods) {
 
 std::string RevViewModel::CursorReadOut() const {
     if (cursor < 0 || cursor >= Count()) return {};
-    return "Cursor: " + Fixed(curve[std::size_t(cursor)], 7, 3) + " dB, " + Fixed(cursor * msPerSample_, 8, 3) +
-           " ms  ";
+    return "Cursor: " + RoomLevelText(hasSignal, curve[std::size_t(cursor)], 7) + " dB, " +
+           Fixed(cursor * msPerSample_, 8, 3) + " ms  ";
 }
 
 std::string RevViewModel::DiffReadOut() const {
     if (!HasMarker() || cursor < 0 || cursor >= Count()) return {};
     const double db = std::fabs(double(curve[std::size_t(marker)]) - curve[std::size_t(cursor)]);
     const double ms = std::abs(marker - cursor) * msPerSample_;
-    return "      Diff: " + Fixed(db, 8, 3) + " dB,  " + Fixed(ms, 8, 3) + " ms ";
+    return "      Diff: " + RoomLevelText(hasSignal, db, 8) + " dB,  " + Fixed(ms, 8, 3) + " ms ";
 }
 
 std::string RevViewModel::TailLevelText() const {
@@ -228,9 +225,10 @@ std::string RevResultLine(double centre, const DecayBandResult& r) {
         return valid && r.hasEnergy ? FixedLeft(v, width, decimals) : Left("-", std::size_t(width));
     };
     std::string s = band ? " f=" + std::to_string(int(centre)) + "Hz, T60=" : " Wideband, T60=";
-    s += field(true, r.tUser, 6, 3) + "s (r=" + field(true, r.rUser, 5, 3) + "), EDT=" + field(true, r.edt, 6, 3) +
-         "s, C80=" + field(r.c80Valid, r.c80, 5, 2) + "dB, C50=" + field(r.c50Valid, r.c50, 5, 2) +
-         "dB, D50=" + field(r.d50Valid, r.d50, band ? 5 : 4, 1) + "%, Ts=" + field(true, r.ts, 6, 1) + "ms";
+    s += field(r.tUserValid, r.tUser, 6, 3) + "s (r=" + field(r.tUserValid, r.rUser, 5, 3) +
+         "), EDT=" + field(r.edtValid, r.edt, 6, 3) + "s, C80=" + field(r.c80Valid, r.c80, 5, 2) +
+         "dB, C50=" + field(r.c50Valid, r.c50, 5, 2) + "dB, D50=" + field(r.d50Valid, r.d50, band ? 5 : 4, 1) +
+         "%, Ts=" + field(r.tsValid, r.ts, 6, 1) + "ms";
     return s;
 }
 

@@ -23,7 +23,7 @@ public:
     // Energy, envelope and the decay curve of the whole record (no tail,
     // truncation); top 0, range 70, first 0, cursor 0, no marker. The next
     // SetPlotWidth sets the zoom to the whole record. Flat -100 dB curves for a
-    // record without energy above 1e-20.
+    // record without energy above 1e-20 (hasSignal false), which are not drawn.
     void SetData(const PirParams& header, const float* samples);
     // The plot's width in pixels, at every layout; at SetData's layout also
     // samplesPerPixel = n / width, 1 … 512.
@@ -41,6 +41,9 @@ public:
     double top = 0, range = 70;
     int samplesPerPixel = 64, first = 0, cursor = 0, marker = -1;
     bool timeInMs = true;
+    // Whether the record holds energy (EnergyHasSignal): without it the curves
+    // are neither drawn nor read (the read-outs' levels read "-").
+    bool hasSignal = false;
 
     int Count() const { return int(curve.size()); }
     int Width() const { return width_; }
@@ -82,8 +85,10 @@ public:
     // window's (TailLevelText) and gives false.
     bool Key(RevKey key, NavModifiers mods);
 
-    std::string CursorReadOut() const;  // "Cursor: %7.3f dB, " + "%8.3f ms  "
-    std::string DiffReadOut() const;    // "      Diff: %8.3f dB,  %8.3f ms "
+    // "Cursor: %7.3f dB, " + "%8.3f ms  " and "      Diff: %8.3f dB,  %8.3f ms ";
+    // the level as RoomLevelText puts it ("   -   " without signal).
+    std::string CursorReadOut() const;
+    std::string DiffReadOut() const;
     std::string TailLevelText() const;  // F11, from the cursor to the end of the envelope
     std::string TimeLabel(int sample) const;  // "%8.2f" ms or the sample index
 
@@ -97,8 +102,8 @@ private:
 // Noise-tail entry k of the window's combo: trunc(k·0.05·n); "Auto" (0) gives 0.
 int RevTailLength(int entry, int n);
 // The result line of a band (centre > 0) or of the wideband entry; a C80, C50
-// or D50 that is not measured, and every value of a record without signal,
-// shows "-".
+// or D50 that is not measured, a T60 (with its r), EDT or Ts that could not
+// be evaluated, and every value of a record without signal, shows "-".
 std::string RevResultLine(double centre, const DecayBandResult& r);
 // The band's entry of the log: marked computed and filled from the result.
 void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r);

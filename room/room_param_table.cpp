@@ -27,16 +27,17 @@ GridCells RoomParamCells(const CRevEstData& set) {
     struct Row {
         std::string label;
         const double* values;
-        const int* valid;  // null: every computed band's value is measured
+        const int* valid;    // null: every computed band's value is measured
+        const int* missing;  // null: every computed band's value was evaluated
         int decimals;
     };
     const Row rows[] = {
-        {"T30 (s)", set.t30, nullptr, 3},     {"rT30", set.rT30, nullptr, 3},
-        {"T20 (s)", set.t20, nullptr, 3},     {"rT20", set.rT20, nullptr, 3},
-        {userName, set.tUser, nullptr, 3},    {userR, set.rUser, nullptr, 3},
-        {"EDT (s)", set.edt, nullptr, 3},     {"C80 (dB)", set.c80, set.c80Valid, 2},
-        {"C50 (dB)", set.c50, set.c50Valid, 2}, {"D50 (%)", set.d50, set.d50Valid, 2},
-        {"Ts (ms)", set.ts, nullptr, 3},
+        {"T30 (s)", set.t30, nullptr, set.noT30, 3},        {"rT30", set.rT30, nullptr, set.noT30, 3},
+        {"T20 (s)", set.t20, nullptr, set.noT20, 3},        {"rT20", set.rT20, nullptr, set.noT20, 3},
+        {userName, set.tUser, nullptr, set.noTUser, 3},     {userR, set.rUser, nullptr, set.noTUser, 3},
+        {"EDT (s)", set.edt, nullptr, set.noEdt, 3},        {"C80 (dB)", set.c80, set.c80Valid, nullptr, 2},
+        {"C50 (dB)", set.c50, set.c50Valid, nullptr, 2},    {"D50 (%)", set.d50, set.d50Valid, nullptr, 2},
+        {"Ts (ms)", set.ts, nullptr, set.noTs, 3},
     };
 
     GridCells cells;
@@ -47,7 +48,7 @@ GridCells RoomParamCells(const CRevEstData& set) {
     for (const Row& r : rows) {
         std::vector<std::string> line{r.label};
         for (int b = first; b < bands; ++b) {
-            const bool shown = set.HasValues(b) && (!r.valid || r.valid[b]);
+            const bool shown = set.HasValues(b) && (!r.valid || r.valid[b]) && (!r.missing || !r.missing[b]);
             line.push_back(shown ? plat::FormatFixed(r.values[b], r.decimals) : kNotAvailable);
         }
         cells.push_back(std::move(line));

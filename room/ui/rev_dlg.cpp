@@ -174,9 +174,10 @@ void CRevDlg::RunIso(int command) {
 bool RunRevWindow(CPirView& view, int) {
     const auto* doc = dynamic_cast<const CVamDoc*>(view.GetDocument());
     if (!doc) return false;
-    // A response without signal draws flat curves and gives no value: why is
-    // said once, before the window opens, as the ISO 3382 commands say it.
-    SaySignalProblem(RoomSignalProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
+    // A response without signal, or without a decay to evaluate, gives no
+    // value: why is said once, before the window opens, as the ISO 3382
+    // commands say it.
+    SaySignalProblem(RoomDecayProblem(doc->params, doc->impulseResponse.data()), view.Canvas());
     CRevDlg dlg(view);
     dlg.ShowModal();
     return true;

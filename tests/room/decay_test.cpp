@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ TEST_P(ExponentialDecay, CurveTimesAndRatiosMatchClosedForms) {
     // Σ i·a^i / Σ a^i over [0, n).
     const long double sia = a * (1 - n * std::pow(a, n - 1) + (n - 1) * an) / ((1 - a) * (1 - a));
     const long double sa = (1 - an) / (1 - a);
-    EXPECT_NEAR(EnergyCentreTime(hd, e.data(), 0, n), double(1000 * sia / sa / fs), 1e-4 * t * 1000 / 13.8);
+    EXPECT_NEAR(EnergyCentreTime(hd, e.data(), 0, n).value_or(-1), double(1000 * sia / sa / fs),
+                1e-4 * t * 1000 / 13.8);
 
     SchroederIntegrate(e.data(), n, 0, kDecayTruncation);
     for (int i = 0; i < n; i += 997) {
@@ -65,10 +67,10 @@ TEST_P(ExponentialDecay, CurveTimesAndRatiosMatchClosedForms) {
         }
     }
     double r = 0;
-    const double t30 = DecayTimeFromRange(hd, e.data(), FirstBelow(e, -35), FirstBelow(e, -5), r);
+    const double t30 = DecayTimeFromRange(hd, e.data(), FirstBelow(e, -35), FirstBelow(e, -5), r).value_or(-1);
     EXPECT_NEAR(t30, t, 0.002 * t);
     EXPECT_LT(r, -0.9999);
-    EXPECT_NEAR(DecayEdt(hd, e.data(), 0), t, 0.002 * t);
+    EXPECT_NEAR(DecayEdt(hd, e.data(), 0).value_or(-1), t, 0.002 * t);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExponentialDecay,
@@ -95,7 +97,7 @@ TEST(EnergyRatios, TwoImpulsesOnBothSidesOfEachWindowEnd) {
         EXPECT_DOUBLE_EQ(EnergyC50(hd, e.data(), s), k < w50 ? 0.0 : -10 * std::log10(A));
         EXPECT_DOUBLE_EQ(EnergyC80(hd, e.data(), s), k < w80 ? 0.0 : -10 * std::log10(A));
         EXPECT_DOUBLE_EQ(EnergyD50(hd, e.data(), s), k < w50 ? 100.0 : 100.0 / (1 + A));
-        EXPECT_NEAR(EnergyCentreTime(hd, e.data(), s, n), 1000.0 * k / fs * A / (1 + A), 1e-9);
+        EXPECT_NEAR(EnergyCentreTime(hd, e.data(), s, n).value_or(-1), 1000.0 * k / fs * A / (1 + A), 1e-9);
     }
 }
 
@@ -110,25 +112,25 @@ TEST(EnergyRatios, WindowEdgesAndEmptyRecords) {
     EXPECT_EQ(EnergyC50(hd, e.data(), 150), 0.0);
     EXPECT_EQ(EnergyD50(hd, e.data(), 150), 1.0);
     EXPECT_NEAR(EnergyD50(hd, e.data(), 0), 25.0, 1e-12);
-    EXPECT_EQ(EnergyCentreTime(hd, e.data(), 10, 10), 0.0);
+    EXPECT_EQ(EnergyCentreTime(hd, e.data(), 10, 10), std::nullopt);
     std::vector<float> zero(n, 0.0f);
     EXPECT_EQ(EnergyD50(hd, zero.data(), 0), 100.0);
     EXPECT_EQ(EnergyC80(hd, zero.data(), 0), 0.0);
-    EXPECT_EQ(EnergyCentreTime(hd, zero.data(), 0, n), 0.0);
+    EXPECT_EQ(EnergyCentreTime(hd, zero.data(), 0, n), std::nullopt);
 }
 
-// A rate ≤ 0 or a count outside 1 … 262,144 gives 0 everywhere.
+// A rate ≤ 0 or a count outside 1 … 262,144 gives 0 everywhere, and no decay time or centre time.
 TEST(HeaderChecks, UnusableHeadersGiveZero) {
     std::vector<float> v(1000, 1.0f);
     for (int i = 0; i < 1000; ++i) v[i] = -0.01f * i;
     for (PirParams hd : {Header(0, 1000), Header(-48000, 1000), Header(48000, 0), Header(48000, 262145)}) {
         double r = 5;
-        EXPECT_EQ(DecayTimeFromRange(hd, v.data(), 0, 500, r), 0.0);
-        EXPECT_EQ(DecayEdt(hd, v.data(), 0), 0.0);
+        EXPECT_EQ(DecayTimeFromRange(hd, v.data(), 0, 500, r), std::nullopt);
+        EXPECT_EQ(DecayEdt(hd, v.data(), 0), std::nullopt);
         EXPECT_EQ(EnergyC80(hd, v.data(), 0), 0.0);
         EXPECT_EQ(EnergyC50(hd, v.data(), 0), 0.0);
         EXPECT_EQ(EnergyD50(hd, v.data(), 0), 0.0);
-        EXPECT_EQ(EnergyCentreTime(hd, v.data(), 0, 1000), 0.0);
+        EXPECT_EQ(EnergyCentreTime(hd, v.data(), 0, 1000), std::nullopt);
     }
 }
 
@@ -138,20 +140,20 @@ TEST(DecayTimes, RangeChecksAndFlatCurves) {
     std::vector<float> line(n), flat(n, -3.0f);
     for (int i = 0; i < n; ++i) line[i] = -0.1f * i;  // −100 dB/s: T = 0.6 s
     double r = 0;
-    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 100, 600, r), 0.6, 1e-6);
-    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 600, 100, r), 0.6, 1e-6);  // either order
-    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 100, n, r), 0.6, 1e-6);    // b may be n
+    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 100, 600, r).value_or(-1), 0.6, 1e-6);
+    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 600, 100, r).value_or(-1), 0.6, 1e-6);  // either order
+    EXPECT_NEAR(DecayTimeFromRange(hd, line.data(), 100, n, r).value_or(-1), 0.6, 1e-6);    // b may be n
     EXPECT_NEAR(r, -1.0, 1e-9);
     const struct {
         int a, b;
     } refused[] = {{-1, 10}, {n, 10}, {10, n + 1}, {10, -1}, {10, 11}, {10, 10}};
-    for (auto [a, b] : refused) EXPECT_EQ(DecayTimeFromRange(hd, line.data(), a, b, r), 0.0) << a << " " << b;
+    for (auto [a, b] : refused) EXPECT_EQ(DecayTimeFromRange(hd, line.data(), a, b, r), std::nullopt) << a << " " << b;
     // A flat range has no decay time (and r = 1: every value fits).
-    EXPECT_EQ(DecayTimeFromRange(hd, flat.data(), 0, 500, r), 0.0);
+    EXPECT_EQ(DecayTimeFromRange(hd, flat.data(), 0, 500, r), std::nullopt);
     EXPECT_EQ(r, 1.0);
-    EXPECT_EQ(DecayEdt(hd, flat.data(), 0), 0.0);
-    EXPECT_EQ(DecayEdt(hd, line.data(), -1), 0.0);
-    EXPECT_EQ(DecayEdt(hd, line.data(), n), 0.0);
+    EXPECT_EQ(DecayEdt(hd, flat.data(), 0), std::nullopt);
+    EXPECT_EQ(DecayEdt(hd, line.data(), -1), std::nullopt);
+    EXPECT_EQ(DecayEdt(hd, line.data(), n), std::nullopt);
 }
 
 TEST(DecayTimes, EdtStartsAtTheLastPointWithinOneDb) {
@@ -161,7 +163,7 @@ TEST(DecayTimes, EdtStartsAtTheLastPointWithinOneDb) {
     // last point within 1 dB (sample 60) over the next 10 dB.
     std::vector<float> c(n);
     for (int i = 0; i < n; ++i) c[i] = i < 50 ? 0.0f : -0.1f * (i - 50);
-    EXPECT_NEAR(DecayEdt(hd, c.data(), 0), 0.6, 1e-4);
+    EXPECT_NEAR(DecayEdt(hd, c.data(), 0).value_or(-1), 0.6, 1e-4);
 }
 
 // Least squares against the mean-centred form.

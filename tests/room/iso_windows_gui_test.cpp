@@ -29,6 +29,7 @@
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
 #include "tests/room/room_gui_support.h"
+#include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -251,6 +252,39 @@ TEST_F(IsoWindows, ASilentResponseShowsNoValueAndSaysSoOnce) {
         EXPECT_EQ(d.graph.model.ReadOut(), "Cursor:   500.0 Hz, - s");
     });
     EXPECT_EQ(said(), saidOnce);
+}
+
+// Records that hold no decay (an impulse at the last sample, 8 samples, 1
+// sample), silence by the room threshold (one sample of 1e-30, denormals
+// only), and DC or noise only, through Analysis > ISO 3382 table for 1/1
+// octave bands: a value that could not be evaluated reads " - ", and the
+// command says why once, before the table opens; DC and noise keep their
+// numbers and hear nothing.
+TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
+    for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
+        const std::vector<std::string> saidOnce = roomtest::SaidOf(r.kind);
+        Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
+            EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "before the window opened";
+            const wxGrid& g = *d.Grid();
+            ASSERT_EQ(g.GetNumberRows(), 13);
+            for (int row = 1; row < 12; ++row) {
+                const std::string name = g.GetCellValue(row, 0).utf8_string();
+                const bool decayRow = row <= 7 || row == 11;  // T30 … EDT, Ts
+                for (int c = 1; c < g.GetNumberCols(); ++c) {
+                    const std::string cell = g.GetCellValue(row, c).utf8_string();
+                    const std::string band = g.GetCellValue(0, c).utf8_string();
+                    const bool values = r.kind == roomtest::RecordKind::kValues;
+                    if (values && decayRow) EXPECT_NE(cell, " - ") << name << " " << band;
+                    if (!values && row <= 6) EXPECT_EQ(cell, " - ") << name << " " << band;
+                    EXPECT_NE(cell, "0.000") << name << " " << band;
+                }
+            }
+            EXPECT_EQ(g.GetCellValue(12, 1) == wxS(" - "), r.kind != roomtest::RecordKind::kValues) << "BR";
+        });
+        EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "said once only";
+    }
 }
 
 TEST_F(IsoWindows, ThirdOctaveItemsOpenTheirWindows) {

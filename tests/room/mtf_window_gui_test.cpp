@@ -67,6 +67,16 @@ struct MtfWindow : FrameFixture {
         return ran;
     }
 
+    // The band's item of the menu, then the right arrow: no curve, no read-out.
+    static void ExpectNoValueInBand(CMtfDlg& d, int k) {
+        wxCommandEvent band(wxEVT_MENU, CMtfDlg::BandId(k));
+        d.GetEventHandler()->ProcessEvent(band);
+        EXPECT_EQ(d.graph.model.centre, MtfModel::kBands[k]);
+        testgui::KeyDown(&d.graph, WXK_RIGHT);
+        EXPECT_FALSE(d.graph.model.HasCurve()) << k;
+        EXPECT_EQ(d.graph.model.ReadOut(), "") << k;
+    }
+
     // Curve pixels: the plot colour at (log10(k·df), m[k]) for a few bins of the curve.
     static void ExpectCurve(CMtfDlg& d, const std::string& png) {
         const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
@@ -137,12 +147,7 @@ TEST_F(MtfWindow, ASilentResponseSaysSoOnceAndShowsNoValue) {
         ASSERT_TRUE(d.HasGraph());
         const wxColour curve = ColorRefToWx(SorvGraphColorsGet()->plot1);
         for (int k : {2, 4}) {
-            wxCommandEvent band(wxEVT_MENU, CMtfDlg::BandId(k));
-            d.GetEventHandler()->ProcessEvent(band);
-            EXPECT_EQ(d.graph.model.centre, MtfModel::kBands[k]);
-            testgui::KeyDown(&d.graph, WXK_RIGHT);
-            EXPECT_FALSE(d.graph.model.HasCurve()) << k;
-            EXPECT_EQ(d.graph.model.ReadOut(), "") << k;
+            ExpectNoValueInBand(d, k);
             const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
             testgui::SavePng(wxBitmap(img), "mtf_silent_" + std::to_string(k));
             const wxRect plot = d.graph.LastLayout().plot;
@@ -151,6 +156,24 @@ TEST_F(MtfWindow, ASilentResponseSaysSoOnceAndShowsNoValue) {
         }
     }));
     EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+}
+
+// Records the other room windows call silent (one sample of 1e-30,
+// denormals only): the MTF command says so too, once, and no band reads a
+// value; the records with signal of the same table say nothing here.
+TEST_F(MtfWindow, NearSilentRecordsAreSilentHereToo) {
+    for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
+        const bool silent = r.kind == roomtest::RecordKind::kSilent;
+        ASSERT_TRUE(Open([&](CMtfDlg& d) {
+            EXPECT_EQ(roomtest::SaidTexts(), silent ? roomtest::kSaidNoSignal : std::vector<std::string>{})
+                << "said on opening";
+            if (!silent) return;
+            for (int k : {0, 2, 5}) ExpectNoValueInBand(d, k);
+        }));
+        EXPECT_EQ(testgui::RecordedBoxes().size(), silent ? 1u : 0u);
+    }
 }
 
 TEST_F(MtfWindow, TimeRecordGetsTheMessage) {

@@ -352,6 +352,7 @@ TEST(RevWindowRules, TailLengthResultLineAndLog) {
     r.d50 = 41.25;
     r.ts = 87.65;
     r.c80Valid = r.c50Valid = r.d50Valid = true;
+    r.tUserValid = r.t30Valid = r.t20Valid = r.edtValid = r.tsValid = true;
     EXPECT_EQ(RevResultLine(1000, r),
               Printf(" f=%dHz, T60=%-6.3fs (r=%-5.3f), EDT=%-6.3fs, C80=%-5.2fdB, C50=%-5.2fdB, D50=%-5.1f%%, "
                      "Ts=%-6.1fms",

@@ -26,6 +26,7 @@
 #include "shell/pir_view.h"
 #include "shell/ui/report_ctrl.h"
 #include "tests/room/room_gui_support.h"
+#include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
 
 namespace {
@@ -98,6 +99,38 @@ void ExpectCurves(CRevView& graph, const std::string& png) {
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no column where the envelope lies apart from the curve";
+}
+
+// The result line of the wideband entry without a value.
+const std::string kNoWidebandValue =
+    " Wideband, T60=-     s (r=-    ), EDT=-     s, C80=-    dB, C50=-    dB, D50=-   %, Ts=-     ms";
+
+// What T60 and Log give with the cursor at plot column 30 and the marker at
+// 200, set by the mouse: the result line, the log's column of the wideband
+// entry, and the messages said by T60 and before the log opened.
+struct T60AndLog {
+    std::string result;
+    std::vector<std::string> column, saidByT60, saidBefore;
+};
+T60AndLog RunT60AndLog(CRevDlg& d) {
+    T60AndLog run;
+    const wxRect plot = d.graph.LastLayout().plot;
+    testgui::Click(&d.graph, wxPoint(plot.x + 30, plot.y + plot.height / 2));
+    Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+    Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+    testgui::RecordedBoxes().clear();
+    Press(d, CRevDlg::kT60);
+    run.saidByT60 = roomtest::SaidTexts();
+    run.result = d.ResultText();
+    testgui::OnNextModal([&](wxDialog& g) {
+        run.saidBefore = roomtest::SaidTexts();
+        if (auto* report = dynamic_cast<CDlgGridReport*>(&g))
+            for (int r = 0; r < report->Grid()->GetNumberRows(); ++r)
+                run.column.push_back(report->Grid()->GetCellValue(r, 1).utf8_string());
+        g.EndModal(wxID_OK);
+    });
+    Press(d, CRevDlg::kLog);
+    return run;
 }
 
 TEST_F(RevWindow, DecayBandsT60LogAndIsoOverlays) {
@@ -223,32 +256,57 @@ TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
         EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoSignal) << "said on opening";
         ASSERT_TRUE(d.HasGraph());
         ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
-        const wxRect plot = d.graph.LastLayout().plot;
-        testgui::Click(&d.graph, wxPoint(plot.x + 30, plot.y + plot.height / 2));
-        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, plot.y + plot.height / 2));
-        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, plot.y + plot.height / 2));
-        testgui::RecordedBoxes().clear();
-        Press(d, CRevDlg::kT60);
-        EXPECT_TRUE(testgui::RecordedBoxes().empty());
-        EXPECT_EQ(d.ResultText(),
-                  " Wideband, T60=-     s (r=-    ), EDT=-     s, C80=-    dB, C50=-    dB, D50=-   %, Ts=-     ms");
+        const T60AndLog run = RunT60AndLog(d);
+        EXPECT_TRUE(run.saidByT60.empty());
+        EXPECT_EQ(run.result, kNoWidebandValue);
         ASSERT_EQ(d.Log().computed[0], 1);
-        // The log's column of the wideband entry, and the messages said before it opened.
-        std::vector<std::string> column, saidBefore;
-        testgui::OnNextModal([&](wxDialog& g) {
-            saidBefore = roomtest::SaidTexts();
-            if (auto* report = dynamic_cast<CDlgGridReport*>(&g))
-                for (int r = 0; r < report->Grid()->GetNumberRows(); ++r)
-                    column.push_back(report->Grid()->GetCellValue(r, 1).utf8_string());
-            g.EndModal(wxID_OK);
-        });
-        Press(d, CRevDlg::kLog);
-        EXPECT_EQ(saidBefore, roomtest::kSaidNoSignal);
+        EXPECT_EQ(run.saidBefore, roomtest::kSaidNoSignal);
         EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
-        ASSERT_EQ(column.size(), 13u);
-        EXPECT_EQ(column[0], "Wide");
-        for (std::size_t r = 1; r < 13; ++r) EXPECT_EQ(column[r], " - ") << "row " << r;
+        ASSERT_EQ(run.column.size(), 13u);
+        EXPECT_EQ(run.column[0], "Wide");
+        for (std::size_t r = 1; r < 13; ++r) EXPECT_EQ(run.column[r], " - ") << "row " << r;
     });
+}
+
+// The short and near-silent records through Analysis > Acoustical energy
+// decay: the command says once, before the window opens, that the record
+// holds no decay (or no signal); on silence no curve is drawn and the
+// cursor's level reads "-" as the ETC window's does. An impulse at the last
+// sample gives a T60 line without decay values, and its log says it once.
+TEST_F(RevWindow, RecordsWithoutADecaySaySoOnceAndReadNoValue) {
+    for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
+        const std::vector<std::string> saidOnce = roomtest::SaidOf(r.kind);
+        Open([&](CRevDlg& d) {
+            EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "said on opening";
+            ASSERT_TRUE(d.HasGraph());
+            ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+            const std::string cursor = d.graph.model.CursorReadOut();
+            if (r.kind == roomtest::RecordKind::kSilent) {
+                EXPECT_EQ(cursor.rfind("Cursor:    -    dB, ", 0), 0u) << cursor;
+                const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+                testgui::SavePng(wxBitmap(img), "rev_silent");
+                const wxRect plot = d.graph.LastLayout().plot;
+                for (const ColorRef colour : {SorvGraphColorsGet()->plot1, SorvGraphColorsGet()->plot2})
+                    EXPECT_EQ(testgui::CountColourNear(img.GetSubImage(plot), ColorRefToWx(colour), 8), 0)
+                        << "a curve was drawn";
+            } else {
+                EXPECT_EQ(cursor.find("-   "), std::string::npos) << cursor;
+            }
+            if (r.samples.size() < 4096 || r.kind != roomtest::RecordKind::kNoDecay) return;
+            // T60 between a cursor and a marker set by the mouse, then the log.
+            const T60AndLog run = RunT60AndLog(d);
+            EXPECT_TRUE(run.saidByT60.empty());
+            EXPECT_EQ(run.result, kNoWidebandValue);
+            EXPECT_EQ(run.saidBefore, roomtest::kSaidNoDecay);
+            EXPECT_EQ(testgui::RecordedBoxes().size(), 1u);
+            ASSERT_EQ(run.column.size(), 13u);
+            for (std::size_t row = 1; row < 8; ++row) EXPECT_EQ(run.column[row], " - ") << "row " << row;
+            EXPECT_EQ(run.column[11], " - ") << "Ts";
+        });
+        EXPECT_EQ(testgui::RecordedBoxes().size(), r.kind == roomtest::RecordKind::kValues ? 0u : 1u);
+    }
 }
 
 // The log of a response with signal before its four BR bands (125 to 1000 Hz)

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <unistd.h>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include "platform/numbers.h"
 #include "room/ac_par_graph_model.h"
+#include "room/mtf.h"
 #include "room/rev_view_model.h"
 #include "shell/core/sorv_records.h"
 #include "shell/ui/graph_colors.h"
@@ -237,6 +240,116 @@ TEST(RoomParamTable, ASilentResponseShowsNoValueAndSaysSoOnce) {
     EXPECT_NE(measured[1][1], " - ");
     EXPECT_NE(measured[12][1], " - ");
     EXPECT_TRUE(AcParGraphModel::Available(set, kAcT30, 3));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Said(const char* text) { return text ? text : "(nothing)"; }
+
+// Records that hold no decay, silence by the room windows' threshold, and DC
+// or noise only: the octave table shows " - " for every value that could not
+// be evaluated (BR with them), the set says so once as it says silence, the
+// energy decay command says the same of the record, and the MTF window calls
+// silent what the others call silent. DC and noise keep every number.
+TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
+    const char* const decayRows[] = {"T30 (s)", "rT30", "T20 (s)", "rT20", "T10 (s)", "rT10 ", "EDT (s)", "Ts (ms)"};
+    for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
+        SCOPED_TRACE(r.name);
+        const PirParams header = roomtest::Header(48000, int(r.samples.size()));
+        const float* x = r.samples.data();
+        const char* said = r.kind == roomtest::RecordKind::kNoDecay  ? kRoomNoDecayText
+                           : r.kind == roomtest::RecordKind::kSilent ? kRoomNoSignalText
+                                                                     : nullptr;
+        const bool silent = r.kind == roomtest::RecordKind::kSilent;
+        CRevEstData set;
+        set.SetBands(1, 1);
+        ASSERT_TRUE(set.Estimate(x, header));
+        EXPECT_EQ(Said(RevEstSignalProblem(set)), Said(said));
+        EXPECT_EQ(Said(RoomDecayProblem(header, x)), Said(said));
+        EXPECT_EQ(Said(RoomSignalProblem(header, x)), Said(silent ? kRoomNoSignalText : nullptr));
+        EXPECT_EQ(Said(MtfSignalProblem(MtfSourceOf(header, x, false))), Said(silent ? kRoomNoSignalText : nullptr));
+        EXPECT_EQ(Said(MtfSignalProblem(MtfSourceOf(header, x, true))), Said(silent ? kRoomNoSignalText : nullptr));
+
+        const GridCells cells = RoomParamCells(set);
+        ASSERT_EQ(cells.size(), 13u);
+        int dashes = 0;
+        for (std::size_t row = 1; row < 12; ++row) {
+            const bool decayRow = std::find(std::begin(decayRows), std::end(decayRows), cells[row][0]) !=
+                                  std::end(decayRows);
+            for (std::size_t c = 1; c < cells[row].size(); ++c) {
+                const std::string& cell = cells[row][c];
+                double v = 0;
+                // A value is a number or " - ", never a stand-in shown as a number.
+                EXPECT_TRUE(cell == " - " || plat::ParseDouble(cell, v)) << cell;
+                dashes += cell == " - ";
+                if (r.kind == roomtest::RecordKind::kValues && decayRow)
+                    EXPECT_NE(cell, " - ") << cells[row][0] << " " << cells[0][c];
+                // No decay range is reached in any band: T30, T20 and T10 read " - ".
+                if (r.kind != roomtest::RecordKind::kValues && row <= 6)
+                    EXPECT_EQ(cell, " - ") << cells[row][0] << " " << cells[0][c];
+            }
+        }
+        EXPECT_EQ(cells[12][1] == " - ", r.kind != roomtest::RecordKind::kValues) << "BR " << cells[12][1];
+        // The parameter graph leaves out what the table does not show.
+        for (int type = kAcT30; type <= kAcTs; ++type)
+            for (int b = 1; b < set.bandCount; ++b) {
+                if (type <= kAcT10 && r.kind != roomtest::RecordKind::kValues)
+                    EXPECT_FALSE(AcParGraphModel::Available(set, type, b)) << type << " " << b;
+                if (r.kind == roomtest::RecordKind::kValues)
+                    EXPECT_TRUE(AcParGraphModel::Available(set, type, b) || type == kAcC80 || type == kAcC50)
+                        << type << " " << b;
+            }
+        if (r.kind != roomtest::RecordKind::kValues) {
+            EXPECT_GT(dashes, 6 * 8);
+            // The clipboard text and the CSV export carry the same " - ".
+            const std::string clip = RoomParamClipboardText(set), csv = GridCsvText(cells, true);
+            EXPECT_EQ(clip.find("0.000"), std::string::npos) << clip;
+            EXPECT_NE(csv.find("125, - , - , - , - , - , - ,"), std::string::npos) << csv;
+        }
+    }
+}
+
+// The energy decay window on those records: between cursor and marker a
+// record without a decay gives a result line without decay values; on
+// silence the curves are not drawn and the read-outs' levels read "-", as
+// the ETC window's cursor does.
+TEST(RoomParamTable, TheEnergyDecayWindowReadsNoValueWithoutADecay) {
+    const auto records = roomtest::ShortRecords();
+    const roomtest::ShortRecord& last = records[0];
+    ASSERT_EQ(std::string(last.name), "an impulse at the last sample");
+    const PirParams header = roomtest::Header(48000, int(last.samples.size()));
+    RevViewModel decay;
+    decay.SetData(header, last.samples.data());
+    EXPECT_TRUE(decay.hasSignal);
+    decay.cursor = 100;
+    decay.marker = 2000;
+    decay.Compute(last.samples.data());
+    EXPECT_EQ(RevResultLine(0, decay.result),
+              " Wideband, T60=-     s (r=-    ), EDT=-     s, C80=-    dB, C50=-    dB, D50=-   %, Ts=-     ms");
+    EXPECT_FALSE(decay.result.DecayEvaluated());
+    CRevEstData log;
+    RevLogInit(log);
+    RevLogStore(log, 0, decay.result);
+    EXPECT_STREQ(RevEstSignalProblem(log), kRoomNoDecayText);
+
+    for (const roomtest::ShortRecord& r : records) {
+        if (r.kind != roomtest::RecordKind::kSilent) continue;
+        SCOPED_TRACE(r.name);
+        RevViewModel silent;
+        silent.SetData(roomtest::Header(48000, int(r.samples.size())), r.samples.data());
+        EXPECT_FALSE(silent.hasSignal);
+        silent.cursor = 48;
+        EXPECT_EQ(silent.CursorReadOut(), "Cursor:    -    dB,    1.000 ms  ");
+        silent.marker = 96;
+        EXPECT_EQ(silent.DiffReadOut(), "      Diff:     -    dB,     1.000 ms ");
+    }
+    // With signal the level is read as before.
+    RevViewModel withSignal;
+    withSignal.SetData(header, last.samples.data());
+    withSignal.cursor = 48;
+    EXPECT_EQ(withSignal.CursorReadOut(), "Cursor:   0.000 dB,    1.000 ms  ");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,37 @@ inline std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(text.substr(at, e - at));
     EXPECT_EQ(at, text.size()) << "every line ends in CR LF";
     return lines;
+}
+
+// Records that hold no decay to evaluate, and two that do: what the room
+// windows make of each. kind: what the windows say of it.
+enum class RecordKind { kNoDecay, kSilent, kValues };
+struct ShortRecord {
+    const char* name;
+    std::vector<float> samples;
+    RecordKind kind;
+};
+// At 48 kHz: an impulse at the last of 32,768 samples, an impulse at the
+// first of 8 samples, one sample; one sample of 1e-30 in 32,768 and denormals
+// only (silence to every room window); DC only and white noise only, which
+// hold signal and keep the numbers the formulas give.
+inline std::vector<ShortRecord> ShortRecords() {
+    constexpr int n = 32768;
+    std::vector<float> last(n, 0.0f), tiny(n, 0.0f), denormal(n), dc(n, 0.5f), noise(n), eight(8, 0.0f);
+    last[n - 1] = 1.0f;
+    tiny[300] = 1e-30f;
+    for (int i = 0; i < n; ++i) denormal[std::size_t(i)] = (i % 2 ? -1.0f : 1.0f) * 1e-40f * float(1 + i % 7);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> g(0.0f, 0.3f);
+    for (float& v : noise) v = g(rng);
+    eight[0] = 1.0f;
+    return {{"an impulse at the last sample", last, RecordKind::kNoDecay},
+            {"8 samples", eight, RecordKind::kNoDecay},
+            {"1 sample", {1.0f}, RecordKind::kNoDecay},
+            {"one sample of 1e-30", tiny, RecordKind::kSilent},
+            {"denormals only", denormal, RecordKind::kSilent},
+            {"DC only", dc, RecordKind::kValues},
+            {"noise only", noise, RecordKind::kValues}};
 }
 
 // A folder of the test's own, removed with everything in it.

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -379,6 +380,8 @@ struct DragCase {
     int x = 0, y = 0;         // the press, in that window (the default window sizes)
     int end = 0;              // 0: Ctrl+Q typed into the main window; else the signal sent
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.program << ", " << c.state; }
 
 class ProgramsDragHeld : public ::testing::TestWithParam<DragCase> {};
 

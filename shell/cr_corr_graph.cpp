@@ -6,6 +6,7 @@
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
 
+#include "platform/mouse_capture.h"
 #include "platform/ui.h"
 #include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_fonts.h"
@@ -17,7 +18,7 @@ CCrCorrGraph::CCrCorrGraph() : GraphWindow("CorrCtrlClass") {
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
                       wxEVT_LEFT_DCLICK, wxEVT_MOTION})
         Bind(type, &CCrCorrGraph::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { pointer_.CaptureLost(); });
+    plat::PrepareMouseCapture(*this, [this] { pointer_.CaptureLost(); });
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "shell/core/pir_params.h"
 #include "shell/core/sorv_records.h"
@@ -47,7 +48,7 @@ public:
             Bind(type, [this](wxMouseEvent& e) {
                 if (view_) view_->OnMouse(e);
             });
-        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        plat::PrepareMouseCapture(*this, [this] {
             if (view_) view_->pointer.CaptureLost();
         });
     }

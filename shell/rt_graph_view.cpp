@@ -6,6 +6,7 @@
 
 #include "audio/wave_device.h"
 #include "dsp/bands.h"
+#include "platform/mouse_capture.h"
 #include "shell/core/sorv_records.h"
 
 void RtGraphView::ApplyBwPalette() {
@@ -24,7 +25,7 @@ void RtGraphView::BindInput(wxWindow* canvas) {
     canvas->Bind(wxEVT_MOUSEWHEEL, &RtGraphView::OnWheel, this);
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_MOTION})
         canvas->Bind(type, &RtGraphView::OnMouse, this);
-    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
+    plat::PrepareMouseCapture(*canvas, [this] { dragging = false; });
 }
 
 void RtGraphView::OnKey(wxKeyEvent& e) {
@@ -82,7 +83,7 @@ void RtGraphView::OnMouse(wxMouseEvent& e) {
         if (!inPlot || dragging) return;
         if (canvas) {
             canvas->SetFocus();
-            if (!canvas->HasCapture()) canvas->CaptureMouse();
+            plat::TakeMouseCapture(*canvas);
         }
         dragging = true;
         PickAt(p.x);
@@ -90,7 +91,7 @@ void RtGraphView::OnMouse(wxMouseEvent& e) {
         if (dragging && inPlot) PickAt(p.x);
     } else if (e.LeftUp()) {
         dragging = false;
-        if (canvas && canvas->HasCapture()) canvas->ReleaseMouse();
+        if (canvas) plat::ReleaseMouseCapture(*canvas);
     } else if (e.RightDown()) {
         InputRightClick(p);
     }

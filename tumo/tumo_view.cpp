@@ -10,6 +10,7 @@
 #include <wx/dcclient.h>
 
 #include "platform/message_box.h"
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "res/tumo/tumo_ids.h"
 #include "shell/ui/color_dlg.h"
@@ -55,7 +56,7 @@ public:
             if (dragging_ && e.LeftIsDown()) view_->CursorToPixel(e.GetX());
         });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { EndDrag(); });
-        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+        plat::PrepareMouseCapture(*this, [this] { dragging_ = false; });
         Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { view_->GraphSetup(); });
     }
     bool painting = false;
@@ -98,12 +99,12 @@ private:
         if (e.GetX() < p.left || e.GetX() > p.right || e.GetY() < p.top || e.GetY() > p.bottom) return;
         SetFocus();
         dragging_ = true;
-        if (!HasCapture()) CaptureMouse();
+        plat::TakeMouseCapture(*this);
         view_->CursorToPixel(e.GetX());
     }
     void EndDrag() {
         dragging_ = false;
-        if (HasCapture()) ReleaseMouse();
+        plat::ReleaseMouseCapture(*this);
     }
 
     CTumoView* view_;

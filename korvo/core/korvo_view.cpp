@@ -16,6 +16,7 @@
 #include "korvo/core/korvo_main_frame.h"
 #include "korvo/core/korvo_ui_util.h"
 #include "korvo/core/korvo_view_par_dlg.h"
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "res/korvo/korvo_ids.h"
 #include "shell/ui/command_ids.h"
@@ -71,7 +72,7 @@ public:
             if (dragging_ && e.LeftIsDown() && view_->Plot().Contains(e.GetPosition())) Move(e.GetX());
         });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { EndDrag(); });
-        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+        plat::PrepareMouseCapture(*this, [this] { dragging_ = false; });
         Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { view_->GraphSetup(); });
     }
 
@@ -105,7 +106,7 @@ private:
         if (!view_->Plot().Contains(e.GetPosition())) return;
         SetFocus();
         dragging_ = true;
-        if (!HasCapture()) CaptureMouse();
+        plat::TakeMouseCapture(*this);
         Move(e.GetX());
     }
     void Move(int x) {
@@ -113,7 +114,7 @@ private:
     }
     void EndDrag() {
         dragging_ = false;
-        if (HasCapture()) ReleaseMouse();
+        plat::ReleaseMouseCapture(*this);
     }
 
     CKorvoView* view_;

@@ -6,6 +6,7 @@
 #include <wx/dc.h>
 
 #include "meters/spl_history.h"
+#include "platform/mouse_capture.h"
 #include "shell/ui/graph_helpers.h"
 
 namespace {
@@ -27,6 +28,7 @@ CSplView::CSplView(SplMeterParams& settings) : GraphWindow("SplHistCtrlClass"), 
     Bind(wxEVT_MOTION, &CSplView::OnMove, this);
     Bind(wxEVT_LEFT_UP, &CSplView::OnUp, this);
     Bind(wxEVT_RIGHT_UP, &CSplView::OnUp, this);
+    plat::PrepareMouseCapture(*this, [this] { mouseMode_ = 0; });
 }
 
 void CSplView::UpdateFromParams() {
@@ -237,7 +239,7 @@ void CSplView::OnWheelEvent(wxMouseEvent& e) {
 void CSplView::OnLeft(wxMouseEvent& e) {
     if (logging || !model.history) return;
     SetFocus();
-    if (!HasCapture()) CaptureMouse();
+    plat::TakeMouseCapture(*this);
     const wxPoint p = e.GetPosition();
     if (layout_.plot.Contains(p)) {
         mouseMode_ = 1;
@@ -256,7 +258,7 @@ void CSplView::OnRight(wxMouseEvent& e) {
     if (mouseMode_ != 0 || !model.history) return;
     if (layout_.plot.Contains(p)) {
         SetFocus();
-        if (!HasCapture()) CaptureMouse();
+        plat::TakeMouseCapture(*this);
         mouseMode_ = 4;
         model.history->SetMarkerTime(TimeAt(p.x));
         Refresh(false);
@@ -292,6 +294,6 @@ void CSplView::OnMove(wxMouseEvent& e) {
 
 void CSplView::OnUp(wxMouseEvent& e) {
     mouseMode_ = 0;
-    if (HasCapture()) ReleaseMouse();
+    plat::ReleaseMouseCapture(*this);
     e.Skip();
 }

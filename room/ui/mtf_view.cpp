@@ -4,6 +4,7 @@
 
 #include <wx/dc.h>
 
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "room/ui/graph_view.h"
 #include "shell/ui/graph_colors.h"
@@ -19,7 +20,7 @@ CMtfView::CMtfView() : GraphWindow(kWindowClass) {
     // Bound after the base's handlers, so these come first and end the event.
     Bind(wxEVT_KEY_DOWN, &CMtfView::OnKey, this);
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_MOTION}) Bind(type, &CMtfView::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging_ = false; });
+    plat::PrepareMouseCapture(*this, [this] { dragging_ = false; });
     Bind(wxEVT_RIGHT_DOWN, [](wxMouseEvent&) {});
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
@@ -149,10 +150,10 @@ void CMtfView::OnMouse(wxMouseEvent& event) {
         if (dragging_ || !inPlot) return;
         SetFocus();
         dragging_ = true;
-        if (!HasCapture()) CaptureMouse();
+        plat::TakeMouseCapture(*this);
     } else if (event.LeftUp()) {
         dragging_ = false;
-        if (HasCapture()) ReleaseMouse();
+        plat::ReleaseMouseCapture(*this);
         return;
     } else if (!dragging_ || !inPlot) {
         return;

@@ -5,6 +5,7 @@
 #include <wx/dc.h>
 
 #include "platform/message_box.h"
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "room/ui/graph_view.h"
 #include "shell/trace/sample_trace.h"
@@ -22,7 +23,7 @@ CRevView::CRevView() : GraphWindow(kWindowClass) {
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
                       wxEVT_RIGHT_DCLICK, wxEVT_MOTION})
         Bind(type, &CRevView::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { drag_ = Drag::kNone; });
+    plat::PrepareMouseCapture(*this, [this] { drag_ = Drag::kNone; });
 }
 
 void CRevView::SetData(const PirParams& header, const float* samples) {
@@ -139,7 +140,7 @@ void CRevView::OnMouse(wxMouseEvent& event) {
     const auto type = event.GetEventType();
     const auto capture = [this] {
         SetFocus();
-        if (!HasCapture()) CaptureMouse();
+        plat::TakeMouseCapture(*this);
     };
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
         if (drag_ != Drag::kNone) return;
@@ -179,7 +180,7 @@ void CRevView::OnMouse(wxMouseEvent& event) {
     }
     if (type == wxEVT_LEFT_UP || type == wxEVT_RIGHT_UP) {
         drag_ = Drag::kNone;
-        if (HasCapture()) ReleaseMouse();
+        plat::ReleaseMouseCapture(*this);
         return;
     }
     if (type != wxEVT_MOTION || drag_ == Drag::kNone) return;

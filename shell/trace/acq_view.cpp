@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 
 #include "platform/files.h"
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "shell/core/acq_record.h"
@@ -26,7 +27,7 @@ CAcqView::CAcqView(AcqViewRules r) : GraphWindow("AcqCtrlClass"), rules(r) {
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
                       wxEVT_LEFT_DCLICK, wxEVT_MOTION})
         Bind(type, &CAcqView::OnMouse, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { pointer_.CaptureLost(); });
+    plat::PrepareMouseCapture(*this, [this] { pointer_.CaptureLost(); });
     Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }

@@ -5,6 +5,7 @@
 
 #include <wx/window.h>
 
+#include "platform/mouse_capture.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -242,11 +243,11 @@ TracePointer::Action TracePointer::Handle(const wxMouseEvent& event, wxWindow* w
     auto capture = [window] {
         if (window) {
             window->SetFocus();
-            if (!window->HasCapture()) window->CaptureMouse();
+            plat::TakeMouseCapture(*window);
         }
     };
     auto release = [window] {
-        if (window && window->HasCapture()) window->ReleaseMouse();
+        if (window) plat::ReleaseMouseCapture(*window);
     };
     if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
         if (dragMode != 0) return Action::kNone;
@@ -353,7 +354,7 @@ void BindTraceEvents(GraphWindow& graph, TracePointer& pointer, PirNavigation& n
     for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK,
                       wxEVT_LEFT_DCLICK, wxEVT_MOTION})
         graph.Bind(type, onMouse);
-    graph.Bind(wxEVT_MOUSE_CAPTURE_LOST, [&pointer](wxMouseCaptureLostEvent&) { pointer.CaptureLost(); });
+    plat::PrepareMouseCapture(graph, [&pointer] { pointer.CaptureLost(); });
     graph.Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
     graph.Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
 }

@@ -1,4 +1,5 @@
 #include "shell/ui/arrow_spin.h"
+#include "platform/mouse_capture.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ ArrowSpin::ArrowSpin(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     Bind(wxEVT_LEFT_DOWN, &ArrowSpin::OnDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ArrowSpin::OnDown, this);
     Bind(wxEVT_LEFT_UP, &ArrowSpin::OnUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    plat::PrepareMouseCapture(*this, [this] {
         repeat_.Stop();
         pressed_ = 0;
         Refresh();
@@ -87,7 +88,7 @@ void ArrowSpin::OnDown(wxMouseEvent& event) {
     if (!IsEnabled()) return;
     if (AcceptsFocus()) SetFocus();
     pressed_ = HalfAt(event.GetPosition());
-    if (!HasCapture()) CaptureMouse();
+    plat::TakeMouseCapture(*this);
     Refresh();
     Step(pressed_ > 0);
     repeat_.StartOnce(kFirstRepeatMs);
@@ -95,7 +96,7 @@ void ArrowSpin::OnDown(wxMouseEvent& event) {
 
 void ArrowSpin::OnUp(wxMouseEvent&) {
     repeat_.Stop();
-    if (HasCapture()) ReleaseMouse();
+    plat::ReleaseMouseCapture(*this);
     pressed_ = 0;
     Refresh();
 }

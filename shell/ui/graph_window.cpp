@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include "platform/mouse_capture.h"
 #include "shell/ui/graph_fonts.h"
 #include "shell/ui/mem_dc.h"
 
@@ -82,12 +83,8 @@ GraphWindow::GraphWindow(const char* windowClassName)
     Bind(wxEVT_LEFT_DOWN, &GraphWindow::OnLeftDown, this);
     Bind(wxEVT_MOTION, &GraphWindow::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &GraphWindow::OnLeftUp, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &GraphWindow::OnCaptureLost, this);
+    plat::PrepareMouseCapture(*this, [this] { dragging = false; });
     Bind(wxEVT_CONTEXT_MENU, &GraphWindow::OnContextMenu, this);
-}
-
-GraphWindow::~GraphWindow() {
-    if (GetHandle() && HasCapture()) ReleaseMouse();
 }
 
 bool GraphWindow::CreateOnDlgItem(int id, wxWindow* dialog) {
@@ -386,7 +383,7 @@ void GraphWindow::OnLeftDown(wxMouseEvent& event) {
     }
     SetFocus();
     dragging = true;
-    if (!HasCapture()) CaptureMouse();
+    plat::TakeMouseCapture(*this);
     const int i = CursorFromPoint(event.GetPosition());
     if (i >= 0) {
         cursor = i;
@@ -405,11 +402,9 @@ void GraphWindow::OnMotion(wxMouseEvent& event) {
 
 void GraphWindow::OnLeftUp(wxMouseEvent& event) {
     dragging = false;
-    if (HasCapture()) ReleaseMouse();
+    plat::ReleaseMouseCapture(*this);
     event.Skip();
 }
-
-void GraphWindow::OnCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
 
 void GraphWindow::OnContextMenu(wxContextMenuEvent&) { OnSetupRequest(); }
 

@@ -73,7 +73,6 @@ public:
     };
 
     explicit GraphWindow(const char* windowClassName);
-    ~GraphWindow() override;
 
     // Records the window class name once per process; true.
     static bool RegisterWindowClass(const char* name);
@@ -168,7 +167,6 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void ApplyScheme(bool bw);
     void DrawFooter(wxDC& dc, const wxRect& area, int lineHeight, const std::string& caption,

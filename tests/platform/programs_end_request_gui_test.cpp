@@ -10,7 +10,8 @@
 // question whether to replace a file over Save As, a pop-up menu. Each state
 // is reached with keys and clicks through the display server; no page goes to
 // a printer (the print server named to the programs is a socket that is not
-// there).
+// there). And a drag still held, the mouse button down over a graph or an
+// arrow button, when File > Exit's key or a signal ends the program.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <regex>
 #include <string>
@@ -362,6 +365,88 @@ INSTANTIATE_TEST_SUITE_P(
                                               {"^Linearity Function", {"click:20,10"}, "[POPUP_MENU]"}}},
                                    SIGTERM}),
     CaseName);
+
+// A drag still held when the program ends: the first button pressed with the
+// real pointer over a graph (or on an arrow button), moved a little and kept
+// down, then File > Exit by its key or a signal. The window holding the mouse
+// is destroyed with the button down; the program ends with exit code 0, no
+// assertion on its standard error and its settings written. One row per kind
+// of window that captures the mouse, each way of ending at least once.
+struct DragCase {
+    const char* program;
+    const char* state;
+    std::vector<Step> steps;  // before the press
+    std::string window;       // the window pressed in (kMain: the main window)
+    int x = 0, y = 0;         // the press, in that window (the default window sizes)
+    int end = 0;              // 0: Ctrl+Q typed into the main window; else the signal sent
+};
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.program << ", " << c.state; }
+
+class ProgramsDragHeld : public ::testing::TestWithParam<DragCase> {};
+
+// The button held through xdotool is let go however the case ends.
+struct ButtonHeld {
+    ~ButtonHeld() { testprog::ReleaseButton(); }
+};
+
+TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const DragCase& c = GetParam();
+    const fs::path root = NewRoot("drag-held");
+    fs::create_directories(root);
+    const fs::path errors = root / "stderr.txt";
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
+                                             {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, c.program);
+    bool reached = !main.empty() && Reach(pid, main, c.steps, root);
+    const std::string window = c.window.empty() ? main : testprog::FindWindow(pid, c.window, 30000);
+    ButtonHeld held;
+    reached = reached && !window.empty() && testprog::PressAndDragAt(window, c.x, c.y);
+    EXPECT_TRUE(reached) << c.state << " was not reached";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int status = -1;
+    if (c.end == 0) {
+        testprog::TypeKeys(main, {"ctrl+q"});
+        status = testprog::WaitForEnd(pid, kEndMs);
+        if (status == -1) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } else {
+        status = testprog::SignalAndWait(pid, c.end, kEndMs);
+    }
+    ExpectEndedWithSettings(status, c.program, root);
+    std::ifstream in(errors);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed"))) << log;
+    fs::remove_all(root);
+}
+
+std::string DragCaseName(const ::testing::TestParamInfo<DragCase>& i) {
+    std::string name = std::string(i.param.program) + "_";
+    for (char ch : std::string(i.param.state))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    const int end = i.param.end;
+    return name + (end == 0 ? "_CtrlQ" : end == SIGTERM ? "_SIGTERM" : end == SIGINT ? "_SIGINT" : "_SIGHUP");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ProgramsDragHeld,
+    ::testing::Values(
+        // The plots' middles: Tumo's window is 820 x 600, Korvo's 860 x 620,
+        // Sorv's 900 x 650 at their first start.
+        DragCase{"Tumo", "the impedance graph", {}, kMain, 350, 340, 0},
+        DragCase{"Korvo", "the response graph", {}, kMain, 350, 350, SIGTERM},
+        DragCase{"Sorv", "the impulse-response view", {}, kMain, 400, 360, 0},
+        // Mode > Spectrum analyzer.
+        DragCase{"Sorv", "the spectrum analyser", {{kMain, {"alt+m", "a"}, ""}}, kMain, 390, 360, SIGINT},
+        // Tools > Integrating SPL meter: the upper arrow of its logging hours,
+        // stepping while held.
+        DragCase{"Sorv", "an arrow button of the SPL meter", {{kMain, {"alt+t", "i"}, "^SPL meter"}}, "^SPL meter",
+                 61, 135, SIGHUP}),
+    DragCaseName);
 
 // A settings file that is a named pipe: nothing opens it to read, the program
 // ends within its bound, and the settings are written as for a damaged file

@@ -403,4 +403,21 @@ ModalFace ShowModalAndRead(wxDialog& dlg) {
     return face;
 }
 
+namespace {
+std::vector<std::string>& FailedAssertions() {
+    static std::vector<std::string> failed;
+    return failed;
+}
+void NoteAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+    FailedAssertions().push_back(file.utf8_string() + "(" + std::to_string(line) + "): " + cond.utf8_string() + ": " +
+                                 msg.utf8_string());
+}
+}  // namespace
+
+NotedAssertions::NotedAssertions() : previous_(wxSetAssertHandler(&NoteAssertion)) { FailedAssertions().clear(); }
+
+NotedAssertions::~NotedAssertions() { wxSetAssertHandler(previous_); }
+
+const std::vector<std::string>& NotedAssertions::Failed() const { return FailedAssertions(); }
+
 }  // namespace testgui

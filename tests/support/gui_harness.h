@@ -120,6 +120,22 @@ private:
     std::string kept_;
 };
 
+// While it lives, the toolkit's failed assertions are noted here instead of
+// reaching the application (whose handler shows them and can stop the
+// program); the handler before it is put back at its end.
+class NotedAssertions {
+public:
+    NotedAssertions();
+    ~NotedAssertions();
+    NotedAssertions(const NotedAssertions&) = delete;
+    NotedAssertions& operator=(const NotedAssertions&) = delete;
+    // Each as "file(line): condition: message", in order.
+    const std::vector<std::string>& Failed() const;
+
+private:
+    wxAssertHandler_t previous_;
+};
+
 // A fresh folder for profiles and files of one test; removed at the end.
 class TempDir {
 public:

@@ -64,18 +64,25 @@ inline std::vector<std::string> ProgramEnvironment(const std::filesystem::path& 
 }
 
 // Starts exe with ProgramEnvironment(configRoot, extraEnv); its pid, -1 when
-// it could not be started.
+// it could not be started. With `errorLog`, what the program writes on its
+// standard error goes to that file instead.
 inline pid_t StartProgram(const std::filesystem::path& exe, const std::filesystem::path& configRoot,
-                          const std::vector<std::string>& extraEnv = {}) {
+                          const std::vector<std::string>& extraEnv = {},
+                          const std::filesystem::path& errorLog = {}) {
     std::vector<std::string> env = ProgramEnvironment(configRoot, extraEnv);
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string path = exe.string();
     char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorLog.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
 }
 
 // The wait status of the program once it ended, or -1 when it still runs
@@ -213,6 +220,24 @@ inline bool ClickAt(const std::string& window, int x, int y) {
                            "click", "1", "getmouselocation"})
                 .empty();
 }
+
+// The first mouse button pressed at (x, y) in a window and the pointer moved a
+// few pixels with it held, as a user starts a drag; the button stays down
+// until ReleaseButton. False when xdotool failed.
+inline bool PressAndDragAt(const std::string& window, int x, int y) {
+    if (CommandOutput({"xdotool", "getmouselocation"}).rfind("x:0 y:0 ", 0) != 0)
+        CommandOutput({"xdotool", "mousemove", "--sync", "0", "0"});
+    if (CommandOutput({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y),
+                       "mousedown", "1", "getmouselocation"})
+            .empty())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return !CommandOutput({"xdotool", "mousemove_relative", "--sync", "12", "0", "getmouselocation"}).empty();
+}
+
+// Lets go of the first mouse button (the display keeps it down for the next
+// program otherwise).
+inline void ReleaseButton() { CommandOutput({"xdotool", "mouseup", "1", "getmouselocation"}); }
 
 // Sends `sig` and waits for the end: the wait status, or -1 when the program
 // still runs after limitMs (it is then killed).

@@ -23,19 +23,14 @@ namespace {
 
 constexpr int kWindowMs = 30000;
 
-// Sorv started with its printing sent to `server`, in Mode > Single channel -
-// frequency response; ended (and the folder removed) with the object.
+// Sorv started with its printing sent to `server`; ended with the object.
 class Sorv {
 public:
     Sorv(const fs::path& root, const testprint::PrintServer& server)
-        : root_(root), pid_(testprog::StartProgram(fs::path(SORV_BIN_DIR) / "sorv", root, {server.Environment()})) {
+        : pid_(testprog::StartProgram(fs::path(SORV_BIN_DIR) / "sorv", root, {server.Environment()})) {
         if (pid_ > 0 && testprog::WaitUntilTerminateIsCaught(pid_, testprog::kReadyWaitMs))
             main_ = testprog::FindWindow(pid_, " - Sorv$", testprog::kReadyWaitMs);
-        if (!main_.empty()) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            testprog::TypeKeys(main_, {"alt+m", "s"});  // Mode > Single channel - frequency response
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+        if (!main_.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     ~Sorv() {
         if (pid_ > 0) testprog::TerminateAndWait(pid_);
@@ -45,7 +40,13 @@ public:
 
     bool Ready() const { return !main_.empty(); }
     pid_t Pid() const { return pid_; }
-    const std::string& Main() const { return main_; }
+    // Mode > Single channel - frequency response, then the File menu's item
+    // of `key`, until the window titled `title` shows (a menu that opens
+    // slower than the keys come loses them: they go again).
+    bool InSingleChannelMode(const std::string& key, const std::string& title) const {
+        return testprog::TypeKeysUntil(main_, {"alt+m", "s", "alt+f", key},
+                                       [&] { return !testprog::FindWindow(pid_, title, 0).empty(); }, 90000, 20000);
+    }
     // Keys typed into the window titled `title` ("" the main window) again
     // every few seconds while it shows, until it is gone; false when it
     // never showed or stayed.
@@ -62,7 +63,6 @@ public:
     }
 
 private:
-    fs::path root_;
     pid_t pid_;
     std::string main_;
 };
@@ -88,9 +88,8 @@ TEST(ProgramsPrint, SorvPrintDirectToAQueueThatRefusesJobsShowsOneBoxAndSendsNot
     ASSERT_TRUE(server.Reject("refusing", "Paper store closed"));
     Sorv sorv(root.path, server);
     ASSERT_TRUE(sorv.Ready()) << "no main window";
-    testprog::TypeKeys(sorv.Main(), {"alt+f", "d"});  // File > Print Direct
-    // The box (titled as the program), answered; no second one follows.
-    EXPECT_FALSE(testprog::FindWindow(sorv.Pid(), "^Sorv$", kWindowMs).empty()) << "no message box";
+    // File > Print Direct: the box (titled as the program), answered; no second one follows.
+    EXPECT_TRUE(sorv.InSingleChannelMode("d", "^Sorv$")) << "no message box";
     EXPECT_TRUE(testprog::AnswerWindow(sorv.Pid(), "^Sorv$", {"Return"}, kWindowMs));
     EXPECT_TRUE(testprog::FindWindow(sorv.Pid(), "^Sorv$", 3000).empty()) << "a second box";
     ASSERT_TRUE(server.Answers());
@@ -104,9 +103,11 @@ TEST(ProgramsPrint, SorvPrintSetupApplyThenPrintMakesOneJobOnTheDefaultPrinter) 
     ASSERT_TRUE(server.Running()) << "no print server of the test's own (cupsd) could be started";
     Sorv sorv(root.path, server);
     ASSERT_TRUE(sorv.Ready()) << "no main window";
-    testprog::TypeKeys(sorv.Main(), {"alt+f", "r"});  // File > Print Setup..., then its Apply
-    ASSERT_TRUE(sorv.AnswerUntilGone("^Page Setup$", {"alt+a"})) << "the page set-up did not show or stayed";
-    testprog::TypeKeys(sorv.Main(), {"alt+f", "p"});  // File > Print..., then its Print
+    // File > Print Setup..., then its Apply.
+    ASSERT_TRUE(sorv.InSingleChannelMode("r", "^Page Setup$")) << "no page set-up";
+    ASSERT_TRUE(sorv.AnswerUntilGone("^Page Setup$", {"alt+a"})) << "the page set-up stayed";
+    // File > Print..., then its Print.
+    ASSERT_TRUE(sorv.InSingleChannelMode("p", "^Print$")) << "no print dialog";
     const bool printed = sorv.AnswerUntilGone("^Print$", {"Return"});
     if (!printed) sorv.AnswerUntilGone("^Print$", {"Escape"});
     EXPECT_TRUE(printed) << "the print dialog did not print (no printer chosen)";

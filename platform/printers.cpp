@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <vector>
-
 #include <wx/button.h>
 #include <wx/cmndata.h>
 #include <wx/dialog.h>
@@ -27,13 +25,21 @@ using Destroy = void (*)(void* data);
 using Enumerate = void (*)(PrinterFunc func, void* data, Destroy destroy, int wait);
 using PrinterName = const char* (*)(void* printer);
 using PrinterFlag = int (*)(void* printer);
+using ObjectRef = void* (*)(void* object);
+using ObjectUnref = void (*)(void* object);
 
 struct PrinterApi {
     Enumerate enumerate = reinterpret_cast<Enumerate>(dlsym(RTLD_DEFAULT, "gtk_enumerate_printers"));
     PrinterName name = reinterpret_cast<PrinterName>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
     PrinterFlag isDefault = reinterpret_cast<PrinterFlag>(dlsym(RTLD_DEFAULT, "gtk_printer_is_default"));
     PrinterFlag isVirtual = reinterpret_cast<PrinterFlag>(dlsym(RTLD_DEFAULT, "gtk_printer_is_virtual"));
-    bool Ok() const { return enumerate && name && isDefault && isVirtual; }
+    PrinterFlag isAccepting = reinterpret_cast<PrinterFlag>(dlsym(RTLD_DEFAULT, "gtk_printer_is_accepting_jobs"));
+    PrinterName stateMessage = reinterpret_cast<PrinterName>(dlsym(RTLD_DEFAULT, "gtk_printer_get_state_message"));
+    ObjectRef ref = reinterpret_cast<ObjectRef>(dlsym(RTLD_DEFAULT, "g_object_ref"));
+    ObjectUnref unref = reinterpret_cast<ObjectUnref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    bool Ok() const {
+        return enumerate && name && isDefault && isVirtual && isAccepting && stateMessage && ref && unref;
+    }
 };
 
 const PrinterApi& Api() {
@@ -43,12 +49,18 @@ const PrinterApi& Api() {
 
 // One listing, shared with the print system until it lets go of it (which a
 // server that never answers may never do: then the listing is left to it).
+// The printers it keeps are held (referenced) until it goes: the print
+// system fills in a printer's state message just after it lists it.
 struct Listing {
     std::string wanted;  // empty: the default printer
-    std::vector<std::string> real;
-    std::string found;
+    void* first = nullptr;  // the first real printer
+    void* found = nullptr;  // the wanted (or default) one
     bool listed = false;     // the print system is done with it
     bool abandoned = false;  // the caller stopped waiting
+    ~Listing() {
+        if (first) Api().unref(first);
+        if (found) Api().unref(found);
+    }
 };
 
 int OnPrinter(void* printer, void* data) {
@@ -57,9 +69,9 @@ int OnPrinter(void* printer, void* data) {
     if (api.isVirtual(printer)) return 0;
     const char* name = api.name(printer);
     if (!name) return 0;
-    l->real.emplace_back(name);
+    if (!l->first) l->first = api.ref(printer);
     if (l->wanted.empty() ? api.isDefault(printer) != 0 : l->wanted == name) {
-        l->found = name;
+        l->found = api.ref(printer);
         return 1;  // stops the listing
     }
     return 0;
@@ -115,8 +127,12 @@ PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds l
         lookup.cancelled = wait.ShowModal() == wxID_CANCEL;
     }
     if (!lookup.cancelled) {
-        if (!l->found.empty()) lookup.printer = l->found;
-        else if (l->wanted.empty() && !l->real.empty()) lookup.printer = l->real.front();
+        void* printer = l->found ? l->found : l->wanted.empty() ? l->first : nullptr;
+        if (printer) {
+            if (const char* name = api.name(printer)) lookup.printer = name;
+            lookup.accepting = api.isAccepting(printer) != 0;
+            if (const char* state = api.stateMessage(printer)) lookup.state = state;
+        }
     }
     if (l->listed) delete l;
     else l->abandoned = true;
@@ -126,6 +142,15 @@ PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds l
     lookup.printer = wanted;
 #endif
     return lookup;
+}
+
+void ForgetPageSetupPrinter(wxPrintData& data) {
+#ifdef __WXGTK__
+    static const auto unset = reinterpret_cast<void (*)(void*, const char*)>(dlsym(RTLD_DEFAULT, "gtk_print_settings_unset"));
+    if (void* settings = PrintSettingsOf(data); unset && settings) unset(settings, "format-for-printer");
+#else
+    (void)data;
+#endif
 }
 
 std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data) {

@@ -15,6 +15,12 @@ namespace plat {
 struct PrinterLookup {
     std::optional<std::string> printer;  // nothing: not listed in time
     bool cancelled = false;              // the wait was cancelled (no printer then)
+    // Whether the printer takes jobs (a queue can refuse them, as cupsreject
+    // makes it: the print server then drops what is sent, and the toolkit's
+    // print says it went well), and the print system's word on its state
+    // (the reason it refuses, "Rejecting Jobs"; may be empty).
+    bool accepting = true;
+    std::string state;
 };
 
 // The printer a print without a dialog goes to: `wanted` when the print
@@ -25,6 +31,11 @@ struct PrinterLookup {
 // a small modal window over `parent` says what is awaited, and its Cancel
 // ends the wait.
 PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds limit, wxWindow* parent);
+
+// The page set-up dialog leaves its "Format for" printer in the settings,
+// and the toolkit's print dialog then takes that for the default printer
+// (with "Any Printer", none: no printer chosen). Removes it.
+void ForgetPageSetupPrinter(wxPrintData& data);
 
 // The file the print dialog's print-to-file entry proposes, as the settings
 // hold it; nothing while they hold none (the toolkit then proposes

@@ -27,7 +27,11 @@ PrintSetupRunner& Hook() {
 bool RunPageSetupDialog(wxPrintData& data, wxWindow* parent) {
     wxPageSetupDialogData setup(data);
     wxPageSetupDialog dlg(parent, &setup);
-    if (dlg.ShowModal() != wxID_OK) return false;
+    const bool applied = dlg.ShowModal() == wxID_OK;
+    // The copies share the toolkit's settings with the program's: the
+    // dialog's "Format for" printer stays there even when it is cancelled.
+    plat::ForgetPageSetupPrinter(data);
+    if (!applied) return false;
     data = dlg.GetPageSetupDialogData().GetPrintData();
     return true;
 }
@@ -43,6 +47,9 @@ void SetPrintSetupRunner(PrintSetupRunner runner) { Hook() = std::move(runner); 
 bool RunPrintSetup(wxWindow* parent) {
     wxPrintData edited = ProgramPrintData();
     const bool accepted = Hook() ? Hook()(edited, parent) : RunPageSetupDialog(edited, parent);
+    // It sets the page, not the printer: the one last chosen in the print
+    // dialog (none: the default) stays, for Print and Print Direct alike.
+    edited.SetPrinterName(ProgramPrintData().GetPrinterName());
     if (accepted) ProgramPrintData() = edited;
     return accepted;
 }
@@ -75,6 +82,12 @@ void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
 namespace {
 
 bool gPrinting = false;
+
+// " (reason)" for a message, nothing without one; its closing full stop dropped.
+std::string InParentheses(std::string reason) {
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+    return reason.empty() ? std::string() : " (" + reason + ")";
+}
 
 // A print runs event loops of its own (the printer lookup, the print dialog,
 // the toolkit's wait for its printer, the drawing of its pages): meanwhile
@@ -136,6 +149,11 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
                 failure = wanted.empty() || wanted == "Print to File"
                               ? std::string("Could not print: no printer was found.")
                               : "Could not print: the printer \"" + wanted + "\" was not found.";
+            } else if (!found.accepting) {
+                // The print server would drop the job, and the toolkit would
+                // say it printed: nothing is drawn or sent.
+                failure = "Could not print: the printer \"" + *found.printer + "\" does not accept jobs" +
+                          InParentheses(found.state) + ".";
             } else {
                 data.GetPrintData().SetPrinterName(wxString::FromUTF8(*found.printer));
             }

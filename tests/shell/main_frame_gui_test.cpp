@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/menu.h>
@@ -40,6 +42,7 @@
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/copy_as_shown.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/print_server.h"
 
 namespace fs = std::filesystem;
 
@@ -500,6 +503,133 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     else unsetenv("CUPS_SERVER");
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
+}
+
+// Printing to a print server of the test's own, with the queues named (the
+// first its default), from fresh printer settings (the toolkit's settings are
+// shared by every copy: the program's come back untouched at the end), in
+// Mode > Single channel - frequency response.
+struct ServedPrintTest : FrameTest {
+    void Serve(const std::vector<std::string>& queues) {
+        before = ProgramPrintData();
+        ProgramPrintData() = wxPrintData();
+        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues);
+        ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
+        through = std::make_unique<testprint::PrintThroughServer>(*server);
+        Menu(kModeFr1);
+        ASSERT_EQ(frame->Mode(), kModeFr1);
+        testgui::Pump(50);
+    }
+    void TearDown() override {
+        if (before) ProgramPrintData() = *before;
+        through.reset();
+        server.reset();
+        FrameTest::TearDown();
+    }
+    void Menu(int command) {
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    std::unique_ptr<testprint::PrintServer> server;
+    std::unique_ptr<testprint::PrintThroughServer> through;
+    std::optional<wxPrintData> before;
+};
+
+// The default queue refuses jobs (cupsreject, with its reason): File > Print
+// Direct says so in one box, naming the printer and the reason, and no job
+// reaches the server.
+TEST_F(ServedPrintTest, PrintDirectToAQueueThatRefusesJobsSaysSoAndPrintsNothing) {
+    Serve({"refusing", "taking"});
+    ASSERT_TRUE(server->Reject("refusing", "Paper store closed"));
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+              "Could not print: the printer \"refusing\" does not accept jobs (Paper store closed).");
+    ASSERT_TRUE(server->Answers());
+    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+    EXPECT_TRUE(server->Documents().empty());
+}
+
+// File > Print Setup, Apply with nothing changed ("Format for: Any Printer"),
+// then File > Print...: the print dialog has the server's default printer
+// chosen, as without Print Setup, and its Print (Return) makes one job there.
+TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
+    Serve({"office", "other"});
+
+    // The toolkit's page set-up: its Apply (Alt+A) once it has shown a while.
+    int looks = 0, setups = 0;
+    void* shown = nullptr;
+    wxTimer apply;
+    apply.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitWindow("GtkPageSetupUnixDialog");
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            if (d) ++setups;
+        }
+        if (d && ++looks % 10 == 5) testgui::RealKeyInto(d, "alt+a");
+    });
+    apply.Start(50);
+    Menu(sorv_id::kPrintSetup);
+    apply.Stop();
+    EXPECT_EQ(setups, 1);
+
+    // The print dialog: its Print (Return) once a printer is chosen; none
+    // chosen for 20 s, its Cancel (Escape).
+    using Selected = void* (*)(void*);
+    using Name = const char* (*)(void*);
+    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
+    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
+    ASSERT_TRUE(selected && name);
+    std::string chosen;
+    int dialogs = 0;
+    shown = nullptr;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitPrintDialog();
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            if (d) ++dialogs;
+        }
+        if (!d) return;
+        ++looks;
+        void* printer = selected(d);
+        if (printer && name(printer)) chosen = name(printer);
+        if (looks % 10 == 5 && (printer || looks > 400)) testgui::RealKeyInto(d, printer ? "Return" : "Escape");
+    });
+    answer.Start(50);
+    Menu(sorv_id::kFilePrint);
+    answer.Stop();
+    testgui::Pump(200);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(chosen, "office") << "the print dialog chose no printer";
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(server->Jobs("office").size(), 1u);
+    EXPECT_EQ(server->Jobs().size(), 1u);
+    const std::vector<std::string> documents = server->Documents();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents[0].rfind("%PDF", 0), 0u);
+}
+
+// Page set-up sets the page, not the printer: whatever printer its "Format
+// for" names, the printer the program prints with stays.
+TEST_F(FrameTest, PrintSetupKeepsTheProgramsPrinter) {
+    const wxPrintData before = ProgramPrintData();
+    ProgramPrintData() = wxPrintData();
+    ProgramPrintData().SetPrinterName(wxS("office"));
+    SetPrintSetupRunner([](wxPrintData& data, wxWindow*) {
+        data.SetPrinterName(wxS("other"));
+        data.SetOrientation(wxLANDSCAPE);
+        return true;
+    });
+    wxCommandEvent setup(wxEVT_MENU, CommandId(sorv_id::kPrintSetup));
+    frame->GetEventHandler()->ProcessEvent(setup);
+    SetPrintSetupRunner({});
+    EXPECT_EQ(ProgramPrintData().GetPrinterName(), wxS("office"));
+    EXPECT_EQ(ProgramPrintData().GetOrientation(), wxLANDSCAPE);
+    ProgramPrintData() = before;
 }
 
 namespace {

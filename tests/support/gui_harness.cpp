@@ -152,7 +152,9 @@ void RealClick(wxWindow* w, wxPoint at) {
     Pump(100);
 }
 
-void* ShownToolkitPrintDialog() {
+void* ShownToolkitPrintDialog() { return ShownToolkitWindow("GtkPrintUnixDialog"); }
+
+void* ShownToolkitWindow(const char* typeName) {
     // Looked up in the toolkit the program loaded.
     using ListFn = void* (*)();
     using FreeFn = void (*)(void*);
@@ -165,7 +167,7 @@ void* ShownToolkitPrintDialog() {
     static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
     static const auto visible = reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
     if (!list || !freeList || !typeNamed || !isA || !visible) return nullptr;
-    const unsigned long type = typeNamed("GtkPrintUnixDialog");
+    const unsigned long type = typeNamed(typeName);
     if (!type) return nullptr;
     struct Node {
         void* data;
@@ -204,9 +206,21 @@ void RealKeyInto(void* toolkitWindow, const char* key) {
     }
     XRaiseWindow(display, xid(w));
     XSetInputFocus(display, xid(w), RevertToParent, CurrentTime);
-    const unsigned code = XKeysymToKeycode(display, XStringToKeysym(key));
-    fakeKey(display, code, True, CurrentTime);
-    fakeKey(display, code, False, CurrentTime);
+    // "alt+a": the modifiers held while the last key goes down and up.
+    std::vector<unsigned> codes;
+    const std::string keys(key);
+    for (std::size_t from = 0;;) {
+        const std::size_t plus = keys.find('+', from);
+        std::string name = keys.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        if (name == "alt") name = "Alt_L";
+        else if (name == "ctrl") name = "Control_L";
+        else if (name == "shift") name = "Shift_L";
+        codes.push_back(XKeysymToKeycode(display, XStringToKeysym(name.c_str())));
+        if (plus == std::string::npos) break;
+        from = plus + 1;
+    }
+    for (unsigned code : codes) fakeKey(display, code, True, CurrentTime);
+    for (auto c = codes.rbegin(); c != codes.rend(); ++c) fakeKey(display, *c, False, CurrentTime);
     XSync(display, False);
     XCloseDisplay(display);
 }

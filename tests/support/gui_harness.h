@@ -62,8 +62,10 @@ void RealClick(wxWindow* w, wxPoint at);
 // The toolkit's own print dialog (run by its print code, not a wx window)
 // while it is shown; null otherwise.
 void* ShownToolkitPrintDialog();
+// The toolkit's shown window of the type named (its GType: "GtkPageSetupUnixDialog"); null if none.
+void* ShownToolkitWindow(const char* typeName);
 // Real input that pumps nothing, for timers inside the toolkit's own loops:
-// a key (its X name: "Return", "Escape") into such a toolkit window (its
+// a key (its X name: "Return", "Escape"; with modifiers: "alt+a") into such a toolkit window (its
 // widget), which first gets the display's keyboard focus; a click of the
 // left button at a client point of `w`.
 void RealKeyInto(void* toolkitWindow, const char* key);

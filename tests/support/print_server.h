@@ -1,0 +1,212 @@
+// A print server of the test's own: a private CUPS scheduler (cupsd) with its
+// own configuration folder, spool and Unix socket, never the machine's print
+// service. Its queues are raw and write to /dev/null; what reached a queue is
+// read back with the print system's own tools (lpstat), and the documents a
+// queue took stay in the spool. The scheduler ends with the object (or with
+// the test process, should it die). Header-only, no toolkit.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/program_runner.h"
+
+namespace testprint {
+
+class PrintServer {
+public:
+    // Starts the scheduler in `folder` (made if missing) with the queues
+    // named, the first one the server's default; Running() tells whether it
+    // answers.
+    PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues) : folder_(folder) {
+        namespace fs = std::filesystem;
+        for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log"}) fs::create_directories(folder / sub);
+        // The scheduler run by root hands its spool to its own user (lp):
+        // the folders on the way there must be open to it.
+        for (const fs::path& p : {folder, folder / "conf", folder / "log"})
+            fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+        const std::string f = folder.string();
+        {
+            std::ofstream files(folder / "conf" / "cups-files.conf");
+            files << "ServerRoot " << f << "/conf\nRequestRoot " << f << "/spool\nTempDir " << f
+                  << "/spool/tmp\nCacheDir " << f << "/cache\nStateDir " << f << "/state\nErrorLog " << f
+                  << "/log/error_log\nAccessLog " << f << "/log/access_log\nPageLog " << f
+                  << "/log/page_log\nPrintcap " << f << "/state/printcap\nFileDevice Yes\n";
+            // Not root: the scheduler runs everything as the one who started it.
+            if (geteuid() != 0) files << "User " << getuid() << "\nGroup " << getgid() << "\n";
+        }
+        {
+            // The socket alone, no network; anyone who reaches it may do anything.
+            std::ofstream conf(folder / "conf" / "cupsd.conf");
+            conf << "Listen " << Socket().string() << "\nBrowsing No\nWebInterface No\nLogLevel debug\n"
+                 << "DefaultAuthType None\nPreserveJobHistory Yes\nPreserveJobFiles Yes\n"
+                 << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                 << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+        }
+        {
+            std::ofstream printers(folder / "conf" / "printers.conf");
+            for (std::size_t i = 0; i < queues.size(); ++i) {
+                const char* tag = i == 0 ? "DefaultPrinter" : "Printer";
+                printers << "<" << tag << " " << queues[i] << ">\nInfo " << queues[i]
+                         << "\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\nShared No\n</" << tag << ">\n";
+            }
+        }
+        Start();
+    }
+    ~PrintServer() { Stop(); }
+    PrintServer(const PrintServer&) = delete;
+    PrintServer& operator=(const PrintServer&) = delete;
+
+    std::filesystem::path Socket() const { return folder_ / "cups.sock"; }
+    // The environment entry that sends a program's printing here.
+    std::string Environment() const { return "CUPS_SERVER=" + Socket().string(); }
+    bool Running() const { return running_; }
+    // Whether the scheduler answers on its socket now.
+    bool Answers() const { return Run({"lpstat", "-r"}).find("scheduler is running") != std::string::npos; }
+
+    // `command` (lpstat, cupsreject...) run against this server: its output,
+    // "" when it failed.
+    std::string Run(std::vector<std::string> command) const {
+        command.insert(command.begin(), {"env", Environment()});
+        return testprog::CommandOutput(command);
+    }
+    // The queue refuses jobs from now on, for `reason`, as cupsreject -r does.
+    bool Reject(const std::string& queue, const std::string& reason) const {
+        Run({"cupsreject", "-r", reason, queue});
+        return Run({"lpstat", "-a", queue}).find("not accepting") != std::string::npos;
+    }
+    // The jobs the server took (pending, held, printing or done) on `queue`,
+    // all queues when empty: one line each, as lpstat lists them.
+    std::vector<std::string> Jobs(const std::string& queue = {}) const {
+        std::vector<std::string> args = {"lpstat", "-W", "all", "-o"};
+        if (!queue.empty()) args.push_back(queue);
+        const std::string out = Run(args);
+        std::vector<std::string> lines;
+        std::size_t from = 0;
+        for (std::size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+            if (nl > from) lines.push_back(out.substr(from, nl - from));
+        return lines;
+    }
+    // The documents the queues took, as they reached the server (spool d* files).
+    std::vector<std::string> Documents() const {
+        std::vector<std::string> docs;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder_ / "spool", ec)) {
+            if (!e.is_regular_file() || e.path().filename().string().rfind('d', 0) != 0) continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            docs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return docs;
+    }
+
+    // Ends the scheduler (SIGTERM, then SIGKILL when it lingers).
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        running_ = false;
+    }
+
+private:
+    void Start() {
+        const std::string conf = (folder_ / "conf" / "cupsd.conf").string();
+        const std::string files = (folder_ / "conf" / "cups-files.conf").string();
+        const std::string log = (folder_ / "log" / "stderr").string();
+        std::vector<std::string> args = {"cupsd", "-f", "-c", conf, "-s", files};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string path;
+        for (const char* dir : {"/usr/sbin", "/usr/local/sbin", "/sbin"})
+            if (access((std::string(dir) + "/cupsd").c_str(), X_OK) == 0 && path.empty()) path = std::string(dir) + "/cupsd";
+        if (path.empty()) return;  // not installed: Running() says so
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only calls safe after a fork: the scheduler also ends with the test.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        if (pid_ < 0) return;
+        // Ready once it answers on its socket (a loaded machine may take a while).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end && waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (Answers()) {
+                running_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    std::filesystem::path folder_;
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+// While it lives, this process's printing goes to `server` (CUPS_SERVER); the
+// print library keeps the server it found first in each thread, so that is
+// dropped too, here and at the end.
+class PrintThroughServer {
+public:
+    explicit PrintThroughServer(const PrintServer& server) {
+        if (const char* s = std::getenv("CUPS_SERVER")) {
+            had_ = true;
+            kept_ = s;
+        }
+        setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+        ForgetServer();
+    }
+    ~PrintThroughServer() {
+        if (had_) setenv("CUPS_SERVER", kept_.c_str(), 1);
+        else unsetenv("CUPS_SERVER");
+        ForgetServer();
+    }
+    PrintThroughServer(const PrintThroughServer&) = delete;
+    PrintThroughServer& operator=(const PrintThroughServer&) = delete;
+
+private:
+    // cupsSetServer(NULL): the next request reads CUPS_SERVER again. Only
+    // when the toolkit's print system has loaded the library already.
+    static void ForgetServer() {
+        void* cups = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!cups) return;
+        using SetServer = void (*)(const char*);
+        if (const auto set = reinterpret_cast<SetServer>(dlsym(cups, "cupsSetServer"))) set(nullptr);
+        dlclose(cups);
+    }
+
+    bool had_ = false;
+    std::string kept_;
+};
+
+}  // namespace testprint

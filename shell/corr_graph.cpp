@@ -38,7 +38,7 @@ void CorrGraphPainter::Layout(wxDC& dc, const wxRect& area) {
 }
 
 void CorrGraphPainter::Draw(wxDC& dc, const wxRect& area, CorrModel& m, const CorrGraphInputs& in) {
-    EnsurePens();
+    EnsurePens(dc);
     Layout(dc, area);
     m.UpdateDivisions();
     m.AutoFitTop();

@@ -52,8 +52,9 @@ void RtGraphPainter::UseScheme(bool blackWhite, int thickPen) {
     targetSwatch_ = ColorRefToWx(c.target);
 }
 
-void RtGraphPainter::EnsurePens() {
+void RtGraphPainter::EnsurePens(const wxDC& dc) {
     if (!pens_.Pen(GraphPenSet::kGrid).IsOk()) UseScheme(SorvIsBWBkgColorGet() != 0, SorvThickPenGet());
+    pens_.FitTo(dc);
 }
 
 VamXMapping RtGraphPainter::XMapping() const {

@@ -49,8 +49,9 @@ public:
     const GraphPenSet& Pens() const { return pens_; }
 
 protected:
-    // The pens, made from the active scheme when none were made yet.
-    void EnsurePens();
+    // The pens, made from the active scheme when none were made yet, fitted
+    // to the DC the drawing goes to (GraphPenSet::FitTo).
+    void EnsurePens(const wxDC& dc);
     // Fonts for the area and cx, cy of "01234567" in the small font.
     void ChooseFonts(wxDC& dc, const wxRect& area);
     // The four strips in the margin colour, the plot in the plot's.

@@ -44,7 +44,7 @@ void VamGraphPainter::Layout(wxDC& dc, const wxRect& area) {
 }
 
 void VamGraphPainter::Draw(wxDC& dc, const wxRect& area, VamModel& m, const VamGraphInputs& in) {
-    EnsurePens();
+    EnsurePens(dc);
     Layout(dc, area);
     m.UpdateDivisions();
     m.AutoFitTop();

@@ -367,9 +367,11 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     dc.SetBrush(wxNullBrush);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 
-    const int curveWidth = TumoThickPen() ? 2 : 1;
+    // No pen thinner than a pixel of the device (a print preview's page is).
+    const int thinWidth = GraphPenWidth(dc, 1), curveWidth = GraphPenWidth(dc, TumoThickPen() ? 2 : 1);
     const wxPenStyle gridStyle = TumoGridStyle() == 2 ? wxPENSTYLE_DOT : wxPENSTYLE_SOLID;
-    const wxPen gridPen(Word(c, TumoColors::kGrid), 1, gridStyle), subGridPen(Word(c, TumoColors::kSubGrid), 1, gridStyle);
+    const wxPen gridPen(Word(c, TumoColors::kGrid), thinWidth, gridStyle),
+        subGridPen(Word(c, TumoColors::kSubGrid), thinWidth, gridStyle);
 
     // Titles, the y label and the program's letters.
     dc.SetFont(titles);
@@ -450,7 +452,7 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
         if (curve.count > 0) {
             const float f = curve.frequency[std::clamp(curve.cursor, 0, curve.count - 1)];
             if (f > 0.0f) {
-                dc.SetPen(wxPen(Word(c, TumoColors::kCursor), 1));
+                dc.SetPen(wxPen(Word(c, TumoColors::kCursor), thinWidth));
                 mapper_.MoveTo(std::log10(double(f)), ranges.bottom);
                 mapper_.LineTo(std::log10(double(f)), ranges.top);
             }
@@ -475,7 +477,7 @@ void CTumoView::Draw(wxDC& dc, const wxSize& size) {
     dc.DrawText(wxString::FromUTF8(readOut), 4, bottomLine);
 
     // Border.
-    dc.SetPen(wxPen(Word(c, TumoColors::kBorder), 1));
+    dc.SetPen(wxPen(Word(c, TumoColors::kBorder), thinWidth));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(plot);
     dc.SetPen(wxNullPen);

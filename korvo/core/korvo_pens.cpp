@@ -6,10 +6,15 @@
 
 namespace {
 int Make(KorvoPenSet& set, const KorvoColors& c, int thickPen, int gridStyle) {
-    const auto recipes = KorvoPenRecipes(c, thickPen, gridStyle);
-    return CreateGraphPens(set.pens.data(), recipes.data(), kKorvoPenCount);
+    set.recipes = KorvoPenRecipes(c, thickPen, gridStyle);
+    set.least = 1;
+    return CreateGraphPens(set.pens.data(), set.recipes.data(), kKorvoPenCount);
 }
 }  // namespace
+
+void KorvoPensFitTo(KorvoPenSet& set, const wxDC& dc) {
+    FitGraphPens(dc, set.pens.data(), set.recipes.data(), kKorvoPenCount, set.least);
+}
 
 int KorvoPensCreate(KorvoPenSet& set, int useBW, int thickPen, int gridStyle) {
     return Make(set, useBW ? *KorvoColorsBW() : *KorvoColorsNormal(), thickPen, gridStyle);

@@ -8,8 +8,12 @@
 
 #include "korvo/core/korvo_records.h"
 
+class wxDC;
+
 struct KorvoPenSet {
     std::array<wxPen, kKorvoPenCount> pens;  // empty until made
+    std::array<PenRecipe, kKorvoPenCount> recipes{};  // what they were made from
+    int least = 1;                                    // the width they were fitted to
     const wxPen& Pen(int index) const { return pens.at(static_cast<std::size_t>(index)); }
 };
 
@@ -19,6 +23,8 @@ int KorvoPensCreate(KorvoPenSet& set, int useBW, int thickPen, int gridStyle);
 // Remake every pen from the named scheme.
 void KorvoPensUseNormal(KorvoPenSet& set, int thickPen, int gridStyle);
 void KorvoPensUseBW(KorvoPenSet& set, int thickPen, int gridStyle);
+// The pens as drawn on dc (FitGraphPens): no thinner than a pixel of its device.
+void KorvoPensFitTo(KorvoPenSet& set, const wxDC& dc);
 
 // The desktop's button colours, which the normal scheme's window colours follow.
 KorvoDesktopColors KorvoReadDesktopColors();

@@ -451,6 +451,7 @@ void CKorvoView::Draw(wxDC& dc, const wxRect& area) {
     CKorvoDoc* doc = Doc();
     if (!doc || drawing_) return;
     drawing_ = true;
+    KorvoPensFitTo(pens_, dc);
     const KorvoData& current = doc->model.current;
     const KorvoData* curve = current.IsEmpty() ? nullptr : &current;
 

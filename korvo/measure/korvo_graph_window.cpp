@@ -94,6 +94,7 @@ std::vector<KorvoAxisLine> KorvoGraphWindow::YAxisLines() const {
 }
 
 void KorvoGraphWindow::Draw(wxDC& dc, const wxRect& area) {
+    KorvoPensFitTo(pens_, dc);
     layout_ = LayoutFor(dc, area);
     const PlotLayout& l = layout_;
     Rescale();

@@ -1,6 +1,7 @@
 #include "shell/ui/graph_style.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <wx/bitmap.h>
@@ -44,7 +45,23 @@ GraphPenSet::~GraphPenSet() {
     for (int i = kOverlay1 - 1; i >= 0; --i) pens_[static_cast<std::size_t>(i)] = wxNullPen;
 }
 
-int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count) {
+int DevicePixelPenWidth(const wxDC& dc) {
+    double userX = 1, userY = 1, logicalX = 1, logicalY = 1;
+    dc.GetUserScale(&userX, &userY);
+    dc.GetLogicalScale(&logicalX, &logicalY);
+    // Device pixels to a logical unit; a pen is as wide across as along, so
+    // the narrower direction counts.
+    const double scale = std::min(std::abs(userX * logicalX), std::abs(userY * logicalY));
+    if (!(scale < 1.0) || !std::isfinite(scale)) return 1;
+    constexpr double kWidest = 4096;  // a DC shrunk past any use still gets a pen it can make
+    const double units = scale > 1.0 / kWidest ? 1.0 / scale : kWidest;
+    // The scale is a quotient of sizes: a hair over a whole number is that number.
+    return std::max(1, static_cast<int>(std::ceil(units - 1e-6)));
+}
+
+int GraphPenWidth(const wxDC& dc, int width) { return std::max(width, DevicePixelPenWidth(dc)); }
+
+int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count, int least) {
     for (int i = 0; i < count; ++i) {
         const PenRecipe& r = recipes[i];
         if (r.keep) continue;
@@ -52,7 +69,7 @@ int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count) {
         // screen, and as wide on paper as a pixel of the picture scaled to the
         // page (as the text is); a pen of width 0 would stay one dot of the
         // printer there.
-        pens[i] = wxPen(ColorRefToWx(r.color), std::max(r.width, 1), GridStyleToPenStyle(r.style));
+        pens[i] = wxPen(ColorRefToWx(r.color), std::max({r.width, least, 1}), GridStyleToPenStyle(r.style));
         if (!pens[i].IsOk()) return 0;
     }
     return 1;
@@ -68,8 +85,19 @@ int GraphPenSet::CreateFrom(const GraphColors& c, int curveWidth, int gridStyle)
     for (int i = 0; i < kCount; ++i)
         recipes[static_cast<std::size_t>(i)] =
             i < kOverlay1 ? named[i] : PenRecipe{c.OverlayColor(i - kOverlay1), curveWidth, 0};
-    return CreateGraphPens(pens_.data(), recipes.data(), kCount);
+    recipes_ = recipes;
+    least_ = 1;
+    return CreateGraphPens(pens_.data(), recipes_.data(), kCount);
 }
+
+void FitGraphPens(const wxDC& dc, wxPen* pens, const PenRecipe* recipes, int count, int& least) {
+    const int wanted = DevicePixelPenWidth(dc);
+    // Pens never made stay unmade.
+    if (wanted == least || count <= 0 || !pens[0].IsOk()) return;
+    if (CreateGraphPens(pens, recipes, count, wanted)) least = wanted;
+}
+
+void GraphPenSet::FitTo(const wxDC& dc) { FitGraphPens(dc, pens_.data(), recipes_.data(), kCount, least_); }
 
 int GraphPenSet::Create(int bwFlag, int thick) {
     const GraphColors& c = bwFlag ? *SorvBWGraphColorsGet() : *SorvGraphColorsGet();

@@ -29,11 +29,25 @@ ColorRef DesktopButtonText();
 
 wxPenStyle GridStyleToPenStyle(int gridStyle);
 
+// The narrowest pen a graph draws with on dc, in the DC's logical units: one
+// pixel of the device, rounded up to whole units (1 wherever a unit is a
+// pixel or more: the screen, a copy, a printer's page). A print preview shows
+// the page's picture at less than a pixel a unit; a pen thinner than a pixel
+// there leaves columns of a curve out (drawn without antialiasing) or fades.
+int DevicePixelPenWidth(const wxDC& dc);
+// A pen width of the picture as drawn on dc: width, or DevicePixelPenWidth(dc) when wider.
+int GraphPenWidth(const wxDC& dc, int width);
+
 // Makes pens[i] from recipes[i] for i < count (skipping kept ones); 1 when all
-// were made, 0 at the first that fails (the rest are then not made). A width
-// of 0 (the thinnest line) is made 1 wide: a pixel of the picture, which a
-// print scales to the page as it does the text.
-int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count);
+// were made, 0 at the first that fails (the rest are then not made). No pen is
+// thinner than least (at least 1): a width of 0 (the thinnest line) is made 1
+// wide, a pixel of the picture, which a print scales to the page as it does
+// the text.
+int CreateGraphPens(wxPen* pens, const PenRecipe* recipes, int count, int least = 1);
+// Fits pens made from recipes to the DC a drawing goes to: remade at least
+// DevicePixelPenWidth(dc) wide when that differs from least, the width they
+// were made at least (kept up to date here). Every graph's drawing starts so.
+void FitGraphPens(const wxDC& dc, wxPen* pens, const PenRecipe* recipes, int count, int& least);
 
 // The 24 pens of a graph.
 class GraphPenSet {
@@ -58,6 +72,9 @@ public:
     void UseBlackWhite(int thick);
     // The pens from any scheme, with a curve width and grid style of the caller's.
     int CreateFrom(const GraphColors& colors, int curveWidth, int gridStyle);
+    // The pens as drawn on dc: each as made, or one pixel of dc's device wide
+    // when that is wider (DevicePixelPenWidth). Every drawing starts with it.
+    void FitTo(const wxDC& dc);
 
     const wxPen& Pen(int index) const { return pens_.at(static_cast<std::size_t>(index)); }
     // Overlay pen k, 0-based.
@@ -65,6 +82,8 @@ public:
 
 private:
     std::array<wxPen, kCount> pens_;
+    std::array<PenRecipe, kCount> recipes_{};  // what the pens were made from
+    int least_ = 1;                            // the width the pens were fitted to
 };
 
 // Picture-size presets of graph copies and prints; an index outside 0..6

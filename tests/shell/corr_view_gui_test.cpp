@@ -4,7 +4,8 @@
 // the measured response against FFTW's transform of the FIR, the pressure
 // units, the curves on every axis, the menu's commands, exports, copy, the
 // graph setup, the overlay and its file, Save as PIR and the conversion when
-// the mode is left; the print to a file, whose lines keep the screen's widths.
+// the mode is left; the print to a file, whose lines keep the screen's widths,
+// and the print preview's page, whose curve is whole at every zoom.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -42,6 +43,7 @@
 #include "shell/ui/graph_helpers.h"
 #include "shell/ui/print_setup.h"
 #include "tests/shell/fr_view_fixture.h"
+#include "tests/support/preview_page.h"
 
 namespace fs = std::filesystem;
 
@@ -657,6 +659,40 @@ TEST_F(CorrViewTest, PrintedCurveAndGridKeepTheirWidthsForThePagesScale) {
     SorvGridStyleSet(keptGrid);
     SorvIsBWBkgColorSet(keptBw);
     ProgramPrintData() = before;
+}
+
+// File > Print Preview, its page rendered by the preview at the zoom it opens
+// at and at others, smaller and larger: the response is one whole curve
+// across the plot (each of its columns holds it, and each touches the next),
+// however few pixels the page is drawn with.
+TEST_F(CorrViewTest, PreviewDrawsTheCurveWholeAtEveryZoom) {
+    Measure();
+    Command(sorv_id::kFitGraphTop);
+    Command(sorv_id::kFilePrintPreview);
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(testgui::PumpUntil([&] { return (preview = testgui::OpenPreviewFrame()) != nullptr; }, 5000));
+    wxPrintPreviewBase* shown = preview->GetControlBar()->GetPrintPreview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetZoom(), 70);
+    const wxColour curve = ColorRefToWx(SorvActiveGraphColors().plot1);
+    const wxColour cursor = ColorRefToWx(SorvActiveGraphColors().cursor);
+    const wxColour background = ColorRefToWx(SorvActiveGraphColors().graphBackground);
+    for (const int zoom : {70, 80, 30, 50, 100}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom) + " %");
+        const wxImage canvas = testgui::PreviewCanvasAt(*shown, zoom);
+        ASSERT_TRUE(canvas.IsOk());
+        testgui::SavePng(wxBitmap(canvas), "corr_preview_" + std::to_string(zoom));
+        // Inside the plot's frame, drawn over the curve's ends.
+        const wxRect plot = testgui::PlotOn(canvas, background, curve).Deflate(3);
+        ASSERT_GT(plot.width, 20);
+        ASSERT_GT(plot.height, 20);
+        const testgui::CurveColumns c = testgui::TraceCurve(canvas.GetSubImage(plot), curve, cursor);
+        // The response runs from the plot's left edge to its right one.
+        EXPECT_GE(c.span, plot.width * 9 / 10);
+        EXPECT_EQ(c.faults, 0) << c.carried << " of " << c.span << " columns hold the curve;" << c.where;
+    }
+    preview->Destroy();
+    testgui::Pump(20);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The spectrum analyser mode on the main frame under Xvfb: the virtual
 // loopback (pumped clock) plays the generator's sine into the view; the
 // curves on every axis, the read-outs, the menu's commands, exports, copy,
-// printing and the three setup dialogs.
+// printing, the print preview's page and the three setup dialogs.
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -31,6 +31,7 @@
 #include "shell/vam_view.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/loopback_pump.h"
+#include "tests/support/preview_page.h"
 
 namespace {
 
@@ -361,6 +362,44 @@ TEST_F(VamViewTest, PrintoutDrawsOnAMemoryDc) {
                 ++plotPixels;
     EXPECT_GT(plotPixels, 5000);
     testgui::SavePng(page, "vam_printout");
+}
+
+// File > Print Preview of the sine's spectrum at the zoom the preview opens
+// at and at others: the peak stands whole on the page, its flanks unbroken,
+// and on the linear axis the whole spectrum is one curve across the plot.
+TEST_F(VamViewTest, PreviewDrawsThePeakWholeAtEveryZoom) {
+    Measure();
+    Command(sorv_id::kFilePrintPreview);
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(testgui::PumpUntil([&] { return (preview = testgui::OpenPreviewFrame()) != nullptr; }, 5000));
+    wxPrintPreviewBase* shown = preview->GetControlBar()->GetPrintPreview();
+    ASSERT_NE(shown, nullptr);
+    const wxColour curve = ColorRefToWx(SorvActiveGraphColors().plot1);
+    const wxColour cursor = ColorRefToWx(SorvActiveGraphColors().cursor);
+    const wxColour background = ColorRefToWx(SorvActiveGraphColors().graphBackground);
+    // The linear axis (the peak one line) and the logarithmic one (its flanks slopes).
+    for (const int axis : {0, 1}) {
+        for (const int zoom : {70, 80, 30, 50, 100}) {
+            SCOPED_TRACE("axis " + std::to_string(axis) + ", zoom " + std::to_string(zoom) + " %");
+            view->model.params.freqAxisType = axis;
+            const wxImage canvas = testgui::PreviewCanvasAt(*shown, zoom);
+            ASSERT_TRUE(canvas.IsOk());
+            testgui::SavePng(wxBitmap(canvas), "vam_preview_" + std::to_string(axis) + "_" + std::to_string(zoom));
+            // Inside the plot's frame, drawn over the curve's ends.
+            const wxRect plot = testgui::PlotOn(canvas, background, curve).Deflate(3);
+            ASSERT_GT(plot.width, 20);
+            ASSERT_GT(plot.height, 20);
+            const testgui::CurveColumns c = testgui::TraceCurve(canvas.GetSubImage(plot), curve, cursor);
+            ASSERT_GT(c.carried, 0);
+            // The peak rises over much of the plot's height, in one run of pixels.
+            EXPECT_GT(c.tallest, plot.height / 4);
+            // The logarithmic axis spreads the floor's lowest bins, which dip below the plot.
+            if (axis == 0)
+                EXPECT_EQ(c.faults, 0) << c.carried << " of " << c.span << " columns hold the curve;" << c.where;
+        }
+    }
+    preview->Destroy();
+    testgui::Pump(20);
 }
 
 // File > Print Setup changes the printer settings the program prints with:

@@ -1,5 +1,7 @@
 #include "shell/ui/graph_style.h"
 
+#include <algorithm>
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -78,6 +80,49 @@ TEST(GraphPenSet, PensFollowTheSchemeWidthAndGridStyle) {
         EXPECT_EQ(WxToColorRef(pens.Overlay(k).GetColour()), SorvBWGraphColorsGet()->overlay[0]) << k;
     EXPECT_EQ(pens.Overlay(3).GetWidth(), 2);
     SorvGraphColorsSetDefaults();
+}
+
+// A DC's user and logical scales (a print preview's page, a printer's) and
+// the narrowest pen on it: one pixel of the device in whole units.
+TEST(GraphPenSet, NoPenThinnerThanAPixelOfTheDevice) {
+    const struct {
+        double userX, userY, logicalX, logicalY;
+        int least;
+    } kCases[] = {
+        {1, 1, 1, 1, 1},       {6.2, 6.2, 1, 1, 1},      {0.95, 0.95, 1, 1, 2}, {0.7, 0.7, 1, 1, 2},
+        {0.5, 0.5, 1, 1, 2},   {0.3, 0.3, 1, 1, 4},      {1, 0.25, 1, 1, 4},    {0.5, 0.5, 0.5, 0.5, 4},
+        {1, 1, 0.2, 0.2, 5},   {2, 2, 0.25, 0.25, 2},    {1e-9, 1e-9, 1, 1, 4096},
+    };
+    SorvGraphColorsSetDefaults();
+    GraphPenSet pens;
+    ASSERT_NE(pens.Create(0, 0), 0);
+    wxBitmap bmp(20, 20, 24);
+    wxMemoryDC dc(bmp);
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(testing::Message() << k.userX << " x " << k.logicalX << ", " << k.userY << " x " << k.logicalY);
+        dc.SetUserScale(k.userX, k.userY);
+        dc.SetLogicalScale(k.logicalX, k.logicalY);
+        EXPECT_EQ(DevicePixelPenWidth(dc), k.least);
+        EXPECT_EQ(GraphPenWidth(dc, 2), std::max(2, k.least));
+        // The set's thin pens come up to it, its wider ones stay as made.
+        pens.FitTo(dc);
+        EXPECT_EQ(pens.Pen(GraphPenSet::kGrid).GetWidth(), k.least);
+        EXPECT_EQ(pens.Pen(GraphPenSet::kPlot1).GetWidth(), k.least);
+        EXPECT_EQ(WxToColorRef(pens.Pen(GraphPenSet::kPlot1).GetColour()), SorvGraphColorsGet()->plot1);
+    }
+    // Back on an unscaled DC the pens are as made.
+    dc.SetUserScale(1, 1);
+    dc.SetLogicalScale(1, 1);
+    pens.FitTo(dc);
+    EXPECT_EQ(pens.Pen(GraphPenSet::kPlot1).GetWidth(), 1);
+    ASSERT_NE(pens.Create(0, 1), 0);
+    dc.SetUserScale(0.7, 0.7);
+    pens.FitTo(dc);
+    EXPECT_EQ(pens.Pen(GraphPenSet::kPlot1).GetWidth(), 2);
+    EXPECT_EQ(pens.Pen(GraphPenSet::kTick).GetWidth(), 2);
+    dc.SetUserScale(0.3, 0.3);
+    pens.FitTo(dc);
+    EXPECT_EQ(pens.Pen(GraphPenSet::kPlot1).GetWidth(), 4);
 }
 
 TEST(GraphSizes, PresetsAndFallback) {

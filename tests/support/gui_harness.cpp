@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -204,9 +206,21 @@ void RealKeyInto(void* toolkitWindow, const char* key) {
     }
     XRaiseWindow(display, xid(w));
     XSetInputFocus(display, xid(w), RevertToParent, CurrentTime);
-    const unsigned code = XKeysymToKeycode(display, XStringToKeysym(key));
-    fakeKey(display, code, True, CurrentTime);
-    fakeKey(display, code, False, CurrentTime);
+    // "alt+s": the modifiers held while the last key goes down and up.
+    std::vector<unsigned> codes;
+    const std::string keys = key;
+    for (std::size_t from = 0;;) {
+        const std::size_t plus = keys.find('+', from + 1);
+        std::string name = keys.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+        if (name == "alt") name = "Alt_L";
+        else if (name == "ctrl") name = "Control_L";
+        else if (name == "shift") name = "Shift_L";
+        codes.push_back(XKeysymToKeycode(display, XStringToKeysym(name.c_str())));
+        if (plus == std::string::npos) break;
+        from = plus + 1;
+    }
+    for (const unsigned code : codes) fakeKey(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) fakeKey(display, *it, False, CurrentTime);
     XSync(display, False);
     XCloseDisplay(display);
 }

@@ -63,8 +63,9 @@ void RealClick(wxWindow* w, wxPoint at);
 // while it is shown; null otherwise.
 void* ShownToolkitPrintDialog();
 // Real input that pumps nothing, for timers inside the toolkit's own loops:
-// a key (its X name: "Return", "Escape") into such a toolkit window (its
-// widget), which first gets the display's keyboard focus; a click of the
+// a key (its X name: "Return", "Escape"; with modifiers held, "alt+s",
+// "ctrl+a") into such a toolkit window (its widget), which first gets the
+// display's keyboard focus; a click of the
 // left button at a client point of `w`.
 void RealKeyInto(void* toolkitWindow, const char* key);
 void RealClickNow(wxWindow* w, wxPoint at);

@@ -80,6 +80,17 @@ struct TumoViewTest : tumotest::TumoFrame {
         const TumoColors& c = view->blackWhite ? *TumoColorsBW() : *TumoColorsNormal();
         return ColorRefToWx(c.words[std::size_t(word)]);
     }
+    // File > Print Preview: its frame and its Print button (null when it did not show).
+    wxWindow* OpenPreview(wxPreviewFrame*& preview) {
+        Menu(CommandId(kFilePrintPreview));
+        preview = nullptr;
+        testgui::PumpUntil([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
+            return preview != nullptr;
+        }, 5000);
+        return preview ? preview->FindWindow(wxID_PREVIEW_PRINT) : nullptr;
+    }
     int X(double hz) const { return view->Mapper().WorldToPixelX(std::log10(hz)); }
     int Y(double v) const { return view->Mapper().WorldToPixelY(v); }
     // Rows of colour c within ±6 rows of y at column x.
@@ -292,14 +303,8 @@ TEST_F(TumoViewTest, PreviewPrintPressedAgainWhileItPrintsEndsWhole) {
     const fs::path out = dir.Path() / "output.pdf";
     ASSERT_EQ(plat::PrintFileOf(ProgramPrintData()), out);
 
-    Menu(CommandId(kFilePrintPreview));
     wxPreviewFrame* preview = nullptr;
-    ASSERT_TRUE(testgui::PumpUntil([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
-        return preview != nullptr;
-    }, 5000));
-    wxWindow* print = preview->FindWindow(wxID_PREVIEW_PRINT);
+    wxWindow* print = OpenPreview(preview);
     ASSERT_NE(print, nullptr);
     const wxPoint middle(print->GetClientSize().x / 2, print->GetClientSize().y / 2);
 
@@ -368,6 +373,17 @@ struct PrintDialogKeys {
     }
 };
 
+// While it lives, the program's print settings are new ones for the
+// toolkit's "Print to File" (no file proposed yet); then they are restored.
+struct FreshPrintToFile {
+    FreshPrintToFile() {
+        ProgramPrintData() = wxPrintData();
+        ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    }
+    ~FreshPrintToFile() { ProgramPrintData() = before; }
+    const wxPrintData before = ProgramPrintData();
+};
+
 // "Copies": the dialog's Copies field (its mnemonic), all its text, then
 // the digits and Return (which prints).
 std::vector<const char*> CopiesKeys(std::initializer_list<const char*> digits) {
@@ -385,22 +401,14 @@ std::vector<const char*> CopiesKeys(std::initializer_list<const char*> digits) {
 TEST_F(TumoViewTest, PreviewsPrintGoesWhereTheFileDialogsStartAndKeepsItsChoices) {
     const testgui::NoPrintServer noServer(dir.Path());
     Load();
-    const wxPrintData before = ProgramPrintData();
-    ProgramPrintData() = wxPrintData();
-    ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    const FreshPrintToFile settings;
     const fs::path folder = dir.Path() / "saved";
     fs::create_directories(folder);
     NoteFileDialogChoice(folder / "measured.tum");
     const fs::path out = folder / "output.pdf";
 
-    Menu(CommandId(kFilePrintPreview));
     wxPreviewFrame* preview = nullptr;
-    ASSERT_TRUE(testgui::PumpUntil([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
-        return preview != nullptr;
-    }, 5000));
-    wxWindow* print = preview->FindWindow(wxID_PREVIEW_PRINT);
+    wxWindow* print = OpenPreview(preview);
     ASSERT_NE(print, nullptr);
     PrintDialogKeys answer{CopiesKeys({"3"})};
     wxTimer watch;
@@ -423,7 +431,6 @@ TEST_F(TumoViewTest, PreviewsPrintGoesWhereTheFileDialogsStartAndKeepsItsChoices
     EXPECT_EQ(answer.dialogs, 1);
     EXPECT_EQ(testprog::PdfPages(out), 3) << out;
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
-    ProgramPrintData() = before;
 }
 
 // File > Print... to the toolkit's "Print to File" with 999 copies chosen in
@@ -434,9 +441,7 @@ TEST_F(TumoViewTest, PreviewsPrintGoesWhereTheFileDialogsStartAndKeepsItsChoices
 TEST_F(TumoViewTest, PrintShowsItsPageAndItsCancelStopsIt) {
     const testgui::NoPrintServer noServer(dir.Path());
     Load();
-    const wxPrintData before = ProgramPrintData();
-    ProgramPrintData() = wxPrintData();
-    ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    const FreshPrintToFile settings;
     const fs::path out = dir.Path() / "output.pdf";
 
     PrintDialogKeys answer{CopiesKeys({"9", "9", "9"})};
@@ -469,7 +474,6 @@ TEST_F(TumoViewTest, PrintShowsItsPageAndItsCancelStopsIt) {
     EXPECT_FALSE(fs::exists(out)) << testprog::PdfPages(out) << " pages printed";
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
     for (wxWindow* w : wxTopLevelWindows) EXPECT_FALSE(w->IsShown() && w->GetLabel() == wxS("Printing"));
-    ProgramPrintData() = before;
 }
 
 }  // namespace

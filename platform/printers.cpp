@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/button.h>
 #include <wx/cmndata.h>
 #include <wx/dialog.h>
@@ -181,6 +184,51 @@ void ProposePrintFileIn(wxPrintData& data, const std::filesystem::path& folder) 
 #else
     (void)data;
     (void)folder;
+#endif
+}
+
+#ifdef __WXGTK__
+namespace {
+// The operation the toolkit runs for the print on these settings, while one runs.
+void* PrintOperationOf(const wxPrintData& data) {
+#if wxUSE_GTKPRINT
+    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    return native ? static_cast<void*>(native->GetPrintJob()) : nullptr;
+#else
+    (void)data;
+    return nullptr;
+#endif
+}
+}  // namespace
+#endif
+
+int PagesToDraw(const wxPrintData& data, int pages) {
+    int copies = 1;
+#ifdef __WXGTK__
+    using SettingsOf = void* (*)(void* operation);
+    using Copies = int (*)(void* settings);
+    static const auto settingsOf =
+        reinterpret_cast<SettingsOf>(dlsym(RTLD_DEFAULT, "gtk_print_operation_get_print_settings"));
+    static const auto nCopies = reinterpret_cast<Copies>(dlsym(RTLD_DEFAULT, "gtk_print_settings_get_n_copies"));
+    if (void* op = PrintOperationOf(data); op && settingsOf && nCopies)
+        if (void* settings = settingsOf(op)) copies = nCopies(settings);
+#else
+    copies = data.GetNoCopies();
+#endif
+    return std::max(pages, 1) * std::max(copies, 1);
+}
+
+bool CancelPrint(const wxPrintData& data) {
+#ifdef __WXGTK__
+    using Cancel = void (*)(void* operation);
+    static const auto cancel = reinterpret_cast<Cancel>(dlsym(RTLD_DEFAULT, "gtk_print_operation_cancel"));
+    void* op = PrintOperationOf(data);
+    if (!cancel || !op) return false;
+    cancel(op);
+    return true;
+#else
+    (void)data;
+    return false;
 #endif
 }
 

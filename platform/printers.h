@@ -45,4 +45,15 @@ std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data);
 // "output.pdf".
 void ProposePrintFileIn(wxPrintData& data, const std::filesystem::path& folder);
 
+// The print running on `data`'s settings (any copy of them: they share the
+// toolkit's print operation), from its print dialog until the print returns.
+// The pages GTK draws for a document of `pages` pages: each copy counted, as
+// GTK draws every copy when the printer cannot make copies itself (a print
+// to a file); a printer that makes them gets fewer, and the print ends sooner.
+int PagesToDraw(const wxPrintData& data, int pages);
+// Cancels that print: the pages not drawn yet are dropped and nothing goes to
+// the printer or the file; the print returns as cancelled once the page being
+// drawn is done. False when no print runs on these settings.
+bool CancelPrint(const wxPrintData& data);
+
 }  // namespace plat

@@ -264,6 +264,12 @@ LoopWindow InnermostLoopWindow() {
     return {found, nullptr};
 }
 
+// The work an end request cancels first, the one registered last at the back.
+std::vector<const std::function<void()>*>& CancellableWork() {
+    static std::vector<const std::function<void()>*> work;
+    return work;
+}
+
 // Looks at a dialog that did not end on its Cancel before it is ended directly.
 constexpr int kCancelLooks = 10;
 // Looks at an ended dialog that is not destroyed yet before the top window
@@ -289,6 +295,13 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         if (!pending_) return;
         // A menu pops up over every window and holds the input: it goes first.
         if (GtkWindows::Get().CancelMenus()) return;
+        // Work running in a loop no dialog ends is cancelled, and everything
+        // else waits until it has returned: its loop (and the dialog call
+        // around it) unwinds first.
+        if (!CancellableWork().empty()) {
+            for (const std::function<void()>* cancel : std::vector(CancellableWork())) (*cancel)();
+            return;
+        }
         if (const LoopWindow w = InnermostLoopWindow(); w.Id()) {
             if (w.Id() != cancelled_) {
                 cancelled_ = w.Id();
@@ -336,6 +349,15 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
 
 // The handler stays: a request while the program saves at exit must not kill it.
 TerminateWatcher::~TerminateWatcher() { timer_->Stop(); }
+
+EndRequestCancel::EndRequestCancel(std::function<void()> cancel) : cancel_(std::move(cancel)) {
+    CancellableWork().push_back(&cancel_);
+}
+
+EndRequestCancel::~EndRequestCancel() {
+    auto& work = CancellableWork();
+    work.erase(std::remove(work.begin(), work.end(), &cancel_), work.end());
+}
 
 bool SkeletonApp::OnInit() {
     InstallToolkitServices();

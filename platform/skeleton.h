@@ -2,6 +2,7 @@
 // File menu with Exit, a status bar, and its placement kept in the profile.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +42,9 @@ bool TakeTerminateRequest();
 // its close asks is answered the same way, and a top window still there
 // two seconds after its close returned is closed again. The application
 // object owns one from OnInit to OnExit; a request that came before it is
-// handled at its first look.
+// handled at its first look. Work that runs in a loop without a dialog of its
+// own (a print drawing its pages) is cancelled before anything else, and the
+// rest waits until it has returned (see EndRequestCancel).
 class TerminateWatcher {
 public:
     TerminateWatcher();
@@ -59,6 +62,22 @@ private:
     int closeLooks_ = 0;                // looks since then with nothing modal up
     // While the posted close runs (it may ask a question of its own).
     std::shared_ptr<bool> closing_ = std::make_shared<bool>(false);
+};
+
+// Work that runs inside a loop the toolkit or GTK runs itself and that no
+// dialog ends (a print drawing its pages): while the object lives, an end
+// request calls `cancel` (again at each look, so it must be harmless to
+// repeat) and waits for the work to return before it ends any dialog or
+// closes the top window.
+class EndRequestCancel {
+public:
+    explicit EndRequestCancel(std::function<void()> cancel);
+    ~EndRequestCancel();
+    EndRequestCancel(const EndRequestCancel&) = delete;
+    EndRequestCancel& operator=(const EndRequestCancel&) = delete;
+
+private:
+    std::function<void()> cancel_;
 };
 
 class SkeletonFrame : public wxFrame {

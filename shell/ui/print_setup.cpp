@@ -7,6 +7,10 @@
 #include <string>
 
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -16,6 +20,7 @@
 
 #include "platform/message_box.h"
 #include "platform/printers.h"
+#include "platform/skeleton.h"
 #include "shell/ui/file_chooser.h"
 
 namespace {
@@ -62,7 +67,12 @@ void GraphPrintout::GetPageInfo(int* minPage, int* maxPage, int* from, int* to) 
     *minPage = *maxPage = *from = *to = 1;
 }
 
+namespace {
+void NotePageDrawn(wxPrintout& printout);
+}  // namespace
+
 bool GraphPrintout::OnPrintPage(int) {
+    if (!IsPreview()) NotePageDrawn(*this);
     wxDC* dc = GetDC();
     if (!dc || !draw_) return false;
     const wxSize s = size_ ? size_() : wxSize(800, 530);
@@ -81,7 +91,41 @@ void SetPrintRunner(PrintRunner runner) { PrintHook() = std::move(runner); }
 
 namespace {
 
-bool gPrinting = false;
+class PrintSession;
+PrintSession* gSession = nullptr;
+
+// While the pages are drawn: a small window over the print's window says
+// which page, and its Cancel (as an end request) cancels the print. GTK draws
+// the pages in a loop of its own, outside the program's event loop, so the
+// window is no modal one: it is made after the program's windows were
+// disabled and takes the input alone.
+class PrintProgress {
+public:
+    PrintProgress(wxWindow* parent, int total, std::function<void()> cancel)
+        : total_(total),
+          window_(std::make_unique<wxDialog>(parent, wxID_ANY, wxS("Printing"), wxDefaultPosition, wxDefaultSize,
+                                             wxCAPTION)),
+          endRequest_(cancel) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        text_ = new wxStaticText(window_.get(), wxID_ANY, Text(total_), wxDefaultPosition, wxDefaultSize,
+                                 wxST_NO_AUTORESIZE);
+        sizer->Add(text_, 0, wxEXPAND | wxALL, 16);
+        auto* button = new wxButton(window_.get(), wxID_CANCEL, wxS("Cancel"));
+        button->Bind(wxEVT_BUTTON, [cancel](wxCommandEvent&) { cancel(); });
+        sizer->Add(button, 0, wxALIGN_CENTRE | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+        window_->SetSizerAndFit(sizer);
+        window_->CentreOnParent();
+        window_->Show();
+    }
+    void Drawing(int page) { text_->SetLabel(Text(page)); }
+
+private:
+    wxString Text(int page) const { return wxString::Format(wxS("Printing page %d of %d"), page, total_); }
+    int total_;
+    std::unique_ptr<wxDialog> window_;
+    wxStaticText* text_ = nullptr;
+    plat::EndRequestCancel endRequest_;
+};
 
 // " (reason)" for a message, nothing without one; its closing full stop dropped.
 std::string InParentheses(std::string reason) {
@@ -96,45 +140,73 @@ std::string InParentheses(std::string reason) {
 // under it, and no other print starts inside it. One at a time.
 class PrintSession {
 public:
-    PrintSession() { gPrinting = true; }
-    ~PrintSession() { gPrinting = false; }
+    explicit PrintSession(wxWindow* top) : top_(top) { gSession = this; }
+    ~PrintSession() {
+        progress_.reset();
+        gSession = nullptr;
+    }
     PrintSession(const PrintSession&) = delete;
     PrintSession& operator=(const PrintSession&) = delete;
 
+    // The settings the print runs on, from the moment its printer is made
+    // until its print returns (then its window goes).
+    void Runs(const wxPrintData& data) { data_ = &data; }
+    void Returned() {
+        progress_.reset();
+        data_ = nullptr;
+    }
+    // A page of the print (not of a preview) is about to be drawn.
+    void PageDrawn(wxPrintout& printout) {
+        ++drawn_;
+        if (!progress_ && data_ && !cancelled_) {
+            int minPage = 1, maxPage = 1, from = 1, to = 1;
+            printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+            progress_ = std::make_unique<PrintProgress>(top_, plat::PagesToDraw(*data_, maxPage - minPage + 1),
+                                                        [this] { Cancel(); });
+        }
+        if (progress_) progress_->Drawing(drawn_);
+    }
+    // Drops the pages not drawn yet; the print then returns as cancelled.
+    void Cancel() {
+        if (data_ && plat::CancelPrint(*data_)) cancelled_ = true;
+    }
+    bool Cancelled() const { return cancelled_; }
+
 private:
     wxWindowDisabler disabler_;
+    wxWindow* top_;
+    const wxPrintData* data_ = nullptr;
+    int drawn_ = 0;
+    bool cancelled_ = false;
+    std::unique_ptr<PrintProgress> progress_;
 };
 
-// The preview's Print goes through the same guard as the program's.
-class GraphPrintPreview : public wxPrintPreview {
-public:
-    using wxPrintPreview::wxPrintPreview;
-    bool Print(bool interactive) override {
-        if (gPrinting) return false;
-        PrintSession session;
-        return wxPrintPreview::Print(interactive);
-    }
-};
+void NotePageDrawn(wxPrintout& printout) {
+    if (gSession) gSession->PageDrawn(printout);
+}
 
-}  // namespace
-
-void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
-    std::unique_ptr<wxPrintout> owned(printout);
-    if (gPrinting) return;
+// Every print goes this way, from the program's menus as from a preview:
+// the print dialog proposes its print-to-file where the program's file
+// dialogs would start and the dialog's choices are kept in
+// ProgramPrintData() for every later print; a failure is told once, a cancel
+// is not. `window` is the window the print's windows stand on. The printout
+// stays the caller's.
+bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
+    if (gSession) return false;
     // The print dialog's print-to-file entry proposes its file where the
     // program's file dialogs would start.
     if (prompt) plat::ProposePrintFileIn(ProgramPrintData(), FileDialogFolder(FileChoice{}));
     if (PrintHook()) {
-        if (owned) PrintHook()(parent, *owned, prompt);
-        return;
+        PrintHook()(window, printout, prompt);
+        return true;
     }
-    if (!owned) return;
     // The toolkit's print window hangs under the top-level window, which
     // outlives the view's windows.
-    wxWindow* top = parent ? wxGetTopLevelParent(parent) : wxTheApp->GetTopWindow();
+    wxWindow* top = window ? wxGetTopLevelParent(window) : wxTheApp->GetTopWindow();
     std::string failure;
+    bool printed = false;
     {
-        PrintSession session;
+        PrintSession session(top);
         wxPrintDialogData data(ProgramPrintData());
         if (!prompt) {
             // Without the dialog, the toolkit waits for the printer as long as
@@ -144,7 +216,7 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
             // A cancelled lookup prints nothing and says nothing more.
             const std::string wanted = data.GetPrintData().GetPrinterName().utf8_string();
             const plat::PrinterLookup found = plat::FindPrinter(wanted, std::chrono::seconds(5), top);
-            if (found.cancelled) return;
+            if (found.cancelled) return false;
             if (!found.printer) {
                 failure = wanted.empty() || wanted == "Print to File"
                               ? std::string("Could not print: no printer was found.")
@@ -160,24 +232,44 @@ void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
         }
         if (failure.empty()) {
             wxPrinter printer(&data);
-            bool printed = false;
+            session.Runs(printer.GetPrintDialogData().GetPrintData());
             {
                 wxLogNull quiet;  // the failure is told below, once
-                printed = printer.Print(top, owned.get(), prompt);
+                printed = printer.Print(top, &printout, prompt);
             }
+            session.Returned();
             if (printed && prompt) {
                 ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
                 // A print to a file is a file saved: the next dialogs start beside it.
                 if (printer.GetPrintDialogData().GetPrintToFile())
                     if (const auto file = plat::PrintFileOf(ProgramPrintData())) NoteFileDialogChoice(*file);
             }
-            // A cancel is the user's only with the dialog; without it, it is the
-            // toolkit giving up.
-            if (!printed && (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt))
+            // A cancel is the user's only with the dialog or the print's own
+            // Cancel; otherwise, it is the toolkit giving up.
+            if (!printed && !session.Cancelled() && (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt))
                 failure = "Could not print: the printer reported an error.";
         }
     }
     if (!failure.empty()) plat::MessageBox(failure, wxOK | wxICON_EXCLAMATION, top);
+    return printed;
+}
+
+// The preview's Print is the program's: the preview's own printer would
+// start from, and keep its choices in, a copy of the settings of its own.
+class GraphPrintPreview : public wxPrintPreview {
+public:
+    using wxPrintPreview::wxPrintPreview;
+    bool Print(bool interactive) override {
+        wxPrintout* printout = GetPrintoutForPrinting();
+        return printout && RunPrint(GetFrame(), *printout, interactive);
+    }
+};
+
+}  // namespace
+
+void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt) {
+    std::unique_ptr<wxPrintout> owned(printout);
+    if (owned) RunPrint(parent, *owned, prompt);
 }
 
 bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print) {

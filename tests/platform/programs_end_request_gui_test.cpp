@@ -10,7 +10,8 @@
 // question whether to replace a file over Save As, a pop-up menu. Each state
 // is reached with keys and clicks through the display server; no page goes to
 // a printer (the print server named to the programs is a socket that is not
-// there). And a drag still held, the mouse button down over a graph or an
+// there). A long print to a file, ended the same way, is cancelled first.
+// And a drag still held, the mouse button down over a graph or an
 // arrow button, when File > Exit's key or a signal ends the program.
 #include <gtest/gtest.h>
 
@@ -447,6 +448,51 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"Sorv", "an arrow button of the SPL meter", {{kMain, {"alt+t", "i"}, "^SPL meter"}}, "^SPL meter",
                  61, 135, SIGHUP}),
     DragCaseName);
+
+// A long print: File > Print... to the toolkit's "Print to File" (Tab into
+// the printer list, Home: its first and only printer) with 999 copies (the Copies field by its
+// mnemonic), its file proposed in the
+// home folder (the file dialogs' first folder), here the test's; the request
+// comes once the window that tells the pages shows, a second into the
+// drawing. The print is cancelled (its pages dropped: no file is written,
+// where a whole print writes 999 pages) and the program ends as usual.
+class ProgramsEndRequestWhilePrinting : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(ProgramsEndRequestWhilePrinting, CancelsThePrintAndEndsWithinSeconds) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const auto& [program, sig] = GetParam();
+    const fs::path root = NewRoot("end-request-print");
+    fs::create_directories(root);
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
+                                             {"CUPS_SERVER=" + (root / "no-print-server").string(),
+                                              "HOME=" + root.string()});
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, program);
+    std::vector<Step> steps;
+    // Sorv prints a view: Mode > Single channel - frequency response first.
+    if (std::string(program) == "Sorv") steps.push_back({kMain, {"alt+m", "s"}, ""});
+    steps.push_back({kMain, {"alt+f", "p"}, "^Print$"});
+    steps.push_back({"^Print$", {"Tab", "Home", "alt+s", "ctrl+a", "type:999", "Return"}, "^Printing$"});
+    const bool reached = !main.empty() && Reach(pid, main, steps, root);
+    EXPECT_TRUE(reached) << "the print's window did not show";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int status = testprog::SignalAndWait(pid, sig, kEndMs);
+    ExpectEndedWithSettings(status, program, root);
+    EXPECT_FALSE(fs::exists(root / "output.pdf")) << testprog::PdfPages(root / "output.pdf") << " pages printed";
+    fs::remove_all(root);
+}
+
+std::string PrintCaseName(const ::testing::TestParamInfo<std::tuple<const char*, int>>& i) {
+    const int sig = std::get<1>(i.param);
+    return std::string(std::get<0>(i.param)) + (sig == SIGTERM ? "_SIGTERM" : sig == SIGINT ? "_SIGINT" : "_SIGHUP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramsEndRequestWhilePrinting,
+                         ::testing::Values(std::tuple<const char*, int>{"Sorv", SIGTERM},
+                                           std::tuple<const char*, int>{"Sorv", SIGINT},
+                                           std::tuple<const char*, int>{"Sorv", SIGHUP},
+                                           std::tuple<const char*, int>{"Tumo", SIGTERM}),
+                         PrintCaseName);
 
 // A settings file that is a named pipe: nothing opens it to read, the program
 // ends within its bound, and the settings are written as for a damaged file

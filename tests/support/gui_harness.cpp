@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -152,9 +154,7 @@ void RealClick(wxWindow* w, wxPoint at) {
     Pump(100);
 }
 
-void* ShownToolkitPrintDialog() { return ShownToolkitWindow("GtkPrintUnixDialog"); }
-
-void* ShownToolkitWindow(const char* typeName) {
+void* ShownToolkitPrintDialog() {
     // Looked up in the toolkit the program loaded.
     using ListFn = void* (*)();
     using FreeFn = void (*)(void*);
@@ -167,7 +167,7 @@ void* ShownToolkitWindow(const char* typeName) {
     static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
     static const auto visible = reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
     if (!list || !freeList || !typeNamed || !isA || !visible) return nullptr;
-    const unsigned long type = typeNamed(typeName);
+    const unsigned long type = typeNamed("GtkPrintUnixDialog");
     if (!type) return nullptr;
     struct Node {
         void* data;
@@ -206,11 +206,11 @@ void RealKeyInto(void* toolkitWindow, const char* key) {
     }
     XRaiseWindow(display, xid(w));
     XSetInputFocus(display, xid(w), RevertToParent, CurrentTime);
-    // "alt+a": the modifiers held while the last key goes down and up.
+    // "alt+s": the modifiers held while the last key goes down and up.
     std::vector<unsigned> codes;
-    const std::string keys(key);
+    const std::string keys = key;
     for (std::size_t from = 0;;) {
-        const std::size_t plus = keys.find('+', from);
+        const std::size_t plus = keys.find('+', from + 1);
         std::string name = keys.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
         if (name == "alt") name = "Alt_L";
         else if (name == "ctrl") name = "Control_L";
@@ -219,8 +219,8 @@ void RealKeyInto(void* toolkitWindow, const char* key) {
         if (plus == std::string::npos) break;
         from = plus + 1;
     }
-    for (unsigned code : codes) fakeKey(display, code, True, CurrentTime);
-    for (auto c = codes.rbegin(); c != codes.rend(); ++c) fakeKey(display, *c, False, CurrentTime);
+    for (const unsigned code : codes) fakeKey(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) fakeKey(display, *it, False, CurrentTime);
     XSync(display, False);
     XCloseDisplay(display);
 }
@@ -416,22 +416,5 @@ ModalFace ShowModalAndRead(wxDialog& dlg) {
     face.result = dlg.ShowModal();
     return face;
 }
-
-namespace {
-std::vector<std::string>& FailedAssertions() {
-    static std::vector<std::string> failed;
-    return failed;
-}
-void NoteAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
-    FailedAssertions().push_back(file.utf8_string() + "(" + std::to_string(line) + "): " + cond.utf8_string() + ": " +
-                                 msg.utf8_string());
-}
-}  // namespace
-
-NotedAssertions::NotedAssertions() : previous_(wxSetAssertHandler(&NoteAssertion)) { FailedAssertions().clear(); }
-
-NotedAssertions::~NotedAssertions() { wxSetAssertHandler(previous_); }
-
-const std::vector<std::string>& NotedAssertions::Failed() const { return FailedAssertions(); }
 
 }  // namespace testgui

@@ -158,6 +158,13 @@ inline std::string CommandOutput(const std::vector<std::string>& args) {
     return out;
 }
 
+// The pages of a PDF as poppler's pdfinfo reads them; -1 when it cannot.
+inline int PdfPages(const std::filesystem::path& pdf) {
+    const std::string info = CommandOutput({"pdfinfo", pdf.string()});
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("(^|\n)Pages:\\s+([0-9]+)")) ? std::stoi(m[2]) : -1;
+}
+
 // The program's visible window whose title contains `title` (xdotool), ""
 // when none shows within limitMs.
 inline std::string FindWindow(pid_t pid, const std::string& title, int limitMs) {

@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "platform/printers.h"
@@ -26,10 +30,12 @@
 #include "shell/ui/color_dlg.h"
 #include "shell/ui/command_ids.h"
 #include "shell/ui/copy_options.h"
+#include "shell/ui/file_chooser.h"
 #include "shell/ui/graph_style.h"
 #include "shell/ui/print_setup.h"
 #include "tests/support/copy_as_shown.h"
 #include "tests/support/gui_harness.h"
+#include "tests/support/program_runner.h"
 #include "tests/tumo/tumo_frame_fixture.h"
 #include "tumo/tumo_file.h"
 #include "tumo/tumo_view.h"
@@ -73,6 +79,17 @@ struct TumoViewTest : tumotest::TumoFrame {
     wxColour Colour(int word) const {
         const TumoColors& c = view->blackWhite ? *TumoColorsBW() : *TumoColorsNormal();
         return ColorRefToWx(c.words[std::size_t(word)]);
+    }
+    // File > Print Preview: its frame and its Print button (null when it did not show).
+    wxWindow* OpenPreview(wxPreviewFrame*& preview) {
+        Menu(CommandId(kFilePrintPreview));
+        preview = nullptr;
+        testgui::PumpUntil([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
+            return preview != nullptr;
+        }, 5000);
+        return preview ? preview->FindWindow(wxID_PREVIEW_PRINT) : nullptr;
     }
     int X(double hz) const { return view->Mapper().WorldToPixelX(std::log10(hz)); }
     int Y(double v) const { return view->Mapper().WorldToPixelY(v); }
@@ -286,14 +303,8 @@ TEST_F(TumoViewTest, PreviewPrintPressedAgainWhileItPrintsEndsWhole) {
     const fs::path out = dir.Path() / "output.pdf";
     ASSERT_EQ(plat::PrintFileOf(ProgramPrintData()), out);
 
-    Menu(CommandId(kFilePrintPreview));
     wxPreviewFrame* preview = nullptr;
-    ASSERT_TRUE(testgui::PumpUntil([&] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* p = dynamic_cast<wxPreviewFrame*>(w)) preview = p;
-        return preview != nullptr;
-    }, 5000));
-    wxWindow* print = preview->FindWindow(wxID_PREVIEW_PRINT);
+    wxWindow* print = OpenPreview(preview);
     ASSERT_NE(print, nullptr);
     const wxPoint middle(print->GetClientSize().x / 2, print->GetClientSize().y / 2);
 
@@ -338,6 +349,131 @@ TEST_F(TumoViewTest, PreviewPrintPressedAgainWhileItPrintsEndsWhole) {
     preview->Close(true);
     testgui::Pump(50);
     ProgramPrintData() = before;
+}
+
+// Keys for the toolkit's print dialog `d` once it has shown a while, again
+// now and then while it stays (a key typed before it takes them is lost).
+// Answered with `keys` each time: harmless to repeat.
+struct PrintDialogKeys {
+    std::vector<const char*> keys;
+    int looks = 0;
+    void* shown = nullptr;
+    int dialogs = 0;
+    // True while a toolkit print dialog shows.
+    bool Look() {
+        void* d = testgui::ShownToolkitPrintDialog();
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            if (d) ++dialogs;
+        }
+        if (d && ++looks % 20 == 10)
+            for (const char* k : keys) testgui::RealKeyInto(d, k);
+        return d != nullptr;
+    }
+};
+
+// While it lives, the program's print settings are new ones for the
+// toolkit's "Print to File" (no file proposed yet); then they are restored.
+struct FreshPrintToFile {
+    FreshPrintToFile() {
+        ProgramPrintData() = wxPrintData();
+        ProgramPrintData().SetPrinterName(wxS("Print to File"));
+    }
+    ~FreshPrintToFile() { ProgramPrintData() = before; }
+    const wxPrintData before = ProgramPrintData();
+};
+
+// "Copies": the dialog's Copies field (its mnemonic), all its text, then
+// the digits and Return (which prints).
+std::vector<const char*> CopiesKeys(std::initializer_list<const char*> digits) {
+    std::vector<const char*> keys = {"alt+s", "ctrl+a"};
+    keys.insert(keys.end(), digits.begin(), digits.end());
+    keys.push_back("Return");
+    return keys;
+}
+
+// File > Print Preview, its Print to the toolkit's "Print to File" with 3
+// copies chosen in its dialog: the file goes where the program's file
+// dialogs start (the folder of the file last saved), as File > Print...'s
+// does, and the choice is kept: the next File > Print..., printed as it
+// opens, prints 3 copies too. The pages counted by poppler's pdfinfo.
+TEST_F(TumoViewTest, PreviewsPrintGoesWhereTheFileDialogsStartAndKeepsItsChoices) {
+    const testgui::NoPrintServer noServer(dir.Path());
+    Load();
+    const FreshPrintToFile settings;
+    const fs::path folder = dir.Path() / "saved";
+    fs::create_directories(folder);
+    NoteFileDialogChoice(folder / "measured.tum");
+    const fs::path out = folder / "output.pdf";
+
+    wxPreviewFrame* preview = nullptr;
+    wxWindow* print = OpenPreview(preview);
+    ASSERT_NE(print, nullptr);
+    PrintDialogKeys answer{CopiesKeys({"3"})};
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { answer.Look(); });
+    watch.Start(50);
+    testgui::RealClick(print, wxPoint(print->GetClientSize().x / 2, print->GetClientSize().y / 2));
+    watch.Stop();
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_EQ(testprog::PdfPages(out), 3) << out;
+    EXPECT_EQ(ProgramPrintData().GetNoCopies(), 3);
+    preview->Close(true);
+    testgui::Pump(50);
+
+    // File > Print..., its Print as it opens.
+    fs::remove(out);
+    answer = PrintDialogKeys{{"Return"}};
+    watch.Start(50);
+    Menu(CommandId(kFilePrint));
+    watch.Stop();
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_EQ(testprog::PdfPages(out), 3) << out;
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+}
+
+// File > Print... to the toolkit's "Print to File" with 999 copies chosen in
+// its dialog: while the pages are drawn a window says which page of the 999,
+// and its Cancel, clicked with the real pointer, stops the print: no file is
+// written (a whole print writes every page, as above) and no box says a
+// failure.
+TEST_F(TumoViewTest, PrintShowsItsPageAndItsCancelStopsIt) {
+    const testgui::NoPrintServer noServer(dir.Path());
+    Load();
+    const FreshPrintToFile settings;
+    const fs::path out = dir.Path() / "output.pdf";
+
+    PrintDialogKeys answer{CopiesKeys({"9", "9", "9"})};
+    std::string said;
+    bool clicked = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (answer.Look() || clicked) return;
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<wxDialog*>(w);
+            if (!d || !d->IsShown() || d->GetTitle() != wxS("Printing")) continue;
+            wxWindow* cancel = d->FindWindow(wxID_CANCEL);
+            for (wxWindow* c : d->GetChildren())
+                if (auto* t = dynamic_cast<wxStaticText*>(c)) said = t->GetLabel().utf8_string();
+            // Once a few pages are drawn.
+            std::smatch m;
+            const std::regex page("page ([0-9]+) of");
+            if (cancel && std::regex_search(said, m, page) && std::stoi(m[1]) >= 3) {
+                testgui::RealClickNow(cancel, wxPoint(cancel->GetClientSize().x / 2, cancel->GetClientSize().y / 2));
+                clicked = true;
+            }
+        }
+    });
+    watch.Start(50);
+    Menu(CommandId(kFilePrint));
+    watch.Stop();
+    EXPECT_EQ(answer.dialogs, 1);
+    EXPECT_TRUE(clicked) << "no window said the page being printed";
+    EXPECT_TRUE(std::regex_match(said, std::regex("Printing page [0-9]+ of 999"))) << said;
+    EXPECT_FALSE(fs::exists(out)) << testprog::PdfPages(out) << " pages printed";
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    for (wxWindow* w : wxTopLevelWindows) EXPECT_FALSE(w->IsShown() && w->GetLabel() == wxS("Printing"));
 }
 
 }  // namespace

@@ -154,7 +154,9 @@ void RealClick(wxWindow* w, wxPoint at) {
     Pump(100);
 }
 
-void* ShownToolkitPrintDialog() {
+void* ShownToolkitPrintDialog() { return ShownToolkitWindow("GtkPrintUnixDialog"); }
+
+void* ShownToolkitWindow(const char* typeName) {
     // Looked up in the toolkit the program loaded.
     using ListFn = void* (*)();
     using FreeFn = void (*)(void*);
@@ -167,7 +169,7 @@ void* ShownToolkitPrintDialog() {
     static const auto isA = reinterpret_cast<IsAFn>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
     static const auto visible = reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
     if (!list || !freeList || !typeNamed || !isA || !visible) return nullptr;
-    const unsigned long type = typeNamed("GtkPrintUnixDialog");
+    const unsigned long type = typeNamed(typeName);
     if (!type) return nullptr;
     struct Node {
         void* data;
@@ -416,5 +418,22 @@ ModalFace ShowModalAndRead(wxDialog& dlg) {
     face.result = dlg.ShowModal();
     return face;
 }
+
+namespace {
+std::vector<std::string>& FailedAssertions() {
+    static std::vector<std::string> failed;
+    return failed;
+}
+void NoteAssertion(const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+    FailedAssertions().push_back(file.utf8_string() + "(" + std::to_string(line) + "): " + cond.utf8_string() + ": " +
+                                 msg.utf8_string());
+}
+}  // namespace
+
+NotedAssertions::NotedAssertions() : previous_(wxSetAssertHandler(&NoteAssertion)) { FailedAssertions().clear(); }
+
+NotedAssertions::~NotedAssertions() { wxSetAssertHandler(previous_); }
+
+const std::vector<std::string>& NotedAssertions::Failed() const { return FailedAssertions(); }
 
 }  // namespace testgui

@@ -62,6 +62,8 @@ void RealClick(wxWindow* w, wxPoint at);
 // The toolkit's own print dialog (run by its print code, not a wx window)
 // while it is shown; null otherwise.
 void* ShownToolkitPrintDialog();
+// The toolkit's shown window of the type named (its GType: "GtkPageSetupUnixDialog"); null if none.
+void* ShownToolkitWindow(const char* typeName);
 // Real input that pumps nothing, for timers inside the toolkit's own loops:
 // a key (its X name: "Return", "Escape"; with modifiers held, "alt+s",
 // "ctrl+a") into such a toolkit window (its widget), which first gets the
@@ -119,6 +121,22 @@ public:
 private:
     bool had_ = false;
     std::string kept_;
+};
+
+// While it lives, the toolkit's failed assertions are noted here instead of
+// reaching the application (whose handler shows them and can stop the
+// program); the handler before it is put back at its end.
+class NotedAssertions {
+public:
+    NotedAssertions();
+    ~NotedAssertions();
+    NotedAssertions(const NotedAssertions&) = delete;
+    NotedAssertions& operator=(const NotedAssertions&) = delete;
+    // Each as "file(line): condition: message", in order.
+    const std::vector<std::string>& Failed() const;
+
+private:
+    wxAssertHandler_t previous_;
 };
 
 // A fresh folder for profiles and files of one test; removed at the end.

@@ -85,10 +85,28 @@ using SettingsGet = const char* (*)(void* settings, const char* key);
 using SettingsSet = void (*)(void* settings, const char* key, const char* value);
 constexpr const char* kOutputUri = "output-uri";
 
+#if wxUSE_GTKPRINT
+// The toolkit's side of the settings, which every copy of them shares.
+wxGtkPrintNativeData* NativeOf(const wxPrintData& data) {
+    return dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+}
+#endif
+
 void* PrintSettingsOf(const wxPrintData& data) {
 #if wxUSE_GTKPRINT
-    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
+    auto* native = NativeOf(data);
     return native ? static_cast<void*>(native->GetPrintConfig()) : nullptr;
+#else
+    (void)data;
+    return nullptr;
+#endif
+}
+
+// The operation the toolkit runs for the print on these settings, while one runs.
+void* PrintOperationOf(const wxPrintData& data) {
+#if wxUSE_GTKPRINT
+    auto* native = NativeOf(data);
+    return native ? static_cast<void*>(native->GetPrintJob()) : nullptr;
 #else
     (void)data;
     return nullptr;
@@ -186,21 +204,6 @@ void ProposePrintFileIn(wxPrintData& data, const std::filesystem::path& folder) 
     (void)folder;
 #endif
 }
-
-#ifdef __WXGTK__
-namespace {
-// The operation the toolkit runs for the print on these settings, while one runs.
-void* PrintOperationOf(const wxPrintData& data) {
-#if wxUSE_GTKPRINT
-    auto* native = dynamic_cast<wxGtkPrintNativeData*>(data.GetNativeData());
-    return native ? static_cast<void*>(native->GetPrintJob()) : nullptr;
-#else
-    (void)data;
-    return nullptr;
-#endif
-}
-}  // namespace
-#endif
 
 int PagesToDraw(const wxPrintData& data, int pages) {
     int copies = 1;

@@ -210,8 +210,8 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs) {
     return std::clamp(tail, 0, n);
 }
 
-void SchroederIntegrate(float* energy, int n, int tail, int method) {
-    if (n <= 0) return;
+double SchroederIntegrate(float* energy, int n, int tail, int method) {
+    if (n <= 0) return 0.0;
     tail = std::clamp(tail, 0, n);
     if (method == kDecayTruncation && tail > 0) {
         std::fill(energy + (n - tail), energy + n, 0.0f);
@@ -229,12 +229,30 @@ void SchroederIntegrate(float* energy, int n, int tail, int method) {
     const double total = acc;
     if (!(total > 0.0) || !std::isfinite(total)) {
         std::fill(energy, energy + n, -100.0f);
-        return;
+        return total;
     }
     for (int i = 0; i < n; ++i) {
         const double v = energy[i] < 0.0f ? 0.0 : energy[i] / total;
         energy[i] = v < 1e-10 ? -100.0f : float(10.0 * std::log10(v));
     }
+    return total;
+}
+
+double DecayFloorEnergy(const float* energy, int n, double fs) {
+    if (n <= 0) return 0.0;
+    const double least = std::clamp(kDecayFloorMinSeconds * fs, 1.0, double(n));  // NaN: the last tenth
+    const int count = std::max(n / 10, int(least));
+    double sum = 0;
+    for (int i = n - count; i < n; ++i) sum += energy[i];
+    return sum / count;
+}
+
+bool DecayRangeHeld(double t, double fs, double lowerEndDb, double floorEnergy, double total) {
+    if (!(total > 0.0) || !std::isfinite(total)) return false;
+    const double tauSamples = std::fabs(t) * fs / (6.0 * std::log(10.0));
+    // log10 of a floor of zeros is -infinity: every range is held.
+    const double floorOnCurve = 10.0 * std::log10(floorEnergy * tauSamples / total);
+    return lowerEndDb >= floorOnCurve + kDecayFloorMarginDb;  // false for any NaN
 }
 
 namespace {
@@ -263,7 +281,7 @@ std::optional<double> DecayTimeFromRange(const PirParams& header, const float* c
     return DecayTimeOfSlope(slope);
 }
 
-std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start) {
+std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start, int* fitEnd) {
     if (!PirHeaderUsable(header)) return std::nullopt;
     const int n = header.sampleCount;
     if (start < 0 || start >= n) return std::nullopt;
@@ -277,7 +295,9 @@ std::optional<double> DecayEdt(const PirParams& header, const float* curve, int 
     double intercept = 0, slope = 0, r = 0;
     if (j - s < kDecayFitMinValues || !DecayFit(1.0 / header.sampleRate, j - s, intercept, slope, r, curve + s))
         return std::nullopt;
-    return DecayTimeOfSlope(slope);
+    const std::optional<double> t = DecayTimeOfSlope(slope);
+    if (t && fitEnd) *fitEnd = j;
+    return t;
 }
 
 namespace {

@@ -75,7 +75,35 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 // samples are set to 0, with subtraction their mean is subtracted from every
 // sample; then backward integration, negative sums set to 0, and
 // 10·lg(value / total), -100 below 1e-10. A total ≤ 0 gives -100 throughout.
-void SchroederIntegrate(float* energy, int n, int tail, int method);
+// Returns the total, the energy the curve's 0 dB stands for (≤ 0 or not
+// finite for the flat -100 dB).
+double SchroederIntegrate(float* energy, int n, int tail, int method);
+
+// The noise floor of the decay times: the mean energy of one sample of the
+// record's last tenth, read before integration, over at least its last
+// kDecayFloorMinSeconds (the whole of a shorter record), so that a band's
+// energy, which swings at twice its frequency, is averaged over more than a
+// swing even at 63 Hz. Where the decay has sunk into noise this is the
+// noise's level; where the record is cut while it still decays, the level
+// where it ends (a little above it, the part's mean): either way the lowest
+// level at which the record holds a decay. 0 for n ≤ 0.
+inline constexpr double kDecayFloorMinSeconds = 0.05;
+double DecayFloorEnergy(const float* energy, int n, double fs);
+
+// The margin a decay range keeps above the noise floor (ISO 3382-1).
+inline constexpr double kDecayFloorMarginDb = 10.0;
+// Whether the record holds the range of a decay time t (in s, fitted at
+// sample rate fs) whose lower end lies at lowerEndDb on a curve made with
+// SchroederIntegrate's total: the range lies at least kDecayFloorMarginDb
+// above the noise floor floorEnergy (DecayFloorEnergy) as it lies on that
+// curve. Noise of mean energy ν per sample lies on the curve where the
+// decay's own energy sinks to ν: at 10·lg(ν·τ·fs / total) for a decay of
+// time constant τ = t / (6·ln 10) (the backward integral of e^(-t/τ) is τ
+// times its energy). A range that reaches below it, or into the margin, or
+// into the plunge of the integral at the record's end, is not held: its
+// decay time is not evaluated. The one rule of every decay time (T user,
+// T20, T30, EDT). Not held for a total ≤ 0 or any value not a number.
+bool DecayRangeHeld(double t, double fs, double lowerEndDb, double floorEnergy, double total);
 
 // Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
 // min(a, b), with the fit's r in `r`. Not evaluated (nullopt) when a or b
@@ -88,8 +116,9 @@ std::optional<double> DecayTimeFromRange(const PirParams& header, const float* c
 // curve[start] down to the first point 10 dB below it. Not evaluated when
 // start lies outside the record, when the curve never falls by 1 dB or never
 // reaches 10 dB below that point, or when the fit has fewer than three
-// values or a (nearly) flat slope.
-std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start);
+// values or a (nearly) flat slope. fitEnd, when given, receives one past the
+// fit's last point when the value is evaluated.
+std::optional<double> DecayEdt(const PirParams& header, const float* curve, int start, int* fitEnd = nullptr);
 
 // Clarity over the first 80 ms (C80) or 50 ms (C50) after start, in dB: 1.0
 // when the window does not fit into the record, 0 when it ends at the last

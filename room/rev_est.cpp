@@ -25,12 +25,21 @@ void BandEnergy(const DecayBandRequest& rq, const float* samples, float* work, i
     EnergySquare(work, n);
 }
 
+// What a decay curve is held against: the band energy's noise floor
+// (DecayFloorEnergy) and the total the curve's 0 dB stands for.
+struct BandCurve {
+    int tail = 0;
+    double floorEnergy = 0, total = 0;
+};
+
 // Decay curve of the band energy in work, with the tail used.
-int BandDecayCurve(const DecayBandRequest& rq, float* work, int n, float fs) {
-    const int tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
+BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, float fs) {
+    BandCurve c;
+    c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
-    SchroederIntegrate(work, n, tail, rq.method);
-    return tail;
+    c.floorEnergy = DecayFloorEnergy(work, n, fs);
+    c.total = SchroederIntegrate(work, n, c.tail, rq.method);
+    return c;
 }
 
 // A decay value into its field and flag: 0 (and r 0) when it was not evaluated.
@@ -42,10 +51,18 @@ void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, d
 
 // EDT, T user, T20 and T30 on the decay curve from the onset L, the level
 // points searched up to the end E. A level point the curve does not reach
-// before E leaves the values of its range not evaluated.
+// before E leaves the values of its range not evaluated, and so does a range
+// the record does not hold above its noise floor (DecayRangeHeld).
 void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
-                    DecayBandResult& res) {
+                    const BandCurve& made, DecayBandResult& res) {
     const int onset = res.onset, end = res.end;
+    // A time fitted over [min(a, b), max(a, b)), its lower end the lower of the fit's end values.
+    const auto held = [&](std::optional<double> t, int a, int b) -> std::optional<double> {
+        if (!t) return t;
+        const float lowerEnd = std::min(curve[std::min(a, b)], curve[std::max(a, b) - 1]);
+        if (!DecayRangeHeld(*t, header.sampleRate, lowerEnd, made.floorEnergy, made.total)) return std::nullopt;
+        return t;
+    };
     constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
     const auto below = [&](int from, double level) {
         for (int k = from; from >= 0 && k < end; ++k)
@@ -55,16 +72,18 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
     const int h = below(onset, curve[onset] - 5.0);
     const auto belowH = [&](double range) { return h == kNone ? kNone : below(h, curve[h] - range); };
     const int g = belowH(rq.userRangeDb), f = belowH(20.0), e = belowH(30.0);
-    SetDecayValue(DecayEdt(header, curve, onset), res.edt, res.edtValid);
+    int edtEnd = 0;
+    const std::optional<double> edt = DecayEdt(header, curve, onset, &edtEnd);
+    SetDecayValue(held(edt, onset, edtEnd), res.edt, res.edtValid);
     res.rUser = 0.0;
     std::optional<double> user;
     if (!rq.userFromCursor)
-        user = DecayTimeFromRange(header, curve, g, h, res.rUser);
+        user = held(DecayTimeFromRange(header, curve, g, h, res.rUser), g, h);
     else if (rq.marker >= 0)
-        user = DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser);
+        user = held(DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser), rq.marker, rq.cursor);
     SetDecayValue(user, res.tUser, res.tUserValid, &res.rUser);
-    SetDecayValue(DecayTimeFromRange(header, curve, f, h, res.rT20), res.t20, res.t20Valid, &res.rT20);
-    SetDecayValue(DecayTimeFromRange(header, curve, e, h, res.rT30), res.t30, res.t30Valid, &res.rT30);
+    SetDecayValue(held(DecayTimeFromRange(header, curve, f, h, res.rT20), f, h), res.t20, res.t20Valid, &res.rT20);
+    SetDecayValue(held(DecayTimeFromRange(header, curve, e, h, res.rT30), e, h), res.t30, res.t30Valid, &res.rT30);
 }
 
 }  // namespace
@@ -103,15 +122,17 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    res.tail = BandDecayCurve(forward, work, n, fs);
+    const BandCurve made = BandDecayCurve(forward, work, n, fs);
+    res.tail = made.tail;
     if (!rq.decayTimes) return res;
-    BandDecayTimes(rq, header, work, res);
+    BandDecayTimes(rq, header, work, made, res);
 
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        res.tail = BandDecayCurve(rq, work, n, fs);
-        BandDecayTimes(rq, header, work, res);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, fs);
+        res.tail = reversed.tail;
+        BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;
     }
     return res;

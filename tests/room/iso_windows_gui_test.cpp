@@ -28,6 +28,7 @@
 #include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "shell/ui/file_chooser.h"
+#include "tests/room/decay_records.h"
 #include "tests/room/room_gui_support.h"
 #include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
@@ -258,8 +259,9 @@ TEST_F(IsoWindows, ASilentResponseShowsNoValueAndSaysSoOnce) {
 // sample), silence by the room threshold (one sample of 1e-30, denormals
 // only), and DC or noise only, through Analysis > ISO 3382 table for 1/1
 // octave bands: a value that could not be evaluated reads " - ", and the
-// command says why once, before the table opens; DC and noise keep their
-// numbers and hear nothing.
+// command says why once, before the table opens; DC and noise hold no decay
+// range above their floor (in the lowest band: DC's step makes the upper
+// bands' filters ring) and keep their centre times.
 TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
     for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
         SCOPED_TRACE(r.name);
@@ -277,7 +279,9 @@ TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                     const std::string band = g.GetCellValue(0, c).utf8_string();
                     const bool values = r.kind == roomtest::RecordKind::kValues;
                     if (values && decayRow) EXPECT_NE(cell, " - ") << name << " " << band;
-                    if (!values && row <= 6) EXPECT_EQ(cell, " - ") << name << " " << band;
+                    const bool floorOnly = r.kind == roomtest::RecordKind::kFloorOnly;
+                    if (!values && row <= 6 && (!floorOnly || c == 1)) EXPECT_EQ(cell, " - ") << name << " " << band;
+                    if (floorOnly && row == 11) EXPECT_NE(cell, " - ") << name << " " << band;
                     EXPECT_NE(cell, "0.000") << name << " " << band;
                 }
             }
@@ -317,6 +321,43 @@ TEST_F(IsoWindows, EstimationSetupStoresOnOkOnly) {
     });
     EXPECT_EQ(SorvAcEstParamsGet()->extendedRange, 0);
     EXPECT_EQ(SorvAcEstParamsGet()->method, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Analysis > ISO 3382 table for 1/1 octave bands on records cut while they
+// decay, over a floor 40 dB down and over a floor 60 dB down: a decay time
+// whose range the record does not hold 10 dB above its floor reads " - " in
+// every band, and the command says once, before the table opens, that some
+// values could not be evaluated; the ranges held keep their numbers.
+TEST_F(IsoWindows, DecayTimesReadOnlyFromRangesTheRecordHolds) {
+    for (const roomtest::DecayRecord& r : roomtest::DecayRecords()) {
+        if (r.name != "T60 1.2 s cut 12 dB down" && r.name != "T60 1.2 s over a floor 40 dB down" &&
+            r.name != "T60 1.2 s over a floor 60 dB down")
+            continue;
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), {r.name.c_str(), r.samples, roomtest::RecordKind::kValues}));
+        const std::vector<std::string> saidOnce = r.genuine ? std::vector<std::string>{} : roomtest::kSaidNoDecay;
+        Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
+            EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "before the window opened";
+            const wxGrid& g = *d.Grid();
+            ASSERT_EQ(g.GetNumberRows(), 13);
+            const std::pair<int, roomtest::Held> rows[] = {{1, r.t30}, {3, r.t20}, {5, r.t10}, {7, r.edt}};
+            for (const auto& [row, held] : rows) {
+                ASSERT_NE(held, roomtest::Held::kNear);
+                for (int c = 1; c < g.GetNumberCols(); ++c)
+                    for (int line : {row, row + 1}) {
+                        if (line == 8) continue;  // C80 follows EDT
+                        const std::string cell = g.GetCellValue(line, c).utf8_string();
+                        EXPECT_EQ(cell == " - ", held == roomtest::Held::kNo)
+                            << g.GetCellValue(line, 0) << " " << g.GetCellValue(0, c) << ": " << cell;
+                    }
+            }
+        });
+        EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "said once only";
+    }
 }
 
 }  // namespace

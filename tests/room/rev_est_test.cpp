@@ -10,7 +10,9 @@
 
 #include "dsp/filters.h"
 #include "platform/message_box.h"
+#include "room/room_param_table.h"
 #include "shell/core/sorv_records.h"
+#include "tests/room/decay_records.h"
 #include "tests/room/room_test_support.h"
 
 namespace {
@@ -346,6 +348,112 @@ TEST(RevEst, PipelineOptionsOfTheDecayGraph) {
     EXPECT_NEAR(res.tUser, 0.5, 0.03);
     rq.marker = -1;
     EXPECT_EQ(DecayBandEvaluate(rq, hd, x.data(), work.data()).tUser, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The wideband values of a record worked out here in long double from its
+// energy, with the onset, tail and end the pipeline found: the backward
+// integral of the energy truncated at n − tail, its level points, least
+// squares lines, the energy sums of C80 and D50 and the centre time.
+struct HandValues {
+    double t30 = 0, t20 = 0, edt = 0, c80 = 0, d50 = 0, ts = 0;
+};
+
+HandValues SchroederByHand(const std::vector<float>& x, int fs, const DecayBandResult& at) {
+    const int n = int(x.size());
+    std::vector<long double> e(x.size()), integral(x.size() + 1, 0.0L), level(x.size());
+    for (int i = 0; i < n; ++i) e[i] = (long double)x[i] * x[i];
+    for (int i = n - at.tail - 1; i >= 0; --i) integral[i] = integral[i + 1] + e[i];
+    for (int i = 0; i < n; ++i) level[i] = 10 * std::log10(integral[i] / integral[0]);
+    const auto below = [&](int from, long double l) {
+        int k = from;
+        while (k < at.end && !(level[k] < l)) ++k;
+        return k;
+    };
+    // -60 dB over the slope of the least squares line through level[a … b).
+    const auto decayTime = [&](int a, int b) {
+        long double st = 0, sl = 0, stt = 0, stl = 0;
+        for (int i = a; i < b; ++i) {
+            const long double t = (long double)(i - a) / fs;
+            st += t, sl += level[i], stt += t * t, stl += t * level[i];
+        }
+        const long double m = b - a;
+        return double(-60 / ((m * stl - st * sl) / (m * stt - st * st)));
+    };
+    HandValues v;
+    const int h = below(at.onset, level[at.onset] - 5);
+    v.t20 = decayTime(h, below(h, level[h] - 20));
+    v.t30 = decayTime(h, below(h, level[h] - 30));
+    const int s = below(at.onset + 1, level[at.onset] - 1) - 1;
+    v.edt = decayTime(s, below(s + 1, level[s] - 10));
+    const auto sum = [&](int a, int b) {
+        long double t = 0;
+        for (int i = a; i < b; ++i) t += e[i];
+        return t;
+    };
+    const int w80 = int(0.08 * fs), w50 = int(0.05 * fs);
+    v.c80 = double(10 * std::log10(sum(at.onset, at.onset + w80) / sum(at.onset + w80, n)));
+    v.d50 = double(100 * sum(at.onset, at.onset + w50) / sum(at.onset, n));
+    long double moment = 0;
+    for (int i = at.wideOnset; i < at.end; ++i) moment += (i - at.wideOnset) * e[i];
+    v.ts = double(1000 * moment / sum(at.wideOnset, at.end) / fs);
+    return v;
+}
+
+// Decay times only from ranges the record holds 10 dB above its noise floor:
+// in the octave table (wideband column on) of records cut while they decay,
+// of decays over floors 25 and 40 dB down and of a record of 511 samples
+// holding 2 dB, a range that is not held reads " - " in every band (its r
+// too, said once as a decay not evaluated), a range held keeps its value.
+// Genuine decays over floors 60 and 80 dB down hold every range: the
+// wideband values agree with a Schroeder integration worked out here.
+TEST(RevEst, DecayTimesOnlyFromRangesTheRecordHolds) {
+    const int fs = roomtest::kDecayRate;
+    for (const roomtest::DecayRecord& r : roomtest::DecayRecords()) {
+        SCOPED_TRACE(r.name);
+        const PirParams hd = Header(fs, int(r.samples.size()));
+        CRevEstData set;
+        set.SetBands(1, 1);
+        set.widebandColumn = 1;
+        set.noiseMethod = kDecayTruncation;
+        ASSERT_TRUE(set.Estimate(r.samples.data(), hd));
+        const GridCells cells = RoomParamCells(set);
+        ASSERT_EQ(cells.size(), 13u);
+        ASSERT_EQ(cells[5][0], "T10 (s)");
+        const std::pair<int, roomtest::Held> rows[] = {{1, r.t30}, {3, r.t20}, {5, r.t10}, {7, r.edt}};
+        bool missing = false;
+        for (const auto& [row, held] : rows)
+            for (std::size_t c = 1; c < cells[row].size(); ++c) {
+                const std::string& cell = cells[std::size_t(row)][c];
+                SCOPED_TRACE(cells[std::size_t(row)][0] + " " + cells[0][c] + ": " + cell);
+                missing = missing || cell == " - ";
+                if (held == roomtest::Held::kNo) {
+                    EXPECT_EQ(cell, " - ");
+                    if (row < 7) EXPECT_EQ(cells[std::size_t(row) + 1][c], " - ") << "its r";
+                }
+                if (held == roomtest::Held::kYes) EXPECT_NE(cell, " - ");
+            }
+        EXPECT_EQ(RevEstSignalProblem(set) != nullptr, missing);
+        if (missing) EXPECT_STREQ(RevEstSignalProblem(set), kRoomNoDecayText);
+        // The energy ratios (where their windows fit) and the centre time are no decay times: there.
+        for (int row : {8, 10, 11})
+            if (row == 11 || r.samples.size() > 8000) EXPECT_NE(cells[std::size_t(row)][1], " - ") << cells[std::size_t(row)][0];
+        if (!r.genuine) continue;
+
+        std::vector<float> work(r.samples.size());
+        const DecayBandResult wide = DecayBandEvaluate(DecayBandRequest{}, hd, r.samples.data(), work.data());
+        const HandValues v = SchroederByHand(r.samples, fs, wide);
+        EXPECT_NEAR(set.t30[0], v.t30, 1e-3 * v.t30);
+        EXPECT_NEAR(set.t20[0], v.t20, 1e-3 * v.t20);
+        EXPECT_NEAR(set.edt[0], v.edt, 2e-3 * v.edt);
+        EXPECT_NEAR(set.c80[0], v.c80, 1e-3);
+        EXPECT_NEAR(set.d50[0], v.d50, 1e-3);
+        EXPECT_NEAR(set.ts[0], v.ts, 1e-4 * v.ts);
+        EXPECT_LT(set.rT30[0], -0.99);
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ inline const std::vector<std::string> kSaidNoDecay = {
 
 // What the windows with decay values say, once, of a record of that kind.
 inline std::vector<std::string> SaidOf(RecordKind kind) {
-    if (kind == RecordKind::kNoDecay) return kSaidNoDecay;
+    if (kind == RecordKind::kNoDecay || kind == RecordKind::kFloorOnly) return kSaidNoDecay;
     if (kind == RecordKind::kSilent) return kSaidNoSignal;
     return {};
 }

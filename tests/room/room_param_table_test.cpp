@@ -252,17 +252,24 @@ std::string Said(const char* text) { return text ? text : "(nothing)"; }
 // or noise only: the octave table shows " - " for every value that could not
 // be evaluated (BR with them), the set says so once as it says silence, the
 // energy decay command says the same of the record, and the MTF window calls
-// silent what the others call silent. DC and noise keep every number.
+// silent what the others call silent. DC and noise keep their energy ratios
+// and centre times but hold no decay range above their floor (DC's step
+// makes the upper bands' filters ring, a decay those bands hold).
 TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
     const char* const decayRows[] = {"T30 (s)", "rT30", "T20 (s)", "rT20", "T10 (s)", "rT10 ", "EDT (s)", "Ts (ms)"};
     for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
         SCOPED_TRACE(r.name);
         const PirParams header = roomtest::Header(48000, int(r.samples.size()));
         const float* x = r.samples.data();
-        const char* said = r.kind == roomtest::RecordKind::kNoDecay  ? kRoomNoDecayText
+        const char* said = r.kind == roomtest::RecordKind::kValues   ? nullptr
                            : r.kind == roomtest::RecordKind::kSilent ? kRoomNoSignalText
-                                                                     : nullptr;
+                                                                     : kRoomNoDecayText;
         const bool silent = r.kind == roomtest::RecordKind::kSilent;
+        const bool floorOnly = r.kind == roomtest::RecordKind::kFloorOnly;
+        // The bands without any decay value: all, or of a record that is its own floor the lowest.
+        const auto noDecayIn = [&](std::size_t column) {
+            return r.kind == roomtest::RecordKind::kNoDecay || silent || (floorOnly && column == 1);
+        };
         CRevEstData set;
         set.SetBands(1, 1);
         ASSERT_TRUE(set.Estimate(x, header));
@@ -286,22 +293,23 @@ TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                 dashes += cell == " - ";
                 if (r.kind == roomtest::RecordKind::kValues && decayRow)
                     EXPECT_NE(cell, " - ") << cells[row][0] << " " << cells[0][c];
-                // No decay range is reached in any band: T30, T20 and T10 read " - ".
-                if (r.kind != roomtest::RecordKind::kValues && row <= 6)
-                    EXPECT_EQ(cell, " - ") << cells[row][0] << " " << cells[0][c];
+                // No decay range is reached or held: T30, T20 and T10 read " - ".
+                if (noDecayIn(c) && row <= 6) EXPECT_EQ(cell, " - ") << cells[row][0] << " " << cells[0][c];
+                if (floorOnly && row == 11) EXPECT_NE(cell, " - ") << cells[row][0] << " " << cells[0][c];
             }
         }
         EXPECT_EQ(cells[12][1] == " - ", r.kind != roomtest::RecordKind::kValues) << "BR " << cells[12][1];
         // The parameter graph leaves out what the table does not show.
         for (int type = kAcT30; type <= kAcTs; ++type)
             for (int b = 1; b < set.bandCount; ++b) {
-                if (type <= kAcT10 && r.kind != roomtest::RecordKind::kValues)
+                if (type <= kAcT10 && noDecayIn(std::size_t(b)))
                     EXPECT_FALSE(AcParGraphModel::Available(set, type, b)) << type << " " << b;
                 if (r.kind == roomtest::RecordKind::kValues)
                     EXPECT_TRUE(AcParGraphModel::Available(set, type, b) || type == kAcC80 || type == kAcC50)
                         << type << " " << b;
             }
-        if (r.kind != roomtest::RecordKind::kValues) {
+        if (floorOnly) EXPECT_NE(GridCsvText(cells, true).find("63, - , - , - , - , - , - , - ,"), std::string::npos);
+        if (r.kind == roomtest::RecordKind::kNoDecay || silent) {
             EXPECT_GT(dashes, 6 * 8);
             // The clipboard text and the CSV export carry the same " - ".
             const std::string clip = RoomParamClipboardText(set), csv = GridCsvText(cells, true);

@@ -45,7 +45,10 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 // Records that hold no decay to evaluate, and two that do: what the room
 // windows make of each. kind: what the windows say of it.
-enum class RecordKind { kNoDecay, kSilent, kValues };
+// kFloorOnly: signal whose decay ranges lie in its own floor (DC, noise):
+// no decay time in its lowest band nor wideband, said as kNoDecay is; DC's
+// step at the start makes the upper bands' filters ring, a decay they hold.
+enum class RecordKind { kNoDecay, kSilent, kValues, kFloorOnly };
 struct ShortRecord {
     const char* name;
     std::vector<float> samples;
@@ -54,7 +57,7 @@ struct ShortRecord {
 // At 48 kHz: an impulse at the last of 32,768 samples, an impulse at the
 // first of 8 samples, one sample; one sample of 1e-30 in 32,768 and denormals
 // only (silence to every room window); DC only and white noise only, which
-// hold signal and keep the numbers the formulas give.
+// hold signal but no decay above their floor.
 inline std::vector<ShortRecord> ShortRecords() {
     constexpr int n = 32768;
     std::vector<float> last(n, 0.0f), tiny(n, 0.0f), denormal(n), dc(n, 0.5f), noise(n), eight(8, 0.0f);
@@ -70,8 +73,8 @@ inline std::vector<ShortRecord> ShortRecords() {
             {"1 sample", {1.0f}, RecordKind::kNoDecay},
             {"one sample of 1e-30", tiny, RecordKind::kSilent},
             {"denormals only", denormal, RecordKind::kSilent},
-            {"DC only", dc, RecordKind::kValues},
-            {"noise only", noise, RecordKind::kValues}};
+            {"DC only", dc, RecordKind::kFloorOnly},
+            {"noise only", noise, RecordKind::kFloorOnly}};
 }
 
 // A folder of the test's own, removed with everything in it.

@@ -68,6 +68,12 @@ void RevViewModel::Compute(const float* samples) {
 
 bool RevViewModel::HasMarker() const { return marker >= 0 && marker < Count(); }
 
+bool RevViewModel::HoldsDecay() const {
+    // The top within the float rounding of the integral's first sums.
+    constexpr float kTop = -1e-3f, kFloor = -100.0f;
+    return hasSignal && std::any_of(curve.begin(), curve.end(), [](float v) { return v < kTop && v > kFloor; });
+}
+
 void RevViewModel::ZoomIn() {
     if (samplesPerPixel > 1) samplesPerPixel /= 2;
 }
@@ -185,7 +191,7 @@ bool RevViewModel::Key(RevKey key, NavModifiers mods) {
 
 std::string RevViewModel::CursorReadOut() const {
     if (cursor < 0 || cursor >= Count()) return {};
-    return "Cursor: " + RoomLevelText(hasSignal, curve[std::size_t(cursor)], 7) + " dB, " +
+    return "Cursor: " + RoomLevelText(HoldsDecay(), curve[std::size_t(cursor)], 7) + " dB, " +
            Fixed(cursor * msPerSample_, 8, 3) + " ms  ";
 }
 
@@ -193,7 +199,7 @@ std::string RevViewModel::DiffReadOut() const {
     if (!HasMarker() || cursor < 0 || cursor >= Count()) return {};
     const double db = std::fabs(double(curve[std::size_t(marker)]) - curve[std::size_t(cursor)]);
     const double ms = std::abs(marker - cursor) * msPerSample_;
-    return "      Diff: " + RoomLevelText(hasSignal, db, 8) + " dB,  " + Fixed(ms, 8, 3) + " ms ";
+    return "      Diff: " + RoomLevelText(HoldsDecay(), db, 8) + " dB,  " + Fixed(ms, 8, 3) + " ms ";
 }
 
 std::string RevViewModel::TailLevelText() const {
@@ -232,6 +238,17 @@ std::string RevResultLine(double centre, const DecayBandResult& r) {
     return s;
 }
 
+std::string RevWidestResultLine() {
+    DecayBandResult r;
+    r.hasEnergy = r.tUserValid = r.edtValid = r.c80Valid = r.c50Valid = r.d50Valid = r.tsValid = true;
+    r.tUser = r.edt = 88.888;
+    r.rUser = -0.888;
+    r.c80 = r.c50 = -88.88;
+    r.d50 = 100.0;
+    r.ts = 8888.8;
+    return RevResultLine(8000, r);
+}
+
 void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r) {
     if (band < 0 || band >= std::min(log.bandCount, CRevEstData::kMaxBands)) return;
     log.SetBandResult(band, r);
@@ -244,4 +261,16 @@ void RevLogInit(CRevEstData& log) {
     log.widebandColumn = 1;
     log.userRange = 0;
     log.ClearResults();
+}
+
+const char* RevLogProblem(const CRevEstData& log) {
+    const char* problem = RevEstSignalProblem(log);
+    bool userOnly = false;
+    for (int b = 0; b < std::min(log.bandCount, CRevEstData::kMaxBands); ++b) {
+        if (log.computed[b] && log.noSignal[b]) return problem;
+        if (!log.MissesDecayValues(b)) continue;
+        if (log.noT30[b] || log.noT20[b] || log.noEdt[b] || log.noTs[b]) return problem;
+        userOnly = true;
+    }
+    return userOnly ? kRevNoDecayBetweenMarkerAndCursorText : problem;
 }

@@ -41,8 +41,7 @@ public:
     double top = 0, range = 70;
     int samplesPerPixel = 64, first = 0, cursor = 0, marker = -1;
     bool timeInMs = true;
-    // Whether the record holds energy (EnergyHasSignal): without it the curves
-    // are neither drawn nor read (the read-outs' levels read "-").
+    // Whether the record holds energy (EnergyHasSignal).
     bool hasSignal = false;
 
     int Count() const { return int(curve.size()); }
@@ -50,6 +49,12 @@ public:
     double MsPerSample() const { return msPerSample_; }
     const PirParams& Header() const { return header_; }
     bool HasMarker() const;
+    // Whether the decay curve holds a decay: a level below its top (0 dB) and
+    // above its floor (-100 dB). The curve of a record without signal, of one
+    // whose energy lies in a single sample (a step from the top to the floor)
+    // and of one whose energy the noise tail took (flat at the floor) holds
+    // none: its curves are neither drawn nor read (the read-outs' levels read "-").
+    bool HoldsDecay() const;
 
     void ZoomIn();
     void ZoomOut();
@@ -86,7 +91,7 @@ public:
     bool Key(RevKey key, NavModifiers mods);
 
     // "Cursor: %7.3f dB, " + "%8.3f ms  " and "      Diff: %8.3f dB,  %8.3f ms ";
-    // the level as RoomLevelText puts it ("   -   " without signal).
+    // the level as RoomLevelText puts it ("   -   " when the curve holds no decay).
     std::string CursorReadOut() const;
     std::string DiffReadOut() const;
     std::string TailLevelText() const;  // F11, from the cursor to the end of the envelope
@@ -105,8 +110,22 @@ int RevTailLength(int entry, int n);
 // or D50 that is not measured, a T60 (with its r), EDT or Ts that could not
 // be evaluated, and every value of a record without signal, shows "-".
 std::string RevResultLine(double centre, const DecayBandResult& r);
+// The widest result line the window sizes its line for: a band's, every
+// value evaluated and at its widest in use (T60 and EDT of tens of seconds, a
+// negative r, clarities of -10 dB and below, D50 100 %, Ts of seconds).
+std::string RevWidestResultLine();
 // The band's entry of the log: marked computed and filled from the result.
 void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r);
 // The window's log: octave bands with the extended range, truncation,
 // wideband column, T user between cursor and marker, nothing computed.
 void RevLogInit(CRevEstData& log);
+// What the log says before it opens when a band's T60 between marker and
+// cursor is its only decay value not evaluated: the response holds a decay,
+// the range between the two does not (it lies before the response's onset,
+// say, where the curve is flat).
+inline constexpr const char* kRevNoDecayBetweenMarkerAndCursorText =
+    "Error: The range between marker and cursor holds no decay!\nIts T60 could not be evaluated and reads \" - \".";
+// What the log says before it opens: RevEstSignalProblem's text, but
+// kRevNoDecayBetweenMarkerAndCursorText when no band of the log misses a
+// decay value other than its T60 between marker and cursor; nullptr for none.
+const char* RevLogProblem(const CRevEstData& log);

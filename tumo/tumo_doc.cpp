@@ -59,7 +59,8 @@ void CTumoDoc::NewForMeasurement() {
     SetFilename(wxEmptyString, true);
     model.New();
     Modify(true);
-    UpdateAllViews();
+    TumoRunStartHint runStart;
+    UpdateAllViews(nullptr, &runStart);
 }
 
 bool CTumoDoc::OnOpenDocument(const wxString& file) {

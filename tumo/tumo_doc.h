@@ -12,6 +12,10 @@
 #include "shell/ui/doc_frame.h"
 #include "tumo/tumo_doc_model.h"
 
+// The hint of the views' update at the start of a measurement: what a view
+// says once per run is said again in this one.
+class TumoRunStartHint : public wxObject {};
+
 class CTumoDoc : public wxDocument {
 public:
     CTumoDoc() = default;
@@ -21,7 +25,7 @@ public:
     // A new document: the model's New, no path ("Untitled"), not modified.
     bool OnNewDocument() override;
     // At the start of a measurement: cleared without asking, no path
-    // ("Untitled"), modified.
+    // ("Untitled"), modified; the views updated with a TumoRunStartHint.
     void NewForMeasurement();
     bool OnOpenDocument(const wxString& file) override;
     // A modified document asks "Save changes to <title>?" (Yes, No, Cancel).

@@ -147,8 +147,10 @@ bool CTumoView::OnClose(bool deleteWindow) {
     return true;
 }
 
-void CTumoView::OnUpdate(wxView*, wxObject*) {
+void CTumoView::OnUpdate(wxView*, wxObject* hint) {
     CTumoDoc* doc = Doc();
+    // A new run says again what its frames find.
+    if (dynamic_cast<const TumoRunStartHint*>(hint)) noCurrentSaid_ = false;
     if (frame_ && frame_->averageResetRequested) {
         frame_->averageResetRequested = false;
         estimator.RequestReset();
@@ -162,7 +164,7 @@ void CTumoView::OnUpdate(wxView*, wxObject*) {
                            s.RefChannel, s.LowCutOffHz, s.HighCutOffHz},
                           *TumoCalibrationGet(), m.curve);
         averageCount = estimator.Averages();
-        // Said once while the frames find no current, not once per frame.
+        // Said once per run while its frames find no current, not once per frame.
         if (estimator.NoCurrent() && !noCurrentSaid_) {
             noCurrentSaid_ = true;
             plat::MessageBox(kTumoNoCurrentText, plat::kBoxOk | plat::kBoxIconWarning);

@@ -72,7 +72,7 @@ private:
     tumo::CMainFrame* frame_ = nullptr;
     CPlotMapper mapper_;
     TumoPlotRect plot_{0, 0, 1, 1};
-    bool noCurrentSaid_ = false;  // said for the frames without current so far
+    bool noCurrentSaid_ = false;  // said for this run's frames without current so far
 
     wxDECLARE_DYNAMIC_CLASS(CTumoView);
 };

@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/spinbutt.h>
+#include <wx/settings.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -23,11 +24,25 @@ namespace {
 constexpr const char* kBandNames[] = {"Wide", "62.5Hz", "125 Hz", "250 Hz", "500 Hz",
                                       "1 kHz", "2 kHz", "4 kHz", "8 kHz"};
 
+// The layout's client size and the result line's width in it, which the
+// widest result line widens (the graph with it) so the line is whole.
+constexpr int kClientWidth = 680, kClientHeight = 420, kResultWidth = 556;
+
+wxSize RevClientSize(const wxWindow& parent) {
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    int width = 0, height = 0;
+    parent.GetTextExtent(wxString::FromUTF8(RevWidestResultLine()), &width, &height, nullptr, nullptr, &font);
+    constexpr int kSpare = 8;  // the label's own padding
+    return wxSize(kClientWidth + std::max(0, width + kSpare - kResultWidth), kClientHeight);
+}
+
 }  // namespace
 
 CRevDlg::CRevDlg(CPirView& view)
-    : GraphDialog(kTemplateId, view.Canvas(), wxS("Acoustical Energy Decay"), wxSize(680, 420)), pirView_(view) {
+    : GraphDialog(kTemplateId, view.Canvas(), wxS("Acoustical Energy Decay"), RevClientSize(*view.Canvas())),
+      pirView_(view) {
     using namespace graphcmd;
+    const int wider = RevClientSize(*view.Canvas()).x - kClientWidth;
     SetIcon(SorvProgramIcon());
     RevLogInit(log_);
 
@@ -46,9 +61,11 @@ CRevDlg::CRevDlg(CPirView& view)
     AddMenuButton(wxS("Edit"), edit_, wxPoint(0, 0), wxSize(50, 24));
     AddMenuButton(wxS("Automatic ISO3382 evaluation"), iso_menu_, wxPoint(52, 0), wxSize(220, 24));
 
-    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(560, 364));
-    resultText_ = new wxStaticText(this, kResult, wxS(""), wxPoint(4, 396), wxSize(556, 20));
-    const int x = 568;
+    new wxWindow(this, kGraph, wxPoint(0, 26), wxSize(560 + wider, 364));
+    // Its size is the layout's: the text does not resize it.
+    resultText_ = new wxStaticText(this, kResult, wxS(""), wxPoint(4, 396), wxSize(kResultWidth + wider, 20),
+                                   wxST_NO_AUTORESIZE);
+    const int x = 568 + wider;
     new wxStaticText(this, kFilterLabel, wxS("Filtering"), wxPoint(x, 28));
     band_ = new wxChoice(this, kBand, wxPoint(x, 44), wxSize(100, -1));
     for (const char* b : kBandNames) band_->Append(wxString::FromUTF8(b));
@@ -160,7 +177,7 @@ void CRevDlg::ShowLog() {
     log_.ComputeBassRatio();
     log_.ComputeTrebleRatio();
     log_.name = graph.GetSourceFileName();
-    SayWhenNoSignal(log_, this);
+    SaySignalProblem(RevLogProblem(log_), this);
     CDlgGridReport dlg(&log_, this);
     dlg.ShowModal();
 }

@@ -56,8 +56,8 @@ void CRevView::Draw(wxDC& dc, const wxRect& area) {
         mapper_.MoveTo(x, model.top - model.range);
         mapper_.LineTo(x, model.top);
     }
-    // A record without signal has no curves to draw, only the cursor and the marker.
-    if (l.plot.width > 0 && l.plot.height > 0 && n > 0 && model.hasSignal) {
+    // A curve without a decay (silence among them) is not drawn, only the cursor and the marker.
+    if (l.plot.width > 0 && l.plot.height > 0 && n > 0 && model.HoldsDecay()) {
         DrawCurve(dc, model.envelope, GraphPenSet::kPlot2);
         DrawCurve(dc, model.curve, GraphPenSet::kPlot1);
     }

@@ -90,8 +90,9 @@ void ExpectCurves(CRevView& graph, const std::string& png) {
     const wxColour curvePen = ColorRefToWx(SorvGraphColorsGet()->plot1);
     const wxColour envelopePen = ColorRefToWx(SorvGraphColorsGet()->plot2);
     int checked = 0;
-    for (int x : {30, 80, 150, 250}) {
-        ASSERT_LT(std::size_t(x), curve.size());
+    ASSERT_GT(curve.size(), 250u);
+    // Every tenth column of the first 250: the decay from its start well down.
+    for (int x = 30; x <= 250; x += 10) {
         const int yc = map.WorldToPixelY(curve[std::size_t(x)]), ye = map.WorldToPixelY(envelope[std::size_t(x)]);
         EXPECT_TRUE(testgui::ColourNear(img, map.WorldToPixelX(x), yc, curvePen, 1)) << png << " curve " << x;
         if (std::abs(yc - ye) < 4) continue;
@@ -99,6 +100,22 @@ void ExpectCurves(CRevView& graph, const std::string& png) {
         ++checked;
     }
     EXPECT_GT(checked, 0) << "no column where the envelope lies apart from the curve";
+}
+
+// No curve drawn in the plot: neither the decay curve's pen nor the envelope's.
+void ExpectNoCurve(CRevView& graph, const std::string& png) {
+    const wxImage img = graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
+    testgui::SavePng(wxBitmap(img), png);
+    const wxRect plot = graph.LastLayout().plot;
+    for (const ColorRef colour : {SorvGraphColorsGet()->plot1, SorvGraphColorsGet()->plot2})
+        EXPECT_EQ(testgui::CountColourNear(img.GetSubImage(plot), ColorRefToWx(colour), 8), 0)
+            << png << ": a curve was drawn";
+}
+
+// The read-outs' levels of a curve that is not drawn.
+void ExpectNoLevelRead(const RevViewModel& m) {
+    EXPECT_EQ(m.CursorReadOut().rfind("Cursor:    -    dB, ", 0), 0u) << m.CursorReadOut();
+    if (m.HasMarker()) EXPECT_EQ(m.DiffReadOut().rfind("      Diff:     -    dB, ", 0), 0u) << m.DiffReadOut();
 }
 
 // The result line of the wideband entry without a value.
@@ -270,9 +287,10 @@ TEST_F(RevWindow, ASilentResponseLogsNoValueAndTheLogSaysSoOnce) {
 
 // The short and near-silent records through Analysis > Acoustical energy
 // decay: the command says once, before the window opens, that the record
-// holds no decay (or no signal); on silence no curve is drawn and the
-// cursor's level reads "-" as the ETC window's does. An impulse at the last
-// sample gives a T60 line without decay values, and its log says it once.
+// holds no decay (or no signal); then no curve is drawn and the cursor's
+// level reads "-" as the ETC window's does on silence. An impulse at the
+// last sample gives a T60 line without decay values and read-outs without a
+// level, and its log says it once.
 TEST_F(RevWindow, RecordsWithoutADecaySaySoOnceAndReadNoValue) {
     for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
         SCOPED_TRACE(r.name);
@@ -283,20 +301,16 @@ TEST_F(RevWindow, RecordsWithoutADecaySaySoOnceAndReadNoValue) {
             ASSERT_TRUE(d.HasGraph());
             ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
             const std::string cursor = d.graph.model.CursorReadOut();
-            if (r.kind == roomtest::RecordKind::kSilent) {
-                EXPECT_EQ(cursor.rfind("Cursor:    -    dB, ", 0), 0u) << cursor;
-                const wxImage img = d.graph.RenderCopy("", 0, false, wxDateTime::Now()).ConvertToImage();
-                testgui::SavePng(wxBitmap(img), "rev_silent");
-                const wxRect plot = d.graph.LastLayout().plot;
-                for (const ColorRef colour : {SorvGraphColorsGet()->plot1, SorvGraphColorsGet()->plot2})
-                    EXPECT_EQ(testgui::CountColourNear(img.GetSubImage(plot), ColorRefToWx(colour), 8), 0)
-                        << "a curve was drawn";
+            if (r.kind != roomtest::RecordKind::kValues) {
+                ExpectNoLevelRead(d.graph.model);
+                ExpectNoCurve(d.graph, r.kind == roomtest::RecordKind::kSilent ? "rev_silent" : "rev_no_decay");
             } else {
                 EXPECT_EQ(cursor.find("-   "), std::string::npos) << cursor;
             }
             if (r.samples.size() < 4096 || r.kind != roomtest::RecordKind::kNoDecay) return;
             // T60 between a cursor and a marker set by the mouse, then the log.
             const T60AndLog run = RunT60AndLog(d);
+            ExpectNoLevelRead(d.graph.model);
             EXPECT_TRUE(run.saidByT60.empty());
             EXPECT_EQ(run.result, kNoWidebandValue);
             EXPECT_EQ(run.saidBefore, roomtest::kSaidNoDecay);
@@ -307,6 +321,112 @@ TEST_F(RevWindow, RecordsWithoutADecaySaySoOnceAndReadNoValue) {
         });
         EXPECT_EQ(testgui::RecordedBoxes().size(), r.kind == roomtest::RecordKind::kValues ? 0u : 1u);
     }
+}
+
+// Records with signal that hold no decay, as a user met them: an impulse at
+// the last-but-one of 48,000 samples and records of two samples. Opened,
+// then after T60 between a cursor and a marker set by the mouse (the noise
+// tail's truncation may leave the curve flat at its floor), the window draws
+// no curve and its read-outs read no level, as on silence.
+TEST_F(RevWindow, AfterNoDecayToEvaluateTheReadOutsReadNoLevel) {
+    std::vector<float> lastButOne(48000, 0.0f);
+    lastButOne[47998] = 0.5f;
+    using roomtest::RecordKind;
+    const roomtest::ShortRecord records[] = {
+        {"an impulse at the last-but-one sample", lastButOne, RecordKind::kNoDecay},
+        {"2 samples, the first", {1.0f, 0.0f}, RecordKind::kNoDecay},
+        {"2 samples, the last", {0.0f, 1.0f}, RecordKind::kNoDecay}};
+    for (const roomtest::ShortRecord& r : records) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
+        Open([&](CRevDlg& d) {
+            EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidNoDecay) << "said on opening";
+            ASSERT_TRUE(d.HasGraph());
+            ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+            ExpectNoLevelRead(d.graph.model);
+            ExpectNoCurve(d.graph, "rev_no_decay_opened");
+            const T60AndLog run = RunT60AndLog(d);
+            ASSERT_TRUE(d.graph.model.HasMarker());
+            EXPECT_EQ(run.result, kNoWidebandValue);
+            ExpectNoLevelRead(d.graph.model);
+            ExpectNoCurve(d.graph, "rev_no_decay_t60");
+        });
+    }
+}
+
+// A cursor and a marker in the leading zeros of a response that decays
+// after them: T60 reads "-" while EDT has its value, and the log says that
+// the range between marker and cursor holds no decay, not that the response
+// does. Both moved onto the decay, T60 has its value and the log says nothing.
+TEST_F(RevWindow, ARangeBeforeTheOnsetIsSaidToHoldNoDecay) {
+    Load();
+    Open([&](CRevDlg& d) {
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        const wxRect plot = d.graph.LastLayout().plot;
+        const int y = plot.y + plot.height / 2;
+        testgui::Click(&d.graph, wxPoint(plot.x, y));
+        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 2, y));
+        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 2, y));
+        ASSERT_TRUE(d.graph.model.HasMarker());
+        ASSERT_LT(std::max(d.graph.model.cursor, d.graph.model.marker), 200) << "not in the leading zeros";
+        ASSERT_LT(d.graph.model.cursor, d.graph.model.marker);
+        testgui::RecordedBoxes().clear();
+        Press(d, CRevDlg::kT60);
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(d.ResultText().rfind(" Wideband, T60=-     s (r=-    ), EDT=0.", 0), 0u) << d.ResultText();
+        const auto saidBeforeLog = [&] {
+            std::vector<std::string> said;
+            testgui::OnNextModal([&](wxDialog& g) {
+                said = roomtest::SaidTexts();
+                g.EndModal(wxID_OK);
+            });
+            testgui::RecordedBoxes().clear();
+            Press(d, CRevDlg::kLog);
+            return said;
+        };
+        EXPECT_EQ(saidBeforeLog(),
+                  std::vector<std::string>{"Error: The range between marker and cursor holds no decay!\n"
+                                           "Its T60 could not be evaluated and reads \" - \"."});
+
+        testgui::Click(&d.graph, wxPoint(plot.x + 30, y));
+        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, y));
+        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, y));
+        Press(d, CRevDlg::kT60);
+        EXPECT_EQ(d.ResultText().find("T60=-"), std::string::npos) << d.ResultText();
+        EXPECT_TRUE(saidBeforeLog().empty());
+    });
+}
+
+// At the window's default size the result line of T60 is whole: its text
+// fits the control, which lies inside the window beside no other control,
+// for the wideband entry and a band.
+TEST_F(RevWindow, TheResultLineIsWholeAtTheDefaultSize) {
+    Load();
+    Open([&](CRevDlg& d) {
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        EXPECT_EQ(d.GetSize(), d.GetMinSize()) << "not the default size";
+        auto* band = static_cast<wxChoice*>(d.FindWindow(CRevDlg::kBand));
+        for (const int entry : {0, 5}) {
+            SCOPED_TRACE(entry);
+            band->SetSelection(entry);
+            wxCommandEvent pick(wxEVT_CHOICE, CRevDlg::kBand);
+            pick.SetInt(entry);
+            band->GetEventHandler()->ProcessEvent(pick);
+            RunT60AndLog(d);
+            ASSERT_EQ(d.ResultText().find("Ts=-"), std::string::npos) << d.ResultText();
+            wxWindow* line = d.FindWindow(CRevDlg::kResult);
+            testgui::Pump(5);
+            testgui::SavePng(testgui::CaptureClient(&d), "rev_result_line_" + std::to_string(entry));
+            const wxRect r = line->GetRect();
+            EXPECT_EQ(line->GetLabel().utf8_string(), d.ResultText());
+            EXPECT_LE(line->GetTextExtent(line->GetLabel()).x, r.width) << d.ResultText();
+            EXPECT_TRUE(wxRect(d.GetClientSize()).Contains(r))
+                << r.x << "," << r.y << " " << r.width << "x" << r.height;
+            for (wxWindow* other : d.GetChildren())
+                if (other != line && other->IsShown())
+                    EXPECT_FALSE(other->GetRect().Intersects(r)) << "over control " << other->GetId();
+        }
+    });
 }
 
 // The log of a response with signal before its four BR bands (125 to 1000 Hz)

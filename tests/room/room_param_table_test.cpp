@@ -321,8 +321,8 @@ TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
 
 // The energy decay window on those records: between cursor and marker a
 // record without a decay gives a result line without decay values; on
-// silence the curves are not drawn and the read-outs' levels read "-", as
-// the ETC window's cursor does.
+// silence and on a record without a decay the curves are not drawn and the
+// read-outs' levels read "-", as the ETC window's cursor does on silence.
 TEST(RoomParamTable, TheEnergyDecayWindowReadsNoValueWithoutADecay) {
     const auto records = roomtest::ShortRecords();
     const roomtest::ShortRecord& last = records[0];
@@ -348,16 +348,54 @@ TEST(RoomParamTable, TheEnergyDecayWindowReadsNoValueWithoutADecay) {
         RevViewModel silent;
         silent.SetData(roomtest::Header(48000, int(r.samples.size())), r.samples.data());
         EXPECT_FALSE(silent.hasSignal);
+        EXPECT_FALSE(silent.HoldsDecay());
         silent.cursor = 48;
         EXPECT_EQ(silent.CursorReadOut(), "Cursor:    -    dB,    1.000 ms  ");
         silent.marker = 96;
         EXPECT_EQ(silent.DiffReadOut(), "      Diff:     -    dB,     1.000 ms ");
     }
-    // With signal the level is read as before.
-    RevViewModel withSignal;
-    withSignal.SetData(header, last.samples.data());
-    withSignal.cursor = 48;
-    EXPECT_EQ(withSignal.CursorReadOut(), "Cursor:   0.000 dB,    1.000 ms  ");
+
+    // Signal without a decay: every short record of that kind, an impulse at
+    // the last-but-one of 48,000 samples and records of two samples; opened
+    // (the plain integral: a step from 0 dB to the floor, or flat at 0 dB),
+    // then computed between cursor and marker (the noise tail may take the
+    // one sample of energy: flat at the floor). With a decay, DC or noise
+    // only and a band of the impulse (its filter rings), the levels are read.
+    std::vector<float> lastButOne(48000, 0.0f);
+    lastButOne[47998] = 0.5f;
+    std::vector<std::pair<std::vector<float>, bool>> cases = {
+        {lastButOne, false}, {{1.0f, 0.0f}, false}, {{0.0f, 1.0f}, false}, {{0.5f, 0.5f}, true}};
+    for (const roomtest::ShortRecord& r : records)
+        if (r.kind != roomtest::RecordKind::kSilent)
+            cases.emplace_back(r.samples, r.kind == roomtest::RecordKind::kValues);
+    for (const auto& [samples, decays] : cases) {
+        const int n = int(samples.size());
+        SCOPED_TRACE(testing::Message() << n << " samples");
+        RevViewModel m;
+        m.SetData(roomtest::Header(48000, n), samples.data());
+        EXPECT_TRUE(m.hasSignal);
+        m.cursor = n / 3;
+        m.marker = n - 1;
+        for (const bool computed : {false, true}) {
+            SCOPED_TRACE(computed ? "computed" : "opened");
+            if (computed) m.Compute(samples.data());
+            EXPECT_EQ(m.HoldsDecay(), decays);
+            std::string level = decays ? plat::FormatFixed(m.curve[std::size_t(m.cursor)], 3) : "-   ";
+            level.insert(0, std::size_t(std::max(0, 7 - int(level.size()))), ' ');
+            EXPECT_EQ(m.CursorReadOut().rfind("Cursor: " + level + " dB, ", 0), 0u) << m.CursorReadOut();
+            EXPECT_EQ(m.DiffReadOut().find("-   "), decays ? std::string::npos : 16u) << m.DiffReadOut();
+        }
+    }
+    // The curve in use decides: an impulse at the first sample is a step in
+    // the wideband curve, while its 1 kHz band rings and decays.
+    std::vector<float> first(4800, 0.0f);
+    first[0] = 1.0f;
+    RevViewModel band;
+    band.SetData(roomtest::Header(48000, 4800), first.data());
+    EXPECT_FALSE(band.HoldsDecay());
+    band.bandCentre = 1000;
+    band.Compute(first.data());
+    EXPECT_TRUE(band.HoldsDecay());
 }
 
 }  // namespace

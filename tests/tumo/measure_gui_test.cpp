@@ -218,6 +218,37 @@ TEST_F(TumoMeasureFrame, SilentInputsEndTheRunWithTheMessageAndNoFrame) {
     for (int i = 0; i < c.count; ++i) ASSERT_EQ(c.magnitude[i], 0.0f) << "a value was stored at " << i;
 }
 
+// An open load (both inputs hear the generator) in FFT mode, uncalibrated:
+// every run says once that no current flows, whatever ran before it; a run
+// of the set averages that ends by itself and a run without averaging that
+// Record > Stop ends, each twice. No run stores a point.
+TEST_F(TumoMeasureFrame, AnOpenLoadIsSaidOnceInEveryRun) {
+    audio::LoopbackSettings ls = lb.Settings();
+    ls.left = {};
+    lb.SetSettings(ls);
+    ASSERT_EQ(TumoCalibrationGet()->fftLength, 0);  // not calibrated
+    TumoMeasureSetup& s = *TumoMeasureSetupGet();
+    s.NumAverages = 3;
+    for (const int averaging : {1, 1, 0, 0}) {
+        SCOPED_TRACE(testing::Message() << "averaging " << averaging);
+        s.AvgType = averaging;
+        testgui::RecordedBoxes().clear();
+        Menu(CommandId(kRecordStart));
+        ASSERT_TRUE(audio::WaveIsInputOpen());
+        if (averaging != 0) {
+            RunUntil([] { return !audio::WaveIsInputOpen(); });
+            EXPECT_EQ(frame->Measurement()->FrameCount(), 3);
+        } else {
+            RunUntil([] { return !testgui::RecordedBoxes().empty(); }, 40 * 32768);
+            Menu(CommandId(kRecordStop));
+        }
+        EXPECT_FALSE(audio::WaveIsInputOpen());
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u) << "said once in the run";
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, kTumoNoCurrentText);
+        EXPECT_EQ(Doc().model.curve.count, 0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -301,7 +301,9 @@ TEST_F(RevWindow, RecordsWithoutADecaySaySoOnceAndReadNoValue) {
             ASSERT_TRUE(d.HasGraph());
             ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
             const std::string cursor = d.graph.model.CursorReadOut();
-            if (r.kind != roomtest::RecordKind::kValues) {
+            // DC and noise only fall on the curve, though above their floor no
+            // decay time is held: their levels are read.
+            if (r.kind == roomtest::RecordKind::kNoDecay || r.kind == roomtest::RecordKind::kSilent) {
                 ExpectNoLevelRead(d.graph.model);
                 ExpectNoCurve(d.graph, r.kind == roomtest::RecordKind::kSilent ? "rev_silent" : "rev_no_decay");
             } else {

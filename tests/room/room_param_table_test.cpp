@@ -360,14 +360,16 @@ TEST(RoomParamTable, TheEnergyDecayWindowReadsNoValueWithoutADecay) {
     // (the plain integral: a step from 0 dB to the floor, or flat at 0 dB),
     // then computed between cursor and marker (the noise tail may take the
     // one sample of energy: flat at the floor). With a decay, DC or noise
-    // only and a band of the impulse (its filter rings), the levels are read.
+    // only (the curve falls, though no decay time is held above their floor)
+    // and a band of the impulse (its filter rings), the levels are read.
     std::vector<float> lastButOne(48000, 0.0f);
     lastButOne[47998] = 0.5f;
     std::vector<std::pair<std::vector<float>, bool>> cases = {
         {lastButOne, false}, {{1.0f, 0.0f}, false}, {{0.0f, 1.0f}, false}, {{0.5f, 0.5f}, true}};
     for (const roomtest::ShortRecord& r : records)
         if (r.kind != roomtest::RecordKind::kSilent)
-            cases.emplace_back(r.samples, r.kind == roomtest::RecordKind::kValues);
+            cases.emplace_back(r.samples, r.kind == roomtest::RecordKind::kValues ||
+                                               r.kind == roomtest::RecordKind::kFloorOnly);
     for (const auto& [samples, decays] : cases) {
         const int n = int(samples.size());
         SCOPED_TRACE(testing::Message() << n << " samples");

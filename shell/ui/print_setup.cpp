@@ -30,6 +30,11 @@ PrintSetupRunner& Hook() {
 }
 
 bool RunPageSetupDialog(wxPrintData& data, wxWindow* parent) {
+    // The page is set for any printer. Given the program's printer, GTK's
+    // page set-up makes it its "Format for" printer as soon as the print
+    // system lists it, and refills its paper list with no paper chosen: it
+    // would show, and apply, its default paper, not the page in use.
+    data.SetPrinterName(wxString());
     wxPageSetupDialogData setup(data);
     wxPageSetupDialog dlg(parent, &setup);
     const bool applied = dlg.ShowModal() == wxID_OK;

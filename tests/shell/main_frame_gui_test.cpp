@@ -530,6 +530,102 @@ struct ServedPrintTest : FrameTest {
         wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
     }
+    // What a toolkit dialog showed while a command ran.
+    struct Answered {
+        int shown = 0;       // how many times one showed
+        std::string opened;  // page set-up: the paper it opened on; print dialog: the printer chosen
+        bool landscape = false;  // page set-up: it opened on landscape
+    };
+    // File > Print Setup, answered in the toolkit's page set-up with real
+    // keys once it has shown a while: its paper list (Alt+P) stepped from the
+    // top (Home, Down...) to `paper` (the toolkit's name, "iso_a5"), its
+    // orientations (Tab from there, then Down...) to landscape when asked,
+    // then its Apply (Alt+A). With no paper, nothing is touched.
+    Answered PageSetUp(const std::string& paper = {}, bool landscape = false) {
+        using Get = void* (*)(void*);
+        using Name = const char* (*)(void*);
+        using Orientation = int (*)(void*);
+        const auto setupOf = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_page_setup_unix_dialog_get_page_setup"));
+        const auto paperOf = reinterpret_cast<Get>(dlsym(RTLD_DEFAULT, "gtk_page_setup_get_paper_size"));
+        const auto nameOf = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_paper_size_get_name"));
+        const auto orientationOf = reinterpret_cast<Orientation>(dlsym(RTLD_DEFAULT, "gtk_page_setup_get_orientation"));
+        Answered answered;
+        if (!setupOf || !paperOf || !nameOf || !orientationOf) {
+            ADD_FAILURE() << "the toolkit's page set-up cannot be read";
+            return answered;
+        }
+        constexpr int kLandscape = 1;  // GTK_PAGE_ORIENTATION_LANDSCAPE
+        int looks = 0, steps = 0, turns = 0;
+        void* shown = nullptr;
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            void* d = testgui::ShownToolkitWindow("GtkPageSetupUnixDialog");
+            if (d != shown) {
+                shown = d;
+                looks = 0;
+                if (d) ++answered.shown;
+            }
+            if (!d || ++looks % 10 != 5) return;
+            void* setup = setupOf(d);
+            void* size = paperOf(setup);
+            const std::string now = size && nameOf(size) ? nameOf(size) : "";
+            if (looks == 5) {
+                answered.opened = now;
+                answered.landscape = orientationOf(setup) == kLandscape;
+            }
+            if (!paper.empty() && now != paper && steps <= 40) {
+                testgui::RealKeyInto(d, "alt+p");
+                testgui::RealKeyInto(d, steps++ ? "Down" : "Home");
+            } else if (!paper.empty() && landscape && orientationOf(setup) != kLandscape && turns <= 8) {
+                if (!turns++) {
+                    testgui::RealKeyInto(d, "alt+p");
+                    testgui::RealKeyInto(d, "Tab");
+                } else {
+                    testgui::RealKeyInto(d, "Down");
+                }
+            } else {
+                testgui::RealKeyInto(d, "alt+a");
+            }
+        });
+        answer.Start(50);
+        Menu(sorv_id::kPrintSetup);
+        return answered;
+    }
+    // File > Print..., answered in the toolkit's print dialog: its Print
+    // (Return) once a printer is chosen; none chosen for 20 s, its Cancel
+    // (Escape).
+    Answered PrintThroughDialog() {
+        using Selected = void* (*)(void*);
+        using Name = const char* (*)(void*);
+        const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
+        const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
+        Answered answered;
+        if (!selected || !name) {
+            ADD_FAILURE() << "the toolkit's print dialog cannot be read";
+            return answered;
+        }
+        int looks = 0;
+        void* shown = nullptr;
+        wxTimer answer;
+        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            void* d = testgui::ShownToolkitPrintDialog();
+            if (d != shown) {
+                shown = d;
+                looks = 0;
+                if (d) ++answered.shown;
+            }
+            if (!d) return;
+            ++looks;
+            void* printer = selected(d);
+            if (printer && name(printer)) answered.opened = name(printer);
+            if (looks % 10 == 5 && (printer || looks > 400)) testgui::RealKeyInto(d, printer ? "Return" : "Escape");
+        });
+        answer.Start(50);
+        Menu(sorv_id::kFilePrint);
+        answer.Stop();
+        testgui::Pump(200);
+        return answered;
+    }
     std::unique_ptr<testprint::PrintServer> server;
     std::unique_ptr<testprint::PrintThroughServer> through;
     std::optional<wxPrintData> before;
@@ -557,60 +653,56 @@ TEST_F(ServedPrintTest, PrintDirectToAQueueThatRefusesJobsSaysSoAndPrintsNothing
 TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
     Serve({"office", "other"});
 
-    // The toolkit's page set-up: its Apply (Alt+A) once it has shown a while.
-    int looks = 0, setups = 0;
-    void* shown = nullptr;
-    wxTimer apply;
-    apply.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* d = testgui::ShownToolkitWindow("GtkPageSetupUnixDialog");
-        if (d != shown) {
-            shown = d;
-            looks = 0;
-            if (d) ++setups;
-        }
-        if (d && ++looks % 10 == 5) testgui::RealKeyInto(d, "alt+a");
-    });
-    apply.Start(50);
-    Menu(sorv_id::kPrintSetup);
-    apply.Stop();
-    EXPECT_EQ(setups, 1);
-
-    // The print dialog: its Print (Return) once a printer is chosen; none
-    // chosen for 20 s, its Cancel (Escape).
-    using Selected = void* (*)(void*);
-    using Name = const char* (*)(void*);
-    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
-    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
-    ASSERT_TRUE(selected && name);
-    std::string chosen;
-    int dialogs = 0;
-    shown = nullptr;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* d = testgui::ShownToolkitPrintDialog();
-        if (d != shown) {
-            shown = d;
-            looks = 0;
-            if (d) ++dialogs;
-        }
-        if (!d) return;
-        ++looks;
-        void* printer = selected(d);
-        if (printer && name(printer)) chosen = name(printer);
-        if (looks % 10 == 5 && (printer || looks > 400)) testgui::RealKeyInto(d, printer ? "Return" : "Escape");
-    });
-    answer.Start(50);
-    Menu(sorv_id::kFilePrint);
-    answer.Stop();
-    testgui::Pump(200);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(chosen, "office") << "the print dialog chose no printer";
+    EXPECT_EQ(PageSetUp().shown, 1);
+    const Answered print = PrintThroughDialog();
+    EXPECT_EQ(print.shown, 1);
+    EXPECT_EQ(print.opened, "office") << "the print dialog chose no printer";
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
     EXPECT_EQ(server->Jobs("office").size(), 1u);
     EXPECT_EQ(server->Jobs().size(), 1u);
     const std::vector<std::string> documents = server->Documents();
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].rfind("%PDF", 0), 0u);
+}
+
+// The page set up stays whatever printed last: File > Print Setup, A5
+// landscape chosen in the toolkit's page set-up, Apply; File > Print Direct;
+// File > Print..., Print; File > Print Setup again, which opens on A5
+// landscape, and its Apply with nothing touched; Print Direct. The server
+// gets three pages, each A5 (148 x 210 mm) as poppler's pdfinfo reads the
+// documents, with the graph turned as pdftoppm draws them.
+TEST_F(ServedPrintTest, PrintSetupKeepsThePageAfterAPrintThroughTheDialog) {
+    Serve({"office"});
+    const auto printed = [this](std::size_t documents) {
+        return testgui::PumpUntil([&] { return server->Documents().size() >= documents; }, 30000);
+    };
+    const Answered first = PageSetUp("iso_a5", true);
+    ASSERT_EQ(first.shown, 1);
+    Menu(sorv_id::kFilePrintDirect);
+    EXPECT_TRUE(printed(1)) << "Print Direct sent nothing";
+    EXPECT_EQ(PrintThroughDialog().shown, 1);
+    EXPECT_TRUE(printed(2)) << "the print dialog's Print sent nothing";
+    const Answered again = PageSetUp();
+    EXPECT_EQ(again.shown, 1);
+    EXPECT_EQ(again.opened, "iso_a5") << "Print Setup forgot the paper";
+    EXPECT_TRUE(again.landscape) << "Print Setup forgot the orientation";
+    Menu(sorv_id::kFilePrintDirect);
+    EXPECT_TRUE(printed(3)) << "Print Direct sent nothing";
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+
+    const std::vector<std::string> documents = server->Documents();
+    ASSERT_EQ(documents.size(), 3u);
+    // GTK prints a landscape page on the sheet upright, the picture turned.
+    const double a5[] = {148 / 25.4 * 72, 210 / 25.4 * 72};
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const fs::path pdf = dir.Path() / ("page-" + std::to_string(i) + ".pdf");
+        std::ofstream(pdf, std::ios::binary) << documents[i];
+        const auto [width, height] = testprog::PdfPageSize(pdf);
+        EXPECT_NEAR(width, a5[0], 1.0) << "document " << i;
+        EXPECT_NEAR(height, a5[1], 1.0) << "document " << i;
+        const auto [across, down] = testprog::PdfDarkExtent(pdf);
+        EXPECT_GT(down, across) << "document " << i << ": the graph is not turned (portrait)";
+    }
 }
 
 // Page set-up sets the page, not the printer: whatever printer its "Format

@@ -11,12 +11,15 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <locale>
 #include <regex>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -163,6 +166,44 @@ inline int PdfPages(const std::filesystem::path& pdf) {
     const std::string info = CommandOutput({"pdfinfo", pdf.string()});
     std::smatch m;
     return std::regex_search(info, m, std::regex("(^|\n)Pages:\\s+([0-9]+)")) ? std::stoi(m[2]) : -1;
+}
+
+// The size of a PDF's first page in points, width then height as it shows
+// (its rotation applied), as poppler's pdfinfo reads it; {0, 0} when it cannot.
+inline std::pair<double, double> PdfPageSize(const std::filesystem::path& pdf) {
+    const std::string info = CommandOutput({"pdfinfo", pdf.string()});
+    std::smatch size, rot;
+    if (!std::regex_search(info, size, std::regex("(^|\n)Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) return {0, 0};
+    std::istringstream numbers(size[2].str() + " " + size[3].str());
+    numbers.imbue(std::locale::classic());
+    double w = 0, h = 0;
+    numbers >> w >> h;
+    const bool turned = std::regex_search(info, rot, std::regex("(^|\n)Page rot:\\s+([0-9]+)")) && std::stoi(rot[2]) % 180 == 90;
+    return turned ? std::pair{h, w} : std::pair{w, h};
+}
+
+// The extent of the dark marks (grey below a quarter) on a PDF's first page
+// as poppler's pdftoppm renders it at 36 dpi, width then height in pixels:
+// whatever way the page is turned, a picture drawn across it stays wider
+// than high. {0, 0} when it cannot be rendered or holds no such mark.
+inline std::pair<int, int> PdfDarkExtent(const std::filesystem::path& pdf) {
+    const std::string pgm = CommandOutput({"pdftoppm", "-gray", "-r", "36", "-f", "1", "-l", "1", pdf.string()});
+    std::istringstream in(pgm);
+    std::string magic;
+    int w = 0, h = 0, maxval = 0;
+    if (!(in >> magic >> w >> h >> maxval) || magic != "P5" || w <= 0 || h <= 0 || maxval != 255) return {0, 0};
+    const std::size_t start = std::size_t(in.tellg()) + 1;  // one white-space byte ends the header
+    if (pgm.size() < start + std::size_t(w) * std::size_t(h)) return {0, 0};
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (static_cast<unsigned char>(pgm[start + std::size_t(y) * std::size_t(w) + std::size_t(x)]) < 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? std::pair{0, 0} : std::pair{right - left + 1, bottom - top + 1};
 }
 
 // The program's visible window whose title contains `title` (xdotool), ""

@@ -39,4 +39,20 @@ void ReleaseMouseCapture(wxWindow& window) {
     if (window.HasCapture()) window.ReleaseMouse();
 }
 
+void ReleaseEveryMouseCapture() {
+    // Only the top of the stack is reachable: each release hands the capture
+    // back to the window below, released in turn. Bounded should a holder
+    // capture again from its capture-lost handler.
+    constexpr int kMostHolders = 64;
+    for (int i = 0; i < kMostHolders; ++i) {
+        wxWindow* holder = wxWindow::GetCapture();
+        if (!holder) return;
+        holder->ReleaseMouse();
+        // Sent by hand: the toolkit sends none for a release it was asked for.
+        wxMouseCaptureLostEvent lost(holder->GetId());
+        lost.SetEventObject(holder);
+        holder->GetEventHandler()->ProcessEvent(lost);
+    }
+}
+
 }  // namespace plat

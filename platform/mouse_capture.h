@@ -31,4 +31,12 @@ void TakeMouseCapture(wxWindow& window);
 // Releases the mouse when `window` holds it.
 void ReleaseMouseCapture(wxWindow& window);
 
+// Releases the mouse from whatever window holds it, down the toolkit's whole
+// capture stack: ours, and the windows that capture it inside the toolkit,
+// which go through none of these calls (a list header whose column divider
+// is held). Each holder then gets its capture-lost event, as when the system
+// takes the mouse away, and ends its drag. An end request does this before
+// it ends or destroys any window.
+void ReleaseEveryMouseCapture();
+
 }  // namespace plat

@@ -17,6 +17,7 @@
 #include <wx/modalhook.h>
 #include <wx/statusbr.h>
 
+#include "platform/mouse_capture.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 
@@ -293,6 +294,11 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         if (!wxTheApp) return;
         if (TakeTerminateRequest()) pending_ = true;
         if (!pending_) return;
+        // Whatever window holds the mouse lets it go before any window ends,
+        // at each look (a drag may begin while dialogs end): a window
+        // destroyed while in the toolkit's capture stack stops a debug build
+        // and stays there as a dangling pointer in a release build.
+        ReleaseEveryMouseCapture();
         // A menu pops up over every window and holds the input: it goes first.
         if (GtkWindows::Get().CancelMenus()) return;
         // Work running in a loop no dialog ends is cancelled, and everything
@@ -339,6 +345,7 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         closeLooks_ = 0;
         *closing_ = true;
         wxTheApp->CallAfter([closing = closing_] {
+            ReleaseEveryMouseCapture();
             if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close();
             else wxTheApp->ExitMainLoop();
             *closing = false;

@@ -42,9 +42,11 @@ bool TakeTerminateRequest();
 // its close asks is answered the same way, and a top window still there
 // two seconds after its close returned is closed again. The application
 // object owns one from OnInit to OnExit; a request that came before it is
-// handled at its first look. Work that runs in a loop without a dialog of its
-// own (a print drawing its pages) is cancelled before anything else, and the
-// rest waits until it has returned (see EndRequestCancel).
+// handled at its first look. Before anything ends, whatever window holds the
+// mouse lets it go (ReleaseEveryMouseCapture), the toolkit's own included.
+// Work that runs in a loop without a dialog of its own (a print drawing its
+// pages) is cancelled before anything else, and the rest waits until it has
+// returned (see EndRequestCancel).
 class TerminateWatcher {
 public:
     TerminateWatcher();

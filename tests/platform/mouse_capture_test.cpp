@@ -1,10 +1,12 @@
 // A window that holds the mouse for a drag and is destroyed before the
 // button comes up gives the mouse back first: no assertion of the toolkit,
 // and its capture stack is empty afterwards (another window's capture and
-// release leave no window holding the mouse).
+// release leave no window holding the mouse). And an end request's release
+// of every capture, the toolkit's own taken past our calls included.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -83,5 +85,35 @@ INSTANTIATE_TEST_SUITE_P(Ends, MouseCaptureGone,
                                            GoneCase{"WithItsFrame", End::kWithItsFrame},
                                            GoneCase{"TwoLevelsDownWithItsFrame", End::kTwoLevelsDownWithItsFrame}),
                          [](const ::testing::TestParamInfo<GoneCase>& i) { return std::string(i.param.name); });
+
+// Two windows capture the mouse straight through the toolkit, as its own
+// windows do (a list header's divider held), the second over the first: all
+// of the stack is released, each holder told once, the top first, and the
+// frame then goes without an assertion.
+TEST(MouseCaptureEvery, ReleasesTheWholeStackAndTellsEachHolder) {
+    testgui::NotedAssertions noted;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("capture"), wxPoint(40, 40), wxSize(300, 200));
+    auto* below = new wxWindow(frame, wxID_ANY, wxPoint(10, 10), wxSize(120, 80));
+    auto* above = new wxWindow(frame, wxID_ANY, wxPoint(150, 10), wxSize(120, 80));
+    std::vector<wxWindow*> told;
+    for (wxWindow* w : {below, above})
+        w->Bind(wxEVT_MOUSE_CAPTURE_LOST, [&told, w](wxMouseCaptureLostEvent&) { told.push_back(w); });
+    frame->Show();
+    ASSERT_TRUE(testgui::PumpUntil([&] { return above->IsShownOnScreen(); }));
+    testgui::Pump(50);
+
+    plat::ReleaseEveryMouseCapture();  // nothing held, nothing told
+    EXPECT_TRUE(told.empty());
+    below->CaptureMouse();
+    above->CaptureMouse();
+    ASSERT_EQ(wxWindow::GetCapture(), above);
+    plat::ReleaseEveryMouseCapture();
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    EXPECT_EQ(told, (std::vector<wxWindow*>{above, below}));
+
+    frame->Destroy();
+    testgui::Pump(50);
+    EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
+}
 
 }  // namespace

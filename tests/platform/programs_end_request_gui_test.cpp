@@ -12,12 +12,15 @@
 // a printer (the print server named to the programs is a socket that is not
 // there). A long print to a file, ended the same way, is cancelled first.
 // And a drag still held, the mouse button down over a graph or an
-// arrow button, when File > Exit's key or a signal ends the program.
+// arrow button, or on a list's column divider (a capture the toolkit takes by
+// itself), when File > Exit's key or a signal ends the program.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "shell/core/pir_file.h"
 #include "tests/support/program_runner.h"
 
 // After the other headers: Xlib's macros (None, Status, Bool) clash with them.
@@ -368,11 +372,13 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 // A drag still held when the program ends: the first button pressed with the
-// real pointer over a graph (or on an arrow button), moved a little and kept
-// down, then File > Exit by its key or a signal. The window holding the mouse
-// is destroyed with the button down; the program ends with exit code 0, no
-// assertion on its standard error and its settings written. One row per kind
-// of window that captures the mouse, each way of ending at least once.
+// real pointer over a graph (or on an arrow button, or on the divider between
+// two columns of a list's header, which the toolkit's header captures by
+// itself), moved a little and kept down, then File > Exit by its key or a
+// signal. The window holding the mouse is destroyed with the button down; the
+// program ends with exit code 0, no assertion on its standard error and its
+// settings written. One row per kind of window that captures the mouse, each
+// way of ending at least once, and every window with a list header.
 struct DragCase {
     const char* program;
     const char* state;
@@ -383,6 +389,24 @@ struct DragCase {
 };
 
 void PrintTo(const DragCase& c, std::ostream* os) { *os << c.program << ", " << c.state; }
+
+// hall.pir in the test's folder, for Sorv's analysis windows to open on:
+// exponentially decaying noise (T60 0.5 s at 48 kHz) after 200 samples of silence.
+void WriteHall(const fs::path& root) {
+    constexpr int kRate = 48000, kCount = 32768;
+    std::vector<float> s(kCount, 0.0f);
+    std::mt19937 rng(3);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    for (int i = 200; i < kCount; ++i) s[std::size_t(i)] = noise(rng) * float(std::pow(10.0, -6.0 * (i - 200) / kRate));
+    PirParams p;
+    p.sampleRateKhz = kRate / 1000.0f;
+    p.sampleRate = kRate;
+    p.sampleCount = kCount;
+    p.contentKind = 1;
+    const std::vector<std::uint8_t> bytes = PirEncode(p, s, "");
+    std::ofstream(root / "hall.pir", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 class ProgramsDragHeld : public ::testing::TestWithParam<DragCase> {};
 
@@ -396,6 +420,7 @@ TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
     const DragCase& c = GetParam();
     const fs::path root = NewRoot("drag-held");
     fs::create_directories(root);
+    WriteHall(root);
     const fs::path errors = root / "stderr.txt";
     const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
                                              {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
@@ -446,7 +471,44 @@ INSTANTIATE_TEST_SUITE_P(
         // Tools > Integrating SPL meter: the upper arrow of its logging hours,
         // stepping while held.
         DragCase{"Sorv", "an arrow button of the SPL meter", {{kMain, {"alt+t", "i"}, "^SPL meter"}}, "^SPL meter",
-                 61, 135, SIGHUP}),
+                 61, 135, SIGHUP},
+        // A list's column header, held on the divider right of its first
+        // column: the overlay managers' (their first column ends 232 pixels
+        // into the dialog, at the default size) and the directivity file
+        // list's (after its Angle column). Overlay > Manage overlays by its key.
+        DragCase{"Korvo", "the overlay manager's column header", {{kMain, {"ctrl+m"}, "^Overlay manager$"}},
+                 "^Overlay manager$", 232, 20, SIGTERM},
+        DragCase{"Korvo", "the overlay manager's column header", {{kMain, {"ctrl+m"}, "^Overlay manager$"}},
+                 "^Overlay manager$", 232, 20, SIGINT},
+        DragCase{"Korvo", "the overlay manager's column header", {{kMain, {"ctrl+m"}, "^Overlay manager$"}},
+                 "^Overlay manager$", 232, 20, SIGHUP},
+        // Record > Linearity function, its Overlay button.
+        DragCase{"Korvo", "the linearity window's overlay manager's column header",
+                 {{kMain, {"alt+r", "l"}, "^Linearity Function"},
+                  {"^Linearity Function", {"click:402,496"}, "^Linearity Overlay$"}},
+                 "^Linearity Overlay$", 232, 20, SIGINT},
+        // Tools > Directivity Patterns, its File > Create directivity pattern file.
+        DragCase{"Sorv", "the directivity file list's column header",
+                 {{kMain, {"alt+t", "d"}, "^Directivity pattern"},
+                  {"^Directivity pattern", {"click:20,10", "c"}, "^Directivity data definition$"}},
+                 "^Directivity data definition$", 69, 61, SIGHUP},
+        // File > Open of hall.pir, Analysis > Acoustical parameters (ISO 3382)
+        // > Graphical presentation for 1/1 octave bands, its Overlay > Manage
+        // overlays by its key.
+        DragCase{"Sorv", "the ISO 3382 graph's overlay manager's column header",
+                 {{kMain, {"ctrl+o"}, "^Open$"},
+                  {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                  {kMain, {"alt+a", "a", "g"}, "^Room Acoustical Parameters"},
+                  {"^Room Acoustical Parameters", {"ctrl+m"}, "^Acoustic parameters overlays manager$"}},
+                 "^Acoustic parameters overlays manager$", 232, 20, SIGTERM},
+        // The same file, Analysis > Single-gated smoothed Frequency response,
+        // its Overlay > Manage overlays by its key.
+        DragCase{"Sorv", "the smoothed FR window's overlay manager's column header",
+                 {{kMain, {"ctrl+o"}, "^Open$"},
+                  {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                  {kMain, {"alt+a", "f"}, "^Smoothed frequency response"},
+                  {"^Smoothed frequency response", {"ctrl+m"}, "^FR Overlay Manager$"}},
+                 "^FR Overlay Manager$", 232, 20, SIGINT}),
     DragCaseName);
 
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into

@@ -401,6 +401,8 @@ EndRequestCancel::~EndRequestCancel() {
 }
 
 void RequestExit() {
+    // Asked again while the work unwinds: it goes once.
+    if (gExitAsked) return;
     if (CancellableWork().empty()) {
         PostExit();
         return;

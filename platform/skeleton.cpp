@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
@@ -271,6 +272,39 @@ std::vector<const std::function<void()>*>& CancellableWork() {
     return work;
 }
 
+// Cancels the registered work (a cancel may register or end work: a copy is walked).
+void CancelWork() {
+    for (const std::function<void()>* cancel : std::vector(CancellableWork())) (*cancel)();
+}
+
+// File > Exit asked while registered work ran: it goes to the top window
+// once the work has returned (RequestExit).
+bool gExitAsked = false;
+
+// File > Exit for the top window, posted: its close may ask questions.
+void PostExit() {
+    if (wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
+        auto* exit = new wxCommandEvent(wxEVT_MENU, wxID_EXIT);
+        exit->SetEventObject(top);
+        top->GetEventHandler()->QueueEvent(exit);
+    }
+}
+
+// Whether `key` is the top window's File > Exit key: its menu item's own,
+// else Ctrl+Q, the stock key GTK gives an Exit item without one.
+bool IsExitKey(const wxKeyEvent& key) {
+    auto* frame = dynamic_cast<wxFrame*>(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    const wxMenuItem* item = bar ? bar->FindItem(wxID_EXIT) : nullptr;
+    if (!item) return false;
+    const std::unique_ptr<wxAcceleratorEntry> own(item->GetAccel());
+    const int flags = own ? own->GetFlags() : wxACCEL_CTRL;
+    const int code = own ? own->GetKeyCode() : 'Q';
+    constexpr int kModifiers = wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT;
+    return (key.GetModifiers() & kModifiers) == (flags & kModifiers) &&
+           wxToupper(key.GetKeyCode()) == wxToupper(code);
+}
+
 // Looks at a dialog that did not end on its Cancel before it is ended directly.
 constexpr int kCancelLooks = 10;
 // Looks at an ended dialog that is not destroyed yet before the top window
@@ -293,6 +327,13 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
     timer_->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (!wxTheApp) return;
         if (TakeTerminateRequest()) pending_ = true;
+        // File > Exit waits until the work it cancelled has returned and
+        // the dialog calls around it have unwound; an end request ends the
+        // program its own way.
+        if (gExitAsked && CancellableWork().empty() && Modals().Shown().empty()) {
+            gExitAsked = false;
+            if (!pending_) PostExit();
+        }
         if (!pending_) return;
         // Whatever window holds the mouse lets it go before any window ends,
         // at each look (a drag may begin while dialogs end): a window
@@ -305,7 +346,7 @@ TerminateWatcher::TerminateWatcher() : timer_(std::make_unique<wxTimer>()) {
         // else waits until it has returned: its loop (and the dialog call
         // around it) unwinds first.
         if (!CancellableWork().empty()) {
-            for (const std::function<void()>* cancel : std::vector(CancellableWork())) (*cancel)();
+            CancelWork();
             return;
         }
         if (const LoopWindow w = InnermostLoopWindow(); w.Id()) {
@@ -364,6 +405,24 @@ EndRequestCancel::EndRequestCancel(std::function<void()> cancel) : cancel_(std::
 EndRequestCancel::~EndRequestCancel() {
     auto& work = CancellableWork();
     work.erase(std::remove(work.begin(), work.end(), &cancel_), work.end());
+}
+
+void RequestExit() {
+    // Asked again while the work unwinds: it goes once.
+    if (gExitAsked) return;
+    if (CancellableWork().empty()) {
+        PostExit();
+        return;
+    }
+    gExitAsked = true;
+    CancelWork();
+}
+
+void TakeExitKey(wxWindow& window) {
+    window.Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& key) {
+        if (IsExitKey(key)) RequestExit();
+        else key.Skip();
+    });
 }
 
 bool SkeletonApp::OnInit() {

@@ -82,6 +82,19 @@ private:
     std::function<void()> cancel_;
 };
 
+// File > Exit asked while work registered with EndRequestCancel runs (the
+// program's windows are disabled meanwhile): the work is cancelled as by an
+// end request, and once the last of it has returned and no modal dialog is
+// up, File > Exit (wxID_EXIT) goes to the top window, which ends the program
+// its ordinary way (its own questions asked, its settings written). Without
+// such work it goes there at once. Needs the application's TerminateWatcher.
+void RequestExit();
+
+// Makes the key of the top window's File > Exit (its menu item's, else the
+// toolkit's stock key for Exit, Ctrl+Q) typed in `window` a RequestExit():
+// for a window that takes the input alone while the top window is disabled.
+void TakeExitKey(wxWindow& window);
+
 class SkeletonFrame : public wxFrame {
 public:
     SkeletonFrame(const std::string& title, Profile& profile);

@@ -100,7 +100,7 @@ class PrintSession;
 PrintSession* gSession = nullptr;
 
 // While the pages are drawn: a small window over the print's window says
-// which page, and its Cancel (as an end request) cancels the print. GTK draws
+// which page, and its Cancel (Escape, an end request) cancels the print. GTK draws
 // the pages in a loop of its own, outside the program's event loop, so the
 // window is no modal one: it is made after the program's windows were
 // disabled and takes the input alone.
@@ -119,8 +119,16 @@ public:
         button->Bind(wxEVT_BUTTON, [cancel](wxCommandEvent&) { cancel(); });
         sizer->Add(button, 0, wxALIGN_CENTRE | wxLEFT | wxRIGHT | wxBOTTOM, 12);
         window_->SetSizerAndFit(sizer);
+        // The top window takes no keys meanwhile: File > Exit's key is taken
+        // here, and ends the program once the print is cancelled.
+        plat::TakeExitKey(*window_);
         window_->CentreOnParent();
         window_->Show();
+        // Shown from inside GTK's loop with the keyboard's focus left on the
+        // disabled window it had, the window would take no key: it takes
+        // the focus itself, its Cancel (Escape) among them.
+        window_->Raise();
+        button->SetFocus();
     }
     void Drawing(int page) { text_->SetLabel(Text(page)); }
 

@@ -29,8 +29,9 @@ private:
 
 // Prints (takes the printout): with the print dialog when prompt, whose
 // choices are then kept in ProgramPrintData(), else directly. While the pages
-// are drawn a small window says which page, and its Cancel (or an end
-// request) cancels the print: nothing is printed, and nothing is said. A
+// are drawn a small window says which page, and its Cancel (Escape there, or
+// an end request) cancels the print: nothing is printed, and nothing is said.
+// File > Exit's key there cancels it too, and then ends the program. A
 // preview's Print goes the same way, with the same settings.
 void PrintGraph(wxWindow* parent, wxPrintout* printout, bool prompt);
 // Takes the place of the printer and its dialog (tests); an empty function

@@ -35,6 +35,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/profile.h"
@@ -518,26 +520,34 @@ INSTANTIATE_TEST_SUITE_P(
 // comes once the window that tells the pages shows, a second into the
 // drawing. The print is cancelled (its pages dropped: no file is written,
 // where a whole print writes 999 pages) and the program ends as usual.
+// Starts `program` in `root` and reaches the long print: its pid, and its
+// main window ("" with a failure added when the print's window did not show).
+std::pair<pid_t, std::string> StartLongPrint(const std::string& program, const fs::path& root) {
+    fs::create_directories(root);
+    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
+                                             {"CUPS_SERVER=" + (root / "no-print-server").string(),
+                                              "HOME=" + root.string()});
+    if (pid <= 0) return {pid, {}};
+    const std::string main = StartAndFindMain(pid, program);
+    std::vector<Step> steps;
+    // Sorv prints a view: Mode > Single channel - frequency response first.
+    if (program == "Sorv") steps.push_back({kMain, {"alt+m", "s"}, ""});
+    steps.push_back({kMain, {"alt+f", "p"}, "^Print$"});
+    steps.push_back({"^Print$", {"Tab", "Home", "alt+s", "ctrl+a", "type:999", "Return"}, "^Printing$"});
+    const bool reached = !main.empty() && Reach(pid, main, steps, root);
+    EXPECT_TRUE(reached) << "the print's window did not show";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return {pid, reached ? main : std::string()};
+}
+
 class ProgramsEndRequestWhilePrinting : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
 
 TEST_P(ProgramsEndRequestWhilePrinting, CancelsThePrintAndEndsWithinSeconds) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const auto& [program, sig] = GetParam();
     const fs::path root = NewRoot("end-request-print");
-    fs::create_directories(root);
-    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
-                                             {"CUPS_SERVER=" + (root / "no-print-server").string(),
-                                              "HOME=" + root.string()});
+    const pid_t pid = StartLongPrint(program, root).first;
     ASSERT_GT(pid, 0);
-    const std::string main = StartAndFindMain(pid, program);
-    std::vector<Step> steps;
-    // Sorv prints a view: Mode > Single channel - frequency response first.
-    if (std::string(program) == "Sorv") steps.push_back({kMain, {"alt+m", "s"}, ""});
-    steps.push_back({kMain, {"alt+f", "p"}, "^Print$"});
-    steps.push_back({"^Print$", {"Tab", "Home", "alt+s", "ctrl+a", "type:999", "Return"}, "^Printing$"});
-    const bool reached = !main.empty() && Reach(pid, main, steps, root);
-    EXPECT_TRUE(reached) << "the print's window did not show";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const int status = testprog::SignalAndWait(pid, sig, kEndMs);
     ExpectEndedWithSettings(status, program, root);
     EXPECT_FALSE(fs::exists(root / "output.pdf")) << testprog::PdfPages(root / "output.pdf") << " pages printed";
@@ -555,6 +565,56 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramsEndRequestWhilePrinting,
                                            std::tuple<const char*, int>{"Sorv", SIGHUP},
                                            std::tuple<const char*, int>{"Tumo", SIGTERM}),
                          PrintCaseName);
+
+// The keys a user presses while the pages are drawn: the print's window
+// has the input (the program's other windows are disabled). File >
+// Exit's key (Ctrl+Q) cancels the print and ends the program as File > Exit
+// does: exit 0 within seconds, the settings written, no file. Escape cancels
+// the print as the window's Cancel does: the window goes, no file is written,
+// and the program runs on, its File > Exit key ending it again.
+class ProgramsKeyWhilePrinting : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(ProgramsKeyWhilePrinting, CancelsThePrint) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const auto& [program, key] = GetParam();
+    const fs::path root = NewRoot("key-while-printing");
+    const auto [pid, main] = StartLongPrint(program, root);
+    ASSERT_GT(pid, 0);
+    // The key goes where the keyboard's focus is, as a user's does: the
+    // print's window takes it when it shows.
+    if (!main.empty()) testprog::CommandOutput({"xdotool", "key", key});
+    int status = -1;
+    if (std::string(key) == "Escape") {
+        bool gone = false;
+        for (int look = 0; look < kEndMs / 200 && !gone; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            gone = testprog::FindWindow(pid, "^Printing$", 0).empty();
+        }
+        EXPECT_TRUE(gone) << "the print's window is still there";
+        EXPECT_EQ(testprog::WaitForEnd(pid, 1000), -1) << "the program ended";
+        EXPECT_FALSE(fs::exists(root / "output.pdf")) << testprog::PdfPages(root / "output.pdf") << " pages printed";
+        if (gone) testprog::TypeKeys(main, {"ctrl+q"});
+    }
+    status = testprog::WaitForEnd(pid, kEndMs);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    ExpectEndedWithSettings(status, program, root);
+    EXPECT_FALSE(fs::exists(root / "output.pdf")) << testprog::PdfPages(root / "output.pdf") << " pages printed";
+    fs::remove_all(root);
+}
+
+std::string KeyCaseName(const ::testing::TestParamInfo<std::tuple<const char*, const char*>>& i) {
+    return std::string(std::get<0>(i.param)) + (std::string(std::get<1>(i.param)) == "Escape" ? "_Escape" : "_CtrlQ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProgramsKeyWhilePrinting,
+                         ::testing::Values(std::tuple<const char*, const char*>{"Sorv", "ctrl+q"},
+                                           std::tuple<const char*, const char*>{"Tumo", "ctrl+q"},
+                                           std::tuple<const char*, const char*>{"Sorv", "Escape"},
+                                           std::tuple<const char*, const char*>{"Tumo", "Escape"}),
+                         KeyCaseName);
 
 // A settings file that is a named pipe: nothing opens it to read, the program
 // ends within its bound, and the settings are written as for a damaged file

@@ -18,6 +18,7 @@
 
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/prntbase.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -453,8 +454,8 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
 
 // File > Print Direct through the toolkit's real printing, to a printer that
 // does not exist, on a print server that does not exist (so no page can
-// reach a printer of the machine; without a server the toolkit waits for the
-// printer list for ever). The user presses the toolbar's F2 while the print
+// reach a printer of the machine; without a server the toolkit would wait
+// for the printer list for ever): the box says the server does not answer. The user presses the toolbar's F2 while the print
 // is under way and again after it: the switch destroys the view's windows.
 TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     const char* oldServer = std::getenv("CUPS_SERVER");
@@ -502,7 +503,9 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     if (oldServer) setenv("CUPS_SERVER", keptServer.c_str(), 1);
     else unsetenv("CUPS_SERVER");
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+              "Could not print: the print server (" + (dir.Path() / "no-print-server.sock").string() +
+                  ") does not answer.");
 }
 
 // Printing to a print server of the test's own, with the queues named (the
@@ -510,10 +513,10 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
 // shared by every copy: the program's come back untouched at the end), in
 // Mode > Single channel - frequency response.
 struct ServedPrintTest : FrameTest {
-    void Serve(const std::vector<std::string>& queues) {
+    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true) {
         before = ProgramPrintData();
         ProgramPrintData() = wxPrintData();
-        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues);
+        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault);
         ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
         through = std::make_unique<testprint::PrintThroughServer>(*server);
         Menu(kModeFr1);
@@ -530,6 +533,7 @@ struct ServedPrintTest : FrameTest {
         wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
     }
+    int PrintDialogAnswered(const std::vector<std::string>& keys);
     std::unique_ptr<testprint::PrintServer> server;
     std::unique_ptr<testprint::PrintThroughServer> through;
     std::optional<wxPrintData> before;
@@ -611,6 +615,118 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
     const std::vector<std::string> documents = server->Documents();
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[0].rfind("%PDF", 0), 0u);
+}
+
+// File > Print... answered with keys once the dialog has chosen a printer:
+// each of `keys` typed a few looks after the one before; none chosen for
+// 20 s, its Cancel (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys) {
+    using Selected = void* (*)(void*);
+    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
+    EXPECT_TRUE(selected);
+    if (!selected) return 0;
+    int dialogs = 0, looks = 0;
+    std::size_t typed = 0;
+    void* shown = nullptr;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitPrintDialog();
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            typed = 0;
+            if (d) ++dialogs;
+        }
+        if (!d) return;
+        ++looks;
+        const bool chosen = selected(d) != nullptr;
+        if (looks % 10 != 5) return;
+        if (!chosen && looks > 400) testgui::RealKeyInto(d, "Escape");
+        else if (chosen) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+    });
+    answer.Start(50);
+    Menu(sorv_id::kFilePrint);
+    answer.Stop();
+    testgui::Pump(200);
+    return dialogs;
+}
+
+// "Pages:" ticked (Alt+E) with its box left empty, then Print (Alt+P): one
+// box says no page was given, and no job reaches the server.
+TEST_F(ServedPrintTest, PrintDialogsPagesWithNoPageSaysSoAndPrintsNothing) {
+    Serve({"office"});
+    EXPECT_EQ(PrintDialogAnswered({"alt+e", "alt+p"}), 1);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+              "Could not print: no page was given after \"Pages:\" in the print dialog.");
+    ASSERT_TRUE(server->Answers());
+    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+    EXPECT_TRUE(server->Documents().empty());
+}
+
+// The print dialog's Preview (Alt+V): the program's own preview shows, with
+// nothing said, no job, and no preview file of the toolkit's left in the
+// temporary folder (this machine has no PDF viewer for it).
+TEST_F(ServedPrintTest, PrintDialogsPreviewShowsTheProgramsPreviewAndLeavesNoFile) {
+    Serve({"office"});
+    using TmpDir = const char* (*)();
+    const auto tmpDir = reinterpret_cast<TmpDir>(dlsym(RTLD_DEFAULT, "g_get_tmp_dir"));
+    ASSERT_TRUE(tmpDir);
+    auto pdfs = [&] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(tmpDir(), ec))
+            if (e.path().extension() == ".pdf") found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<fs::path> before = pdfs();
+    EXPECT_EQ(PrintDialogAnswered({"alt+v"}), 1);
+    wxPreviewFrame* preview = nullptr;
+    testgui::PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f && f->IsShown()) preview = f;
+        return preview != nullptr;
+    }, 5000);
+    EXPECT_NE(preview, nullptr) << "the program's preview did not show";
+    testgui::Pump(1000);
+    EXPECT_EQ(pdfs(), before);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+    if (preview) {
+        preview->Destroy();
+        testgui::Pump(100);
+    }
+}
+
+// No printer chosen in this run and a print server with no default printer:
+// File > Print Direct says to choose one and prints on none of its printers.
+TEST_F(ServedPrintTest, PrintDirectWithNoDefaultPrinterSaysSoAndPrintsNothing) {
+    Serve({"office", "other"}, false);
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+              "Could not print: no printer is chosen and the print server has no default printer. Choose one "
+              "in File > Print....");
+    ASSERT_TRUE(server->Answers());
+    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+}
+
+// The print server stops after a print went well: the next File > Print
+// Direct, and File > Print... with its Print, say that it does not answer.
+TEST_F(ServedPrintTest, PrintAfterTheServerStoppedSaysItDoesNotAnswer) {
+    Serve({"office"});
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(server->Jobs("office").size(), 1u);
+    const std::string silent = "Could not print: the print server (" + server->Socket().string() + ") does not answer.";
+    server->Stop();
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, silent);
 }
 
 // Page set-up sets the page, not the printer: whatever printer its "Format

@@ -27,9 +27,11 @@ namespace testprint {
 class PrintServer {
 public:
     // Starts the scheduler in `folder` (made if missing) with the queues
-    // named, the first one the server's default; Running() tells whether it
-    // answers.
-    PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues) : folder_(folder) {
+    // named, the first one the server's default unless `firstIsDefault` is
+    // false (then the server has none); Running() tells whether it answers.
+    PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues,
+                bool firstIsDefault = true)
+        : folder_(folder) {
         namespace fs = std::filesystem;
         for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log"}) fs::create_directories(folder / sub);
         // The scheduler run by root hands its spool to its own user (lp):
@@ -58,7 +60,7 @@ public:
         {
             std::ofstream printers(folder / "conf" / "printers.conf");
             for (std::size_t i = 0; i < queues.size(); ++i) {
-                const char* tag = i == 0 ? "DefaultPrinter" : "Printer";
+                const char* tag = i == 0 && firstIsDefault ? "DefaultPrinter" : "Printer";
                 printers << "<" << tag << " " << queues[i] << ">\nInfo " << queues[i]
                          << "\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\nShared No\n</" << tag << ">\n";
             }
@@ -111,7 +113,8 @@ public:
         return docs;
     }
 
-    // Ends the scheduler (SIGTERM, then SIGKILL when it lingers).
+    // Ends the scheduler (SIGTERM, then SIGKILL when it lingers), as a
+    // print server is stopped; its socket no longer answers.
     void Stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);

@@ -458,9 +458,8 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
 // for the printer list for ever): the box says the server does not answer. The user presses the toolbar's F2 while the print
 // is under way and again after it: the switch destroys the view's windows.
 TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
-    const char* oldServer = std::getenv("CUPS_SERVER");
-    const std::string keptServer = oldServer ? oldServer : "";
-    setenv("CUPS_SERVER", (dir.Path() / "no-print-server.sock").c_str(), 1);
+    const fs::path socket = dir.Path() / "no-print-server.sock";
+    auto through = std::make_unique<testprint::PrintThroughServer>(socket);
     const wxPrintData before = ProgramPrintData();
     ProgramPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
     // A real click on the tool, placed where the toolkit put it (looked up in
@@ -500,12 +499,10 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     pressF2();
     EXPECT_EQ(frame->Mode(), kModeFr2);
     ProgramPrintData() = before;
-    if (oldServer) setenv("CUPS_SERVER", keptServer.c_str(), 1);
-    else unsetenv("CUPS_SERVER");
+    through.reset();
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text,
-              "Could not print: the print server (" + (dir.Path() / "no-print-server.sock").string() +
-                  ") does not answer.");
+              "Could not print: the print server (" + socket.string() + ") does not answer.");
 }
 
 // Printing to a print server of the test's own, with the queues named (the
@@ -534,6 +531,14 @@ struct ServedPrintTest : FrameTest {
         frame->GetEventHandler()->ProcessEvent(e);
     }
     int PrintDialogAnswered(const std::vector<std::string>& keys);
+    // One box said `text`, and the server, still answering, took nothing.
+    void ExpectOneBoxAndNothingSent(const std::string& text) {
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, text);
+        ASSERT_TRUE(server->Answers());
+        EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+        EXPECT_TRUE(server->Documents().empty());
+    }
     std::unique_ptr<testprint::PrintServer> server;
     std::unique_ptr<testprint::PrintThroughServer> through;
     std::optional<wxPrintData> before;
@@ -547,12 +552,7 @@ TEST_F(ServedPrintTest, PrintDirectToAQueueThatRefusesJobsSaysSoAndPrintsNothing
     ASSERT_TRUE(server->Reject("refusing", "Paper store closed"));
     Menu(sorv_id::kFilePrintDirect);
     testgui::Pump(200);
-    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
-              "Could not print: the printer \"refusing\" does not accept jobs (Paper store closed).");
-    ASSERT_TRUE(server->Answers());
-    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
-    EXPECT_TRUE(server->Documents().empty());
+    ExpectOneBoxAndNothingSent("Could not print: the printer \"refusing\" does not accept jobs (Paper store closed).");
 }
 
 // File > Print Setup, Apply with nothing changed ("Format for: Any Printer"),
@@ -656,12 +656,7 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys) {
 TEST_F(ServedPrintTest, PrintDialogsPagesWithNoPageSaysSoAndPrintsNothing) {
     Serve({"office"});
     EXPECT_EQ(PrintDialogAnswered({"alt+e", "alt+p"}), 1);
-    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
-              "Could not print: no page was given after \"Pages:\" in the print dialog.");
-    ASSERT_TRUE(server->Answers());
-    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
-    EXPECT_TRUE(server->Documents().empty());
+    ExpectOneBoxAndNothingSent("Could not print: no page was given after \"Pages:\" in the print dialog.");
 }
 
 // The print dialog's Preview (Alt+V): the program's own preview shows, with
@@ -705,12 +700,9 @@ TEST_F(ServedPrintTest, PrintDirectWithNoDefaultPrinterSaysSoAndPrintsNothing) {
     Serve({"office", "other"}, false);
     Menu(sorv_id::kFilePrintDirect);
     testgui::Pump(200);
-    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
-              "Could not print: no printer is chosen and the print server has no default printer. Choose one "
-              "in File > Print....");
-    ASSERT_TRUE(server->Answers());
-    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+    ExpectOneBoxAndNothingSent(
+        "Could not print: no printer is chosen and the print server has no default printer. Choose one in File > "
+        "Print....");
 }
 
 // The print server stops after a print went well: the next File > Print

@@ -181,12 +181,14 @@ private:
 // dropped too, here and at the end.
 class PrintThroughServer {
 public:
-    explicit PrintThroughServer(const PrintServer& server) {
+    explicit PrintThroughServer(const PrintServer& server) : PrintThroughServer(server.Socket()) {}
+    // To the server of that socket (which may be none).
+    explicit PrintThroughServer(const std::filesystem::path& socket) {
         if (const char* s = std::getenv("CUPS_SERVER")) {
             had_ = true;
             kept_ = s;
         }
-        setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+        setenv("CUPS_SERVER", socket.c_str(), 1);
         ForgetServer();
     }
     ~PrintThroughServer() {

@@ -530,7 +530,7 @@ struct ServedPrintTest : FrameTest {
         wxCommandEvent e(wxEVT_MENU, CommandId(command));
         frame->GetEventHandler()->ProcessEvent(e);
     }
-    int PrintDialogAnswered(const std::vector<std::string>& keys);
+    int PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen = nullptr);
     // One box said `text`, and the server, still answering, took nothing.
     void ExpectOneBoxAndNothingSent(const std::string& text) {
         ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
@@ -579,34 +579,9 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
     apply.Stop();
     EXPECT_EQ(setups, 1);
 
-    // The print dialog: its Print (Return) once a printer is chosen; none
-    // chosen for 20 s, its Cancel (Escape).
-    using Selected = void* (*)(void*);
-    using Name = const char* (*)(void*);
-    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
-    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
-    ASSERT_TRUE(selected && name);
+    // The print dialog: its Print (Return) once a printer is chosen.
     std::string chosen;
-    int dialogs = 0;
-    shown = nullptr;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* d = testgui::ShownToolkitPrintDialog();
-        if (d != shown) {
-            shown = d;
-            looks = 0;
-            if (d) ++dialogs;
-        }
-        if (!d) return;
-        ++looks;
-        void* printer = selected(d);
-        if (printer && name(printer)) chosen = name(printer);
-        if (looks % 10 == 5 && (printer || looks > 400)) testgui::RealKeyInto(d, printer ? "Return" : "Escape");
-    });
-    answer.Start(50);
-    Menu(sorv_id::kFilePrint);
-    answer.Stop();
-    testgui::Pump(200);
+    const int dialogs = PrintDialogAnswered({"Return"}, &chosen);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(chosen, "office") << "the print dialog chose no printer";
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
@@ -617,14 +592,17 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
     EXPECT_EQ(documents[0].rfind("%PDF", 0), 0u);
 }
 
-// File > Print... answered with keys once the dialog has chosen a printer:
-// each of `keys` typed a few looks after the one before; none chosen for
-// 20 s, its Cancel (Escape). The number of dialogs shown.
-int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys) {
+// File > Print... answered with keys once the dialog has chosen a printer
+// (its name in `chosen`): each of `keys` typed a few looks after the one
+// before, the last again while the dialog stays; none chosen for 20 s, its
+// Cancel (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
     using Selected = void* (*)(void*);
+    using Name = const char* (*)(void*);
     const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
-    EXPECT_TRUE(selected);
-    if (!selected) return 0;
+    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
+    EXPECT_TRUE(selected && name);
+    if (!selected || !name) return 0;
     int dialogs = 0, looks = 0;
     std::size_t typed = 0;
     void* shown = nullptr;
@@ -639,10 +617,11 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys) {
         }
         if (!d) return;
         ++looks;
-        const bool chosen = selected(d) != nullptr;
+        void* printer = selected(d);
+        if (printer && name(printer) && chosen) *chosen = name(printer);
         if (looks % 10 != 5) return;
-        if (!chosen && looks > 400) testgui::RealKeyInto(d, "Escape");
-        else if (chosen) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+        if (!printer && looks > 400) testgui::RealKeyInto(d, "Escape");
+        else if (printer) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
     });
     answer.Start(50);
     Menu(sorv_id::kFilePrint);

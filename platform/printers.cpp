@@ -370,6 +370,8 @@ struct DialogHooks {
         static const auto rangesOf = Get<void* (*)(void*, int*)>("gtk_print_settings_get_page_ranges");
         static const auto release = Get<void (*)(void*)>("g_free");
         static const auto cancel = Get<void (*)(void*)>("gtk_print_operation_cancel");
+        auto* answers = static_cast<PrintDialogAnswers*>(data);
+        answers->began_ = true;
         void* op = count ? Operation(values) : nullptr;
         void* settings = op && settingsOf ? settingsOf(op) : nullptr;
         if (!settings || !pagesOf || !setPages || !rangesOf || !release || !cancel) return 1;
@@ -379,7 +381,6 @@ struct DialogHooks {
         release(rangesOf(settings, &n));
         if (n > 0) return 1;
         setPages(settings, kAll);
-        auto* answers = static_cast<PrintDialogAnswers*>(data);
         if (!answers->preview_) {
             answers->noPages_ = true;
             cancel(op);

@@ -49,7 +49,8 @@ bool PrintServerAnswers(std::chrono::milliseconds limit, std::string* server = n
 // have): the print ends without drawing or sending anything, and
 // PreviewAsked() says so, for the program to show its own preview. "Pages:"
 // with no page given prints nothing either: the print ends as cancelled, and
-// NoPages() says so.
+// NoPages() says so. Began(): the print (or preview) began, the dialog
+// answered with it; a print that began and drew no page printed nothing.
 class PrintDialogAnswers {
 public:
     PrintDialogAnswers();
@@ -58,11 +59,13 @@ public:
     PrintDialogAnswers& operator=(const PrintDialogAnswers&) = delete;
     bool PreviewAsked() const { return preview_; }
     bool NoPages() const { return noPages_; }
+    bool Began() const { return began_; }
 
 private:
     friend struct DialogHooks;
     bool preview_ = false;
     bool noPages_ = false;
+    bool began_ = false;
     unsigned long hooks_[2] = {0, 0};
 };
 

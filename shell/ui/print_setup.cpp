@@ -178,6 +178,7 @@ public:
         if (data_ && plat::CancelPrint(*data_)) cancelled_ = true;
     }
     bool Cancelled() const { return cancelled_; }
+    int Drawn() const { return drawn_; }
 
 private:
     wxWindowDisabler disabler_;
@@ -253,7 +254,12 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
             }
             session.Returned();
             preview = answers.PreviewAsked();
-            if (preview) printed = false;
+            // The dialog's page ranges may hold no page of the printout: the
+            // print begins and ends without a page, as if cancelled.
+            const bool noPage =
+                answers.NoPages() || (prompt && answers.Began() && !preview && session.Drawn() == 0 &&
+                                      !session.Cancelled() && wxPrinter::GetLastError() != wxPRINTER_ERROR);
+            if (preview || noPage) printed = false;
             if ((printed || preview) && prompt) {
                 ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
                 // A print to a file is a file saved: the next dialogs start beside it.
@@ -263,8 +269,13 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
             // A cancel is the user's only with the dialog or the print's own
             // Cancel; otherwise, it is the toolkit giving up (a print server
             // gone meanwhile, for one).
-            if (answers.NoPages()) {
-                failure = "Could not print: no page was given after \"Pages:\" in the print dialog.";
+            if (noPage) {
+                int minPage = 1, maxPage = 1, from = 1, to = 1;
+                printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+                const int pages = std::max(maxPage - minPage + 1, 1);
+                failure = "Could not print: \"Pages:\" in the print dialog names no page to print (" +
+                          std::string(pages == 1 ? "there is 1 page" : "there are " + std::to_string(pages) + " pages") +
+                          ").";
             } else if (!printed && !preview && !session.Cancelled() &&
                        (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt)) {
                 std::string server;

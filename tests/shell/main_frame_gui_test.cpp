@@ -630,12 +630,18 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
     return dialogs;
 }
 
-// "Pages:" ticked (Alt+E) with its box left empty, then Print (Alt+P): one
-// box says no page was given, and no job reaches the server.
-TEST_F(ServedPrintTest, PrintDialogsPagesWithNoPageSaysSoAndPrintsNothing) {
+// "Pages:" ticked (Alt+E) with its box left empty, or naming a page the
+// one-page graph does not have, then Print (Alt+P): one box says so, and no
+// job reaches the server.
+TEST_F(ServedPrintTest, PrintDialogsPagesWithNoPageOfTheGraphSaysSoAndPrintsNothing) {
     Serve({"office"});
-    EXPECT_EQ(PrintDialogAnswered({"alt+e", "alt+p"}), 1);
-    ExpectOneBoxAndNothingSent("Could not print: no page was given after \"Pages:\" in the print dialog.");
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"alt+e", "alt+p"},
+                                                 std::vector<std::string>{"alt+e", "5", "alt+p"}}) {
+        SCOPED_TRACE(keys.size() == 2 ? "no page" : "page 5");
+        testgui::RecordedBoxes().clear();
+        EXPECT_EQ(PrintDialogAnswered(keys), 1);
+        ExpectOneBoxAndNothingSent("Could not print: \"Pages:\" in the print dialog names no page to print (there is 1 page).");
+    }
 }
 
 // The print dialog's Preview (Alt+V): the program's own preview shows, with

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <wx/button.h>
@@ -56,12 +57,11 @@ const PrinterApi& Api() {
 // system fills in a printer's state message just after it lists it.
 struct Listing {
     std::string wanted;  // empty: the default printer
-    void* first = nullptr;  // the first real printer
+    bool any = false;       // a real printer was listed
     void* found = nullptr;  // the wanted (or default) one
     bool listed = false;     // the print system is done with it
     bool abandoned = false;  // the caller stopped waiting
     ~Listing() {
-        if (first) Api().unref(first);
         if (found) Api().unref(found);
     }
 };
@@ -72,7 +72,7 @@ int OnPrinter(void* printer, void* data) {
     if (api.isVirtual(printer)) return 0;
     const char* name = api.name(printer);
     if (!name) return 0;
-    if (!l->first) l->first = api.ref(printer);
+    l->any = true;
     if (l->wanted.empty() ? api.isDefault(printer) != 0 : l->wanted == name) {
         l->found = api.ref(printer);
         return 1;  // stops the listing
@@ -127,6 +127,12 @@ PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds l
 #ifdef __WXGTK__
     const PrinterApi& api = Api();
     if (!api.Ok()) return lookup;
+    // A server that does not answer would be waited for in vain (the print
+    // system keeps the printers it listed before it went).
+    if (!PrintServerAnswers(std::min<std::chrono::milliseconds>(limit, std::chrono::seconds(3)), &lookup.server)) {
+        lookup.serverAnswers = false;
+        return lookup;
+    }
     auto* l = new Listing;
     l->wanted = wanted == "Print to File" ? std::string() : wanted;
     api.enumerate(&OnPrinter, l, &OnListed, 0);
@@ -148,11 +154,12 @@ PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds l
         lookup.cancelled = wait.ShowModal() == wxID_CANCEL;
     }
     if (!lookup.cancelled) {
-        void* printer = l->found ? l->found : l->wanted.empty() ? l->first : nullptr;
-        if (printer) {
+        if (void* printer = l->found) {
             if (const char* name = api.name(printer)) lookup.printer = name;
             lookup.accepting = api.isAccepting(printer) != 0;
             if (const char* state = api.stateMessage(printer)) lookup.state = state;
+        } else {
+            lookup.noDefault = l->wanted.empty() && l->listed && l->any;
         }
     }
     if (l->listed) delete l;
@@ -232,6 +239,176 @@ bool CancelPrint(const wxPrintData& data) {
 #else
     (void)data;
     return false;
+#endif
+}
+
+bool PrintServerAnswers(std::chrono::milliseconds limit, std::string* server) {
+#ifdef __WXGTK__
+    // The print library the toolkit's print system uses, asked as it asks:
+    // its server, a connection, then the smallest request (the default
+    // printer's name), each bounded by `limit`.
+    using Server = const char* (*)();
+    using Port = int (*)();
+    using Connect = void* (*)(const char* host, int port, void* addresses, int family, int encryption, int blocking,
+                              int msec, int* cancel);
+    using GiveUp = int (*)(void* http, void* data);
+    using SetTimeout = void (*)(void* http, double seconds, GiveUp giveUp, void* data);
+    using NewRequest = void* (*)(int operation);
+    using DoRequest = void* (*)(void* http, void* request, const char* resource);
+    using Close = void (*)(void* http);
+    using Delete = void (*)(void* ipp);
+    static void* const cups = [] {
+        void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+        return lib ? lib : dlopen("libcups.so.2", RTLD_NOW);
+    }();
+    if (!cups) return true;
+    static const auto serverName = reinterpret_cast<Server>(dlsym(cups, "cupsServer"));
+    static const auto port = reinterpret_cast<Port>(dlsym(cups, "ippPort"));
+    static const auto httpConnect = reinterpret_cast<Connect>(dlsym(cups, "httpConnect2"));
+    static const auto setTimeout = reinterpret_cast<SetTimeout>(dlsym(cups, "httpSetTimeout"));
+    static const auto newRequest = reinterpret_cast<NewRequest>(dlsym(cups, "ippNewRequest"));
+    static const auto doRequest = reinterpret_cast<DoRequest>(dlsym(cups, "cupsDoRequest"));
+    static const auto httpClose = reinterpret_cast<Close>(dlsym(cups, "httpClose"));
+    static const auto ippDelete = reinterpret_cast<Delete>(dlsym(cups, "ippDelete"));
+    if (!serverName || !port || !httpConnect || !setTimeout || !newRequest || !doRequest || !httpClose || !ippDelete)
+        return true;
+    const char* name = serverName();
+    if (!name || !*name) return true;
+    if (server) *server = name[0] == '/' ? std::string(name) : std::string(name) + ":" + std::to_string(port());
+    constexpr int kAnyFamily = 0, kEncryptIfRequested = 0, kGetDefault = 0x4001;
+    void* http = httpConnect(name, port(), nullptr, kAnyFamily, kEncryptIfRequested, 1, int(limit.count()), nullptr);
+    if (!http) return false;
+    setTimeout(http, std::max(0.1, limit.count() / 1000.0), [](void*, void*) { return 0; }, nullptr);
+    void* answer = doRequest(http, newRequest(kGetDefault), "/");
+    if (answer) ippDelete(answer);
+    httpClose(http);
+    return answer != nullptr;
+#else
+    (void)limit;
+    (void)server;
+    return true;
+#endif
+}
+
+#ifdef __WXGTK__
+// The print operation's signals, seen through GObject's calls (the toolkit
+// already loaded them). An emission hook sees every print operation's
+// signal before its handlers run.
+struct DialogHooks {
+    struct Value {  // GValue's layout
+        std::size_t type;
+        std::uint64_t data[2];
+    };
+    using Hook = int (*)(void* hint, unsigned count, const Value* values, void* data);
+    using Callback = void (*)();
+
+    static void* Fn(const char* name) { return dlsym(RTLD_DEFAULT, name); }
+    template <class F>
+    static F Get(const char* name) {
+        return reinterpret_cast<F>(Fn(name));
+    }
+    static std::size_t OperationType() {
+        static const std::size_t t = [] {
+            const auto type = Get<std::size_t (*)()>("gtk_print_operation_get_type");
+            const auto classRef = Get<void* (*)(std::size_t)>("g_type_class_ref");
+            if (!type || !classRef) return std::size_t(0);
+            classRef(type());  // its signals exist from then on; the class stays
+            return type();
+        }();
+        return t;
+    }
+    static unsigned Signal(const char* name) {
+        static const auto lookup = Get<unsigned (*)(const char*, std::size_t)>("g_signal_lookup");
+        const std::size_t type = OperationType();
+        return lookup && type ? lookup(name, type) : 0;
+    }
+    static void* Operation(const Value* values) {
+        static const auto object = Get<void* (*)(const Value*)>("g_value_get_object");
+        return object ? object(&values[0]) : nullptr;
+    }
+    static unsigned long Connect(void* instance, const char* signal, Callback callback, void* data) {
+        static const auto connect =
+            Get<unsigned long (*)(void*, const char*, Callback, void*, void*, int)>("g_signal_connect_data");
+        return connect ? connect(instance, signal, callback, data, nullptr, 0) : 0;
+    }
+
+    // The dialog is made: the operation's Preview is the program's.
+    static int DialogMade(void*, unsigned count, const Value* values, void* data) {
+        if (void* op = count ? Operation(values) : nullptr)
+            Connect(op, "preview", reinterpret_cast<Callback>(&Preview), data);
+        return 1;
+    }
+    // Handled here (the toolkit's own handler runs no more): the pages go to
+    // a one-pixel picture, and the preview ends once they are counted.
+    static int Preview(void* op, void* preview, void* context, void*, void* data) {
+        static const auto surface = Get<void* (*)(int, int, int)>("cairo_image_surface_create");
+        static const auto create = Get<void* (*)(void*)>("cairo_create");
+        static const auto destroy = Get<void (*)(void*)>("cairo_destroy");
+        static const auto surfaceDestroy = Get<void (*)(void*)>("cairo_surface_destroy");
+        static const auto setCairo = Get<void (*)(void*, void*, double, double)>("gtk_print_context_set_cairo_context");
+        if (!surface || !create || !destroy || !surfaceDestroy || !setCairo || !Fn("gtk_print_operation_preview_end_preview"))
+            return 0;
+        void* s = surface(0, 1, 1);
+        void* cr = create(s);
+        setCairo(context, cr, 72, 72);
+        destroy(cr);
+        surfaceDestroy(s);
+        static_cast<PrintDialogAnswers*>(data)->preview_ = true;
+        Connect(preview ? preview : op, "ready", reinterpret_cast<Callback>(&Ready), nullptr);
+        return 1;
+    }
+    static void Ready(void* preview, void*, void*) {
+        Get<void (*)(void*)>("gtk_print_operation_preview_end_preview")(preview);
+    }
+    // Before the program's handler counts the pages: "Pages:" with none
+    // given counts all (no page count of nought reaches the toolkit), and
+    // unless previewed the print is dropped.
+    static int BeginPrint(void*, unsigned count, const Value* values, void* data) {
+        static const auto settingsOf = Get<void* (*)(void*)>("gtk_print_operation_get_print_settings");
+        static const auto pagesOf = Get<int (*)(void*)>("gtk_print_settings_get_print_pages");
+        static const auto setPages = Get<void (*)(void*, int)>("gtk_print_settings_set_print_pages");
+        static const auto rangesOf = Get<void* (*)(void*, int*)>("gtk_print_settings_get_page_ranges");
+        static const auto release = Get<void (*)(void*)>("g_free");
+        static const auto cancel = Get<void (*)(void*)>("gtk_print_operation_cancel");
+        auto* answers = static_cast<PrintDialogAnswers*>(data);
+        answers->began_ = true;
+        void* op = count ? Operation(values) : nullptr;
+        void* settings = op && settingsOf ? settingsOf(op) : nullptr;
+        if (!settings || !pagesOf || !setPages || !rangesOf || !release || !cancel) return 1;
+        constexpr int kAll = 0, kRanges = 2;
+        if (pagesOf(settings) != kRanges) return 1;
+        int n = 0;
+        release(rangesOf(settings, &n));
+        if (n > 0) return 1;
+        setPages(settings, kAll);
+        if (!answers->preview_) {
+            answers->noPages_ = true;
+            cancel(op);
+        }
+        return 1;
+    }
+
+    using AddHook = unsigned long (*)(unsigned, unsigned, Hook, void*, void*);
+    using RemoveHook = void (*)(unsigned, unsigned long);
+    static constexpr const char* kSignals[2] = {"create-custom-widget", "begin-print"};
+};
+#endif
+
+PrintDialogAnswers::PrintDialogAnswers() {
+#ifdef __WXGTK__
+    static const auto add = DialogHooks::Get<DialogHooks::AddHook>("g_signal_add_emission_hook");
+    const DialogHooks::Hook hooks[2] = {&DialogHooks::DialogMade, &DialogHooks::BeginPrint};
+    for (int i = 0; i < 2; ++i)
+        if (const unsigned signal = DialogHooks::Signal(DialogHooks::kSignals[i]); signal && add)
+            hooks_[i] = add(signal, 0, hooks[i], this, nullptr);
+#endif
+}
+
+PrintDialogAnswers::~PrintDialogAnswers() {
+#ifdef __WXGTK__
+    static const auto remove = DialogHooks::Get<DialogHooks::RemoveHook>("g_signal_remove_emission_hook");
+    for (int i = 0; i < 2; ++i)
+        if (hooks_[i] && remove) remove(DialogHooks::Signal(DialogHooks::kSignals[i]), hooks_[i]);
 #endif
 }
 

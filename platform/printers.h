@@ -21,16 +21,53 @@ struct PrinterLookup {
     // (the reason it refuses, "Rejecting Jobs"; may be empty).
     bool accepting = true;
     std::string state;
+    // No printer: whether the print server answers (the server as the print
+    // system names it: a socket or a host), and, with no name wanted, whether
+    // it lists printers but none is its default.
+    bool serverAnswers = true;
+    std::string server;
+    bool noDefault = false;
 };
 
 // The printer a print without a dialog goes to: `wanted` when the print
 // system lists it; with no name (or the name of the print-to-file entry,
-// which prints nothing without a dialog) its default printer, else the first
-// real one. No printer when the system lists no such printer within `limit`
-// (a print server that does not answer is waited for that long). Meanwhile
-// a small modal window over `parent` says what is awaited, and its Cancel
-// ends the wait.
+// which prints nothing without a dialog) its default printer, none when it
+// has none. No printer when the system lists no such printer within `limit`
+// (a print server that answers slowly is waited for that long), nor when its
+// server does not answer. Meanwhile a small modal window over `parent` says
+// what is awaited, and its Cancel ends the wait.
 PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds limit, wxWindow* parent);
+// Whether the print server the print system reaches (CUPS_SERVER, its client
+// settings, else its local socket or this machine) answers a request within
+// `limit`; `server` receives its name. True when there is no such print
+// system to ask.
+bool PrintServerAnswers(std::chrono::milliseconds limit, std::string* server = nullptr);
+
+// The toolkit's print dialog, for the print run while this lives (one at a
+// time). Its Preview previews nothing itself (the toolkit would write the
+// pages to a file in the temporary folder for a viewer the desktop may not
+// have): the print ends without drawing or sending anything, and
+// PreviewAsked() says so, for the program to show its own preview. "Pages:"
+// with no page given prints nothing either: the print ends as cancelled, and
+// NoPages() says so. Began(): the print (or preview) began, the dialog
+// answered with it; a print that began and drew no page printed nothing.
+class PrintDialogAnswers {
+public:
+    PrintDialogAnswers();
+    ~PrintDialogAnswers();
+    PrintDialogAnswers(const PrintDialogAnswers&) = delete;
+    PrintDialogAnswers& operator=(const PrintDialogAnswers&) = delete;
+    bool PreviewAsked() const { return preview_; }
+    bool NoPages() const { return noPages_; }
+    bool Began() const { return began_; }
+
+private:
+    friend struct DialogHooks;
+    bool preview_ = false;
+    bool noPages_ = false;
+    bool began_ = false;
+    unsigned long hooks_[2] = {0, 0};
+};
 
 // The page set-up dialog leaves its "Format for" printer in the settings,
 // and the toolkit's print dialog then takes that for the default printer

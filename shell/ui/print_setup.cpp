@@ -68,6 +68,8 @@ GraphPrintout::GraphPrintout(const wxString& title, std::function<wxSize()> size
                              std::function<void(wxDC&, const wxSize&)> draw)
     : wxPrintout(title), size_(std::move(size)), draw_(std::move(draw)) {}
 
+GraphPrintout* GraphPrintout::Copy() const { return new GraphPrintout(GetTitle(), size_, draw_); }
+
 void GraphPrintout::GetPageInfo(int* minPage, int* maxPage, int* from, int* to) {
     *minPage = *maxPage = *from = *to = 1;
 }
@@ -146,6 +148,11 @@ std::string InParentheses(std::string reason) {
     return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
+std::string ServerSilent(const std::string& server) {
+    return "Could not print: the print server" + (server.empty() ? std::string() : " (" + server + ")") +
+           " does not answer.";
+}
+
 // A print runs event loops of its own (the printer lookup, the print dialog,
 // the toolkit's wait for its printer, the drawing of its pages): meanwhile
 // no window of the program takes input, so the view being printed stays as
@@ -184,6 +191,7 @@ public:
         if (data_ && plat::CancelPrint(*data_)) cancelled_ = true;
     }
     bool Cancelled() const { return cancelled_; }
+    int Drawn() const { return drawn_; }
 
 private:
     wxWindowDisabler disabler_;
@@ -217,7 +225,7 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
     // outlives the view's windows.
     wxWindow* top = window ? wxGetTopLevelParent(window) : wxTheApp->GetTopWindow();
     std::string failure;
-    bool printed = false;
+    bool printed = false, preview = false;
     {
         PrintSession session(top);
         wxPrintDialogData data(ProgramPrintData());
@@ -230,7 +238,13 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
             const std::string wanted = data.GetPrintData().GetPrinterName().utf8_string();
             const plat::PrinterLookup found = plat::FindPrinter(wanted, std::chrono::seconds(5), top);
             if (found.cancelled) return false;
-            if (!found.printer) {
+            if (!found.serverAnswers) {
+                failure = ServerSilent(found.server);
+            } else if (found.noDefault) {
+                failure =
+                    "Could not print: no printer is chosen and the print server has no default printer. "
+                    "Choose one in File > Print....";
+            } else if (!found.printer) {
                 failure = wanted.empty() || wanted == "Print to File"
                               ? std::string("Could not print: no printer was found.")
                               : "Could not print: the printer \"" + wanted + "\" was not found.";
@@ -246,24 +260,53 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
         if (failure.empty()) {
             wxPrinter printer(&data);
             session.Runs(printer.GetPrintDialogData().GetPrintData());
+            plat::PrintDialogAnswers answers;
             {
                 wxLogNull quiet;  // the failure is told below, once
                 printed = printer.Print(top, &printout, prompt);
             }
             session.Returned();
-            if (printed && prompt) {
+            preview = answers.PreviewAsked();
+            // The dialog's page ranges may hold no page of the printout: the
+            // print begins and ends without a page, as if cancelled.
+            const bool noPage =
+                answers.NoPages() || (prompt && answers.Began() && !preview && session.Drawn() == 0 &&
+                                      !session.Cancelled() && wxPrinter::GetLastError() != wxPRINTER_ERROR);
+            if (preview || noPage) printed = false;
+            if ((printed || preview) && prompt) {
                 ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
                 // A print to a file is a file saved: the next dialogs start beside it.
-                if (printer.GetPrintDialogData().GetPrintToFile())
+                if (printed && printer.GetPrintDialogData().GetPrintToFile())
                     if (const auto file = plat::PrintFileOf(ProgramPrintData())) NoteFileDialogChoice(*file);
             }
             // A cancel is the user's only with the dialog or the print's own
-            // Cancel; otherwise, it is the toolkit giving up.
-            if (!printed && !session.Cancelled() && (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt))
-                failure = "Could not print: the printer reported an error.";
+            // Cancel; otherwise, it is the toolkit giving up (a print server
+            // gone meanwhile, for one).
+            if (noPage) {
+                int minPage = 1, maxPage = 1, from = 1, to = 1;
+                printout.GetPageInfo(&minPage, &maxPage, &from, &to);
+                const int pages = std::max(maxPage - minPage + 1, 1);
+                failure = "Could not print: \"Pages:\" in the print dialog names no page to print (" +
+                          std::string(pages == 1 ? "there is 1 page" : "there are " + std::to_string(pages) + " pages") +
+                          ").";
+            } else if (!printed && !preview && !session.Cancelled() &&
+                       (wxPrinter::GetLastError() == wxPRINTER_ERROR || !prompt)) {
+                std::string server;
+                failure = plat::PrintServerAnswers(std::chrono::seconds(3), &server)
+                              ? std::string("Could not print: the printer reported an error.")
+                              : ServerSilent(server);
+            }
         }
     }
     if (!failure.empty()) plat::MessageBox(failure, wxOK | wxICON_EXCLAMATION, top);
+    // The print dialog's Preview shows the program's preview of the same
+    // graph (the preview's own Print dialog: the preview already shows).
+    if (preview) {
+        if (wxWindow* shown = window ? wxGetTopLevelParent(window) : nullptr; dynamic_cast<wxPreviewFrame*>(shown))
+            shown->Raise();
+        else if (auto* graph = dynamic_cast<GraphPrintout*>(&printout))
+            PreviewGraph(window, graph->Copy(), graph->Copy());
+    }
     return printed;
 }
 

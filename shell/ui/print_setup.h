@@ -21,6 +21,8 @@ public:
     bool HasPage(int page) override { return page == 1; }
     void GetPageInfo(int* minPage, int* maxPage, int* from, int* to) override;
     bool OnPrintPage(int page) override;
+    // Another printout of the same graph (the caller's).
+    GraphPrintout* Copy() const;
 
 private:
     std::function<wxSize()> size_;

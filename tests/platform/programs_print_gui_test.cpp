@@ -2,7 +2,8 @@
 // the machine's print service), driven with keys through the display server
 // as a user drives it: Print Direct to a queue that refuses jobs shows one
 // box and sends nothing; File > Print Setup, Apply, then File > Print... and
-// Return makes one job on the server's default printer.
+// Return makes one job on the server's default printer; the print dialog's
+// Preview shows the program's preview and leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,11 +24,12 @@ namespace {
 
 constexpr int kWindowMs = 30000;
 
-// Sorv started with its printing sent to `server`; ended with the object.
+// Sorv started with its printing sent to `server` (and the environment
+// entries `more`); ended with the object.
 class Sorv {
 public:
-    Sorv(const fs::path& root, const testprint::PrintServer& server)
-        : pid_(testprog::StartProgram(fs::path(SORV_BIN_DIR) / "sorv", root, {server.Environment()})) {
+    Sorv(const fs::path& root, const testprint::PrintServer& server, std::vector<std::string> more = {})
+        : pid_(testprog::StartProgram(fs::path(SORV_BIN_DIR) / "sorv", root, WithServer(server, std::move(more)))) {
         if (pid_ > 0 && testprog::WaitUntilTerminateIsCaught(pid_, testprog::kReadyWaitMs))
             main_ = testprog::FindWindow(pid_, " - Sorv$", testprog::kReadyWaitMs);
         if (!main_.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -63,6 +65,10 @@ public:
     }
 
 private:
+    static std::vector<std::string> WithServer(const testprint::PrintServer& server, std::vector<std::string> more) {
+        more.insert(more.begin(), server.Environment());
+        return more;
+    }
     pid_t pid_;
     std::string main_;
 };
@@ -117,6 +123,31 @@ TEST(ProgramsPrint, SorvPrintSetupApplyThenPrintMakesOneJobOnTheDefaultPrinter) 
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(server.Jobs("office").size(), 1u);
     EXPECT_EQ(server.Jobs().size(), 1u);
+}
+
+// File > Print..., then the dialog's Preview (Alt+V) on a desktop without a
+// PDF viewer: the program's own preview shows, and the program's temporary
+// folder (TMPDIR) holds no preview file of the toolkit's.
+TEST(ProgramsPrint, SorvPrintDialogsPreviewShowsItsOwnPreviewAndLeavesNoFile) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const Folder root{NewRoot("print-preview")};
+    const fs::path temporary = root.path / "tmp";
+    fs::create_directories(temporary);
+    testprint::PrintServer server(root.path / "print-server", {"office"});
+    ASSERT_TRUE(server.Running()) << "no print server of the test's own (cupsd) could be started";
+    Sorv sorv(root.path, server, {"TMPDIR=" + temporary.string()});
+    ASSERT_TRUE(sorv.Ready()) << "no main window";
+    ASSERT_TRUE(sorv.InSingleChannelMode("p", "^Print$")) << "no print dialog";
+    const bool answered = sorv.AnswerUntilGone("^Print$", {"alt+v"});
+    if (!answered) sorv.AnswerUntilGone("^Print$", {"Escape"});
+    EXPECT_TRUE(answered) << "the print dialog stayed";
+    EXPECT_FALSE(testprog::FindWindow(sorv.Pid(), "^Print Preview$", kWindowMs).empty()) << "no preview";
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(temporary))
+        if (e.path().extension() == ".pdf") left.push_back(e.path().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_TRUE(testprog::FindWindow(sorv.Pid(), "^Sorv$", 0).empty()) << "a message box";
+    EXPECT_EQ(server.Jobs(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/prntbase.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -453,13 +454,12 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
 
 // File > Print Direct through the toolkit's real printing, to a printer that
 // does not exist, on a print server that does not exist (so no page can
-// reach a printer of the machine; without a server the toolkit waits for the
-// printer list for ever). The user presses the toolbar's F2 while the print
+// reach a printer of the machine; without a server the toolkit would wait
+// for the printer list for ever): the box says the server does not answer. The user presses the toolbar's F2 while the print
 // is under way and again after it: the switch destroys the view's windows.
 TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
-    const char* oldServer = std::getenv("CUPS_SERVER");
-    const std::string keptServer = oldServer ? oldServer : "";
-    setenv("CUPS_SERVER", (dir.Path() / "no-print-server.sock").c_str(), 1);
+    const fs::path socket = dir.Path() / "no-print-server.sock";
+    auto through = std::make_unique<testprint::PrintThroughServer>(socket);
     const wxPrintData before = ProgramPrintData();
     ProgramPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
     // A real click on the tool, placed where the toolkit put it (looked up in
@@ -499,10 +499,10 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     pressF2();
     EXPECT_EQ(frame->Mode(), kModeFr2);
     ProgramPrintData() = before;
-    if (oldServer) setenv("CUPS_SERVER", keptServer.c_str(), 1);
-    else unsetenv("CUPS_SERVER");
+    through.reset();
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text, "Could not print: the printer \"sorv-test-no-such-printer\" was not found.");
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
+              "Could not print: the print server (" + socket.string() + ") does not answer.");
 }
 
 // Printing to a print server of the test's own, with the queues named (the
@@ -510,10 +510,10 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
 // shared by every copy: the program's come back untouched at the end), in
 // Mode > Single channel - frequency response.
 struct ServedPrintTest : FrameTest {
-    void Serve(const std::vector<std::string>& queues) {
+    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true) {
         before = ProgramPrintData();
         ProgramPrintData() = wxPrintData();
-        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues);
+        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault);
         ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
         through = std::make_unique<testprint::PrintThroughServer>(*server);
         Menu(kModeFr1);
@@ -591,40 +591,21 @@ struct ServedPrintTest : FrameTest {
         Menu(sorv_id::kPrintSetup);
         return answered;
     }
-    // File > Print..., answered in the toolkit's print dialog: its Print
-    // (Return) once a printer is chosen; none chosen for 20 s, its Cancel
-    // (Escape).
+    // File > Print..., its Print (Return) once a printer is chosen: how
+    // many times the dialog showed and the printer it had chosen.
     Answered PrintThroughDialog() {
-        using Selected = void* (*)(void*);
-        using Name = const char* (*)(void*);
-        const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
-        const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
         Answered answered;
-        if (!selected || !name) {
-            ADD_FAILURE() << "the toolkit's print dialog cannot be read";
-            return answered;
-        }
-        int looks = 0;
-        void* shown = nullptr;
-        wxTimer answer;
-        answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            void* d = testgui::ShownToolkitPrintDialog();
-            if (d != shown) {
-                shown = d;
-                looks = 0;
-                if (d) ++answered.shown;
-            }
-            if (!d) return;
-            ++looks;
-            void* printer = selected(d);
-            if (printer && name(printer)) answered.opened = name(printer);
-            if (looks % 10 == 5 && (printer || looks > 400)) testgui::RealKeyInto(d, printer ? "Return" : "Escape");
-        });
-        answer.Start(50);
-        Menu(sorv_id::kFilePrint);
-        answer.Stop();
-        testgui::Pump(200);
+        answered.shown = PrintDialogAnswered({"Return"}, &answered.opened);
         return answered;
+    }
+    int PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen = nullptr);
+    // One box said `text`, and the server, still answering, took nothing.
+    void ExpectOneBoxAndNothingSent(const std::string& text) {
+        ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+        EXPECT_EQ(testgui::RecordedBoxes()[0].text, text);
+        ASSERT_TRUE(server->Answers());
+        EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+        EXPECT_TRUE(server->Documents().empty());
     }
     std::unique_ptr<testprint::PrintServer> server;
     std::unique_ptr<testprint::PrintThroughServer> through;
@@ -635,23 +616,18 @@ struct ServedPrintTest : FrameTest {
 // Direct says so in one box, naming the printer and the reason, and no job
 // reaches the server.
 TEST_F(ServedPrintTest, PrintDirectToAQueueThatRefusesJobsSaysSoAndPrintsNothing) {
-    Serve({"refusing", "taking"});
+    ASSERT_NO_FATAL_FAILURE(Serve({"refusing", "taking"}));
     ASSERT_TRUE(server->Reject("refusing", "Paper store closed"));
     Menu(sorv_id::kFilePrintDirect);
     testgui::Pump(200);
-    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
-    EXPECT_EQ(testgui::RecordedBoxes()[0].text,
-              "Could not print: the printer \"refusing\" does not accept jobs (Paper store closed).");
-    ASSERT_TRUE(server->Answers());
-    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
-    EXPECT_TRUE(server->Documents().empty());
+    ExpectOneBoxAndNothingSent("Could not print: the printer \"refusing\" does not accept jobs (Paper store closed).");
 }
 
 // File > Print Setup, Apply with nothing changed ("Format for: Any Printer"),
 // then File > Print...: the print dialog has the server's default printer
 // chosen, as without Print Setup, and its Print (Return) makes one job there.
 TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
-    Serve({"office", "other"});
+    ASSERT_NO_FATAL_FAILURE(Serve({"office", "other"}));
 
     EXPECT_EQ(PageSetUp().shown, 1);
     const Answered print = PrintThroughDialog();
@@ -672,7 +648,7 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePrinterThePrintDialogChooses) {
 // gets three pages, each A5 (148 x 210 mm) as poppler's pdfinfo reads the
 // documents, with the graph turned as pdftoppm draws them.
 TEST_F(ServedPrintTest, PrintSetupKeepsThePageAfterAPrintThroughTheDialog) {
-    Serve({"office"});
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}));
     const auto printed = [this](std::size_t documents) {
         return testgui::PumpUntil([&] { return server->Documents().size() >= documents; }, 30000);
     };
@@ -703,6 +679,120 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePageAfterAPrintThroughTheDialog) {
         const auto [across, down] = testprog::PdfDarkExtent(pdf);
         EXPECT_GT(down, across) << "document " << i << ": the graph is not turned (portrait)";
     }
+}
+
+// File > Print... answered with keys once the dialog has chosen a printer
+// (its name in `chosen`): each of `keys` typed a few looks after the one
+// before, the last again while the dialog stays; none chosen for 20 s, its
+// Cancel (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
+    using Selected = void* (*)(void*);
+    using Name = const char* (*)(void*);
+    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
+    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
+    EXPECT_TRUE(selected && name);
+    if (!selected || !name) return 0;
+    int dialogs = 0, looks = 0;
+    std::size_t typed = 0;
+    void* shown = nullptr;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        void* d = testgui::ShownToolkitPrintDialog();
+        if (d != shown) {
+            shown = d;
+            looks = 0;
+            typed = 0;
+            if (d) ++dialogs;
+        }
+        if (!d) return;
+        ++looks;
+        void* printer = selected(d);
+        if (printer && name(printer) && chosen) *chosen = name(printer);
+        if (looks % 10 != 5) return;
+        if (!printer && looks > 400) testgui::RealKeyInto(d, "Escape");
+        else if (printer) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+    });
+    answer.Start(50);
+    Menu(sorv_id::kFilePrint);
+    answer.Stop();
+    testgui::Pump(200);
+    return dialogs;
+}
+
+// "Pages:" ticked (Alt+E) with its box left empty, or naming a page the
+// one-page graph does not have, then Print (Alt+P): one box says so, and no
+// job reaches the server.
+TEST_F(ServedPrintTest, PrintDialogsPagesWithNoPageOfTheGraphSaysSoAndPrintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}));
+    for (const std::vector<std::string>& keys : {std::vector<std::string>{"alt+e", "alt+p"},
+                                                 std::vector<std::string>{"alt+e", "5", "alt+p"}}) {
+        SCOPED_TRACE(keys.size() == 2 ? "no page" : "page 5");
+        testgui::RecordedBoxes().clear();
+        EXPECT_EQ(PrintDialogAnswered(keys), 1);
+        ExpectOneBoxAndNothingSent("Could not print: \"Pages:\" in the print dialog names no page to print (there is 1 page).");
+    }
+}
+
+// The print dialog's Preview (Alt+V): the program's own preview shows, with
+// nothing said, no job, and no preview file of the toolkit's left in the
+// temporary folder (this machine has no PDF viewer for it).
+TEST_F(ServedPrintTest, PrintDialogsPreviewShowsTheProgramsPreviewAndLeavesNoFile) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}));
+    using TmpDir = const char* (*)();
+    const auto tmpDir = reinterpret_cast<TmpDir>(dlsym(RTLD_DEFAULT, "g_get_tmp_dir"));
+    ASSERT_TRUE(tmpDir);
+    auto pdfs = [&] {
+        std::vector<fs::path> found;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(tmpDir(), ec))
+            if (e.path().extension() == ".pdf") found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<fs::path> before = pdfs();
+    EXPECT_EQ(PrintDialogAnswered({"alt+v"}), 1);
+    wxPreviewFrame* preview = nullptr;
+    testgui::PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f && f->IsShown()) preview = f;
+        return preview != nullptr;
+    }, 5000);
+    EXPECT_NE(preview, nullptr) << "the program's preview did not show";
+    testgui::Pump(1000);
+    EXPECT_EQ(pdfs(), before);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(server->Jobs(), std::vector<std::string>{});
+    if (preview) {
+        preview->Destroy();
+        testgui::Pump(100);
+    }
+}
+
+// No printer chosen in this run and a print server with no default printer:
+// File > Print Direct says to choose one and prints on none of its printers.
+TEST_F(ServedPrintTest, PrintDirectWithNoDefaultPrinterSaysSoAndPrintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office", "other"}, false));
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    ExpectOneBoxAndNothingSent(
+        "Could not print: no printer is chosen and the print server has no default printer. Choose one in File > "
+        "Print....");
+}
+
+// The print server stops after a print went well: the next File > Print
+// Direct, and File > Print... with its Print, say that it does not answer.
+TEST_F(ServedPrintTest, PrintAfterTheServerStoppedSaysItDoesNotAnswer) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}));
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+    EXPECT_EQ(server->Jobs("office").size(), 1u);
+    const std::string silent = "Could not print: the print server (" + server->Socket().string() + ") does not answer.";
+    server->Stop();
+    Menu(sorv_id::kFilePrintDirect);
+    testgui::Pump(200);
+    ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(testgui::RecordedBoxes()[0].text, silent);
 }
 
 // Page set-up sets the page, not the printer: whatever printer its "Format

@@ -27,9 +27,11 @@ namespace testprint {
 class PrintServer {
 public:
     // Starts the scheduler in `folder` (made if missing) with the queues
-    // named, the first one the server's default; Running() tells whether it
-    // answers.
-    PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues) : folder_(folder) {
+    // named, the first one the server's default unless `firstIsDefault` is
+    // false (then the server has none); Running() tells whether it answers.
+    PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues,
+                bool firstIsDefault = true)
+        : folder_(folder) {
         namespace fs = std::filesystem;
         for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log"}) fs::create_directories(folder / sub);
         // The scheduler run by root hands its spool to its own user (lp):
@@ -58,7 +60,7 @@ public:
         {
             std::ofstream printers(folder / "conf" / "printers.conf");
             for (std::size_t i = 0; i < queues.size(); ++i) {
-                const char* tag = i == 0 ? "DefaultPrinter" : "Printer";
+                const char* tag = i == 0 && firstIsDefault ? "DefaultPrinter" : "Printer";
                 printers << "<" << tag << " " << queues[i] << ">\nInfo " << queues[i]
                          << "\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\nShared No\n</" << tag << ">\n";
             }
@@ -79,7 +81,8 @@ public:
     // `command` (lpstat, cupsreject...) run against this server: its output,
     // "" when it failed.
     std::string Run(std::vector<std::string> command) const {
-        command.insert(command.begin(), {"env", Environment()});
+        // The C locale: the answers are read by their English words.
+        command.insert(command.begin(), {"env", "LC_ALL=C", Environment()});
         return testprog::CommandOutput(command);
     }
     // The queue refuses jobs from now on, for `reason`, as cupsreject -r does.
@@ -111,7 +114,8 @@ public:
         return docs;
     }
 
-    // Ends the scheduler (SIGTERM, then SIGKILL when it lingers).
+    // Ends the scheduler (SIGTERM, then SIGKILL when it lingers), as a
+    // print server is stopped; its socket no longer answers.
     void Stop() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
@@ -178,12 +182,14 @@ private:
 // dropped too, here and at the end.
 class PrintThroughServer {
 public:
-    explicit PrintThroughServer(const PrintServer& server) {
+    explicit PrintThroughServer(const PrintServer& server) : PrintThroughServer(server.Socket()) {}
+    // To the server of that socket (which may be none).
+    explicit PrintThroughServer(const std::filesystem::path& socket) {
         if (const char* s = std::getenv("CUPS_SERVER")) {
             had_ = true;
             kept_ = s;
         }
-        setenv("CUPS_SERVER", server.Socket().c_str(), 1);
+        setenv("CUPS_SERVER", socket.c_str(), 1);
         ForgetServer();
     }
     ~PrintThroughServer() {

@@ -21,6 +21,12 @@ bool EnergyHasSignal(const float* samples, int n) {
     return false;
 }
 
+int SignalEnd(const float* samples, int n) {
+    for (int i = n; i > 0; --i)
+        if (SampleHasEnergy(samples[i - 1]) || std::isnan(samples[i - 1])) return i;
+    return 0;
+}
+
 std::string RoomLevelText(bool hasSignal, double db, int width) {
     std::string v = hasSignal ? plat::FormatFixed(db, 3) : "-   ";
     if (int(v.size()) < width) v.insert(0, std::size_t(width) - v.size(), ' ');

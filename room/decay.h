@@ -47,6 +47,11 @@ inline bool SampleHasEnergy(float v) { return v * v > 1e-20f; }
 // Whether a sample of the n holds energy (SampleHasEnergy) or is no number:
 // a record without such a sample has no decay to evaluate.
 bool EnergyHasSignal(const float* samples, int n);
+// One past the last of the n samples that holds energy (SampleHasEnergy) or
+// is no number: where the record's signal ends. A record cut while it decays
+// and padded with silence ends its signal there, not at its last sample. 0
+// for a record without signal.
+int SignalEnd(const float* samples, int n);
 // kRoomNoSignalText when the record of a usable header holds no energy above
 // 1e-20 (EnergyHasSignal: its curves are flat and it has no value), else
 // nullptr: what a window's command says before the window opens.
@@ -80,8 +85,9 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 double SchroederIntegrate(float* energy, int n, int tail, int method);
 
 // The noise floor of the decay times: the mean energy of one sample of the
-// record's last tenth, read before integration, over at least its last
-// kDecayFloorMinSeconds (the whole of a shorter record), so that a band's
+// last tenth of the record's first n samples (n its SignalEnd: silence padded
+// after a cut is no floor), read before integration, over at least their last
+// kDecayFloorMinSeconds (all n of a shorter record), so that a band's
 // energy, which swings at twice its frequency, is averaged over more than a
 // swing even at 63 Hz. Where the decay has sunk into noise this is the
 // noise's level; where the record is cut while it still decays, the level

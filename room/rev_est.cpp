@@ -32,12 +32,13 @@ struct BandCurve {
     double floorEnergy = 0, total = 0;
 };
 
-// Decay curve of the band energy in work, with the tail used.
-BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, float fs) {
+// Decay curve of the band energy in work, with the tail used; its floor read
+// up to the record's signal end.
+BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, float fs) {
     BandCurve c;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
-    c.floorEnergy = DecayFloorEnergy(work, n, fs);
+    c.floorEnergy = DecayFloorEnergy(work, signalEnd, fs);
     c.total = SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }
@@ -104,6 +105,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     // Tested before anything is written, so a caller's curve survives a silent record.
     if (!EnergyHasSignal(samples, n)) return res;
     res.hasEnergy = true;
+    const int signalEnd = SignalEnd(samples, n);
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
     res.wideOnset = EnergyOnset(n, work);
@@ -122,7 +124,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    const BandCurve made = BandDecayCurve(forward, work, n, fs);
+    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, fs);
     res.tail = made.tail;
     if (!rq.decayTimes) return res;
     BandDecayTimes(rq, header, work, made, res);
@@ -130,7 +132,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        const BandCurve reversed = BandDecayCurve(rq, work, n, fs);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, fs);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;

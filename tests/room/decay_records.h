@@ -1,6 +1,7 @@
 // Synthetic records of decays at 48 kHz and which decay ranges each holds
 // above its noise floor (10 dB margin): records cut while they decay,
-// decays over steady floors, a short record holding 2 dB.
+// also padded with silence, decays over steady floors, a short record
+// holding 2 dB.
 #pragma once
 
 #include <cmath>
@@ -47,6 +48,16 @@ inline std::vector<DecayRecord> DecayRecords() {
     r.push_back({"T60 1.2 s cut 12 dB down", DecayingNoise(1.2, cut(12), 0, 1), H::kNo, H::kNo, H::kNo, H::kNo, false});
     r.push_back({"T60 1.2 s cut 20 dB down", DecayingNoise(1.2, cut(20), 0, 2), H::kNo, H::kNo, H::kNo, H::kNear, false});
     r.push_back({"T60 1.2 s cut 30 dB down", DecayingNoise(1.2, cut(30), 0, 3), H::kNo, H::kNo, H::kNear, H::kYes, false});
+    // The same cut, padded with silence to a record's usual length: the
+    // record's signal ends where the cut is.
+    const auto padded = [](std::vector<float> x) {
+        x.resize(32768, 0.0f);
+        return x;
+    };
+    r.push_back({"T60 1.2 s cut 12 dB down, then silence", padded(DecayingNoise(1.2, cut(12), 0, 1)), H::kNo, H::kNo,
+                 H::kNo, H::kNo, false});
+    r.push_back({"T60 1.2 s cut 30 dB down, then silence", padded(DecayingNoise(1.2, cut(30), 0, 3)), H::kNo, H::kNo,
+                 H::kNear, H::kYes, false});
     constexpr int n = 131072;
     r.push_back({"T60 1.2 s over a floor 25 dB down", DecayingNoise(1.2, n, -25, 4), H::kNo, H::kNo, H::kNear, H::kYes,
                  false});

@@ -19,6 +19,7 @@
 #include <wx/statusbr.h>
 
 #include "platform/mouse_capture.h"
+#include "platform/placement.h"
 #include "platform/profile.h"
 #include "platform/ui.h"
 
@@ -27,14 +28,21 @@ namespace plat {
 void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section) {
     std::int32_t r[4];
     if (profile.GetBinary(section, "MainFrmPos", r, sizeof r)) {
-        wxRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        // Keep the window on a display that exists now.
-        bool visible = false;
-        for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
-            visible = visible || wxDisplay(i).GetGeometry().Intersects(rect);
-        if (rect.width > 100 && rect.height > 100 && visible) frame.SetSize(rect);
+        const ScreenRect saved{r[0], r[1], r[2], r[3]};
+        // Only where the user can grab and use it on a display there now;
+        // else the frame stays where and as large as it was made (the first start's).
+        std::vector<ScreenRect> displays;
+        for (const wxRect& d : DisplayAreas()) displays.push_back({d.x, d.y, d.GetRight() + 1, d.GetBottom() + 1});
+        if (FramePlacementUsable(saved, displays))
+            frame.SetSize(wxRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top));
     }
     if (profile.GetInt(section, "MainFrmMax", 0) != 0) frame.Maximize(true);
+}
+
+std::vector<wxRect> DisplayAreas() {
+    std::vector<wxRect> out;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) out.push_back(wxDisplay(i).GetClientArea());
+    return out;
 }
 
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section) {

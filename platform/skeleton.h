@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -15,10 +16,16 @@ namespace plat {
 class Profile;
 
 // Reads "MainFrmPos" (a 16-byte rectangle: left, top, right, bottom) and
-// "MainFrmMax" from the section and applies them; other sizes are ignored.
+// "MainFrmMax" from the section and applies them. The rectangle is restored
+// only where the user can grab and use the window (FramePlacementUsable over
+// the displays' work areas); otherwise, and for a value of another size, the
+// frame keeps the place and size it was made with, as at the first start.
 void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section);
 // Writes the frame's normal-position rectangle and its maximised state.
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section);
+// The work areas of the connected displays (each display less the desktop's
+// panels), one for each.
+std::vector<wxRect> DisplayAreas();
 
 // Catches SIGTERM, SIGINT and SIGHUP (the end of a desktop session, Ctrl+C in
 // the terminal, a closed terminal) for the rest of the process: a request

@@ -5,12 +5,12 @@
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
-#include <wx/display.h>
 #include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include "platform/profile.h"
+#include "platform/skeleton.h"
 
 // ---- anchors and placement record ----
 
@@ -97,12 +97,6 @@ wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays) {
     out.height = std::min(out.height, d.height);
     out.x = std::clamp(out.x, d.x, d.x + d.width - out.width);
     out.y = std::clamp(out.y, d.y, d.y + d.height - out.height);
-    return out;
-}
-
-std::vector<wxRect> DisplayAreas() {
-    std::vector<wxRect> out;
-    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) out.push_back(wxDisplay(i).GetClientArea());
     return out;
 }
 
@@ -219,7 +213,7 @@ void CResizingDialog::LoadWindowPlacement(const std::string& section) {
     if (!data) return;
     const auto p = WindowPlacement::Decode(data->data(), data->size());
     if (!p) return;
-    const wxRect r = ClampToDisplays(p->Normal(), DisplayAreas());
+    const wxRect r = ClampToDisplays(p->Normal(), plat::DisplayAreas());
     SetSize(r);
     normalRect_ = r;
     if (p->showCmd == static_cast<std::uint32_t>(WindowPlacement::kShowMaximized)) Maximize(true);

@@ -49,8 +49,6 @@ struct WindowPlacement {
 // Moves (and, when it is larger, shrinks) a window rectangle so that it lies on
 // one of the displays: the one it overlaps most, else the first.
 wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays);
-// The client areas of the connected displays.
-std::vector<wxRect> DisplayAreas();
 
 // Escape in a dialog without a button for it gives the dialog the command of
 // its Cancel button (its escape id) all the same, as the toolkit does when that

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -601,6 +602,7 @@ struct ServedPrintTest : FrameTest {
         answered.shown = PrintDialogAnswered({"Return"}, &answered.opened);
         return answered;
     }
+    int AnswerPrintDialog(const std::function<void(void*, const std::string&, int)>& look);
     int PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen = nullptr);
     int PrintDialogChoosing(const std::vector<std::string>& printers, const std::string& copies);
     // One box said `text`, and the server, still answering, took nothing.
@@ -685,11 +687,10 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePageAfterAPrintThroughTheDialog) {
     }
 }
 
-// File > Print... answered with keys once the dialog has chosen a printer
-// (its name in `chosen`): each of `keys` typed a few looks after the one
-// before, the last again while the dialog stays; none chosen for 20 s, its
-// Cancel (Escape). The number of dialogs shown.
-int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
+// File > Print..., its dialog answered by `look` every 50 ms while it shows:
+// the dialog, the printer it has chosen ("" none yet) and how many looks that
+// dialog has had (1 the first). The number of dialogs shown.
+int ServedPrintTest::AnswerPrintDialog(const std::function<void(void*, const std::string&, int)>& look) {
     using Selected = void* (*)(void*);
     using Name = const char* (*)(void*);
     const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
@@ -697,7 +698,6 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
     EXPECT_TRUE(selected && name);
     if (!selected || !name) return 0;
     int dialogs = 0, looks = 0;
-    std::size_t typed = 0;
     void* shown = nullptr;
     wxTimer answer;
     answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -705,16 +705,11 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
         if (d != shown) {
             shown = d;
             looks = 0;
-            typed = 0;
             if (d) ++dialogs;
         }
         if (!d) return;
-        ++looks;
         void* printer = selected(d);
-        if (printer && name(printer) && chosen) *chosen = name(printer);
-        if (looks % 10 != 5) return;
-        if (!printer && looks > 400) testgui::RealKeyInto(d, "Escape");
-        else if (printer) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+        look(d, printer && name(printer) ? name(printer) : "", ++looks);
     });
     answer.Start(50);
     Menu(sorv_id::kFilePrint);
@@ -723,33 +718,32 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
     return dialogs;
 }
 
+// File > Print... answered with keys once the dialog has chosen a printer
+// (its name in `chosen`): each of `keys` typed a few looks after the one
+// before, the last again while the dialog stays; none chosen for 20 s, its
+// Cancel (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
+    std::size_t typed = 0;
+    return AnswerPrintDialog([&](void* d, const std::string& printer, int looks) {
+        if (looks == 1) typed = 0;
+        if (!printer.empty() && chosen) *chosen = printer;
+        if (looks % 10 != 5) return;
+        if (printer.empty() && looks > 400) testgui::RealKeyInto(d, "Escape");
+        else if (!printer.empty()) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+    });
+}
+
 // File > Print... answered with real keys: Tab into its printer list, then
 // for each of `printers` in turn (the toolkit's names: "Print to File") Home
 // and Down until it is chosen; then its Copies (Alt+S), all its text, the
-// digits of `copies` and Print (Return). None chosen in 20 s: its Cancel
+// digits of `copies` and Print (Return). Not done in 20 s: its Cancel
 // (Escape). The number of dialogs shown.
 int ServedPrintTest::PrintDialogChoosing(const std::vector<std::string>& printers, const std::string& copies) {
-    using Selected = void* (*)(void*);
-    using Name = const char* (*)(void*);
-    const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
-    const auto name = reinterpret_cast<Name>(dlsym(RTLD_DEFAULT, "gtk_printer_get_name"));
-    EXPECT_TRUE(selected && name);
-    if (!selected || !name) return 0;
-    int dialogs = 0, looks = 0, steps = 0;
+    int steps = 0;
     std::size_t target = 0;
-    void* shown = nullptr;
-    wxTimer answer;
-    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        void* d = testgui::ShownToolkitPrintDialog();
-        if (d != shown) {
-            shown = d;
-            looks = steps = 0;
-            target = 0;
-            if (d) ++dialogs;
-        }
-        if (!d || ++looks % 4 != 2) return;
-        void* printer = selected(d);
-        const std::string now = printer && name(printer) ? name(printer) : "";
+    return AnswerPrintDialog([&](void* d, const std::string& now, int looks) {
+        if (looks == 1) steps = 0, target = 0;
+        if (looks % 4 != 2) return;
         if (looks > 400) {
             testgui::RealKeyInto(d, "Escape");
         } else if (target < printers.size()) {
@@ -766,11 +760,6 @@ int ServedPrintTest::PrintDialogChoosing(const std::vector<std::string>& printer
             testgui::RealKeyInto(d, "Return");
         }
     });
-    answer.Start(50);
-    Menu(sorv_id::kFilePrint);
-    answer.Stop();
-    testgui::Pump(200);
-    return dialogs;
 }
 
 // File > Print Direct never writes a file: it prints on the printer, and

@@ -55,8 +55,10 @@ public:
         }
         {
             // The socket alone, no network; anyone who reaches it may do anything.
+            // A job's control file is written as soon as it is taken.
             std::ofstream conf(folder / "conf" / "cupsd.conf");
             conf << "Listen " << Socket().string() << "\nBrowsing No\nWebInterface No\nLogLevel debug\n"
+                 << "DirtyCleanInterval 0\n"
                  << "DefaultAuthType None\nPreserveJobHistory Yes\nPreserveJobFiles Yes\n"
                  << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
                  << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
@@ -115,7 +117,8 @@ public:
     };
     // The jobs taken on any queue, oldest first, read from the spool: the
     // control file (c00042: the job's attributes as IPP encodes them) and
-    // the document (d00042-001) of each job lpstat lists.
+    // the document (d00042-001) of each job lpstat lists, once the server
+    // has written its control file (whole: it is written aside, then renamed).
     std::vector<Job> TakenJobs() const {
         std::vector<std::pair<int, Job>> jobs;
         for (const std::string& line : Jobs()) {
@@ -125,9 +128,12 @@ public:
             const int id = std::atoi(first.c_str() + dash + 1);
             char number[16];
             std::snprintf(number, sizeof number, "%05d", id);
+            const std::filesystem::path control = folder_ / "spool" / ("c" + std::string(number));
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(control, ec)) continue;
             Job job;
             job.queue = first.substr(0, dash);
-            job.copies = IntegerAttribute(Read(folder_ / "spool" / ("c" + std::string(number))), "copies").value_or(1);
+            job.copies = IntegerAttribute(Read(control), "copies").value_or(1);
             job.document = Read(folder_ / "spool" / ("d" + std::string(number) + "-001"));
             jobs.emplace_back(id, std::move(job));
         }

@@ -317,9 +317,20 @@ struct DialogHooks {
         }();
         return t;
     }
-    static unsigned Signal(const char* name) {
+    // The print dialog's type; its class (and its base classes, the
+    // dialog's among them, with their signals) made once and kept.
+    static std::size_t PrintDialogType() {
+        static const std::size_t t = [] {
+            const auto type = Get<std::size_t (*)()>("gtk_print_unix_dialog_get_type");
+            const auto classRef = Get<void* (*)(std::size_t)>("g_type_class_ref");
+            if (!type || !classRef) return std::size_t(0);
+            classRef(type());
+            return type();
+        }();
+        return t;
+    }
+    static unsigned Signal(const char* name, std::size_t type) {
         static const auto lookup = Get<unsigned (*)(const char*, std::size_t)>("g_signal_lookup");
-        const std::size_t type = OperationType();
         return lookup && type ? lookup(name, type) : 0;
     }
     static void* Operation(const Value* values) {
@@ -388,28 +399,81 @@ struct DialogHooks {
         return 1;
     }
 
+    // Any dialog's answer, before its handlers run: the print dialog's Print
+    // notes the printer chosen, unless it is one of the toolkit's own
+    // entries (the print-to-file one), which the print system does not list.
+    static int Response(void*, unsigned count, const Value* values, void* data) {
+        static const auto isA = Get<int (*)(void*, std::size_t)>("g_type_check_instance_is_a");
+        static const auto intOf = Get<int (*)(const Value*)>("g_value_get_int");
+        static const auto selected = Get<void* (*)(void*)>("gtk_print_unix_dialog_get_selected_printer");
+        void* dialog = count >= 2 ? Operation(values) : nullptr;
+        const std::size_t type = PrintDialogType();
+        if (!dialog || !isA || !intOf || !selected || !type || !isA(dialog, type)) return 1;
+        auto* answers = static_cast<PrintDialogAnswers*>(data);
+        answers->printer_.clear();
+        constexpr int kPrint = -5;  // GTK_RESPONSE_OK
+        void* printer = intOf(&values[1]) == kPrint ? selected(dialog) : nullptr;
+        const PrinterApi& api = Api();
+        if (printer && api.Ok() && !api.isVirtual(printer))
+            if (const char* name = api.name(printer)) answers->printer_ = name;
+        return 1;
+    }
+
     using AddHook = unsigned long (*)(unsigned, unsigned, Hook, void*, void*);
     using RemoveHook = void (*)(unsigned, unsigned long);
-    static constexpr const char* kSignals[2] = {"create-custom-widget", "begin-print"};
 };
 #endif
 
 PrintDialogAnswers::PrintDialogAnswers() {
 #ifdef __WXGTK__
     static const auto add = DialogHooks::Get<DialogHooks::AddHook>("g_signal_add_emission_hook");
-    const DialogHooks::Hook hooks[2] = {&DialogHooks::DialogMade, &DialogHooks::BeginPrint};
-    for (int i = 0; i < 2; ++i)
-        if (const unsigned signal = DialogHooks::Signal(DialogHooks::kSignals[i]); signal && add)
-            hooks_[i] = add(signal, 0, hooks[i], this, nullptr);
+    static const auto dialogType = DialogHooks::Get<std::size_t (*)()>("gtk_dialog_get_type");
+    DialogHooks::PrintDialogType();  // the dialog's signals exist from then on
+    const std::size_t operation = DialogHooks::OperationType(), dialog = dialogType ? dialogType() : 0;
+    const struct {
+        const char* name;
+        std::size_t type;
+        DialogHooks::Hook hook;
+    } hooks[3] = {{"create-custom-widget", operation, &DialogHooks::DialogMade},
+                  {"begin-print", operation, &DialogHooks::BeginPrint},
+                  {"response", dialog, &DialogHooks::Response}};
+    for (int i = 0; i < 3; ++i)
+        if (const unsigned signal = DialogHooks::Signal(hooks[i].name, hooks[i].type); signal && add) {
+            signals_[i] = signal;
+            hooks_[i] = add(signal, 0, hooks[i].hook, this, nullptr);
+        }
 #endif
 }
 
 PrintDialogAnswers::~PrintDialogAnswers() {
 #ifdef __WXGTK__
     static const auto remove = DialogHooks::Get<DialogHooks::RemoveHook>("g_signal_remove_emission_hook");
-    for (int i = 0; i < 2; ++i)
-        if (hooks_[i] && remove) remove(DialogHooks::Signal(DialogHooks::kSignals[i]), hooks_[i]);
+    for (int i = 0; i < 3; ++i)
+        if (hooks_[i] && remove) remove(signals_[i], hooks_[i]);
 #endif
+}
+
+void CopyApart(wxPrintData& into, const wxPrintData& from) {
+    wxPrintData apart;  // settings of its own
+    apart.SetPrinterName(from.GetPrinterName());
+    apart.SetNoCopies(from.GetNoCopies());
+    apart.SetCollate(from.GetCollate());
+    apart.SetOrientation(from.GetOrientation());
+    apart.SetPaperId(from.GetPaperId());
+    apart.SetPaperSize(from.GetPaperSize());
+    apart.SetColour(from.GetColour());
+    apart.SetDuplex(from.GetDuplex());
+    apart.SetQuality(from.GetQuality());
+    apart.SetBin(from.GetBin());
+    apart.SetMedia(from.GetMedia());
+    apart.SetPrintMode(from.GetPrintMode());
+    apart.SetFilename(from.GetFilename());
+#if defined(__WXGTK__) && wxUSE_GTKPRINT
+    // The toolkit's settings copied (wx takes a copy of what it is given).
+    if (auto *source = NativeOf(from), *target = NativeOf(apart); source && target && source->GetPrintConfig())
+        target->SetPrintConfig(source->GetPrintConfig());
+#endif
+    into = apart;
 }
 
 }  // namespace plat

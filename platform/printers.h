@@ -51,6 +51,9 @@ bool PrintServerAnswers(std::chrono::milliseconds limit, std::string* server = n
 // with no page given prints nothing either: the print ends as cancelled, and
 // NoPages() says so. Began(): the print (or preview) began, the dialog
 // answered with it; a print that began and drew no page printed nothing.
+// PrintedOn(): the printer the dialog's Print was answered with, empty when
+// it was the print-to-file entry (or another of the toolkit's own entries
+// that are no printer of the print system), or not answered with Print.
 class PrintDialogAnswers {
 public:
     PrintDialogAnswers();
@@ -60,14 +63,22 @@ public:
     bool PreviewAsked() const { return preview_; }
     bool NoPages() const { return noPages_; }
     bool Began() const { return began_; }
+    const std::string& PrintedOn() const { return printer_; }
 
 private:
     friend struct DialogHooks;
     bool preview_ = false;
     bool noPages_ = false;
     bool began_ = false;
-    unsigned long hooks_[2] = {0, 0};
+    std::string printer_;
+    unsigned signals_[3] = {0, 0, 0};
+    unsigned long hooks_[3] = {0, 0, 0};
 };
+
+// Makes `into` a copy of `from` whose toolkit settings are its own. Copies of
+// a wxPrintData share the toolkit's settings (a print or a dialog on one
+// changes what the others print with): this one is apart from them.
+void CopyApart(wxPrintData& into, const wxPrintData& from);
 
 // The page set-up dialog leaves its "Format for" printer in the settings,
 // and the toolkit's print dialog then takes that for the default printer

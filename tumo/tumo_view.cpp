@@ -321,7 +321,6 @@ void CTumoView::BindCommands() {
     onMenu(kEditCopy, [this](wxCommandEvent&) { Copy(); });
     onMenu(kColorsAndGrid, [this](wxCommandEvent&) { EditColors(); });
     onMenu(kFilePrint, [this](wxCommandEvent&) { PrintGraph(canvas_, OnCreatePrintout(), true); });
-    onMenu(kFilePrintDirect, [this](wxCommandEvent&) { PrintGraph(canvas_, OnCreatePrintout(), false); });
     onMenu(kFilePrintPreview,
            [this](wxCommandEvent&) { PreviewGraph(canvas_, OnCreatePrintout(), OnCreatePrintout()); });
     onMenu(kFitGraph, [this](wxCommandEvent&) {

@@ -9,7 +9,7 @@
 namespace tumo_id {
 
 // Standard commands.
-inline constexpr int kEditCopy = 57634, kFilePrint = 57607, kFilePrintDirect = 57608, kFilePrintPreview = 57609,
+inline constexpr int kEditCopy = 57634, kFilePrint = 57607, kFilePrintPreview = 57609,
                      kPrintSetup = 57606, kHelpManual = 57667;
 
 // Document commands.

@@ -52,13 +52,31 @@ wxPrintData& ProgramPrintData() {
     return data;
 }
 
+wxPrintData& DirectPrintData() {
+    static wxPrintData data;
+    return data;
+}
+
+namespace {
+// What Print Direct prints with: the last print to a printer's settings, on
+// the program's page.
+wxPrintData DirectPrint() {
+    wxPrintData data = DirectPrintData();
+    const wxPrintData& page = ProgramPrintData();
+    data.SetOrientation(page.GetOrientation());
+    data.SetPaperId(page.GetPaperId());
+    data.SetPaperSize(page.GetPaperSize());
+    return data;
+}
+}  // namespace
+
 void SetPrintSetupRunner(PrintSetupRunner runner) { Hook() = std::move(runner); }
 
 bool RunPrintSetup(wxWindow* parent) {
     wxPrintData edited = ProgramPrintData();
     const bool accepted = Hook() ? Hook()(edited, parent) : RunPageSetupDialog(edited, parent);
     // It sets the page, not the printer: the one last chosen in the print
-    // dialog (none: the default) stays, for Print and Print Direct alike.
+    // dialog stays for the next print dialog (Print Direct keeps its own).
     edited.SetPrinterName(ProgramPrintData().GetPrinterName());
     if (accepted) ProgramPrintData() = edited;
     return accepted;
@@ -209,9 +227,10 @@ void NotePageDrawn(wxPrintout& printout) {
 // Every print goes this way, from the program's menus as from a preview:
 // the print dialog proposes its print-to-file where the program's file
 // dialogs would start and the dialog's choices are kept in
-// ProgramPrintData() for every later print; a failure is told once, a cancel
-// is not. `window` is the window the print's windows stand on. The printout
-// stays the caller's.
+// ProgramPrintData() for the next dialog and the page; a print to a printer
+// keeps them apart in DirectPrintData() too, for printing without the
+// dialog. A failure is told once, a cancel is not. `window` is the window
+// the print's windows stand on. The printout stays the caller's.
 bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
     if (gSession) return false;
     // The print dialog's print-to-file entry proposes its file where the
@@ -228,7 +247,7 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
     bool printed = false, preview = false;
     {
         PrintSession session(top);
-        wxPrintDialogData data(ProgramPrintData());
+        wxPrintDialogData data(prompt ? ProgramPrintData() : DirectPrint());
         if (!prompt) {
             // Without the dialog, the toolkit waits for the printer as long as
             // the print system does not list it (forever without a print
@@ -275,6 +294,14 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
             if (preview || noPage) printed = false;
             if ((printed || preview) && prompt) {
                 ProgramPrintData() = printer.GetPrintDialogData().GetPrintData();
+                // Printing without the dialog never writes a file: it prints
+                // as the last print to a printer did (its printer, copies
+                // and the rest), in settings of its own that a print to a
+                // file leaves as they are.
+                if (printed && !answers.PrintedOn().empty()) {
+                    plat::CopyApart(DirectPrintData(), ProgramPrintData());
+                    DirectPrintData().SetPrinterName(wxString::FromUTF8(answers.PrintedOn()));
+                }
                 // A print to a file is a file saved: the next dialogs start beside it.
                 if (printed && printer.GetPrintDialogData().GetPrintToFile())
                     if (const auto file = plat::PrintFileOf(ProgramPrintData())) NoteFileDialogChoice(*file);

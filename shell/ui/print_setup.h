@@ -30,7 +30,9 @@ private:
 };
 
 // Prints (takes the printout): with the print dialog when prompt, whose
-// choices are then kept in ProgramPrintData(), else directly. While the pages
+// choices are then kept in ProgramPrintData() (and in DirectPrintData() when
+// it printed to a printer), else directly, with DirectPrintData() on the
+// program's page. While the pages
 // are drawn a small window says which page, and its Cancel (Escape there, or
 // an end request) cancels the print: nothing is printed, and nothing is said.
 // File > Exit's key there cancels it too, and then ends the program. A
@@ -44,9 +46,16 @@ void SetPrintRunner(PrintRunner runner);
 // after a message, when it cannot be made.
 bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print);
 
-// The settings every print, direct print and preview of the program starts
-// from; printing with the print dialog stores what the user chose there.
+// The settings the print dialog and the preview start from, and the page
+// (paper, orientation) every print is made on; printing with the print
+// dialog stores what the user chose there.
 wxPrintData& ProgramPrintData();
+// The settings a print without the dialog (File > Print Direct) starts from,
+// the page aside: those of the last print through the dialog to a printer
+// (its printer and copies among them), never a print to a file's; at first
+// the print server's default printer and one copy. Its toolkit settings are
+// its own, not shared with ProgramPrintData()'s.
+wxPrintData& DirectPrintData();
 
 // Edits the settings in place; false when the user cancelled (nothing changed).
 using PrintSetupRunner = std::function<bool(wxPrintData& data, wxWindow* parent)>;

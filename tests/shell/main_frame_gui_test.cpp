@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -460,8 +461,8 @@ TEST_F(FrameTest, GeneratorAndSetupItemsOpenTheirDialogs) {
 TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     const fs::path socket = dir.Path() / "no-print-server.sock";
     auto through = std::make_unique<testprint::PrintThroughServer>(socket);
-    const wxPrintData before = ProgramPrintData();
-    ProgramPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
+    const wxPrintData before = DirectPrintData();
+    DirectPrintData().SetPrinterName(wxS("sorv-test-no-such-printer"));
     // A real click on the tool, placed where the toolkit put it (looked up in
     // the toolkit the program loaded).
     auto pressF2 = [this] {
@@ -498,7 +499,7 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
     EXPECT_TRUE(testgui::PumpUntil([&] { return pressed; }));
     pressF2();
     EXPECT_EQ(frame->Mode(), kModeFr2);
-    ProgramPrintData() = before;
+    DirectPrintData() = before;
     through.reset();
     ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
     EXPECT_EQ(testgui::RecordedBoxes()[0].text,
@@ -512,7 +513,9 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
 struct ServedPrintTest : FrameTest {
     void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true) {
         before = ProgramPrintData();
+        beforeDirect = DirectPrintData();
         ProgramPrintData() = wxPrintData();
+        DirectPrintData() = wxPrintData();
         server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault);
         ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
         through = std::make_unique<testprint::PrintThroughServer>(*server);
@@ -522,6 +525,7 @@ struct ServedPrintTest : FrameTest {
     }
     void TearDown() override {
         if (before) ProgramPrintData() = *before;
+        if (beforeDirect) DirectPrintData() = *beforeDirect;
         through.reset();
         server.reset();
         FrameTest::TearDown();
@@ -598,7 +602,9 @@ struct ServedPrintTest : FrameTest {
         answered.shown = PrintDialogAnswered({"Return"}, &answered.opened);
         return answered;
     }
+    int AnswerPrintDialog(const std::function<void(void*, const std::string&, int)>& look);
     int PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen = nullptr);
+    int PrintDialogChoosing(const std::vector<std::string>& printers, const std::string& copies);
     // One box said `text`, and the server, still answering, took nothing.
     void ExpectOneBoxAndNothingSent(const std::string& text) {
         ASSERT_EQ(testgui::RecordedBoxes().size(), 1u);
@@ -609,7 +615,7 @@ struct ServedPrintTest : FrameTest {
     }
     std::unique_ptr<testprint::PrintServer> server;
     std::unique_ptr<testprint::PrintThroughServer> through;
-    std::optional<wxPrintData> before;
+    std::optional<wxPrintData> before, beforeDirect;
 };
 
 // The default queue refuses jobs (cupsreject, with its reason): File > Print
@@ -681,11 +687,10 @@ TEST_F(ServedPrintTest, PrintSetupKeepsThePageAfterAPrintThroughTheDialog) {
     }
 }
 
-// File > Print... answered with keys once the dialog has chosen a printer
-// (its name in `chosen`): each of `keys` typed a few looks after the one
-// before, the last again while the dialog stays; none chosen for 20 s, its
-// Cancel (Escape). The number of dialogs shown.
-int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
+// File > Print..., its dialog answered by `look` every 50 ms while it shows:
+// the dialog, the printer it has chosen ("" none yet) and how many looks that
+// dialog has had (1 the first). The number of dialogs shown.
+int ServedPrintTest::AnswerPrintDialog(const std::function<void(void*, const std::string&, int)>& look) {
     using Selected = void* (*)(void*);
     using Name = const char* (*)(void*);
     const auto selected = reinterpret_cast<Selected>(dlsym(RTLD_DEFAULT, "gtk_print_unix_dialog_get_selected_printer"));
@@ -693,7 +698,6 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
     EXPECT_TRUE(selected && name);
     if (!selected || !name) return 0;
     int dialogs = 0, looks = 0;
-    std::size_t typed = 0;
     void* shown = nullptr;
     wxTimer answer;
     answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -701,22 +705,121 @@ int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, s
         if (d != shown) {
             shown = d;
             looks = 0;
-            typed = 0;
             if (d) ++dialogs;
         }
         if (!d) return;
-        ++looks;
         void* printer = selected(d);
-        if (printer && name(printer) && chosen) *chosen = name(printer);
-        if (looks % 10 != 5) return;
-        if (!printer && looks > 400) testgui::RealKeyInto(d, "Escape");
-        else if (printer) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+        look(d, printer && name(printer) ? name(printer) : "", ++looks);
     });
     answer.Start(50);
     Menu(sorv_id::kFilePrint);
     answer.Stop();
     testgui::Pump(200);
     return dialogs;
+}
+
+// File > Print... answered with keys once the dialog has chosen a printer
+// (its name in `chosen`): each of `keys` typed a few looks after the one
+// before, the last again while the dialog stays; none chosen for 20 s, its
+// Cancel (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogAnswered(const std::vector<std::string>& keys, std::string* chosen) {
+    std::size_t typed = 0;
+    return AnswerPrintDialog([&](void* d, const std::string& printer, int looks) {
+        if (looks == 1) typed = 0;
+        if (!printer.empty() && chosen) *chosen = printer;
+        if (looks % 10 != 5) return;
+        if (printer.empty() && looks > 400) testgui::RealKeyInto(d, "Escape");
+        else if (!printer.empty()) testgui::RealKeyInto(d, keys[std::min(typed++, keys.size() - 1)].c_str());
+    });
+}
+
+// File > Print... answered with real keys: Tab into its printer list, then
+// for each of `printers` in turn (the toolkit's names: "Print to File") Home
+// and Down until it is chosen; then its Copies (Alt+S), all its text, the
+// digits of `copies` and Print (Return). Not done in 20 s: its Cancel
+// (Escape). The number of dialogs shown.
+int ServedPrintTest::PrintDialogChoosing(const std::vector<std::string>& printers, const std::string& copies) {
+    int steps = 0;
+    std::size_t target = 0;
+    return AnswerPrintDialog([&](void* d, const std::string& now, int looks) {
+        if (looks == 1) steps = 0, target = 0;
+        if (looks % 4 != 2) return;
+        if (looks > 400) {
+            testgui::RealKeyInto(d, "Escape");
+        } else if (target < printers.size()) {
+            if (steps > 0 && now == printers[target]) {
+                ++target;
+                steps = 0;
+            } else if (steps <= 20) {
+                if (looks == 2) testgui::RealKeyInto(d, "Tab");
+                testgui::RealKeyInto(d, steps++ ? "Down" : "Home");
+            }
+        } else {
+            for (const char* key : {"alt+s", "ctrl+a"}) testgui::RealKeyInto(d, key);
+            for (const char digit : copies) testgui::RealKeyInto(d, std::string(1, digit).c_str());
+            testgui::RealKeyInto(d, "Return");
+        }
+    });
+}
+
+// File > Print Direct never writes a file: it prints on the printer, and
+// with the copies, of the last print to a printer (at first the server's
+// default printer, one copy), and a print to a file changes neither. File >
+// Print... to "Print to File" with 3 copies, after choosing the second
+// printer, writes the file; Print Direct then makes one job on the default
+// printer with 1 copy and no file. Print... to the second printer with 2
+// copies; Print Direct: there, 2 copies. Another print to a file, with 4
+// copies; Print Direct: still the second printer, 2 copies. Each job's queue
+// and copies read from the server's spool, its copies counted as the job's
+// copies times its document's pages.
+TEST_F(ServedPrintTest, PrintDirectPrintsAsTheLastPrintToAPrinterNeverToAFile) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office", "other"}));
+    const fs::path folder = dir.Path() / "saved";
+    fs::create_directories(folder);
+    NoteFileDialogChoice(folder / "measured.pir");
+    const fs::path file = folder / "output.pdf";
+    const auto folderHolds = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        return names;
+    };
+    const auto pages = [&](const std::string& document) {
+        const fs::path pdf = dir.Path() / "job.pdf";
+        std::ofstream(pdf, std::ios::binary) << document;
+        return testprog::PdfPages(pdf);
+    };
+    // The server's jobs once `count` are there (and a while more, for any
+    // job too many): each its queue and copies.
+    const auto jobs = [&](std::size_t count) {
+        testgui::PumpUntil([&] { return server->TakenJobs().size() >= count; }, 30000);
+        testgui::Pump(500);
+        std::vector<std::pair<std::string, int>> taken;
+        for (const auto& job : server->TakenJobs()) taken.emplace_back(job.queue, job.copies * pages(job.document));
+        return taken;
+    };
+    using Jobs = std::vector<std::pair<std::string, int>>;
+    const auto toFile = [&](const std::string& copies) {
+        EXPECT_EQ(PrintDialogChoosing({"other", "Print to File"}, copies), 1);
+        EXPECT_EQ(testprog::PdfPages(file), std::stoi(copies)) << "the print to a file";
+        fs::remove(file);
+    };
+
+    toFile("3");
+    Menu(sorv_id::kFilePrintDirect);
+    EXPECT_EQ(jobs(1), (Jobs{{"office", 1}})) << "Print Direct after a print to a file";
+    EXPECT_EQ(folderHolds(), std::vector<std::string>{}) << "Print Direct wrote a file";
+
+    EXPECT_EQ(PrintDialogChoosing({"other"}, "2"), 1);
+    EXPECT_EQ(jobs(2), (Jobs{{"office", 1}, {"other", 2}})) << "the print dialog's print to the second printer";
+    Menu(sorv_id::kFilePrintDirect);
+    EXPECT_EQ(jobs(3), (Jobs{{"office", 1}, {"other", 2}, {"other", 2}})) << "Print Direct after it";
+
+    toFile("4");
+    Menu(sorv_id::kFilePrintDirect);
+    EXPECT_EQ(jobs(4), (Jobs{{"office", 1}, {"other", 2}, {"other", 2}, {"other", 2}}))
+        << "Print Direct after another print to a file";
+    EXPECT_EQ(folderHolds(), std::vector<std::string>{}) << "Print Direct wrote a file";
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
 }
 
 // "Pages:" ticked (Alt+E) with its box left empty, or naming a page the

@@ -2,17 +2,21 @@
 // own configuration folder, spool and Unix socket, never the machine's print
 // service. Its queues are raw and write to /dev/null; what reached a queue is
 // read back with the print system's own tools (lpstat), and the documents a
-// queue took stay in the spool. The scheduler ends with the object (or with
+// queue took stay in the spool with each job's control file (its copies). The scheduler ends with the object (or with
 // the test process, should it die). Header-only, no toolkit.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -51,8 +55,10 @@ public:
         }
         {
             // The socket alone, no network; anyone who reaches it may do anything.
+            // A job's control file is written as soon as it is taken.
             std::ofstream conf(folder / "conf" / "cupsd.conf");
             conf << "Listen " << Socket().string() << "\nBrowsing No\nWebInterface No\nLogLevel debug\n"
+                 << "DirtyCleanInterval 0\n"
                  << "DefaultAuthType None\nPreserveJobHistory Yes\nPreserveJobFiles Yes\n"
                  << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
                  << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
@@ -102,6 +108,41 @@ public:
             if (nl > from) lines.push_back(out.substr(from, nl - from));
         return lines;
     }
+    // A job the server took: its queue, the copies the job asks of the
+    // printer (its IPP "copies", 1 when it names none) and its first document.
+    struct Job {
+        std::string queue;
+        int copies = 1;
+        std::string document;
+    };
+    // The jobs taken on any queue, oldest first, read from the spool: the
+    // control file (c00042: the job's attributes as IPP encodes them) and
+    // the document (d00042-001) of each job lpstat lists, once the server
+    // has written its control file (whole: it is written aside, then renamed).
+    std::vector<Job> TakenJobs() const {
+        std::vector<std::pair<int, Job>> jobs;
+        for (const std::string& line : Jobs()) {
+            const std::string first = line.substr(0, line.find(' '));
+            const std::size_t dash = first.rfind('-');
+            if (dash == std::string::npos) continue;
+            const int id = std::atoi(first.c_str() + dash + 1);
+            char number[16];
+            std::snprintf(number, sizeof number, "%05d", id);
+            const std::filesystem::path control = folder_ / "spool" / ("c" + std::string(number));
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(control, ec)) continue;
+            Job job;
+            job.queue = first.substr(0, dash);
+            job.copies = IntegerAttribute(Read(control), "copies").value_or(1);
+            job.document = Read(folder_ / "spool" / ("d" + std::string(number) + "-001"));
+            jobs.emplace_back(id, std::move(job));
+        }
+        std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Job> taken;
+        for (auto& j : jobs) taken.push_back(std::move(j.second));
+        return taken;
+    }
+
     // The documents the queues took, as they reached the server (spool d* files).
     std::vector<std::string> Documents() const {
         std::vector<std::string> docs;
@@ -134,6 +175,38 @@ public:
     }
 
 private:
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The integer attribute `name` of an IPP message (RFC 8010: an 8-byte
+    // header, then attributes: a value tag, a 2-byte name length, the name, a
+    // 2-byte value length, the value; tags below 0x10 open groups, 0x03 ends).
+    static std::optional<int> IntegerAttribute(const std::string& ipp, const std::string& name) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(ipp[i]); };
+        const auto u16 = [&](std::size_t i) { return (byte(i) << 8) | byte(i + 1); };
+        std::size_t at = 8;
+        while (at < ipp.size()) {
+            const int tag = byte(at++);
+            if (tag == 0x03) break;
+            if (tag < 0x10) continue;
+            if (at + 2 > ipp.size()) break;
+            const std::size_t nameLength = u16(at);
+            if (at + 2 + nameLength + 2 > ipp.size()) break;
+            const std::string attribute = ipp.substr(at + 2, nameLength);
+            at += 2 + nameLength;
+            const std::size_t valueLength = u16(at);
+            at += 2;
+            if (at + valueLength > ipp.size()) break;
+            constexpr int kInteger = 0x21;
+            if (tag == kInteger && attribute == name && valueLength == 4)
+                return int((std::uint32_t(byte(at)) << 24) | (std::uint32_t(byte(at + 1)) << 16) |
+                           (std::uint32_t(byte(at + 2)) << 8) | byte(at + 3));
+            at += valueLength;
+        }
+        return std::nullopt;
+    }
+
     void Start() {
         const std::string conf = (folder_ / "conf" / "cupsd.conf").string();
         const std::string files = (folder_ / "conf" / "cups-files.conf").string();

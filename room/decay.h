@@ -91,23 +91,30 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // the fitted times take no part in it.
 //
 // The energy from the onset to the record's signal end (SignalEnd: silence
-// padded after a cut is no decay) is averaged over intervals of about
-// kDecayEndSwings / bandwidth (the time over which a band's energy swings
-// that many times; at least kDecayEndMinSeconds), shortened down to a quarter
-// of that so that a short record still holds kDecayEndMinIntervals; a record
-// too short even for that cannot be evaluated and holds no range. The
-// smoothed level at a time is the least-squares line through the interval
-// levels (in dB) within kDecayEndSpan intervals of it, less the excess of an
-// interval's mean over its middle on that line, so a clean exponential decay
-// reads its own level. The decay ends
-//  - at the noise: the meeting of the decay line and the noise the tail
-//    search found (the tail's start, when the tail lies within the signal);
-//    its level is the noise's, the mean of the tail's interval levels;
-//  - at a cut: the first cliff where the interval levels fall by
-//    kDecayCliffDb more within two intervals than the decay before it does
-//    and never rise back within kDecayCliffDb of it (noise or silence after
-//    it or not), or the signal's end when no noise was found; its level is
-//    the decay's line where the decay is last seen.
+// padded after a cut is no decay) is averaged over intervals of
+// kDecayEndSwings / bandwidth (one swing of the band's energy; at least
+// kDecayEndMinSeconds), shortened down to half of that so that a short
+// record still holds kDecayEndMinIntervals; a record too short even for that
+// cannot be evaluated in the band and holds no range. The smoothed level at a
+// time is the least-squares line through the interval levels (in dB) within
+// kDecayEndSpan intervals of it, less the excess of an interval's mean over
+// its middle on that line, so a clean exponential decay reads its own level.
+// The decay ends
+//  - at its noise: where the tail search (DecayNoiseTailLength: the meeting
+//    of the decay's line and the noise) starts the tail, when the tail lies
+//    within the signal and spans two intervals; its level is the mean of the
+//    tail's interval levels;
+//  - at a cut: the first cliff, from kDecayCliffLeast intervals past the
+//    loudest of the first ones (where the band filter's rise ends), where the
+//    two intervals after interval j lie kDecayCliffDb below the decay's line
+//    through the intervals before j (less twice its doubt from the scatter
+//    about it), nothing later rises back within kDecayCliffDb of that line at
+//    j (no run of 2·kDecayEndSpan + 1 intervals, or, before the noise the
+//    tail search found, that noise's level), and what lies past the filter's
+//    ring falls at most half as fast as the decay did (a decay that merely
+//    steepens is no cliff). The cut lies at the end of the last eighth of an
+//    interval within 3 dB of the line, its level the line's there. Without
+//    noise the signal's end is such a cut, with noise after a cut or not.
 // The higher of the two levels is where the decay ends.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held
@@ -116,7 +123,6 @@ struct DecayEnd {
     int endSample = 0;           // where the decay ends (a cut, or the noise's start)
     double endDb = 0;            // the level (dB of the energy per sample) where it ends
     std::vector<double> levels;  // dB of each decay interval's mean energy
-    double excessDb = 0;         // an interval mean's excess over its middle (its decay's)
     // The band's smoothed energy in dB at sample i (i before endSample).
     double SmoothedDb(int i) const;
 };

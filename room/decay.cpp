@@ -411,6 +411,9 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         for (int i = from; i + part <= to; i += part)
             if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
     } else {
+        // Where the signal's end cuts the decay, its last two intervals are
+        // left to the line: run backwards, the band filter starts there.
+        if (!noise) decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
         d.levels.assign(all.begin(), all.begin() + decayCount);
         d.decayIntervals = decayCount;
     }

@@ -114,7 +114,9 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    ring falls at most half as fast as the decay did (a decay that merely
 //    steepens is no cliff). The cut lies at the end of the last eighth of an
 //    interval within 3 dB of the line, its level the line's there. Without
-//    noise the signal's end is such a cut, with noise after a cut or not.
+//    noise the signal's end is such a cut (its level from the line through
+//    the intervals before its last two, where a band filtered backwards
+//    starts its filter). A cut counts whether noise follows it or not.
 // The higher of the two levels is where the decay ends.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held

@@ -244,21 +244,190 @@ double SchroederIntegrate(float* energy, int n, int tail, int method) {
     return total;
 }
 
-double DecayFloorEnergy(const float* energy, int n, double fs) {
-    if (n <= 0) return 0.0;
-    const double least = std::clamp(kDecayFloorMinSeconds * fs, 1.0, double(n));  // NaN: the last tenth
-    const int count = std::max(n / 10, int(least));
-    double sum = 0;
-    for (int i = n - count; i < n; ++i) sum += energy[i];
-    return sum / count;
+namespace {
+
+// The least-squares line through (k, levels[k]) for k in [from, to): its
+// value at x and its slope (0 and the one value for a single point).
+void LevelLine(const std::vector<double>& levels, int from, int to, double x, double& value, double& slope) {
+    double intercept = 0, r = 0;
+    slope = 0;
+    if (to - from < 2 || !FitLine(1.0, to - from, intercept, slope, r, [&](int i) { return levels[std::size_t(from + i)]; })) {
+        value = levels[std::size_t(from)];
+        return;
+    }
+    value = intercept + slope * (x - from);
 }
 
-bool DecayRangeHeld(double t, double fs, double lowerEndDb, double floorEnergy, double total) {
-    if (!(total > 0.0) || !std::isfinite(total)) return false;
-    const double tauSamples = std::fabs(t) * fs / (6.0 * std::log(10.0));
-    // log10 of a floor of zeros is -infinity: every range is held.
-    const double floorOnCurve = 10.0 * std::log10(floorEnergy * tauSamples / total);
-    return lowerEndDb >= floorOnCurve + kDecayFloorMarginDb;  // false for any NaN
+// How far the mean of an interval's energy lies above the energy at its
+// middle when its level falls by slopeDb over it: 10·lg(sinh(a) / a).
+double IntervalExcessDb(double slopeDb) {
+    const double a = std::fabs(slopeDb) * std::log(10.0) / 20.0;
+    return a < 1e-6 ? 0.0 : 10.0 * std::log10(std::sinh(std::min(a, 300.0)) / a);
+}
+
+// Intervals within kDecayEndSpan of interval k, as many as 2·span + 1 where
+// there are that many: [from, to).
+void SpanAround(int k, int count, int& from, int& to) {
+    const int want = 2 * kDecayEndSpan + 1;
+    from = std::max(0, k - kDecayEndSpan);
+    to = std::min(count, k + kDecayEndSpan + 1);
+    if (to - from < want) {
+        if (from == 0)
+            to = std::min(count, want);
+        else
+            from = std::max(0, to - want);
+    }
+}
+
+}  // namespace
+
+double DecayEnd::SmoothedDb(int i) const {
+    if (decayIntervals <= 0 || width <= 0) return -HUGE_VAL;
+    // Interval k's middle lies at x = k.
+    const double x = double(i - start) / width - 0.5;
+    const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(decayIntervals - 1)));
+    int from = 0, to = 0;
+    SpanAround(k, decayIntervals, from, to);
+    double value = 0, slope = 0;
+    LevelLine(levels, from, to, x, value, slope);
+    return value - IntervalExcessDb(slope);
+}
+
+DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth) {
+    DecayEnd d;
+    if (n <= 0 || !(fs > 0.0) || !(bandwidth > 0.0) || !std::isfinite(fs) || !std::isfinite(bandwidth)) return d;
+    const int end = std::clamp(signalEnd, 0, n);
+    onset = std::clamp(onset, 0, n);
+    if (onset >= end) return d;
+    const int available = end - onset;
+    double w = std::max(kDecayEndSwings / bandwidth, kDecayEndMinSeconds) * fs;
+    const double least = w / 2.0;
+    if (available < w * kDecayEndMinIntervals) w = double(available) / kDecayEndMinIntervals;
+    // Too short a record for a stable estimate of the band's level: the band is not evaluated.
+    if (w < least || w < 1.0) return d;
+    d.start = onset;
+    d.width = int(w);
+    const int count = available / d.width;
+    std::vector<double> all(std::size_t(count), 0.0);
+    const auto meanDb = [&](int from, int to) {
+        double s = 0;
+        for (int i = from; i < to; ++i) s += energy[i];
+        return to > from ? Db(s / (to - from)) : -400.0;
+    };
+    for (int k = 0; k < count; ++k) all[std::size_t(k)] = meanDb(onset + k * d.width, onset + (k + 1) * d.width);
+    if (count < kDecayEndMinIntervals) return d;
+    // Silent intervals (-400 dB) would pull the lines anywhere: kept 200 dB below the loudest.
+    const double loudest = *std::max_element(all.begin(), all.end());
+    for (double& l : all) l = std::max(l, loudest - 200.0);
+
+    // The noise the tail search found within the signal, and the decay's intervals before it.
+    const int noiseStart = n - std::clamp(tail, 0, n);
+    // A tail shorter than two intervals measures no noise (the band filter's
+    // start at the record's end, run backwards): the signal's end cuts the decay.
+    const bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
+    int decayCount = noise ? std::clamp((noiseStart - onset) / d.width, 0, count) : count;
+    if (noise && noiseStart <= onset) decayCount = 0;
+    double noiseDb = -HUGE_VAL;
+    if (noise) {
+        const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        if (first < count) {
+            double s = 0;
+            for (int k = first; k < count; ++k) s += all[std::size_t(k)];
+            noiseDb = s / (count - first);
+        } else {
+            noiseDb = meanDb(noiseStart, end);
+        }
+    }
+
+    // The first cliff: the two intervals after interval j lie kDecayCliffDb
+    // below the decay's line through the intervals before j (less that
+    // line's doubt), and no later run of 2·kDecayEndSpan + 1 intervals rises
+    // back within kDecayCliffDb of it.
+    const auto blockDb = [&](int from, int to) {
+        double sum = 0;
+        for (int k = from; k < to; ++k) sum += all[std::size_t(k)];
+        return sum / (to - from);
+    };
+    std::vector<double> laterMax(std::size_t(count) + 1, -HUGE_VAL), laterSum(std::size_t(count) + 1, 0.0);
+    for (int k = count - 1; k >= 0; --k) {
+        laterMax[std::size_t(k)] = std::max(laterMax[std::size_t(k) + 1], blockDb(k, std::min(count, k + 2 * kDecayEndSpan + 1)));
+        laterSum[std::size_t(k)] = laterSum[std::size_t(k) + 1] + all[std::size_t(k)];
+    }
+    // The decay's lines start at its loudest interval (a band filter's
+    // output rises first).
+    const int peak = int(std::max_element(all.begin(), all.begin() + std::min(count, 2 * kDecayEndSpan + 1)) - all.begin());
+    int cliff = -1;
+    for (int j = peak + kDecayCliffLeast; j + 2 < count && j < decayCount && cliff < 0; ++j) {
+        const int from = std::max(peak, j - 2 * kDecayEndSpan);
+        double line = 0, slope = 0;
+        LevelLine(all, from, j, j + 1.5, line, slope);
+        double here = 0;
+        LevelLine(all, from, j, j, here, slope);
+        // The line's doubt, from the scatter about it: a line through few
+        // swinging levels must fall further to make a cliff.
+        double scatter = 0;
+        for (int k = from; k < j; ++k) scatter += std::pow(all[std::size_t(k)] - (here + slope * (k - j)), 2);
+        const double doubt = 4.0 * std::sqrt(scatter / std::max(1, j - from - 2)) / std::sqrt(double(j - from));
+        line -= doubt;
+        // What follows stays down: every run at least kDecayCliffDb below, or,
+        // before the noise the tail search found, the noise's own level.
+        const bool down = laterMax[std::size_t(j) + 1] <= here - kDecayCliffDb ||
+                          (noise && j + 1 + 2 * kDecayEndSpan < decayCount && here - noiseDb >= kDecayCliffDb + 3.0 &&
+                           blockDb(j + 1, decayCount) <= noiseDb + 2.0);
+        // And it no longer decays: what lies past the band filter's ring after
+        // it falls at most half as fast as the decay before it (a decay that
+        // merely steepens past the filter's rise is no cliff).
+        const int after = j + 3, afterEnd = std::min(decayCount, after + 2 * kDecayEndSpan + 1);
+        bool stopped = afterEnd - after < 4;
+        if (!stopped) {
+            double afterSlope = 0, afterLevel = 0, spread = 0, sxx = 0;
+            LevelLine(all, after, afterEnd, after, afterLevel, afterSlope);
+            const double mid = (after + afterEnd - 1) / 2.0;
+            for (int k = after; k < afterEnd; ++k) {
+                spread += std::pow(all[std::size_t(k)] - (afterLevel + afterSlope * (k - after)), 2);
+                sxx += (k - mid) * (k - mid);
+            }
+            // Within twice its standard error.
+            const double error = std::sqrt(spread / (afterEnd - after - 2) / sxx);
+            stopped = afterSlope + 2.0 * error >= std::min(slope, 0.0) / 2;
+        }
+        if (blockDb(j + 1, j + 3) <= line - kDecayCliffDb && down && stopped)
+            cliff = j;
+    }
+
+    bool cut = !noise;
+    d.endSample = noise ? noiseStart : onset + count * d.width;
+    if (cliff >= 0) {
+        // The decay's intervals before the cliff; where within the next three
+        // the decay is last seen: the end of the last eighth of an interval
+        // within 3 dB of the decay's line.
+        cut = true;
+        d.decayIntervals = cliff;
+        d.levels.assign(all.begin(), all.begin() + cliff);
+        const int part = std::max(1, d.width / 8);
+        const int from = onset + cliff * d.width;
+        const int to = std::min(end, from + 3 * d.width);
+        d.endSample = from;
+        for (int i = from; i + part <= to; i += part)
+            if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
+    } else {
+        // Where the signal's end cuts the decay, its last two intervals are
+        // left to the line: run backwards, the band filter starts there.
+        if (!noise) decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
+        d.levels.assign(all.begin(), all.begin() + decayCount);
+        d.decayIntervals = decayCount;
+    }
+    if (d.decayIntervals < 2) return d;
+    double endDb = noiseDb;
+    if (cut) endDb = std::max(endDb, d.SmoothedDb(d.endSample));
+    d.endDb = endDb;
+    d.evaluable = std::isfinite(endDb);
+    return d;
+}
+
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd) {
+    if (!end.evaluable || lowerEnd >= end.endSample) return false;
+    return end.SmoothedDb(lowerEnd) >= end.endDb + kDecayFloorMarginDb;  // false for any NaN
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/core/pir_params.h"
 
@@ -84,32 +85,71 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 // finite for the flat -100 dB).
 double SchroederIntegrate(float* energy, int n, int tail, int method);
 
-// The noise floor of the decay times: the mean energy of one sample of the
-// last tenth of the record's first n samples (n its SignalEnd: silence padded
-// after a cut is no floor), read before integration, over at least their last
-// kDecayFloorMinSeconds (all n of a shorter record), so that a band's
-// energy, which swings at twice its frequency, is averaged over more than a
-// swing even at 63 Hz. Where the decay has sunk into noise this is the
-// noise's level; where the record is cut while it still decays, the level
-// where it ends (a little above it, the part's mean): either way the lowest
-// level at which the record holds a decay. 0 for n ≤ 0.
-inline constexpr double kDecayFloorMinSeconds = 0.05;
-double DecayFloorEnergy(const float* energy, int n, double fs);
+// Where a band's decay ends, and how its smoothed energy lies above that
+// end: what every decay time (T user, T20, T30, EDT) is judged against. Made
+// by DecayEndFind from the band's energy before integration, so the curve and
+// the fitted times take no part in it.
+//
+// The energy from the onset to the record's signal end (SignalEnd: silence
+// padded after a cut is no decay) is averaged over intervals of
+// kDecayEndSwings / bandwidth (one swing of the band's energy; at least
+// kDecayEndMinSeconds), shortened down to half of that so that a short
+// record still holds kDecayEndMinIntervals; a record too short even for that
+// cannot be evaluated in the band and holds no range. The smoothed level at a
+// time is the least-squares line through the interval levels (in dB) within
+// kDecayEndSpan intervals of it, less the excess of an interval's mean over
+// its middle on that line, so a clean exponential decay reads its own level.
+// The decay ends
+//  - at its noise: where the tail search (DecayNoiseTailLength: the meeting
+//    of the decay's line and the noise) starts the tail, when the tail lies
+//    within the signal and spans two intervals; its level is the mean of the
+//    tail's interval levels;
+//  - at a cut: the first cliff, from kDecayCliffLeast intervals past the
+//    loudest of the first ones (where the band filter's rise ends), where the
+//    two intervals after interval j lie kDecayCliffDb below the decay's line
+//    through the intervals before j (less twice its doubt from the scatter
+//    about it), nothing later rises back within kDecayCliffDb of that line at
+//    j (no run of 2·kDecayEndSpan + 1 intervals, or, before the noise the
+//    tail search found, that noise's level), and what lies past the filter's
+//    ring falls at most half as fast as the decay did (a decay that merely
+//    steepens is no cliff). The cut lies at the end of the last eighth of an
+//    interval within 3 dB of the line, its level the line's there. Without
+//    noise the signal's end is such a cut (its level from the line through
+//    the intervals before its last two, where a band filtered backwards
+//    starts its filter). A cut counts whether noise follows it or not.
+// The higher of the two levels is where the decay ends.
+struct DecayEnd {
+    bool evaluable = false;      // false: no range is held
+    int start = 0, width = 1;    // interval k covers start + k·width … + width
+    int decayIntervals = 0;      // intervals of decay before the end
+    int endSample = 0;           // where the decay ends (a cut, or the noise's start)
+    double endDb = 0;            // the level (dB of the energy per sample) where it ends
+    std::vector<double> levels;  // dB of each decay interval's mean energy
+    // The band's smoothed energy in dB at sample i (i before endSample).
+    double SmoothedDb(int i) const;
+};
+inline constexpr double kDecayEndSwings = 1.0;
+inline constexpr double kDecayEndMinSeconds = 0.001;
+inline constexpr int kDecayEndMinIntervals = 6;
+inline constexpr int kDecayEndSpan = 24;
+inline constexpr double kDecayCliffDb = 10.0;
+inline constexpr int kDecayCliffLeast = 3;
+// energy: the band's n energy values; signalEnd: SignalEnd of its samples;
+// tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
+// onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2
+// wideband).
+DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth);
 
-// The margin a decay range keeps above the noise floor (ISO 3382-1).
+// The margin a decay range keeps above where the band's decay ends (ISO 3382-1).
 inline constexpr double kDecayFloorMarginDb = 10.0;
-// Whether the record holds the range of a decay time t (in s, fitted at
-// sample rate fs) whose lower end lies at lowerEndDb on a curve made with
-// SchroederIntegrate's total: the range lies at least kDecayFloorMarginDb
-// above the noise floor floorEnergy (DecayFloorEnergy) as it lies on that
-// curve. Noise of mean energy ν per sample lies on the curve where the
-// decay's own energy sinks to ν: at 10·lg(ν·τ·fs / total) for a decay of
-// time constant τ = t / (6·ln 10) (the backward integral of e^(-t/τ) is τ
-// times its energy). A range that reaches below it, or into the margin, or
-// into the plunge of the integral at the record's end, is not held: its
-// decay time is not evaluated. The one rule of every decay time (T user,
-// T20, T30, EDT). Not held for a total ≤ 0 or any value not a number.
-bool DecayRangeHeld(double t, double fs, double lowerEndDb, double floorEnergy, double total);
+// Whether the band holds a decay range whose lower end the curve reaches at
+// sample lowerEnd: the band's decay is evaluable, the lower end comes before
+// the decay ends and the band's smoothed energy there still lies at least
+// kDecayFloorMarginDb above the level where the decay ends. Judged in time,
+// from the energy alone: the one rule of every decay time (T user, T20, T30,
+// EDT). A range reached only through the curve's plunge at a cut or at the
+// noise is not held; a range held with margin keeps its value.
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd);
 
 // Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
 // min(a, b), with the fit's r in `r`. Not evaluated (nullopt) when a or b

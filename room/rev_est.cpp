@@ -25,21 +25,22 @@ void BandEnergy(const DecayBandRequest& rq, const float* samples, float* work, i
     EnergySquare(work, n);
 }
 
-// What a decay curve is held against: the band energy's noise floor
-// (DecayFloorEnergy) and the total the curve's 0 dB stands for.
+// What a decay curve's ranges are held against (DecayEndFind): where the
+// band's decay ends.
 struct BandCurve {
     int tail = 0;
-    double floorEnergy = 0, total = 0;
+    DecayEnd end;
 };
 
-// Decay curve of the band energy in work, with the tail used; its floor read
-// up to the record's signal end.
-BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, float fs) {
+// Decay curve of the band energy in work, with the tail used; where its decay
+// ends found from the energy up to the record's signal end, from the onset on.
+BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs) {
     BandCurve c;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
-    c.floorEnergy = DecayFloorEnergy(work, signalEnd, fs);
-    c.total = SchroederIntegrate(work, n, c.tail, rq.method);
+    const double bandwidth = rq.centre != 0.0f ? rq.centre / FiltBandQ(rq.bandType) : fs / 2.0;
+    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth);
+    SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }
 
@@ -53,15 +54,16 @@ void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, d
 // EDT, T user, T20 and T30 on the decay curve from the onset L, the level
 // points searched up to the end E. A level point the curve does not reach
 // before E leaves the values of its range not evaluated, and so does a range
-// the record does not hold above its noise floor (DecayRangeHeld).
+// the band's decay does not reach with margin (DecayRangeHeld).
 void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
                     const BandCurve& made, DecayBandResult& res) {
     const int onset = res.onset, end = res.end;
-    // A time fitted over [min(a, b), max(a, b)), its lower end the lower of the fit's end values.
+    // A time fitted over [min(a, b), max(a, b)), its lower end the fit's end value lower on the curve.
     const auto held = [&](std::optional<double> t, int a, int b) -> std::optional<double> {
         if (!t) return t;
-        const float lowerEnd = std::min(curve[std::min(a, b)], curve[std::max(a, b) - 1]);
-        if (!DecayRangeHeld(*t, header.sampleRate, lowerEnd, made.floorEnergy, made.total)) return std::nullopt;
+        const int first = std::min(a, b), last = std::max(a, b) - 1;
+        const int lowerEnd = curve[last] <= curve[first] ? last : first;
+        if (!DecayRangeHeld(made.end, lowerEnd)) return std::nullopt;
         return t;
     };
     constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
@@ -124,7 +126,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, fs);
+    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs);
     res.tail = made.tail;
     if (!rq.decayTimes) return res;
     BandDecayTimes(rq, header, work, made, res);
@@ -132,7 +134,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, fs);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;

@@ -28,6 +28,60 @@ inline std::vector<float> DecayingNoise(double t60, int n, double floorDb, unsig
     return x;
 }
 
+// Gaussian noise decaying 60 dB in t60 s after 200 samples of silence, at
+// rate fs, n samples, cut cutDb below its start (never for cutDb 0); then a
+// steady floor floorDb below the decay's start (none for floorDb 0), white
+// or pink, from the cut on or throughout.
+struct CutDecay {
+    int fs = kDecayRate;
+    double t60 = 1.0, cutDb = 0, floorDb = 0;
+    bool floorThroughout = false, pink = false;
+    int n = 0;
+    unsigned seed = 1;
+    // The decay's cut, in samples from its start (n when it runs to the end).
+    int CutAt() const { return cutDb > 0 ? 200 + int(cutDb / 60.0 * t60 * fs) : n; }
+};
+
+// One sample of the floor's noise: white, or pink by Kellet's filter of white.
+class FloorNoise {
+public:
+    FloorNoise(bool pink, unsigned seed) : pink_(pink), rng_(seed) {}
+    double Next() {
+        const double w = g_(rng_);
+        if (!pink_) return w;
+        b_[0] = 0.99886 * b_[0] + w * 0.0555179;
+        b_[1] = 0.99332 * b_[1] + w * 0.0750759;
+        b_[2] = 0.96900 * b_[2] + w * 0.1538520;
+        b_[3] = 0.86650 * b_[3] + w * 0.3104856;
+        b_[4] = 0.55000 * b_[4] + w * 0.5329522;
+        b_[5] = -0.7616 * b_[5] - w * 0.0168980;
+        const double p = b_[0] + b_[1] + b_[2] + b_[3] + b_[4] + b_[5] + b_[6] + w * 0.5362;
+        b_[6] = w * 0.115926;
+        return p * 0.2;  // about unit power
+    }
+
+private:
+    bool pink_;
+    std::mt19937 rng_;
+    std::normal_distribution<double> g_{0.0, 0.3};
+    double b_[7] = {};
+};
+
+inline std::vector<float> CutDecayingNoise(const CutDecay& c) {
+    std::vector<float> x(std::size_t(c.n), 0.0f);
+    std::mt19937 rng(c.seed);
+    std::normal_distribution<double> g(0.0, 0.3);
+    FloorNoise floor(c.pink, c.seed + 1000);
+    const double floorRms = c.floorDb < 0 ? std::pow(10.0, c.floorDb / 20) : 0.0;
+    const int cut = c.CutAt();
+    for (int i = 0; i < c.n; ++i) {
+        const double decay = i < 200 || i >= cut ? 0.0 : g(rng) * std::pow(10.0, -3.0 * (i - 200) / c.fs / c.t60);
+        const double f = floor.Next();
+        x[std::size_t(i)] = float(decay + (c.floorThroughout || i >= cut ? floorRms * f : 0.0));
+    }
+    return x;
+}
+
 // Whether a record holds a decay range: no, yes, or within a few dB of the
 // margin (the test leaves it to the estimate).
 enum class Held { kNo, kYes, kNear };
@@ -64,6 +118,11 @@ inline std::vector<DecayRecord> DecayRecords() {
     r.push_back({"T60 1.2 s over a floor 40 dB down", DecayingNoise(1.2, n, -40, 5), H::kNo, H::kYes, H::kYes, H::kYes,
                  false});
     // 511 samples losing 2 dB: T60 511 / 48000 · 30 s.
+    // Cut 25 dB down, then white noise 60 dB down to 2 s: no T20 (its lower
+    // end lies at the cut) and no T30, EDT held with 15 dB to spare.
+    r.push_back({"T60 1.0 s cut 25 dB down, then noise 60 dB down",
+                 CutDecayingNoise({kDecayRate, 1.0, 25, -60, false, false, 2 * kDecayRate, 21}), H::kNo, H::kNo,
+                 H::kNear, H::kYes, false});
     r.push_back({"511 samples holding 2 dB", DecayingNoise(511.0 / kDecayRate * 30, 511, 0, 6), H::kNo, H::kNo, H::kNo,
                  H::kNo, false});
     constexpr int genuineN = 262144;

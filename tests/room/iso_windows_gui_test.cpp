@@ -328,13 +328,15 @@ TEST_F(IsoWindows, EstimationSetupStoresOnOkOnly) {
 namespace {
 
 // Analysis > ISO 3382 table for 1/1 octave bands on records cut while they
-// decay (at the record's end, and padded with silence), over a floor 40 dB down and over a floor 60 dB down: a decay time
+// decay (at the record's end, padded with silence, and followed by noise 60
+// dB down), over a floor 40 dB down and over a floor 60 dB down: a decay time
 // whose range the record does not hold 10 dB above its floor reads " - " in
 // every band, and the command says once, before the table opens, that some
 // values could not be evaluated; the ranges held keep their numbers.
 TEST_F(IsoWindows, DecayTimesReadOnlyFromRangesTheRecordHolds) {
     for (const roomtest::DecayRecord& r : roomtest::DecayRecords()) {
         if (r.name != "T60 1.2 s cut 12 dB down" && r.name != "T60 1.2 s cut 12 dB down, then silence" &&
+            r.name != "T60 1.0 s cut 25 dB down, then noise 60 dB down" &&
             r.name != "T60 1.2 s over a floor 40 dB down" &&
             r.name != "T60 1.2 s over a floor 60 dB down")
             continue;
@@ -347,7 +349,7 @@ TEST_F(IsoWindows, DecayTimesReadOnlyFromRangesTheRecordHolds) {
             ASSERT_EQ(g.GetNumberRows(), 13);
             const std::pair<int, roomtest::Held> rows[] = {{1, r.t30}, {3, r.t20}, {5, r.t10}, {7, r.edt}};
             for (const auto& [row, held] : rows) {
-                ASSERT_NE(held, roomtest::Held::kNear);
+                if (held == roomtest::Held::kNear) continue;  // within a few dB of the margin: the estimate's
                 for (int c = 1; c < g.GetNumberCols(); ++c)
                     for (int line : {row, row + 1}) {
                         if (line == 8) continue;  // C80 follows EDT

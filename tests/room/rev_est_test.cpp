@@ -391,7 +391,7 @@ HandValues SchroederByHand(const std::vector<float>& x, int fs, const DecayBandR
     v.edt = decayTime(s, below(s + 1, level[s] - 10));
     const auto sum = [&](int a, int b) {
         long double t = 0;
-        for (int i = a; i < b; ++i) t += e[i];
+        for (int i = a; i < std::min(b, n); ++i) t += e[i];  // a record shorter than the window: up to its end
         return t;
     };
     const int w80 = int(0.08 * fs), w50 = int(0.05 * fs);
@@ -454,6 +454,145 @@ TEST(RevEst, DecayTimesOnlyFromRangesTheRecordHolds) {
         EXPECT_NEAR(set.ts[0], v.ts, 1e-4 * v.ts);
         EXPECT_LT(set.rT30[0], -0.99);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A record whose decay's end is known: where each band's decay ends, from the
+// decay's start, in s.
+struct EndKnown {
+    std::string name;
+    roomtest::CutDecay c;
+};
+
+// Mean energy per sample of n samples of the floor's noise (or, for
+// floorOnly false, of the decay's noise undecayed) in the band, after the
+// band filter has settled.
+double BandPower(const roomtest::CutDecay& c, bool floorOnly, int bandType, double centre) {
+    const int n = c.fs, settle = c.fs / 5;
+    std::vector<float> x(static_cast<std::size_t>(n));
+    roomtest::FloorNoise noise(floorOnly && c.pink, c.seed + 77);
+    for (float& v : x) v = float(noise.Next());
+    if (centre > 0) FiltBandForward(x.data(), n, bandType, float(centre), float(c.fs));
+    double s = 0;
+    for (int i = settle; i < n; ++i) s += double(x[std::size_t(i)]) * x[std::size_t(i)];
+    return s / (n - settle);
+}
+
+// Where the band's decay ends, in s from its start: the cut, or where the
+// decay sinks to a floor there throughout to meet it.
+double DecayEndSeconds(const roomtest::CutDecay& c, int bandType, double centre) {
+    double end = double(c.CutAt() - 200) / c.fs;
+    if (c.floorDb < 0 && (c.floorThroughout || c.cutDb == 0)) {
+        // The floor lies floorDb below the decay's start in power per sample
+        // of their unit noises; in a band, by their band powers' ratio.
+        const double ratio = BandPower(c, true, bandType, centre) / BandPower(c, false, bandType, centre);
+        const double below = -c.floorDb - 10 * std::log10(ratio);
+        end = std::min(end, below / 60.0 * c.t60);
+    }
+    return end;
+}
+
+// Decay times only from ranges each band's decay reaches with 10 dB to
+// spare, over records whose decay's end is known: cuts followed by noise (60
+// dB down, or 45 dB down throughout) at 44.1, 48 and 96 kHz, a pink floor
+// 35 dB down, cuts 40 and 50 dB down and a record of 60 ms holding 36 dB, in
+// the 1/1 and 1/3 tables (extended, wideband column on). Where a range's
+// lower end (found on the band's curve) lies 13 dB or more above where the
+// band's decay ends, the table shows its value, and T30, T20 and EDT agree
+// with a Schroeder integration worked out here (the pipeline's own filter
+// and tail); where it lies 7 dB or less above it, " - ". A band whose decay
+// spans fewer than ten of its swings (10 / bandwidth) before it ends is left
+// to the estimate, and so are ranges within 3 dB of the margin.
+TEST(RevEst, DecayTimesHeldWhereEachBandsDecayReachesTheRange) {
+    const int r48 = 48000;
+    const std::vector<EndKnown> records = {
+        {"T60 1.0 s cut 25 dB down, then white noise 60 dB down to 2 s", {r48, 1.0, 25, -60, false, false, 2 * r48, 31}},
+        {"T60 1.0 s cut 25 dB down over white noise 45 dB down", {r48, 1.0, 25, -45, true, false, 2 * r48, 32}},
+        {"T60 1.0 s cut 15 dB down at 44.1 kHz, then noise 60 dB down", {44100, 1.0, 15, -60, false, false, 66150, 33}},
+        {"T60 0.6 s cut 25 dB down at 96 kHz, then noise 60 dB down", {96000, 0.6, 25, -60, false, false, 96000, 34}},
+        {"T60 1.0 s over a pink floor 35 dB down", {r48, 1.0, 0, -35, true, true, 2 * r48, 35}},
+        {"T60 1.0 s cut 40 dB down, then noise 90 dB down", {r48, 1.0, 40, -90, false, false, 2 * r48, 36}},
+        {"T60 1.0 s cut 50 dB down, then noise 90 dB down", {r48, 1.0, 50, -90, false, false, 2 * r48, 37}},
+        {"60 ms of T60 0.1 s", {r48, 0.1, 0, 0, false, false, 2880, 38}},
+    };
+    int held = 0, withheld = 0;
+    for (const EndKnown& k : records) {
+        SCOPED_TRACE(k.name);
+        const std::vector<float> x = roomtest::CutDecayingNoise(k.c);
+        const int n = int(x.size()), fs = k.c.fs;
+        const PirParams hd = Header(fs, n);
+        for (int bandType : {1, 3}) {
+            CRevEstData set;
+            set.SetBands(bandType, 1);
+            set.widebandColumn = 1;
+            set.noiseMethod = kDecayTruncation;
+            ASSERT_TRUE(set.Estimate(x.data(), hd));
+            const GridCells cells = RoomParamCells(set);
+            for (int b = 0; b < set.bandCount; ++b) {
+                if (!set.computed[b]) continue;
+                const double centre = set.centre[b];
+                SCOPED_TRACE(testing::Message() << "1/" << bandType << " " << centre << " Hz");
+                const double bandwidth = centre > 0 ? centre / FiltBandQ(bandType) : fs / 2.0;
+                const double end = DecayEndSeconds(k.c, bandType, centre);
+                if (bandwidth * end < 10) continue;
+                // The band's curve, onset and end as the pipeline made them.
+                DecayBandRequest rq;
+                rq.centre = float(centre);
+                rq.bandType = bandType;
+                std::vector<float> curve(x.size());
+                const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
+                const auto below = [&](int from, double level) {
+                    for (int i = from; from >= 0 && i < res.end; ++i)
+                        if (curve[std::size_t(i)] < level) return i;
+                    return -1;
+                };
+                const int h = below(res.onset, curve[std::size_t(res.onset)] - 5);
+                int s = res.onset + 1;
+                while (s < n && !(curve[std::size_t(s)] + 1.0f < curve[std::size_t(res.onset)])) ++s;
+                const int edtEnd = s < n ? below(s, curve[std::size_t(s) - 1] - 10) : -1;
+                const struct {
+                    int row, lowerEnd;
+                } ranges[] = {{1, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 30)},
+                              {3, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 20)},
+                              {5, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 10)},
+                              {7, edtEnd}};
+                // Worked out on the band's own samples, filtered as the pipeline did.
+                std::vector<float> band(x);
+                if (centre > 0) {
+                    if (res.reversed)
+                        FiltBandBackward(band.data(), n, bandType, float(centre), float(fs));
+                    else
+                        FiltBandForward(band.data(), n, bandType, float(centre), float(fs));
+                }
+                const HandValues v = SchroederByHand(band, fs, res);
+                const double tolerance = centre == 0 ? 0.005 : bandType == 1 ? 0.015 : 0.03;
+                const int column = b - (set.widebandColumn ? 0 : 1) + 1;
+                for (const auto& [row, lowerEnd] : ranges) {
+                    if (lowerEnd < 0) continue;  // the curve never reaches it: not evaluated by the level search
+                    const double margin = 60.0 * (end - double(lowerEnd - 1 - 200) / fs) / k.c.t60;
+                    const std::string& cell = cells[std::size_t(row)][std::size_t(column)];
+                    SCOPED_TRACE(cells[std::size_t(row)][0] + ": " + cell + ", lower end " +
+                                 std::to_string(margin) + " dB above the decay's end");
+                    if (margin <= 7.0) {
+                        EXPECT_EQ(cell, " - ");
+                        ++withheld;
+                    } else if (margin >= 13.0) {
+                        EXPECT_NE(cell, " - ");
+                        ++held;
+                        const double value = row == 1 ? set.t30[b] : row == 3 ? set.t20[b] : set.edt[b];
+                        const double hand = row == 1 ? v.t30 : row == 3 ? v.t20 : v.edt;
+                        if (row != 5 && cell != " - ") EXPECT_NEAR(value, hand, tolerance * hand);
+                    }
+                }
+            }
+        }
+    }
+    // The records hold both kinds in number.
+    EXPECT_GT(held, 100);
+    EXPECT_GT(withheld, 100);
 }
 
 }  // namespace

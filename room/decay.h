@@ -20,9 +20,9 @@
 // values (the STI and RASTI reports, the ISO 3382 table, graph and log, and
 // the energy decay, ETC, MTF and spatial windows).
 inline constexpr const char* kRoomNoSignalText = "Error: No signal in the impulse response!";
-// What they say when a response with signal holds no decay at all in a band
-// (DC, noise only, an impulse at its very end, a record of a few samples):
-// its decay values could not be evaluated and read " - ".
+// What they say when a response with signal holds no decay at all (DC,
+// noise only, an impulse at its very end, a record of a few samples): its
+// decay values could not be evaluated and read " - ".
 inline constexpr const char* kRoomNoDecayText =
     "Error: No decay to evaluate in the impulse response!\nValues that could not be evaluated read \" - \".";
 // What they say when the response decays but holds too short a range of it,

@@ -50,7 +50,7 @@ void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, d
     if (r && !valid) *r = 0.0;
 }
 
-// Whether the band energy decays (DecayBandResult::decays): of its energy
+// Whether an energy record decays (DecayBandResult::decays): of its energy
 // from the onset to the signal end, the first half of that span holds more
 // than twice the second's.
 bool EnergyDecays(const float* energy, int onset, int signalEnd) {
@@ -66,13 +66,13 @@ bool EnergyDecays(const float* energy, int onset, int signalEnd) {
 // points searched up to the end E. A level point the curve does not reach
 // before E leaves the values of its range not evaluated, and so does a range
 // the record does not hold above its noise floor (DecayRangeHeld); in a
-// band whose energy decays (res.decays) either value is withheld.
+// record that decays (res.decays) either value is withheld.
 void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
                     const BandCurve& made, DecayBandResult& res) {
     const int onset = res.onset, end = res.end;
     constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
     // A time fitted over [min(a, b), max(a, b)), its lower end the lower of
-    // the fit's end values; withheld set when the band decays but the range
+    // the fit's end values; withheld set when the record decays but the range
     // is not held or a level point lies beyond the curve's end (kNone).
     const auto held = [&](std::optional<double> t, int a, int b, bool& withheld) -> std::optional<double> {
         withheld = false;
@@ -137,10 +137,10 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
     res.wideOnset = EnergyOnset(n, work);
+    res.decays = EnergyDecays(work, res.wideOnset, signalEnd);
 
     BandEnergy(rq, samples, work, n, fs, false);
     res.onset = std::max(EnergyOnset(n, work), res.wideOnset);
-    res.decays = EnergyDecays(work, res.onset, signalEnd);
     const int tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     res.end = n - tail;
     if (res.onset < res.end) res.end = n;
@@ -161,7 +161,6 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        res.decays = EnergyDecays(work, res.onset, signalEnd);
         const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, fs);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
@@ -283,8 +282,8 @@ const char* RevEstSignalProblem(const CRevEstData& set) {
     const int bands = std::min(set.bandCount, CRevEstData::kMaxBands);
     for (int b = 0; b < bands; ++b)
         if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
-    // A band lacking values without a decay says so first; else a band
-    // whose decay is too short for some of its values says that.
+    // A band lacking values with none withheld (a record without a decay)
+    // says so first; else the record's decay is too short for some values.
     bool shortDecay = false;
     for (int b = 0; b < bands; ++b) {
         if (!set.MissesDecayValues(b)) continue;

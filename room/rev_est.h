@@ -43,21 +43,23 @@ struct DecayBandResult {
     // decay.h's DecayEdt and EnergyCentreTime say. When not, the value and its
     // r are 0 and mean nothing.
     bool tUserValid = false, t30Valid = false, t20Valid = false, edtValid = false, tsValid = false;
-    // Whether the band's energy decays: of its energy from the onset L to
-    // the record's signal end (SignalEnd), the first half of that span holds
-    // more than twice (3 dB above) the second's. A steady record (DC, noise
-    // only, a flat run) holds as much in either half; a decay of D dB over
-    // the span, D/2 dB more in the first, so one of 6 dB or more counts, and
-    // every range a decay time needs (EDT 20 dB with its margin) lies far
-    // beyond. A span of one sample (an impulse at the record's very end, or
-    // at its start with nothing after) does not decay.
+    // Whether the record decays: of its wideband energy from the onset G to
+    // its signal end (SignalEnd), the first half of that span holds more than
+    // twice (3 dB above) the second's. A steady record (DC, noise only, a
+    // flat run) holds as much in either half; a decay of D dB over the span
+    // D/2 dB more in the first, so one of 6 dB or more counts, and every
+    // range a decay time needs (EDT 20 dB with its margin) lies far beyond.
+    // A span of one sample (an impulse at the record's very end, or one with
+    // nothing after it) does not decay. Judged on the wideband energy, which
+    // every band shares: a narrow band's energy over a short decay swings by
+    // several dB.
     bool decays = false;
-    // Which decay values of a curve that decays were withheld because the
-    // record's range, above its noise or before its end, is too short for
-    // them: their range is not held (DecayRangeHeld) or their level points
-    // lie beyond the curve's end. Such a value is also not valid. A value not
-    // evaluated on a curve that does not decay is not withheld: there is no
-    // decay to evaluate.
+    // Which decay values of a record that decays were withheld because its
+    // range, above its noise or before its end, is too short for them: their
+    // range is not held (DecayRangeHeld) or their level points lie beyond the
+    // curve's end. Such a value is also not valid. A value not evaluated in a
+    // record that does not decay is not withheld: there is no decay to
+    // evaluate.
     bool tUserWithheld = false, t30Withheld = false, t20Withheld = false, edtWithheld = false;
 
     // Whether the record held signal and every decay value (T user, T20, T30,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -464,6 +465,38 @@ TEST(RevEst, DecayTimesOnlyFromRangesTheRecordHolds) {
         EXPECT_NEAR(set.d50[0], v.d50, 1e-3);
         EXPECT_NEAR(set.ts[0], v.ts, 1e-4 * v.ts);
         EXPECT_LT(set.rT30[0], -0.99);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Records of fewer than 16 samples get no noise tail, so their curve ends
+// where the backward integral's last sample lies: 14 and 15 samples of
+// 0.9^i lose 12.8 and 13.7 dB, and their curve ends about 19 dB down, above
+// T20's and T30's lower ends (25 and 35 dB below the start), which the level
+// search never reaches (checked on the curve itself). The record decays: T20
+// and T30 are withheld as ranges too short for them, and the energy decay
+// command says so, not that there is no decay.
+TEST(RevEst, ALevelTheCurveNeverReachesIsARangeTooShort) {
+    for (const int n : {14, 15}) {
+        SCOPED_TRACE(n);
+        std::vector<float> x(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(std::pow(0.9, i));
+        const PirParams hd = Header(48000, n);
+        std::vector<float> curve(x.size());
+        const DecayBandResult wide = DecayBandEvaluate(DecayBandRequest{}, hd, x.data(), curve.data());
+        ASSERT_EQ(wide.tail, 0);
+        int h = wide.onset;
+        while (h < wide.end && curve[std::size_t(h)] >= curve[std::size_t(wide.onset)] - 5) ++h;
+        ASSERT_LT(h, wide.end);
+        const float lowest = *std::min_element(curve.begin() + h, curve.begin() + wide.end);
+        ASSERT_GT(lowest, curve[std::size_t(h)] - 20) << "T20's lower end is reached";
+        EXPECT_TRUE(wide.decays);
+        EXPECT_FALSE(wide.t20Valid || wide.t30Valid);
+        EXPECT_TRUE(wide.t20Withheld && wide.t30Withheld);
+        EXPECT_STREQ(RoomDecayProblem(hd, x.data()), kRoomShortDecayText);
     }
 }
 

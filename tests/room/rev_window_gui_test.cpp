@@ -362,13 +362,15 @@ TEST_F(RevWindow, AfterNoDecayToEvaluateTheReadOutsReadNoLevel) {
 // table for 1/1 octave bands, Analysis > Acoustical energy decay, its T60
 // and Log, and the window's own table command each say once, before their
 // window opens, that the decay is too short for some decay times, never
-// that there is none; the tables read " - " for T20 and T30 (their r too) in
-// every band and keep the values of T10 and EDT.
+// that there is none; the octave and third-octave tables read " - " for T20
+// and T30 (their r too) in every band and keep the values of EDT and (in
+// octaves) T10.
 TEST_F(RevWindow, ADecayOverAHighFloorIsSaidToBeTooShortNotMissing) {
     const roomtest::ShortRecord r{"T60 1.2 s over a floor 30 dB down", roomtest::DecayingNoise(1.2, 131072, -30, 7),
                                   roomtest::RecordKind::kValues};
     ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
-    const auto table = [&](wxEvtHandler& from, const std::string& where) {
+    // T10 (and its r), held with 5 dB to spare, is asserted in the octave bands only.
+    const auto table = [&](wxEvtHandler& from, int command, const std::string& where) {
         SCOPED_TRACE(where);
         std::vector<std::string> said;
         bool opened = false;
@@ -378,10 +380,12 @@ TEST_F(RevWindow, ADecayOverAHighFloorIsSaidToBeTooShortNotMissing) {
             opened = report != nullptr;
             if (report) {
                 const wxGrid& grid = *report->Grid();
-                ASSERT_EQ(grid.GetNumberRows(), 13);
+                ASSERT_GE(grid.GetNumberRows(), 12);
+                ASSERT_EQ(grid.GetCellValue(5, 0), wxS("T10 (s)"));
                 for (int row = 1; row <= 7; ++row)
                     for (int c = 1; c < grid.GetNumberCols(); ++c) {
                         const std::string cell = grid.GetCellValue(row, c).utf8_string();
+                        if ((row == 5 || row == 6) && command != sorv_id::kOctTable) continue;
                         EXPECT_EQ(cell == " - ", row <= 4) << grid.GetCellValue(row, 0) << " "
                                                            << grid.GetCellValue(0, c) << ": " << cell;
                     }
@@ -389,13 +393,14 @@ TEST_F(RevWindow, ADecayOverAHighFloorIsSaidToBeTooShortNotMissing) {
             g.EndModal(wxID_OK);
         });
         testgui::RecordedBoxes().clear();
-        wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kOctTable));
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
         from.ProcessEvent(e);
         EXPECT_TRUE(opened) << "the table did not open";
         EXPECT_EQ(said, roomtest::kSaidShortDecay) << "before the table opened";
         EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
     };
-    table(*frame->GetEventHandler(), "the view's table");
+    table(*frame->GetEventHandler(), sorv_id::kOctTable, "the view's octave table");
+    table(*frame->GetEventHandler(), sorv_id::kThirdTable, "the view's third-octave table");
     testgui::RecordedBoxes().clear();
     Open([&](CRevDlg& d) {
         EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said on opening";
@@ -407,7 +412,7 @@ TEST_F(RevWindow, ADecayOverAHighFloorIsSaidToBeTooShortNotMissing) {
         ASSERT_EQ(run.column.size(), 13u);
         for (std::size_t row = 1; row <= 4; ++row) EXPECT_EQ(run.column[row], " - ") << "row " << row;
         EXPECT_NE(run.column[7], " - ") << "EDT";
-        table(*d.GetEventHandler(), "the window's table");
+        table(*d.GetEventHandler(), sorv_id::kOctTable, "the window's octave table");
     });
     EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "nothing said on closing";
 }

@@ -282,15 +282,16 @@ const char* RevEstSignalProblem(const CRevEstData& set) {
     const int bands = std::min(set.bandCount, CRevEstData::kMaxBands);
     for (int b = 0; b < bands; ++b)
         if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
-    // A band lacking values with none withheld (a record without a decay)
-    // says so first; else the record's decay is too short for some values.
-    bool shortDecay = false;
+    // A set is of one record, which decays or not: a value withheld says
+    // its decay is too short (also beside a T user between marker and cursor
+    // that holds none), any other value missing that it has none.
+    bool missing = false;
     for (int b = 0; b < bands; ++b) {
         if (!set.MissesDecayValues(b)) continue;
-        if (!set.withheld[b]) return kRoomNoDecayText;
-        shortDecay = true;
+        if (set.withheld[b]) return kRoomShortDecayText;
+        missing = true;
     }
-    return shortDecay ? kRoomShortDecayText : nullptr;
+    return missing ? kRoomNoDecayText : nullptr;
 }
 
 const char* RoomDecayProblem(const PirParams& header, const float* samples) {

@@ -91,10 +91,10 @@ const char* RoomDecayProblem(const PirParams& header, const float* samples);
 
 class CRevEstData;
 // kRoomNoSignalText when a computed band of the set held no signal (for a
-// single response all its bands or none), else kRoomNoDecayText when a
-// computed band with signal has a decay value not evaluated and none
-// withheld (no decay at all), else kRoomShortDecayText when such a band has
-// one withheld, else nullptr: said once by the windows that show the set.
+// single response all its bands or none), else kRoomShortDecayText when a
+// computed band with signal had a decay value withheld, else
+// kRoomNoDecayText when one has a decay value not evaluated (the record
+// does not decay), else nullptr: said once by the windows that show the set.
 const char* RevEstSignalProblem(const CRevEstData& set);
 
 class CRevEstData {

@@ -21,11 +21,17 @@
 // values (the STI and RASTI reports, the ISO 3382 table, graph and log, and
 // the energy decay, ETC, MTF and spatial windows).
 inline constexpr const char* kRoomNoSignalText = "Error: No signal in the impulse response!";
-// What they say when a response with signal holds no decay over the range of
-// some value (a record too short, an impulse at its very end): those values
-// could not be evaluated and read " - ".
+// What they say when a response with signal holds no decay at all (DC,
+// noise only, an impulse at its very end, a record of a few samples): its
+// decay values could not be evaluated and read " - ".
 inline constexpr const char* kRoomNoDecayText =
     "Error: No decay to evaluate in the impulse response!\nValues that could not be evaluated read \" - \".";
+// What they say when the response decays but holds too short a range of it,
+// above its noise or before its end, for some decay times (DecayRangeHeld):
+// those values were withheld and read " - ".
+inline constexpr const char* kRoomShortDecayText =
+    "Error: The decay above the record's noise or before its end is too short for some decay times!\n"
+    "Each needs its range and 10 dB more (EDT 20 dB, T20 35 dB, T30 45 dB); those read \" - \".";
 
 // A level in dB of a read-out, "%W.3f" right-aligned in width; for a record
 // without signal, whose curve is not drawn, "-   " in its place (the ETC and

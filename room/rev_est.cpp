@@ -51,22 +51,44 @@ void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, d
     if (r && !valid) *r = 0.0;
 }
 
+// Whether an energy record decays (DecayBandResult::decays): of its energy
+// from the onset to the signal end, the first half of that span holds more
+// than twice the second's.
+bool EnergyDecays(const float* energy, int onset, int signalEnd) {
+    if (onset < 0 || signalEnd - onset < 2) return false;
+    const int half = onset + (signalEnd - onset) / 2;
+    double first = 0.0, second = 0.0;
+    for (int k = onset; k < half; ++k) first += energy[k];
+    for (int k = half; k < signalEnd; ++k) second += energy[k];
+    return first > 2.0 * second;  // false for a sum that is no number
+}
+
 // EDT, T user, T20 and T30 on the decay curve from the onset L, the level
 // points searched up to the end E. A level point the curve does not reach
 // before E leaves the values of its range not evaluated, and so does a range
-// the band's decay does not reach with margin (DecayRangeHeld).
+// the band's decay does not reach with margin (DecayRangeHeld); in a
+// record that decays (res.decays) either value is withheld.
 void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const float* curve,
                     const BandCurve& made, DecayBandResult& res) {
     const int onset = res.onset, end = res.end;
-    // A time fitted over [min(a, b), max(a, b)), its lower end the fit's end value lower on the curve.
-    const auto held = [&](std::optional<double> t, int a, int b) -> std::optional<double> {
-        if (!t) return t;
+    constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
+    // A time fitted over [min(a, b), max(a, b)), its lower end the fit's end
+    // value lower on the curve; withheld set when the record decays but the
+    // range is not held or a level point lies beyond the curve's end (kNone).
+    const auto held = [&](std::optional<double> t, int a, int b, bool& withheld) -> std::optional<double> {
+        withheld = false;
+        if (!t) {
+            withheld = res.decays && (a == kNone || b == kNone);
+            return t;
+        }
         const int first = std::min(a, b), last = std::max(a, b) - 1;
         const int lowerEnd = curve[last] <= curve[first] ? last : first;
-        if (!DecayRangeHeld(made.end, lowerEnd)) return std::nullopt;
+        if (!DecayRangeHeld(made.end, lowerEnd)) {
+            withheld = res.decays;
+            return std::nullopt;
+        }
         return t;
     };
-    constexpr int kNone = -1;  // outside every record: DecayTimeFromRange evaluates nothing
     const auto below = [&](int from, double level) {
         for (int k = from; from >= 0 && k < end; ++k)
             if (curve[k] < level) return k;
@@ -75,18 +97,22 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
     const int h = below(onset, curve[onset] - 5.0);
     const auto belowH = [&](double range) { return h == kNone ? kNone : below(h, curve[h] - range); };
     const int g = belowH(rq.userRangeDb), f = belowH(20.0), e = belowH(30.0);
-    int edtEnd = 0;
+    int edtEnd = kNone;  // set only when EDT is evaluated
     const std::optional<double> edt = DecayEdt(header, curve, onset, &edtEnd);
-    SetDecayValue(held(edt, onset, edtEnd), res.edt, res.edtValid);
+    SetDecayValue(held(edt, onset, edtEnd, res.edtWithheld), res.edt, res.edtValid);
     res.rUser = 0.0;
+    res.tUserWithheld = false;
     std::optional<double> user;
     if (!rq.userFromCursor)
-        user = held(DecayTimeFromRange(header, curve, g, h, res.rUser), g, h);
+        user = held(DecayTimeFromRange(header, curve, g, h, res.rUser), g, h, res.tUserWithheld);
     else if (rq.marker >= 0)
-        user = held(DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser), rq.marker, rq.cursor);
+        user = held(DecayTimeFromRange(header, curve, rq.marker, rq.cursor, res.rUser), rq.marker, rq.cursor,
+                    res.tUserWithheld);
     SetDecayValue(user, res.tUser, res.tUserValid, &res.rUser);
-    SetDecayValue(held(DecayTimeFromRange(header, curve, f, h, res.rT20), f, h), res.t20, res.t20Valid, &res.rT20);
-    SetDecayValue(held(DecayTimeFromRange(header, curve, e, h, res.rT30), e, h), res.t30, res.t30Valid, &res.rT30);
+    SetDecayValue(held(DecayTimeFromRange(header, curve, f, h, res.rT20), f, h, res.t20Withheld), res.t20,
+                  res.t20Valid, &res.rT20);
+    SetDecayValue(held(DecayTimeFromRange(header, curve, e, h, res.rT30), e, h, res.t30Withheld), res.t30,
+                  res.t30Valid, &res.rT30);
 }
 
 }  // namespace
@@ -94,6 +120,8 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
 bool DecayBandResult::DecayEvaluated() const {
     return hasEnergy && tUserValid && t30Valid && t20Valid && edtValid && tsValid;
 }
+
+bool DecayBandResult::DecayWithheld() const { return tUserWithheld || t30Withheld || t20Withheld || edtWithheld; }
 
 bool DecayBandUsable(double centre, double fs) { return centre < 0.707 * fs / 2.0; }
 
@@ -111,6 +139,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
     res.wideOnset = EnergyOnset(n, work);
+    res.decays = EnergyDecays(work, res.wideOnset, signalEnd);
 
     BandEnergy(rq, samples, work, n, fs, false);
     res.onset = std::max(EnergyOnset(n, work), res.wideOnset);
@@ -229,6 +258,7 @@ void CRevEstData::SetBandResult(int band, const DecayBandResult& res) {
     noT20[band] = !res.t20Valid;
     noEdt[band] = !res.edtValid;
     noTs[band] = !res.tsValid;
+    withheld[band] = res.DecayWithheld();
     noSignal[band] = !res.hasEnergy;
 }
 
@@ -254,9 +284,16 @@ const char* RevEstSignalProblem(const CRevEstData& set) {
     const int bands = std::min(set.bandCount, CRevEstData::kMaxBands);
     for (int b = 0; b < bands; ++b)
         if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
-    for (int b = 0; b < bands; ++b)
-        if (set.MissesDecayValues(b)) return kRoomNoDecayText;
-    return nullptr;
+    // A set is of one record, which decays or not: a value withheld says
+    // its decay is too short (also beside a T user between marker and cursor
+    // that holds none), any other value missing that it has none.
+    bool missing = false;
+    for (int b = 0; b < bands; ++b) {
+        if (!set.MissesDecayValues(b)) continue;
+        if (set.withheld[b]) return kRoomShortDecayText;
+        missing = true;
+    }
+    return missing ? kRoomNoDecayText : nullptr;
 }
 
 const char* RoomDecayProblem(const PirParams& header, const float* samples) {
@@ -269,7 +306,9 @@ const char* RoomDecayProblem(const PirParams& header, const float* samples) {
         return nullptr;  // the window's own computation says it
     }
     const DecayBandRequest wideband;
-    return DecayBandEvaluate(wideband, header, samples, work.data()).DecayEvaluated() ? nullptr : kRoomNoDecayText;
+    const DecayBandResult res = DecayBandEvaluate(wideband, header, samples, work.data());
+    if (res.DecayEvaluated()) return nullptr;
+    return res.DecayWithheld() ? kRoomShortDecayText : kRoomNoDecayText;
 }
 
 bool CRevEstData::T20Pair(double f1, double f2, double& sum) const {

@@ -43,10 +43,30 @@ struct DecayBandResult {
     // decay.h's DecayEdt and EnergyCentreTime say. When not, the value and its
     // r are 0 and mean nothing.
     bool tUserValid = false, t30Valid = false, t20Valid = false, edtValid = false, tsValid = false;
+    // Whether the record decays: of its wideband energy from the onset G to
+    // its signal end (SignalEnd), the first half of that span holds more than
+    // twice (3 dB above) the second's. A steady record (DC, noise only, a
+    // flat run) holds as much in either half; a decay of D dB over the span
+    // D/2 dB more in the first, so one of 6 dB or more counts, and every
+    // range a decay time needs (EDT 20 dB with its margin) lies far beyond.
+    // A span of one sample (an impulse at the record's very end, or one with
+    // nothing after it) does not decay. Judged on the wideband energy, which
+    // every band shares: a narrow band's energy over a short decay swings by
+    // several dB.
+    bool decays = false;
+    // Which decay values of a record that decays were withheld because its
+    // range, above its noise or before its end, is too short for them: their
+    // range is not held (DecayRangeHeld) or their level points lie beyond the
+    // curve's end. Such a value is also not valid. A value not evaluated in a
+    // record that does not decay is not withheld: there is no decay to
+    // evaluate.
+    bool tUserWithheld = false, t30Withheld = false, t20Withheld = false, edtWithheld = false;
 
     // Whether the record held signal and every decay value (T user, T20, T30,
     // EDT, Ts) was evaluated.
     bool DecayEvaluated() const;
+    // Whether a decay value was withheld (…Withheld).
+    bool DecayWithheld() const;
 };
 
 // Evaluates one band of samples (header.sampleCount of them) in work, which
@@ -63,17 +83,18 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& request, const PirPara
 bool DecayBandUsable(double centre, double fs);
 
 // What the energy decay command says before its window opens:
-// kRoomNoSignalText for a record without signal (RoomSignalProblem),
-// kRoomNoDecayText when the wideband evaluation of the record (estimated
-// tail, truncation, 10 dB user range) leaves a decay value not evaluated,
-// else nullptr.
+// kRoomNoSignalText for a record without signal (RoomSignalProblem); when
+// the wideband evaluation of the record (estimated tail, truncation, 10 dB
+// user range) leaves a decay value not evaluated, kRoomShortDecayText when
+// it withheld one (DecayWithheld), else kRoomNoDecayText; else nullptr.
 const char* RoomDecayProblem(const PirParams& header, const float* samples);
 
 class CRevEstData;
 // kRoomNoSignalText when a computed band of the set held no signal (for a
-// single response all its bands or none), else kRoomNoDecayText when a
-// computed band with signal has a decay value not evaluated, else nullptr:
-// said once by the windows that show the set.
+// single response all its bands or none), else kRoomShortDecayText when a
+// computed band with signal had a decay value withheld, else
+// kRoomNoDecayText when one has a decay value not evaluated (the record
+// does not decay), else nullptr: said once by the windows that show the set.
 const char* RevEstSignalProblem(const CRevEstData& set);
 
 class CRevEstData {
@@ -139,6 +160,10 @@ public:
     int noT20[kMaxBands] = {};
     int noEdt[kMaxBands] = {};
     int noTs[kMaxBands] = {};
+    // 1 when one of the band's decay values was withheld because the
+    // record's range above its noise or before its end is too short for it
+    // (DecayBandResult::DecayWithheld); 0 in a set filled by hand.
+    int withheld[kMaxBands] = {};
     // 1 when the band's record held no energy above 1e-20: its results are
     // the computation's zeros (BR and TR read them), no measured values, and
     // the table, the graph and the log show none of them.

@@ -331,8 +331,9 @@ namespace {
 // decay (at the record's end, padded with silence, and followed by noise 60
 // dB down), over a floor 40 dB down and over a floor 60 dB down: a decay time
 // whose range the record does not hold 10 dB above its floor reads " - " in
-// every band, and the command says once, before the table opens, that some
-// values could not be evaluated; the ranges held keep their numbers.
+// every band, and the command says once, before the table opens, that the
+// decay is too short for those values (not that there is none); the ranges
+// held keep their numbers.
 TEST_F(IsoWindows, DecayTimesReadOnlyFromRangesTheRecordHolds) {
     for (const roomtest::DecayRecord& r : roomtest::DecayRecords()) {
         if (r.name != "T60 1.2 s cut 12 dB down" && r.name != "T60 1.2 s cut 12 dB down, then silence" &&
@@ -342,7 +343,7 @@ TEST_F(IsoWindows, DecayTimesReadOnlyFromRangesTheRecordHolds) {
             continue;
         SCOPED_TRACE(r.name);
         ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), {r.name.c_str(), r.samples, roomtest::RecordKind::kValues}));
-        const std::vector<std::string> saidOnce = r.genuine ? std::vector<std::string>{} : roomtest::kSaidNoDecay;
+        const std::vector<std::string> saidOnce = r.genuine ? std::vector<std::string>{} : roomtest::kSaidShortDecay;
         Open<CDlgGridReport>(sorv_id::kOctTable, [&](CDlgGridReport& d) {
             EXPECT_EQ(roomtest::SaidTexts(), saidOnce) << "before the window opened";
             const wxGrid& g = *d.Grid();

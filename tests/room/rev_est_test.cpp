@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -407,7 +408,8 @@ HandValues SchroederByHand(const std::vector<float>& x, int fs, const DecayBandR
 // in the octave table (wideband column on) of records cut while they decay,
 // of decays over floors 25 and 40 dB down and of a record of 511 samples
 // holding 2 dB, a range that is not held reads " - " in every band (its r
-// too, said once as a decay not evaluated), a range held keeps its value.
+// too, said once as a decay too short for it, or as no decay of the record
+// that hardly decays), a range held keeps its value.
 // Genuine decays over floors 60 and 80 dB down hold every range: the
 // wideband values agree with a Schroeder integration worked out here.
 TEST(RevEst, DecayTimesOnlyFromRangesTheRecordHolds) {
@@ -437,14 +439,24 @@ TEST(RevEst, DecayTimesOnlyFromRangesTheRecordHolds) {
                 if (held == roomtest::Held::kYes) EXPECT_NE(cell, " - ");
             }
         EXPECT_EQ(RevEstSignalProblem(set) != nullptr, missing);
-        if (missing) EXPECT_STREQ(RevEstSignalProblem(set), kRoomNoDecayText);
+        // Every record here decays but the one losing 2 dB, whose curve lies
+        // within a dB of a steady record's 10·lg(1 − x): those say that their
+        // decay is too short for the values they lack, that one that it has
+        // no decay. So does the wideband result, value by value.
+        const bool decays = r.name != "511 samples holding 2 dB";
+        if (missing) EXPECT_STREQ(RevEstSignalProblem(set), decays ? kRoomShortDecayText : kRoomNoDecayText);
+        std::vector<float> work(r.samples.size());
+        const DecayBandResult wide = DecayBandEvaluate(DecayBandRequest{}, hd, r.samples.data(), work.data());
+        EXPECT_EQ(wide.decays, decays);
+        const std::pair<bool, roomtest::Held> withheld[] = {
+            {wide.t30Withheld, r.t30}, {wide.t20Withheld, r.t20}, {wide.tUserWithheld, r.t10}, {wide.edtWithheld, r.edt}};
+        for (const auto& [flag, held] : withheld)
+            if (held != roomtest::Held::kNear) EXPECT_EQ(flag, decays && held == roomtest::Held::kNo);
         // The energy ratios (where their windows fit) and the centre time are no decay times: there.
         for (int row : {8, 10, 11})
             if (row == 11 || r.samples.size() > 8000) EXPECT_NE(cells[std::size_t(row)][1], " - ") << cells[std::size_t(row)][0];
         if (!r.genuine) continue;
 
-        std::vector<float> work(r.samples.size());
-        const DecayBandResult wide = DecayBandEvaluate(DecayBandRequest{}, hd, r.samples.data(), work.data());
         const HandValues v = SchroederByHand(r.samples, fs, wide);
         EXPECT_NEAR(set.t30[0], v.t30, 1e-3 * v.t30);
         EXPECT_NEAR(set.t20[0], v.t20, 1e-3 * v.t20);
@@ -593,6 +605,34 @@ TEST(RevEst, DecayTimesHeldWhereEachBandsDecayReachesTheRange) {
     // The records hold both kinds in number.
     EXPECT_GT(held, 100);
     EXPECT_GT(withheld, 100);
+}
+
+// Records of fewer than 16 samples get no noise tail, so their curve ends
+// where the backward integral's last sample lies: 14 and 15 samples of
+// 0.9^i lose 12.8 and 13.7 dB, and their curve ends about 19 dB down, above
+// T20's and T30's lower ends (25 and 35 dB below the start), which the level
+// search never reaches (checked on the curve itself). The record decays: T20
+// and T30 are withheld as ranges too short for them, and the energy decay
+// command says so, not that there is no decay.
+TEST(RevEst, ALevelTheCurveNeverReachesIsARangeTooShort) {
+    for (const int n : {14, 15}) {
+        SCOPED_TRACE(n);
+        std::vector<float> x(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(std::pow(0.9, i));
+        const PirParams hd = Header(48000, n);
+        std::vector<float> curve(x.size());
+        const DecayBandResult wide = DecayBandEvaluate(DecayBandRequest{}, hd, x.data(), curve.data());
+        ASSERT_EQ(wide.tail, 0);
+        int h = wide.onset;
+        while (h < wide.end && curve[std::size_t(h)] >= curve[std::size_t(wide.onset)] - 5) ++h;
+        ASSERT_LT(h, wide.end);
+        const float lowest = *std::min_element(curve.begin() + h, curve.begin() + wide.end);
+        ASSERT_GT(lowest, curve[std::size_t(h)] - 20) << "T20's lower end is reached";
+        EXPECT_TRUE(wide.decays);
+        EXPECT_FALSE(wide.t20Valid || wide.t30Valid);
+        EXPECT_TRUE(wide.t20Withheld && wide.t30Withheld);
+        EXPECT_STREQ(RoomDecayProblem(hd, x.data()), kRoomShortDecayText);
+    }
 }
 
 }  // namespace

@@ -390,3 +390,50 @@ TEST(RevWindowRules, TailLengthResultLineAndLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// What Log says before it opens, over logs of one record: a T60 between
+// marker and cursor that is the only value missing says that range holds no
+// decay, whether or not the record decays; beside a value withheld in
+// another band the record's decay is too short; a value missing in a record
+// that does not decay, that there is no decay.
+TEST(RevViewModel, TheLogSaysWhatItsRecordLacks) {
+    struct Band {
+        int band;
+        bool userOnly, withheld;
+    };
+    const std::string markerText = kRevNoDecayBetweenMarkerAndCursorText;
+    const struct {
+        const char* name;
+        std::vector<Band> bands;
+        std::string said;
+    } cases[] = {
+        {"T60 alone, the record without a decay", {{0, true, false}}, markerText},
+        {"T60 alone, in the noise of a decay", {{0, true, true}}, markerText},
+        {"T60 alone beside T30 withheld", {{0, true, false}, {3, false, true}}, kRoomShortDecayText},
+        {"T30 withheld", {{3, false, true}}, kRoomShortDecayText},
+        {"T30 missing without a decay", {{3, false, false}}, kRoomNoDecayText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRevEstData log;
+        RevLogInit(log);
+        for (int b = 0; b < log.bandCount; ++b) {
+            DecayBandResult r;
+            r.hasEnergy = r.tUserValid = r.t30Valid = r.t20Valid = r.edtValid = r.tsValid = true;
+            for (const Band& band : c.bands) {
+                if (band.band != b) continue;
+                r.tUserValid = false;
+                r.t30Valid = band.userOnly;
+                r.tUserWithheld = band.withheld;
+                r.t30Withheld = band.withheld && !band.userOnly;
+            }
+            RevLogStore(log, b, r);
+        }
+        const char* said = RevLogProblem(log);
+        EXPECT_EQ(said ? said : "(nothing)", c.said);
+    }
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "shell/core/pir_file.h"
 #include "shell/pir_view.h"
 #include "shell/ui/report_ctrl.h"
+#include "tests/room/decay_records.h"
 #include "tests/room/room_gui_support.h"
 #include "tests/room/room_test_support.h"
 #include "tests/shell/frame_fixture.h"
@@ -354,6 +355,66 @@ TEST_F(RevWindow, AfterNoDecayToEvaluateTheReadOutsReadNoLevel) {
             ExpectNoCurve(d.graph, "rev_no_decay_t60");
         });
     }
+}
+
+// A decay over a floor 30 dB down holds EDT (20 dB with the margin) and T10
+// (25 dB), not T20 (35 dB) or T30 (45 dB). The view's Analysis > ISO 3382
+// table for 1/1 octave bands, Analysis > Acoustical energy decay, its T60
+// and Log, and the window's own table command each say once, before their
+// window opens, that the decay is too short for some decay times, never
+// that there is none; the octave and third-octave tables read " - " for T20
+// and T30 (their r too) in every band and keep the values of EDT and (in
+// octaves) T10.
+TEST_F(RevWindow, ADecayOverAHighFloorIsSaidToBeTooShortNotMissing) {
+    const roomtest::ShortRecord r{"T60 1.2 s over a floor 30 dB down", roomtest::DecayingNoise(1.2, 131072, -30, 7),
+                                  roomtest::RecordKind::kValues};
+    ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), r));
+    // T10 (and its r), held with 5 dB to spare, is asserted in the octave bands only.
+    const auto table = [&](wxEvtHandler& from, int command, const std::string& where) {
+        SCOPED_TRACE(where);
+        std::vector<std::string> said;
+        bool opened = false;
+        testgui::OnNextModal([&](wxDialog& g) {
+            said = roomtest::SaidTexts();
+            auto* report = dynamic_cast<CDlgGridReport*>(&g);
+            opened = report != nullptr;
+            if (report) {
+                const wxGrid& grid = *report->Grid();
+                ASSERT_GE(grid.GetNumberRows(), 12);
+                ASSERT_EQ(grid.GetCellValue(5, 0), wxS("T10 (s)"));
+                for (int row = 1; row <= 7; ++row)
+                    for (int c = 1; c < grid.GetNumberCols(); ++c) {
+                        const std::string cell = grid.GetCellValue(row, c).utf8_string();
+                        if ((row == 5 || row == 6) && command != sorv_id::kOctTable) continue;
+                        EXPECT_EQ(cell == " - ", row <= 4) << grid.GetCellValue(row, 0) << " "
+                                                           << grid.GetCellValue(0, c) << ": " << cell;
+                    }
+            }
+            g.EndModal(wxID_OK);
+        });
+        testgui::RecordedBoxes().clear();
+        wxCommandEvent e(wxEVT_MENU, CommandId(command));
+        from.ProcessEvent(e);
+        EXPECT_TRUE(opened) << "the table did not open";
+        EXPECT_EQ(said, roomtest::kSaidShortDecay) << "before the table opened";
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
+    };
+    table(*frame->GetEventHandler(), sorv_id::kOctTable, "the view's octave table");
+    table(*frame->GetEventHandler(), sorv_id::kThirdTable, "the view's third-octave table");
+    testgui::RecordedBoxes().clear();
+    Open([&](CRevDlg& d) {
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said on opening";
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        const T60AndLog run = RunT60AndLog(d);
+        EXPECT_TRUE(run.saidByT60.empty());
+        EXPECT_EQ(run.saidBefore, roomtest::kSaidShortDecay) << "before the log opened";
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
+        ASSERT_EQ(run.column.size(), 13u);
+        for (std::size_t row = 1; row <= 4; ++row) EXPECT_EQ(run.column[row], " - ") << "row " << row;
+        EXPECT_NE(run.column[7], " - ") << "EDT";
+        table(*d.GetEventHandler(), sorv_id::kOctTable, "the window's octave table");
+    });
+    EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "nothing said on closing";
 }
 
 // A cursor and a marker in the leading zeros of a response that decays

@@ -68,6 +68,12 @@ inline void WriteDecayingPir(const std::filesystem::path& file, int rate, int co
 inline const std::vector<std::string> kSaidNoDecay = {
     "Error: No decay to evaluate in the impulse response!\nValues that could not be evaluated read \" - \"."};
 
+// What they say of a response that decays over too short a range, above
+// its noise or before its end, for some decay times.
+inline const std::vector<std::string> kSaidShortDecay = {
+    "Error: The decay above the record's noise or before its end is too short for some decay times!\n"
+    "Each needs its range and 10 dB more (EDT 20 dB, T20 35 dB, T30 45 dB); those read \" - \"."};
+
 // What the windows with decay values say, once, of a record of that kind.
 inline std::vector<std::string> SaidOf(RecordKind kind) {
     if (kind == RecordKind::kNoDecay || kind == RecordKind::kFloorOnly) return kSaidNoDecay;

@@ -21,6 +21,24 @@
 
 namespace {
 
+// After a window went: no window holds the mouse, and a drag in a window of
+// a frame of its own takes and gives back the mouse (a window left in the
+// toolkit's capture stack would get it back, or be read after it is gone).
+void ExpectNextDragClean() {
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    auto* next = new wxFrame(nullptr, wxID_ANY, wxS("next"), wxPoint(400, 40), wxSize(200, 150));
+    auto* canvas = new wxWindow(next, wxID_ANY);
+    plat::PrepareMouseCapture(*canvas, [] {});
+    next->Show();
+    ASSERT_TRUE(testgui::PumpUntil([&] { return canvas->IsShownOnScreen(); }));
+    plat::TakeMouseCapture(*canvas);
+    EXPECT_EQ(wxWindow::GetCapture(), canvas);
+    plat::ReleaseMouseCapture(*canvas);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    next->Destroy();
+    testgui::Pump(50);
+}
+
 enum class End { kDestroyed, kDeleted, kWithItsFrame, kTwoLevelsDownWithItsFrame };
 
 struct GoneCase {
@@ -73,16 +91,7 @@ TEST_P(MouseCaptureGone, LeavesNoWindowHoldingTheMouse) {
         frame->Destroy();
         testgui::Pump(50);
     } else {
-        auto* next = new wxFrame(nullptr, wxID_ANY, wxS("next"), wxPoint(40, 40), wxSize(200, 150));
-        plat::PrepareMouseCapture(*next, [] {});
-        next->Show();
-        ASSERT_TRUE(testgui::PumpUntil([&] { return next->IsShownOnScreen(); }));
-        plat::TakeMouseCapture(*next);
-        EXPECT_EQ(wxWindow::GetCapture(), next);
-        plat::ReleaseMouseCapture(*next);
-        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-        next->Destroy();
-        testgui::Pump(50);
+        ExpectNextDragClean();
     }
     EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
 }
@@ -101,24 +110,6 @@ wxHeaderCtrlSimple* AddHeader(wxWindow& parent) {
     header->AppendColumn(wxHeaderColumnSimple(wxS("Name"), 120));
     header->AppendColumn(wxHeaderColumnSimple(wxS("Size"), 80));
     return header;
-}
-
-// After a window went: no window holds the mouse, and a drag in a window of
-// a frame of its own takes and gives back the mouse (a window left in the
-// toolkit's capture stack would get it back, or be read after it is gone).
-void ExpectNextDragClean() {
-    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-    auto* next = new wxFrame(nullptr, wxID_ANY, wxS("next"), wxPoint(400, 40), wxSize(200, 150));
-    auto* canvas = new wxWindow(next, wxID_ANY);
-    plat::PrepareMouseCapture(*canvas, [] {});
-    next->Show();
-    ASSERT_TRUE(testgui::PumpUntil([&] { return canvas->IsShownOnScreen(); }));
-    plat::TakeMouseCapture(*canvas);
-    EXPECT_EQ(wxWindow::GetCapture(), canvas);
-    plat::ReleaseMouseCapture(*canvas);
-    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-    next->Destroy();
-    testgui::Pump(50);
 }
 
 enum class DialogEnd {

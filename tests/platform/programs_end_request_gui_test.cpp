@@ -412,6 +412,22 @@ void WriteHall(const fs::path& root) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Expects no toolkit assertion and no sanitizer report in what the program
+// wrote on its standard error (the file `errors`).
+void ExpectNoReport(const fs::path& errors) {
+    std::ifstream in(errors);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed|AddressSanitizer|runtime error:"))) << log;
+}
+
+// A case's name: the program, then the letters and digits of the state.
+std::string StateName(const char* program, const char* state) {
+    std::string name = std::string(program) + "_";
+    for (char ch : std::string(state))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    return name;
+}
+
 class ProgramsDragHeld : public ::testing::TestWithParam<DragCase> {};
 
 // The button held through xdotool is let go however the case ends.
@@ -448,16 +464,12 @@ TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
         status = testprog::SignalAndWait(pid, c.end, kEndMs);
     }
     ExpectEndedWithSettings(status, c.program, root);
-    std::ifstream in(errors);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed"))) << log;
+    ExpectNoReport(errors);
     fs::remove_all(root);
 }
 
 std::string DragCaseName(const ::testing::TestParamInfo<DragCase>& i) {
-    std::string name = std::string(i.param.program) + "_";
-    for (char ch : std::string(i.param.state))
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    const std::string name = StateName(i.param.program, i.param.state);
     const int end = i.param.end;
     return name + (end == 0 ? "_CtrlQ" : end == SIGTERM ? "_SIGTERM" : end == SIGINT ? "_SIGINT" : "_SIGHUP");
 }
@@ -589,17 +601,12 @@ TEST_P(ProgramsDialogClosedWhileDividerHeld, NextDragAndEndRequestEndWithExitCod
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const int status = testprog::SignalAndWait(pid, SIGTERM, kEndMs);
     ExpectEndedWithSettings(status, c.program, root);
-    std::ifstream in(errors);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed|AddressSanitizer|runtime error:"))) << log;
+    ExpectNoReport(errors);
     fs::remove_all(root);
 }
 
 std::string ClosedCaseName(const ::testing::TestParamInfo<ClosedCase>& i) {
-    std::string name = std::string(i.param.program) + "_";
-    for (char ch : std::string(i.param.state))
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-    return name;
+    return StateName(i.param.program, i.param.state);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -420,6 +420,13 @@ void ExpectNoReport(const fs::path& errors) {
     EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed|AddressSanitizer|runtime error:"))) << log;
 }
 
+// Starts the program in `root`, its standard error going to the file
+// `errors` and its print server a socket that is not there.
+pid_t StartLogged(const std::string& program, const fs::path& root, const fs::path& errors) {
+    return testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
+                                  {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+}
+
 // A case's name: the program, then the letters and digits of the state.
 std::string StateName(const char* program, const char* state) {
     std::string name = std::string(program) + "_";
@@ -442,8 +449,7 @@ TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
     fs::create_directories(root);
     WriteHall(root);
     const fs::path errors = root / "stderr.txt";
-    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
-                                             {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+    const pid_t pid = StartLogged(c.program, root, errors);
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
     bool reached = !main.empty() && Reach(pid, main, c.steps, root);
@@ -574,8 +580,7 @@ TEST_P(ProgramsDialogClosedWhileDividerHeld, NextDragAndEndRequestEndWithExitCod
     const fs::path root = NewRoot("closed-divider-held");
     fs::create_directories(root);
     const fs::path errors = root / "stderr.txt";
-    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
-                                             {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+    const pid_t pid = StartLogged(c.program, root, errors);
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
     bool reached = !main.empty() && Reach(pid, main, c.steps, root);

@@ -3,23 +3,60 @@
 #include <utility>
 
 #include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/window.h>
 
 namespace plat {
 
 namespace {
 
-// The destroy event reaches a window's own handlers before its toolkit
-// destructor runs (from Destroy, or first thing in that destructor when the
-// window goes with its parent), and it travels on to the parents' handlers:
-// whichever window it names is released if it still holds the mouse.
-void ReleaseOnDestroy(wxWindowDestroyEvent& event) {
-    event.Skip();
-    wxWindow* window = event.GetWindow();
-    if (window && window->HasCapture()) window->ReleaseMouse();
+// Most holders released in one go: bounded should a holder capture again
+// from a handler the release runs.
+constexpr int kMostHolders = 64;
+
+// Whether `window` is `outer` or lies inside it.
+bool Inside(const wxWindow* window, const wxWindow* outer) {
+    for (; window; window = window->GetParent())
+        if (window == outer) return true;
+    return false;
 }
 
+// Every window's destroy event, seen once before any handler of its own:
+// the toolkit sends it first thing when a window goes (from Destroy, from
+// the deferred deletion of a top-level window, from its destructor when it
+// is deleted or goes with its parent), before its children go and before
+// the toolkit's window destructor checks its capture stack. A window that
+// goes takes its whole inside with it, so every capture held there is
+// released at the outermost window's event, while its inside is still
+// whole: ours, and the toolkit's own taken past our calls (a list header
+// whose column divider is held). Released quietly: the holders go too, and
+// their drags with them. The capture returns to a holder below, outside the
+// window, as it would at a button-up.
+class ReleaseInsideGoingWindow : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_DESTROY)
+            if (const wxWindow* going = static_cast<wxWindowDestroyEvent&>(event).GetWindow())
+                for (int i = 0; i < kMostHolders; ++i) {
+                    wxWindow* holder = wxWindow::GetCapture();
+                    if (!holder || !Inside(holder, going)) break;
+                    holder->ReleaseMouse();
+                }
+        return Event_Skip;
+    }
+};
+
 }  // namespace
+
+void InstallCaptureRelease() {
+    // Stays for the rest of the process: a window may go as late as the
+    // toolkit's own clean-up.
+    static const bool installed = [] {
+        wxEvtHandler::AddFilter(new ReleaseInsideGoingWindow);
+        return true;
+    }();
+    (void)installed;
+}
 
 void PrepareMouseCapture(wxWindow& window, std::function<void()> lost) {
     window.Bind(wxEVT_MOUSE_CAPTURE_LOST, [lost = std::move(lost)](wxMouseCaptureLostEvent&) {
@@ -28,11 +65,7 @@ void PrepareMouseCapture(wxWindow& window, std::function<void()> lost) {
 }
 
 void TakeMouseCapture(wxWindow& window) {
-    if (window.HasCapture()) return;
-    // Bound once however many drags the window sees.
-    window.Unbind(wxEVT_DESTROY, &ReleaseOnDestroy);
-    window.Bind(wxEVT_DESTROY, &ReleaseOnDestroy);
-    window.CaptureMouse();
+    if (!window.HasCapture()) window.CaptureMouse();
 }
 
 void ReleaseMouseCapture(wxWindow& window) {
@@ -41,9 +74,7 @@ void ReleaseMouseCapture(wxWindow& window) {
 
 void ReleaseEveryMouseCapture() {
     // Only the top of the stack is reachable: each release hands the capture
-    // back to the window below, released in turn. Bounded should a holder
-    // capture again from its capture-lost handler.
-    constexpr int kMostHolders = 64;
+    // back to the window below, released in turn.
     for (int i = 0; i < kMostHolders; ++i) {
         wxWindow* holder = wxWindow::GetCapture();
         if (!holder) return;

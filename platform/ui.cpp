@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "platform/messages.h"
+#include "platform/mouse_capture.h"
 
 namespace plat {
 
@@ -44,6 +45,7 @@ void InstallToolkitServices() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     SetMessageBoxService(ToolkitBox);
     InstallPostedMessageDelivery();
+    InstallCaptureRelease();
 }
 
 bool OpenHelp(const std::string& program, wxWindow* parent) {

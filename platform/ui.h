@@ -13,8 +13,10 @@ class wxWindow;
 
 namespace plat {
 
-// Installs the toolkit's message box, posted-message delivery and the PNG
-// image handler (graph copies reach the clipboard as PNG). Every
+// Installs the toolkit's message box, posted-message delivery, the PNG
+// image handler (graph copies reach the clipboard as PNG) and the release
+// of every mouse capture held inside a window that goes
+// (InstallCaptureRelease, platform/mouse_capture.h). Every
 // program calls it at start-up (and the GUI test harness); calling it again
 // does nothing.
 void InstallToolkitServices();

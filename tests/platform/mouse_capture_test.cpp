@@ -1,14 +1,19 @@
 // A window that holds the mouse for a drag and is destroyed before the
 // button comes up gives the mouse back first: no assertion of the toolkit,
 // and its capture stack is empty afterwards (another window's capture and
-// release leave no window holding the mouse). And an end request's release
+// release leave no window holding the mouse). The same for a capture the
+// toolkit's own list header takes by itself, however its dialog goes; a
+// capture outside the window that goes stays. And an end request's release
 // of every capture, the toolkit's own taken past our calls included.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/headerctrl.h>
 #include <wx/panel.h>
 
 #include "platform/mouse_capture.h"
@@ -16,12 +21,32 @@
 
 namespace {
 
+// After a window went: no window holds the mouse, and a drag in a window of
+// a frame of its own takes and gives back the mouse (a window left in the
+// toolkit's capture stack would get it back, or be read after it is gone).
+void ExpectNextDragClean() {
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    auto* next = new wxFrame(nullptr, wxID_ANY, wxS("next"), wxPoint(400, 40), wxSize(200, 150));
+    auto* canvas = new wxWindow(next, wxID_ANY);
+    plat::PrepareMouseCapture(*canvas, [] {});
+    next->Show();
+    ASSERT_TRUE(testgui::PumpUntil([&] { return canvas->IsShownOnScreen(); }));
+    plat::TakeMouseCapture(*canvas);
+    EXPECT_EQ(wxWindow::GetCapture(), canvas);
+    plat::ReleaseMouseCapture(*canvas);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    next->Destroy();
+    testgui::Pump(50);
+}
+
 enum class End { kDestroyed, kDeleted, kWithItsFrame, kTwoLevelsDownWithItsFrame };
 
 struct GoneCase {
     const char* name;
     End end;
 };
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseCaptureGone : public ::testing::TestWithParam<GoneCase> {};
 
@@ -66,16 +91,7 @@ TEST_P(MouseCaptureGone, LeavesNoWindowHoldingTheMouse) {
         frame->Destroy();
         testgui::Pump(50);
     } else {
-        auto* next = new wxFrame(nullptr, wxID_ANY, wxS("next"), wxPoint(40, 40), wxSize(200, 150));
-        plat::PrepareMouseCapture(*next, [] {});
-        next->Show();
-        ASSERT_TRUE(testgui::PumpUntil([&] { return next->IsShownOnScreen(); }));
-        plat::TakeMouseCapture(*next);
-        EXPECT_EQ(wxWindow::GetCapture(), next);
-        plat::ReleaseMouseCapture(*next);
-        EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-        next->Destroy();
-        testgui::Pump(50);
+        ExpectNextDragClean();
     }
     EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
 }
@@ -85,6 +101,126 @@ INSTANTIATE_TEST_SUITE_P(Ends, MouseCaptureGone,
                                            GoneCase{"WithItsFrame", End::kWithItsFrame},
                                            GoneCase{"TwoLevelsDownWithItsFrame", End::kTwoLevelsDownWithItsFrame}),
                          [](const ::testing::TestParamInfo<GoneCase>& i) { return std::string(i.param.name); });
+
+// A column header as the programs' report lists have one: the toolkit's
+// generic header control, which captures the mouse by itself while a column
+// divider is held.
+wxHeaderCtrlSimple* AddHeader(wxWindow& parent) {
+    auto* header = new wxHeaderCtrlSimple(&parent, wxID_ANY, wxPoint(10, 10), wxSize(260, 30));
+    header->AppendColumn(wxHeaderColumnSimple(wxS("Name"), 120));
+    header->AppendColumn(wxHeaderColumnSimple(wxS("Size"), 80));
+    return header;
+}
+
+enum class DialogEnd {
+    kCloseRequestOnTheStack,   // the window manager's close request, then the caller's scope ends
+    kEndModalThenDelete,       // the dialog's own code ends it, its caller deletes it at once
+    kCloseRequestModeless,     // a modeless frame closed by the close request
+    kWithItsPanel,             // the panel holding the header destroyed under it
+};
+
+struct DialogCase {
+    const char* name;
+    DialogEnd end;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseCaptureHeaderGone : public ::testing::TestWithParam<DialogCase> {};
+
+// The header captures the mouse, as when its divider is pressed,
+// and the window around it goes with the capture still held.
+TEST_P(MouseCaptureHeaderGone, LeavesNoWindowHoldingTheMouse) {
+    const DialogCase& c = GetParam();
+    testgui::NotedAssertions noted;
+    bool held = false;
+    const auto hold = [&held](wxWindow* header) {
+        header->CaptureMouse();
+        held = wxWindow::GetCapture() == header;
+    };
+    switch (c.end) {
+        case DialogEnd::kCloseRequestOnTheStack: {
+            wxDialog dialog(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
+            wxWindow* header = AddHeader(dialog);
+            testgui::OnNextModal([&](wxDialog& d) {
+                hold(header);
+                d.Close();  // what the toolkit does with the close request
+            });
+            EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+            break;
+        }
+        case DialogEnd::kEndModalThenDelete: {
+            auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
+            wxWindow* header = AddHeader(*dialog);
+            testgui::OnNextModal([&](wxDialog& d) {
+                hold(header);
+                d.EndModal(wxID_OK);
+            });
+            EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+            delete dialog;
+            break;
+        }
+        case DialogEnd::kCloseRequestModeless:
+        case DialogEnd::kWithItsPanel: {
+            auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
+            auto* panel = new wxPanel(frame);
+            wxWindow* header = AddHeader(*panel);
+            frame->Show();
+            ASSERT_TRUE(testgui::PumpUntil([&] { return header->IsShownOnScreen(); }));
+            testgui::Pump(50);
+            hold(header);
+            if (c.end == DialogEnd::kCloseRequestModeless) {
+                frame->Close();
+            } else {
+                panel->Destroy();
+                testgui::Pump(50);
+                EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+                frame->Destroy();
+            }
+            break;
+        }
+    }
+    testgui::Pump(100);
+    EXPECT_TRUE(held) << "the header did not take the mouse";
+    ExpectNextDragClean();
+    EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MouseCaptureHeaderGone,
+                         ::testing::Values(DialogCase{"CloseRequestOnTheStack", DialogEnd::kCloseRequestOnTheStack},
+                                           DialogCase{"EndModalThenDelete", DialogEnd::kEndModalThenDelete},
+                                           DialogCase{"CloseRequestModeless", DialogEnd::kCloseRequestModeless},
+                                           DialogCase{"WithItsPanel", DialogEnd::kWithItsPanel}),
+                         [](const ::testing::TestParamInfo<DialogCase>& i) { return std::string(i.param.name); });
+
+// A window that goes while a window outside it holds the mouse leaves that
+// drag alone: the holder keeps the mouse and gets no capture-lost event.
+TEST(MouseCaptureGoneElsewhere, LeavesTheHolderOutsideItsDrag) {
+    testgui::NotedAssertions noted;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("capture"), wxPoint(40, 40), wxSize(300, 200));
+    auto* canvas = new wxWindow(frame, wxID_ANY, wxPoint(10, 10), wxSize(120, 80));
+    auto* sibling = new wxWindow(frame, wxID_ANY, wxPoint(150, 10), wxSize(120, 80));
+    auto* tool = new wxFrame(frame, wxID_ANY, wxS("tool"), wxPoint(400, 40), wxSize(200, 150));
+    int lost = 0;
+    plat::PrepareMouseCapture(*canvas, [&lost] { ++lost; });
+    frame->Show();
+    tool->Show();
+    ASSERT_TRUE(testgui::PumpUntil([&] { return canvas->IsShownOnScreen() && tool->IsShownOnScreen(); }));
+    testgui::Pump(50);
+
+    plat::TakeMouseCapture(*canvas);
+    ASSERT_EQ(wxWindow::GetCapture(), canvas);
+    sibling->Destroy();
+    tool->Destroy();
+    testgui::Pump(100);
+    EXPECT_EQ(wxWindow::GetCapture(), canvas);
+    EXPECT_EQ(lost, 0);
+    plat::ReleaseMouseCapture(*canvas);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    frame->Destroy();
+    testgui::Pump(50);
+    EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
+}
 
 // Two windows capture the mouse straight through the toolkit, as its own
 // windows do (a list header's divider held), the second over the first: all

@@ -13,7 +13,9 @@
 // there). A long print to a file, ended the same way, is cancelled first.
 // And a drag still held, the mouse button down over a graph or an
 // arrow button, or on a list's column divider (a capture the toolkit takes by
-// itself), when File > Exit's key or a signal ends the program.
+// itself), when File > Exit's key or a signal ends the program; and a dialog
+// closed by the window manager while its divider is held, then a drag and
+// an end request.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -410,6 +412,29 @@ void WriteHall(const fs::path& root) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Expects no toolkit assertion and no sanitizer report in what the program
+// wrote on its standard error (the file `errors`).
+void ExpectNoReport(const fs::path& errors) {
+    std::ifstream in(errors);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed|AddressSanitizer|runtime error:"))) << log;
+}
+
+// Starts the program in `root`, its standard error going to the file
+// `errors` and its print server a socket that is not there.
+pid_t StartLogged(const std::string& program, const fs::path& root, const fs::path& errors) {
+    return testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
+                                  {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+}
+
+// A case's name: the program, then the letters and digits of the state.
+std::string StateName(const char* program, const char* state) {
+    std::string name = std::string(program) + "_";
+    for (char ch : std::string(state))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    return name;
+}
+
 class ProgramsDragHeld : public ::testing::TestWithParam<DragCase> {};
 
 // The button held through xdotool is let go however the case ends.
@@ -424,8 +449,7 @@ TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
     fs::create_directories(root);
     WriteHall(root);
     const fs::path errors = root / "stderr.txt";
-    const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(c.program), root,
-                                             {"CUPS_SERVER=" + (root / "no-print-server").string()}, errors);
+    const pid_t pid = StartLogged(c.program, root, errors);
     ASSERT_GT(pid, 0);
     const std::string main = StartAndFindMain(pid, c.program);
     bool reached = !main.empty() && Reach(pid, main, c.steps, root);
@@ -446,16 +470,12 @@ TEST_P(ProgramsDragHeld, EndsWithExitCodeZeroNoAssertionAndItsSettings) {
         status = testprog::SignalAndWait(pid, c.end, kEndMs);
     }
     ExpectEndedWithSettings(status, c.program, root);
-    std::ifstream in(errors);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(std::regex_search(log, std::regex("assert \".*\" failed"))) << log;
+    ExpectNoReport(errors);
     fs::remove_all(root);
 }
 
 std::string DragCaseName(const ::testing::TestParamInfo<DragCase>& i) {
-    std::string name = std::string(i.param.program) + "_";
-    for (char ch : std::string(i.param.state))
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    const std::string name = StateName(i.param.program, i.param.state);
     const int end = i.param.end;
     return name + (end == 0 ? "_CtrlQ" : end == SIGTERM ? "_SIGTERM" : end == SIGINT ? "_SIGINT" : "_SIGHUP");
 }
@@ -512,6 +532,101 @@ INSTANTIATE_TEST_SUITE_P(
                   {"^Smoothed frequency response", {"ctrl+m"}, "^FR Overlay Manager$"}},
                  "^FR Overlay Manager$", 232, 20, SIGINT}),
     DragCaseName);
+
+// Sends the window the close request a window manager sends when the user
+// closes it (its title bar's close button, Alt+F4): a WM_PROTOCOLS client
+// message naming WM_DELETE_WINDOW. False when the display could not be opened.
+bool SendCloseRequest(const std::string& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window w = std::stoul(window);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display, w, False, NoEventMask, &e) != 0;
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
+}
+
+// A dialog closed by the window manager while the divider between two
+// columns of its list header is held with the real pointer (pressed, moved a
+// little, kept down: the toolkit's header holds the mouse by itself). The
+// button then comes up, a drag goes over a graph still on screen (pressed,
+// moved, let go) and an end request (SIGTERM) comes: the program ends with
+// exit code 0, its settings written, and no toolkit assertion or sanitizer
+// report on its standard error.
+struct ClosedCase {
+    const char* program;
+    const char* state;
+    std::vector<Step> steps;  // up to the dialog
+    std::string dialog;
+    int x = 0, y = 0;            // the divider, in the dialog (its default size)
+    std::string graphWindow;     // the window of the graph dragged afterwards (kMain: the main window)
+    int graphX = 0, graphY = 0;  // in that window
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.program << ", " << c.state; }
+
+class ProgramsDialogClosedWhileDividerHeld : public ::testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ProgramsDialogClosedWhileDividerHeld, NextDragAndEndRequestEndWithExitCodeZeroNoReport) {
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
+    const ClosedCase& c = GetParam();
+    const fs::path root = NewRoot("closed-divider-held");
+    fs::create_directories(root);
+    const fs::path errors = root / "stderr.txt";
+    const pid_t pid = StartLogged(c.program, root, errors);
+    ASSERT_GT(pid, 0);
+    const std::string main = StartAndFindMain(pid, c.program);
+    bool reached = !main.empty() && Reach(pid, main, c.steps, root);
+    const std::string dialog = reached ? testprog::FindWindow(pid, c.dialog, 30000) : std::string();
+    {
+        ButtonHeld held;
+        reached = reached && !dialog.empty() && testprog::PressAndDragAt(dialog, c.x, c.y);
+        EXPECT_TRUE(reached) << c.state << " was not reached";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        reached = reached && SendCloseRequest(dialog);
+        bool gone = false;
+        for (int look = 0; reached && look < 100 && !(gone = testprog::FindWindow(pid, c.dialog, 0).empty()); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(gone) << "the dialog did not close on the close request";
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string graph = c.graphWindow.empty() ? main : testprog::FindWindow(pid, c.graphWindow, 10000);
+    EXPECT_FALSE(graph.empty()) << "no window " << c.graphWindow;
+    if (!graph.empty()) {
+        ButtonHeld held;
+        EXPECT_TRUE(testprog::PressAndDragAt(graph, c.graphX, c.graphY));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int status = testprog::SignalAndWait(pid, SIGTERM, kEndMs);
+    ExpectEndedWithSettings(status, c.program, root);
+    ExpectNoReport(errors);
+    fs::remove_all(root);
+}
+
+std::string ClosedCaseName(const ::testing::TestParamInfo<ClosedCase>& i) {
+    return StateName(i.param.program, i.param.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ProgramsDialogClosedWhileDividerHeld,
+    ::testing::Values(
+        // Overlay > Manage overlays by its key; then the response graph.
+        ClosedCase{"Korvo", "the overlay manager", {{kMain, {"ctrl+m"}, "^Overlay manager$"}}, "^Overlay manager$",
+                   232, 20, kMain, 350, 350},
+        // Tools > Directivity Patterns, its File > Create directivity pattern
+        // file; then the polar graph of the directivity window, still open.
+        ClosedCase{"Sorv", "the directivity data definition",
+                   {{kMain, {"alt+t", "d"}, "^Directivity pattern"},
+                    {"^Directivity pattern", {"click:20,10", "c"}, "^Directivity data definition$"}},
+                   "^Directivity data definition$", 69, 61, "^Directivity pattern", 260, 200}),
+    ClosedCaseName);
 
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into
 // the printer list, Home: its first and only printer) with 999 copies (the Copies field by its

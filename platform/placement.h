@@ -1,8 +1,9 @@
-// Where a main window saved at its last close may open again: a decision on
+// Where a window saved at its last close opens again: a decision on
 // rectangles alone, without a window or a display connection.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -11,6 +12,7 @@ namespace plat {
 // left and top edges and, one past its last pixel, its right and bottom.
 struct ScreenRect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const ScreenRect&) const = default;
 };
 
 // The part of a window that must lie on one display for the user to grab
@@ -31,5 +33,19 @@ inline constexpr int kMaxSavedFrameSize = 32767;
 // left out). Corners of any value are taken (the sizes are computed without
 // overflow); no display: false.
 bool FramePlacementUsable(const ScreenRect& frame, const std::vector<ScreenRect>& displays);
+
+// Where a window saved at `saved` opens among `displays` (their work areas),
+// main windows and dialogs alike: as saved when every pixel of it lies on the
+// displays, across several too; otherwise on the display holding the most
+// of it (the first display when none holds any), no wider and no higher
+// than that display's work area and moved the least that brings it wholly
+// inside. A rectangle of no size, or no display: as saved. Corners of any
+// value are taken.
+ScreenRect PlaceOnDisplays(const ScreenRect& saved, const std::vector<ScreenRect>& displays);
+
+// The rectangle a main window saved at `saved` opens at: nothing when
+// FramePlacementUsable says no (the window keeps the place and size it was
+// made with), else PlaceOnDisplays.
+std::optional<ScreenRect> RestoredFrameRect(const ScreenRect& saved, const std::vector<ScreenRect>& displays);
 
 }  // namespace plat

@@ -28,20 +28,22 @@ namespace plat {
 void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section) {
     std::int32_t r[4];
     if (profile.GetBinary(section, "MainFrmPos", r, sizeof r)) {
-        const ScreenRect saved{r[0], r[1], r[2], r[3]};
-        // Only where the user can grab and use it on a display there now;
-        // else the frame stays where and as large as it was made (the first start's).
-        std::vector<ScreenRect> displays;
-        for (const wxRect& d : DisplayAreas()) displays.push_back({d.x, d.y, d.GetRight() + 1, d.GetBottom() + 1});
-        if (FramePlacementUsable(saved, displays))
-            frame.SetSize(wxRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top));
+        // Only where the user can grab and use it on a display there now, and
+        // no larger than that display unless it lay wholly on the displays;
+        // else the frame stays where and as large as it was made (the first
+        // start's). Sized here, before it is shown: no larger window is ever made.
+        if (const auto r2 = RestoredFrameRect({r[0], r[1], r[2], r[3]}, DisplayAreas()))
+            frame.SetSize(wxRect(r2->left, r2->top, r2->right - r2->left, r2->bottom - r2->top));
     }
     if (profile.GetInt(section, "MainFrmMax", 0) != 0) frame.Maximize(true);
 }
 
-std::vector<wxRect> DisplayAreas() {
-    std::vector<wxRect> out;
-    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) out.push_back(wxDisplay(i).GetClientArea());
+std::vector<ScreenRect> DisplayAreas() {
+    std::vector<ScreenRect> out;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxRect d = wxDisplay(i).GetClientArea();
+        out.push_back({d.x, d.y, d.x + d.width, d.y + d.height});
+    }
     return out;
 }
 

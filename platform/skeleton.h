@@ -11,6 +11,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "platform/placement.h"
+
 namespace plat {
 
 class Profile;
@@ -18,14 +20,17 @@ class Profile;
 // Reads "MainFrmPos" (a 16-byte rectangle: left, top, right, bottom) and
 // "MainFrmMax" from the section and applies them. The rectangle is restored
 // only where the user can grab and use the window (FramePlacementUsable over
-// the displays' work areas); otherwise, and for a value of another size, the
+// the displays' work areas), and then as PlaceOnDisplays puts it: as saved
+// when it lies wholly on the displays, else no larger than the display it
+// opens on and inside it. Otherwise, and for a value of another size, the
 // frame keeps the place and size it was made with, as at the first start.
+// Called before the frame is first shown.
 void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::string& section);
 // Writes the frame's normal-position rectangle and its maximised state.
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section);
 // The work areas of the connected displays (each display less the desktop's
-// panels), one for each.
-std::vector<wxRect> DisplayAreas();
+// panels), one for each, the first display first.
+std::vector<ScreenRect> DisplayAreas();
 
 // Catches SIGTERM, SIGINT and SIGHUP (the end of a desktop session, Ctrl+C in
 // the terminal, a closed terminal) for the rest of the process: a request

@@ -1,7 +1,9 @@
 #include "shell/ui/resizing_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -9,6 +11,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "platform/placement.h"
 #include "platform/profile.h"
 #include "platform/skeleton.h"
 
@@ -77,27 +80,6 @@ std::optional<WindowPlacement> WindowPlacement::Decode(const std::uint8_t* data,
     const long long height = static_cast<long long>(p.bottom) - p.top;
     if (width <= 0 || height <= 0 || width > 1000000 || height > 1000000) return std::nullopt;
     return p;
-}
-
-wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays) {
-    if (displays.empty()) return r;
-    const wxRect* best = &displays.front();
-    long long bestArea = -1;
-    for (const wxRect& d : displays) {
-        const wxRect i = d.Intersect(r);
-        const long long area = i.IsEmpty() ? 0 : static_cast<long long>(i.width) * i.height;
-        if (area > bestArea) {
-            bestArea = area;
-            best = &d;
-        }
-    }
-    const wxRect& d = *best;
-    wxRect out = r;
-    out.width = std::min(out.width, d.width);
-    out.height = std::min(out.height, d.height);
-    out.x = std::clamp(out.x, d.x, d.x + d.width - out.width);
-    out.y = std::clamp(out.y, d.y, d.y + d.height - out.height);
-    return out;
 }
 
 // ---- Escape ----
@@ -193,14 +175,7 @@ void LiftLabelsAboveControls(wxWindow& parent) {
 bool CResizingDialog::OnInitDialog() {
     LiftLabelsAboveControls(*this);
     ApplyMinTrackSize();
-    if (remember_) {
-        const std::string section = GetProfileSection();
-        LoadWindowPlacement(section);
-        const plat::Profile& profile = plat::AppProfile();
-        const int cx = profile.GetInt(section, "CX", 0);
-        const int cy = profile.GetInt(section, "CY", 0);
-        if (cx > 0 && cy > 0 && !IsMaximized()) SetSize(wxSize(cx, cy));
-    }
+    if (remember_) LoadWindowPlacement(GetProfileSection());
     return false;
 }
 
@@ -209,14 +184,34 @@ void CResizingDialog::OnInitEvent(wxInitDialogEvent&) {
 }
 
 void CResizingDialog::LoadWindowPlacement(const std::string& section) {
-    const auto data = plat::AppProfile().GetBinaryAny(section, "WindowPlacement");
-    if (!data) return;
-    const auto p = WindowPlacement::Decode(data->data(), data->size());
-    if (!p) return;
-    const wxRect r = ClampToDisplays(p->Normal(), plat::DisplayAreas());
+    const plat::Profile& profile = plat::AppProfile();
+    std::optional<WindowPlacement> p;
+    if (const auto data = profile.GetBinaryAny(section, "WindowPlacement"))
+        p = WindowPlacement::Decode(data->data(), data->size());
+    const bool maximized = p && p->showCmd == static_cast<std::uint32_t>(WindowPlacement::kShowMaximized);
+    // The outer size kept beside the placement wins over the placement's,
+    // except for a window that opens maximised. No size the display server
+    // could show is larger than the bound of a saved main window's.
+    const int cx = std::min(profile.GetInt(section, "CX", 0), plat::kMaxSavedFrameSize);
+    const int cy = std::min(profile.GetInt(section, "CY", 0), plat::kMaxSavedFrameSize);
+    const bool sized = cx > 0 && cy > 0 && !maximized;
+    if (!p && !sized) return;
+    const wxRect saved(p ? p->Normal().GetPosition() : GetPosition(), sized ? wxSize(cx, cy) : p->Normal().GetSize());
+    // Position and size together go through the rule every window opens by,
+    // before the window is shown.
+    const long long right = std::min<long long>(static_cast<long long>(saved.x) + saved.width, INT32_MAX);
+    const long long bottom = std::min<long long>(static_cast<long long>(saved.y) + saved.height, INT32_MAX);
+    const plat::ScreenRect placed = plat::PlaceOnDisplays(
+        {saved.x, saved.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)}, plat::DisplayAreas());
+    const wxRect r(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
+    if (!p) {
+        // A size alone: the window opens where the toolkit puts a dialog.
+        SetSize(r.GetSize());
+        return;
+    }
     SetSize(r);
     normalRect_ = r;
-    if (p->showCmd == static_cast<std::uint32_t>(WindowPlacement::kShowMaximized)) Maximize(true);
+    if (maximized) Maximize(true);
 }
 
 void CResizingDialog::SaveWindowPlacement(const std::string& section) {

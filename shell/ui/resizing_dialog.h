@@ -46,10 +46,6 @@ struct WindowPlacement {
     wxRect Normal() const { return wxRect(left, top, right - left, bottom - top); }
 };
 
-// Moves (and, when it is larger, shrinks) a window rectangle so that it lies on
-// one of the displays: the one it overlaps most, else the first.
-wxRect ClampToDisplays(const wxRect& r, const std::vector<wxRect>& displays);
-
 // Escape in a dialog without a button for it gives the dialog the command of
 // its Cancel button (its escape id) all the same, as the toolkit does when that
 // button exists: the dialog's own Cancel handler runs, else the toolkit's,
@@ -81,6 +77,11 @@ public:
     // remember flag is set. Derived dialogs call it first.
     virtual bool OnInitDialog();
     void SaveWindowPlacement(const std::string& section);
+    // Restores the section's "WindowPlacement" with its size taken from "CX"
+    // and "CY" where they are kept, as plat::PlaceOnDisplays puts the
+    // rectangle on the displays there now: as saved when it lies wholly on
+    // them, else no larger than the display it opens on and inside it. Sizes
+    // alone keep the place the toolkit gives the dialog.
     void LoadWindowPlacement(const std::string& section);
 
     // The minimum tracking size: the creation size unless a dialog fixes its own.

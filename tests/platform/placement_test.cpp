@@ -1,13 +1,23 @@
-// Whether a saved main window rectangle is restored: a table of places a
-// window is left in, on one display and on two.
+// Whether a saved main window rectangle is restored, and where a saved
+// window (a main window or a dialog) opens: tables of places a window is
+// left in, on one display and on two.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/placement.h"
+
+namespace plat {
+// How a failed check shows a rectangle.
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
+    return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+}  // namespace plat
 
 namespace {
 
@@ -68,6 +78,95 @@ TEST(FramePlacement, RestoredOnlyWhereItsTopStripCanBeGrabbed) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::FramePlacementUsable(c.frame, c.displays), c.usable) << c.what;
+}
+
+// Two displays side by side, 1600x1024 and 1280x1024: a 2880x1024 window
+// lies wholly on them.
+const ScreenRect kMainTall{0, 0, 1600, 1024};
+const ScreenRect kRight{1600, 0, 2880, 1024};
+
+// Whatever the rule, the window it gives lies wholly on one of the displays
+// or is the window as saved; this is checked besides each case's own answer.
+bool OnOneDisplay(const ScreenRect& r, const std::vector<ScreenRect>& displays) {
+    for (const ScreenRect& d : displays)
+        if (r.left >= d.left && r.top >= d.top && r.right <= d.right && r.bottom <= d.bottom) return true;
+    return false;
+}
+
+TEST(WindowPlacement, WhollyOnTheDisplaysAsSavedElseNoLargerThanTheDisplayAndOnIt) {
+    const std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const ScreenRect kAbove{0, -1000, 1600, 0};  // a display above the main one
+    const ScreenRect kMirror{0, 0, 1600, 1000};  // the main display shown twice
+    struct Case {
+        std::string what;
+        ScreenRect saved;
+        std::vector<ScreenRect> displays;
+        ScreenRect opens;
+    };
+    const Case cases[] = {
+        {"wholly on one display", Window(100, 100), {kMain}, Window(100, 100)},
+        {"filling the display exactly", {0, 0, 1600, 1000}, {kMain}, {0, 0, 1600, 1000}},
+        {"across two displays side by side", {0, 0, 2880, 1024}, {kMainTall, kRight}, {0, 0, 2880, 1024}},
+        {"across two, the lower display's corner off", {0, 0, 2880, 1024}, {kMainTall, {1600, 0, 2880, 1000}},
+         {0, 0, 1600, 1024}},
+        {"across two, the first display's bottom 24 rows off", {0, 0, 2880, 1024}, {kMain, kRight},
+         {0, 0, 1600, 1000}},
+        {"saved across two, opened on one", {0, 0, 2880, 1024}, {kMain}, {0, 0, 1600, 1000}},
+        {"saved across two, most of it now on the left one", Window(-1100, 100, 1200, 500), {kMain, kLeft},
+         Window(-1100, 100, 1200, 500)},
+        {"saved across two, the left one since unplugged", Window(-1100, 100, 1200, 500), {kMain},
+         Window(0, 100, 1200, 500)},
+        {"across two stacked displays", {100, -500, 900, 500}, {kMain, kAbove}, {100, -500, 900, 500}},
+        {"across two displays showing the same", Window(100, 100), {kMain, kMirror}, Window(100, 100)},
+        {"as large as any window can be saved", {0, 0, 32767, 32767}, {kMain}, {0, 0, 1600, 1000}},
+        {"16000 square over two displays, most on the first", {-1280, 0, 14720, 16000}, {kMain, kLeft},
+         {0, 0, 1600, 1000}},
+        {"16000 square from the left display, most on it", {-15000, 0, 1000, 16000}, {kMain, kLeft},
+         {-1280, 0, 0, 1024}},
+        {"its bottom rows under the display", Window(300, 950), {kMain}, Window(300, 400)},
+        {"its right part off", Window(1400, 100), {kMain}, Window(800, 100)},
+        {"above and left of the display", Window(-50, -10), {kMain}, Window(0, 0)},
+        {"mostly on the second display, pulled inside it", Window(2700, 900, 600, 400),
+         {{0, 0, 1600, 1200}, {1600, 0, 2880, 1024}}, Window(2280, 624, 600, 400)},
+        {"on no display: onto the first", Window(-5000, 9000, 600, 400), {{0, 0, 1600, 1200}, kRight},
+         Window(0, 800, 600, 400)},
+        {"a dialog of 2700x900", Window(100, 50, 2700, 900), {kMain}, Window(0, 50, 1600, 900)},
+        {"under a panel along the top of the work area", Window(100, 10), {{0, 27, 1600, 1000}}, Window(100, 27)},
+        {"corners at the ends of the range", {kMax - 500, kMax - 400, kMax, kMax}, {kMain},
+         Window(1100, 600, 500, 400)},
+        {"far off to the top left", {kMin, kMin, kMin + 500, kMin + 400}, {kMain}, Window(0, 0, 500, 400)},
+        {"no display", Window(-5000, 100), {}, Window(-5000, 100)},
+        {"no size", {100, 100, 100, 100}, {kMain}, {100, 100, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect opens = plat::PlaceOnDisplays(c.saved, c.displays);
+        EXPECT_EQ(opens, c.opens) << c.what;
+        if (!c.displays.empty() && !(opens == c.saved))
+            EXPECT_TRUE(OnOneDisplay(opens, c.displays)) << c.what << ": " << opens;
+    }
+}
+
+// A main window: restored as the rule above puts it only where its top strip
+// can be grabbed; otherwise it keeps the place it was made with (nothing).
+TEST(FramePlacement, RestoredWhereUsableAndNoLargerThanItsDisplay) {
+    struct Case {
+        std::string what;
+        ScreenRect saved;
+        std::vector<ScreenRect> displays;
+        std::optional<ScreenRect> opens;
+    };
+    const Case cases[] = {
+        {"across two displays", {0, 0, 2880, 1024}, {kMainTall, kRight}, ScreenRect{0, 0, 2880, 1024}},
+        {"saved across two, opened on one", {0, 0, 2880, 1024}, {kMain}, ScreenRect{0, 0, 1600, 1000}},
+        {"32767 square", {0, 0, 32767, 32767}, {kMain}, ScreenRect{0, 0, 1600, 1000}},
+        {"16000 square from the left display", {-15000, 0, 1000, 16000}, {kMain, kLeft},
+         ScreenRect{-1280, 0, 0, 1024}},
+        {"its title and menu bar just on, along the bottom", Window(400, 950), {kMain}, Window(400, 400)},
+        {"its title bar above the screen", Window(100, -10), {kMain}, std::nullopt},
+        {"larger than the bound of a saved size", {0, 0, 32768, 600}, {kMain}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(plat::RestoredFrameRect(c.saved, c.displays), c.opens) << c.what;
 }
 
 }  // namespace

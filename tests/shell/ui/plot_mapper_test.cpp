@@ -215,16 +215,4 @@ TEST(WindowPlacementRecord, RoundTripAndRefusals) {
     EXPECT_FALSE(WindowPlacement::Decode(h.data(), h.size()));
 }
 
-TEST(WindowPlacementRecord, ClampedToAVisibleDisplay) {
-    const std::vector<wxRect> displays = {wxRect(0, 0, 1600, 1200), wxRect(1600, 0, 1280, 1024)};
-    EXPECT_EQ(ClampToDisplays(wxRect(100, 100, 600, 400), displays), wxRect(100, 100, 600, 400));
-    // Off every screen: moved onto the first.
-    EXPECT_EQ(ClampToDisplays(wxRect(-5000, 9000, 600, 400), displays), wxRect(0, 800, 600, 400));
-    // Mostly on the second display: kept there, pulled inside.
-    EXPECT_EQ(ClampToDisplays(wxRect(2700, 900, 600, 400), displays), wxRect(2280, 624, 600, 400));
-    // Larger than the display: shrunk to fit.
-    EXPECT_EQ(ClampToDisplays(wxRect(0, 0, 4000, 3000), displays), wxRect(0, 0, 1600, 1200));
-    EXPECT_EQ(ClampToDisplays(wxRect(1, 2, 3, 4), {}), wxRect(1, 2, 3, 4));
-}
-
 }  // namespace

@@ -3,9 +3,9 @@
 // bar can be grabbed on the screen opens there, no larger than the display
 // and wholly on the displays, any other opens where the first start puts it;
 // the program ends cleanly with that place written back. The same for one of
-// Korvo's resizing windows, opened with keys from its menu. The displays are
-// the screen of the display server, or the screen split into two by RandR
-// monitors (xrandr). Every place is read from the display server.
+// Korvo's resizing windows, opened with keys from its menu. The display is
+// the display server's screen, or its left half alone as a RandR monitor
+// (xrandr). Every place is read from the display server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,34 +129,29 @@ std::pair<int, int> ScreenSize() {
     return {w, h};
 }
 
-// The screen split into RandR monitors, as a desktop of several displays
-// shows it, for the life of the object: each (x, width) a monitor of the
-// screen's whole height; the first holds the screen's output. Afterwards the
-// screen is one display again.
-class Monitors {
+// The display the programs see narrowed, for the life of the object, to a
+// RandR monitor (xrandr --setmonitor) over the columns [x, x + width) of the
+// screen, its whole height, holding the screen's output: a desktop whose
+// display on the right was unplugged. (The display server has one output,
+// and the toolkit lists no monitor without one: a second display cannot be
+// made beside it.) Afterwards the screen is one display again.
+class NarrowedDisplay {
 public:
-    Monitors(const std::vector<std::pair<int, int>>& columns, int height) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const std::string name = "placement-test-" + std::to_string(i);
-            // Sizes in millimetres matter to no one here: a plausible 96 dpi.
-            const auto [x, width] = columns[i];
-            const std::string geometry = std::to_string(width) + "/" + std::to_string(width * 254 / 960) + "x" +
-                                         std::to_string(height) + "/" + std::to_string(height * 254 / 960) + "+" +
-                                         std::to_string(x) + "+0";
-            testprog::CommandOutput({"xrandr", "--setmonitor", name, geometry, i == 0 ? Output() : "none"});
-            names_.push_back(name);
-        }
+    NarrowedDisplay(int x, int width, int height) {
+        // Sizes in millimetres matter to no one here: a plausible 96 dpi.
+        const std::string geometry = std::to_string(width) + "/" + std::to_string(width * 254 / 960) + "x" +
+                                     std::to_string(height) + "/" + std::to_string(height * 254 / 960) + "+" +
+                                     std::to_string(x) + "+0";
+        testprog::CommandOutput({"xrandr", "--setmonitor", kName, geometry, Output()});
     }
-    ~Monitors() {
-        for (auto it = names_.rbegin(); it != names_.rend(); ++it)
-            testprog::CommandOutput({"xrandr", "--delmonitor", *it});
-    }
-    Monitors(const Monitors&) = delete;
-    Monitors& operator=(const Monitors&) = delete;
-    // The monitors the display server lists (xrandr), one line each.
+    ~NarrowedDisplay() { testprog::CommandOutput({"xrandr", "--delmonitor", kName}); }
+    NarrowedDisplay(const NarrowedDisplay&) = delete;
+    NarrowedDisplay& operator=(const NarrowedDisplay&) = delete;
+    // The monitors the display server lists (xrandr).
     static std::string Listed() { return testprog::CommandOutput({"xrandr", "--listmonitors"}); }
 
 private:
+    static constexpr const char* kName = "placement-test";
     // The name of the screen's connected output.
     static std::string Output() {
         std::istringstream out(testprog::CommandOutput({"xrandr", "--query"}));
@@ -167,7 +162,6 @@ private:
         }
         return "none";
     }
-    std::vector<std::string> names_;
 };
 
 fs::path NewRoot() {
@@ -220,36 +214,28 @@ TEST_P(ProgramsPlacement, MainWindowOpensWhereItCanBeUsedAndOnTheDisplay) {
     }
 }
 
-// The screen split into two displays side by side: a window saved across
-// both opens as saved while both are there, and on the left one alone, once
-// the right one is gone, no wider than it.
-TEST_P(ProgramsPlacement, MainWindowAcrossTwoDisplaysOpensOnTheDisplaysThereNow) {
+// A window saved across two displays side by side (the screen's halves),
+// started with the left one alone: it opens on that one, no wider than it.
+TEST_P(ProgramsPlacement, MainWindowSavedAcrossTwoDisplaysOpensOnTheOneThereNow) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const std::string program = GetParam();
     const auto [w, h] = ScreenSize();
     ASSERT_GT(w, 0) << "the screen's size could not be read";
     const int half = w / 2;
     const Geometry across{100, 100, w - 200, 600};
-    struct Case {
-        const char* what;
-        std::vector<std::pair<int, int>> monitors;  // (x, width) each
-        Geometry opens;
-    };
-    const Case cases[] = {
-        {"both displays there", {{0, half}, {half, w - half}}, across},
-        {"the left display alone", {{0, half}}, Geometry{0, 100, half, 600}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Monitors monitors(c.monitors, h);
-        const std::string listed = Monitors::Listed();
-        ASSERT_NE(listed.find("Monitors: " + std::to_string(c.monitors.size())), std::string::npos) << listed;
-        const fs::path root = NewRoot();
-        ASSERT_NO_FATAL_FAILURE(WriteMainPlacement(program, root, across));
-        EXPECT_EQ(ShownPlacement(program, root, c.opens), c.opens);
-        fs::remove_all(root);
+    const fs::path root = NewRoot();
+    ASSERT_NO_FATAL_FAILURE(WriteMainPlacement(program, root, across));
+    {
+        const NarrowedDisplay left(0, half, h);
+        const std::string listed = NarrowedDisplay::Listed();
+        ASSERT_NE(listed.find("Monitors: 1"), std::string::npos) << listed;
+        ASSERT_NE(listed.find(" " + std::to_string(half) + "/"), std::string::npos) << listed;
+        const Geometry expected{0, 100, half, 600};
+        EXPECT_EQ(ShownPlacement(program, root, expected), expected);
     }
-    ASSERT_NE(Monitors::Listed().find("Monitors: 1"), std::string::npos) << "the screen was left split";
+    fs::remove_all(root);
+    const std::string after = NarrowedDisplay::Listed();
+    EXPECT_NE(after.find(" " + std::to_string(w) + "/"), std::string::npos) << "the screen was left narrowed: " << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramsPlacement, ::testing::Values("Korvo", "Sorv", "Tumo"),

@@ -235,7 +235,8 @@ TEST_P(ProgramsPlacement, MainWindowSavedAcrossTwoDisplaysOpensOnTheOneThereNow)
     }
     fs::remove_all(root);
     const std::string after = NarrowedDisplay::Listed();
-    EXPECT_NE(after.find(" " + std::to_string(w) + "/"), std::string::npos) << "the screen was left narrowed: " << after;
+    EXPECT_NE(after.find(" " + std::to_string(w) + "/"), std::string::npos)
+        << "the screen was left narrowed: " << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramsPlacement, ::testing::Values("Korvo", "Sorv", "Tumo"),
@@ -260,7 +261,8 @@ TEST(ProgramsDialogPlacement, ResizingWindowOpensNoLargerThanTheDisplay) {
                                         saved.y + saved.height};
         std::uint8_t bytes[44];
         for (int i = 0; i < 11; ++i)
-            for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(words[i]) >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                bytes[4 * i + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(words[i]) >> (8 * b));
         settings.SetBinary("a7", "WindowPlacement", bytes, sizeof bytes);
         settings.SetInt("a7", "CX", saved.width);
         settings.SetInt("a7", "CY", saved.height);

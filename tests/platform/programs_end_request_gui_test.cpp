@@ -658,7 +658,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{kMain, {"ctrl+o"}, "^Open$"},
                     {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
                     {kMain, {"alt+a", "l"}, "^Measurement of Spatial Acoustical Parameters$"}},
-                   "^Measurement of Spatial Acoustical Parameters$", 175, 350, kMain, 400, 360, true}),
+                   "^Measurement of Spatial Acoustical Parameters$", 175, 350, kMain, 400, 360, true},
+        // The same file set as its own overlay (Overlay > Set as overlay),
+        // then Analysis > Spatial acoustical parameters: the estimate's table.
+        ClosedCase{"Sorv", "the spatial parameters table of a response and its overlay",
+                   {{kMain, {"ctrl+o"}, "^Open$"},
+                    {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                    {kMain, {"alt+o", "s"}, ""},
+                    {kMain, {"alt+a", "l"}, "^Spatial acoustical parameters$"}},
+                   "^Spatial acoustical parameters$", 148, 155, kMain, 400, 360, true}),
     ClosedCaseName);
 
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into

@@ -21,6 +21,26 @@ bool Inside(const wxWindow* window, const wxWindow* outer) {
     return false;
 }
 
+// Releases the mouse from `holder` and sends it the capture-lost event the
+// toolkit sends when the system takes the mouse away (it sends none for a
+// release it was asked for): the holder ends its drag, and one that keeps a
+// record of its own that it holds the mouse (the toolkit's grid) drops it
+// and never releases the mouse a second time. One sent by hand that no
+// handler takes asserts nothing.
+void ReleaseAndTell(wxWindow& holder) {
+    holder.ReleaseMouse();
+    wxMouseCaptureLostEvent lost(holder.GetId());
+    lost.SetEventObject(&holder);
+    holder.GetEventHandler()->ProcessEvent(lost);
+}
+
+// Whether `window` goes: it or a window around it is being destroyed.
+bool Going(const wxWindow& window) {
+    for (const wxWindow* w = &window; w; w = w->GetParent())
+        if (w->IsBeingDeleted()) return true;
+    return false;
+}
+
 // Every window's destroy event, seen once before any handler of its own:
 // the toolkit sends it first thing when a window goes (from Destroy, from
 // the deferred deletion of a top-level window, from its destructor when it
@@ -29,8 +49,11 @@ bool Inside(const wxWindow* window, const wxWindow* outer) {
 // goes takes its whole inside with it, so every capture held there is
 // released at the outermost window's event, while its inside is still
 // whole: ours, and the toolkit's own taken past our calls (a list header
-// whose column divider is held). Released quietly: the holders go too, and
-// their drags with them. The capture returns to a holder below, outside the
+// whose column divider is held). Each holder gets its capture-lost event
+// there, so that a toolkit window keeping its own record of the capture (a
+// grid whose cells are dragged over) drops it before its destructor would
+// release the mouse again; our own windows' drags go with them unended
+// (PrepareMouseCapture). The capture returns to a holder below, outside the
 // window, as it would at a button-up.
 class ReleaseInsideGoingWindow : public wxEventFilter {
 public:
@@ -40,7 +63,7 @@ public:
                 for (int i = 0; i < kMostHolders; ++i) {
                     wxWindow* holder = wxWindow::GetCapture();
                     if (!holder || !Inside(holder, going)) break;
-                    holder->ReleaseMouse();
+                    ReleaseAndTell(*holder);
                 }
         return Event_Skip;
     }
@@ -59,8 +82,10 @@ void InstallCaptureRelease() {
 }
 
 void PrepareMouseCapture(wxWindow& window, std::function<void()> lost) {
-    window.Bind(wxEVT_MOUSE_CAPTURE_LOST, [lost = std::move(lost)](wxMouseCaptureLostEvent&) {
-        if (lost) lost();
+    window.Bind(wxEVT_MOUSE_CAPTURE_LOST, [&window, lost = std::move(lost)](wxMouseCaptureLostEvent&) {
+        // A window that goes ends no drag: what `lost` reaches may be gone
+        // already (the dialog around it destroyed before its children).
+        if (lost && !Going(window)) lost();
     });
 }
 
@@ -78,11 +103,7 @@ void ReleaseEveryMouseCapture() {
     for (int i = 0; i < kMostHolders; ++i) {
         wxWindow* holder = wxWindow::GetCapture();
         if (!holder) return;
-        holder->ReleaseMouse();
-        // Sent by hand: the toolkit sends none for a release it was asked for.
-        wxMouseCaptureLostEvent lost(holder->GetId());
-        lost.SetEventObject(holder);
-        holder->GetEventHandler()->ProcessEvent(lost);
+        ReleaseAndTell(*holder);
     }
 }
 

@@ -22,7 +22,10 @@ namespace plat {
 // or with its parent), every capture held inside it (by the window itself
 // or any window within it, a list header whose column divider is held
 // included) is released first, before the toolkit checks its capture
-// stack; a capture held outside it stays. A capture an outside window took
+// stack, and its holder gets its capture-lost event, as at an end request
+// (a toolkit window that keeps its own record of the drag, a grid whose
+// cells are dragged over, ends it and releases nothing again when
+// destroyed); a capture held outside it stays. A capture an outside window took
 // over one inside it hides the inner one, which is then left as it is; a
 // user's drag never stacks them so, the held pointer reaching its holder
 // alone. Installed once
@@ -33,7 +36,9 @@ void InstallCaptureRelease();
 // Readies `window` for drags, once, where its other handlers are bound: its
 // wxEVT_MOUSE_CAPTURE_LOST (which the toolkit requires of every window that
 // captures the mouse) runs `lost`, the end of a drag that gets no button-up;
-// the capture is gone by then. Binding it again on a window that already
+// the capture is gone by then. Not while the window goes (it or a window
+// around it being destroyed): the drag goes with it, and what `lost`
+// reaches may be gone already. Binding it again on a window that already
 // has a handler puts the new one first; it ends the event.
 void PrepareMouseCapture(wxWindow& window, std::function<void()> lost);
 

@@ -2,19 +2,23 @@
 // button comes up gives the mouse back first: no assertion of the toolkit,
 // and its capture stack is empty afterwards (another window's capture and
 // release leave no window holding the mouse). The same for a capture the
-// toolkit's own list header takes by itself, however its dialog goes; a
-// capture outside the window that goes stays. And an end request's release
+// toolkit's own windows take by themselves (a list header, a grid whose
+// cells are dragged over), however their dialog goes; a capture outside the
+// window that goes stays. And an end request's release
 // of every capture, the toolkit's own taken past our calls included.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
 #include <wx/headerctrl.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include "platform/mouse_capture.h"
 #include "tests/support/gui_harness.h"
@@ -102,21 +106,65 @@ INSTANTIATE_TEST_SUITE_P(Ends, MouseCaptureGone,
                                            GoneCase{"TwoLevelsDownWithItsFrame", End::kTwoLevelsDownWithItsFrame}),
                          [](const ::testing::TestParamInfo<GoneCase>& i) { return std::string(i.param.name); });
 
-// A column header as the programs' report lists have one: the toolkit's
-// generic header control, which captures the mouse by itself while a column
-// divider is held.
-wxHeaderCtrlSimple* AddHeader(wxWindow& parent) {
-    auto* header = new wxHeaderCtrlSimple(&parent, wxID_ANY, wxPoint(10, 10), wxSize(260, 30));
-    header->AppendColumn(wxHeaderColumnSimple(wxS("Name"), 120));
-    header->AppendColumn(wxHeaderColumnSimple(wxS("Size"), 80));
-    return header;
+// The toolkit's own windows that capture the mouse by themselves, past our
+// calls: a column header while a divider is held (the generic header of the
+// programs' report lists), and a grid while the pointer drags over its cells
+// (the room tables), which keeps its own record of the drag and releases
+// the mouse again on its own when destroyed with the record still set.
+enum class Holder { kHeader, kGrid };
+
+void PrintTo(Holder h, std::ostream* os) { *os << (h == Holder::kHeader ? "header" : "grid"); }
+
+// Adds the holder to `parent`; the window that is to hold the mouse.
+wxWindow* AddHolder(wxWindow& parent, Holder kind) {
+    if (kind == Holder::kHeader) {
+        auto* header = new wxHeaderCtrlSimple(&parent, wxID_ANY, wxPoint(10, 10), wxSize(260, 30));
+        header->AppendColumn(wxHeaderColumnSimple(wxS("Name"), 120));
+        header->AppendColumn(wxHeaderColumnSimple(wxS("Size"), 80));
+        return header;
+    }
+    auto* grid = new wxGrid(&parent, wxID_ANY, wxPoint(10, 10), wxSize(260, 150));
+    grid->CreateGrid(6, 3);
+    return grid->GetGridWindow();
+}
+
+// Makes `holder` take the mouse: the header captures as a pressed divider
+// makes it; the grid's cells are pressed and dragged over with the real
+// pointer, the button kept down (LetGo lets it up). Whether it then holds it.
+bool Hold(wxWindow* holder, Holder kind) {
+    if (kind == Holder::kHeader) {
+        holder->CaptureMouse();
+        return wxWindow::GetCapture() == holder;
+    }
+    auto* grid = static_cast<wxGrid*>(holder->GetParent());
+    if (!testgui::PumpUntil([&] { return holder->IsShownOnScreen(); })) return false;
+    testgui::Pump(100);
+    const auto centre = [&](int row, int col) {
+        return holder->ClientToScreen(grid->CellToRect(row, col).GetPosition() + wxPoint(10, 8));
+    };
+    wxUIActionSimulator sim;
+    const wxPoint from = centre(0, 0), to = centre(2, 1);
+    sim.MouseMove(from);
+    testgui::Pump(50);
+    sim.MouseDown();
+    testgui::Pump(50);
+    for (int step = 1; step <= 4; ++step) {
+        sim.MouseMove(from + (to - from) * step / 4);
+        testgui::Pump(30);
+    }
+    return testgui::PumpUntil([&] { return wxWindow::GetCapture() == holder; }, 3000);
+}
+
+void LetGo(Holder kind) {
+    if (kind == Holder::kGrid) wxUIActionSimulator().MouseUp();
+    testgui::Pump(50);
 }
 
 enum class DialogEnd {
     kCloseRequestOnTheStack,   // the window manager's close request, then the caller's scope ends
     kEndModalThenDelete,       // the dialog's own code ends it, its caller deletes it at once
     kCloseRequestModeless,     // a modeless frame closed by the close request
-    kWithItsPanel,             // the panel holding the header destroyed under it
+    kWithItsPanel,             // the panel holding the holder destroyed under it
 };
 
 struct DialogCase {
@@ -126,24 +174,23 @@ struct DialogCase {
 
 void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 
-class MouseCaptureHeaderGone : public ::testing::TestWithParam<DialogCase> {};
+class MouseCaptureToolkitHolderGone : public ::testing::TestWithParam<std::tuple<DialogCase, Holder>> {};
 
-// The header captures the mouse, as when its divider is pressed,
-// and the window around it goes with the capture still held.
-TEST_P(MouseCaptureHeaderGone, LeavesNoWindowHoldingTheMouse) {
-    const DialogCase& c = GetParam();
+// The holder takes the mouse and the window around it goes with the
+// capture still held: released once, no assertion (the grid released it a
+// second time from its destructor, its record still set), nothing left in
+// the capture stack.
+TEST_P(MouseCaptureToolkitHolderGone, LeavesNoWindowHoldingTheMouse) {
+    const DialogCase& c = std::get<0>(GetParam());
+    const Holder kind = std::get<1>(GetParam());
     testgui::NotedAssertions noted;
     bool held = false;
-    const auto hold = [&held](wxWindow* header) {
-        header->CaptureMouse();
-        held = wxWindow::GetCapture() == header;
-    };
     switch (c.end) {
         case DialogEnd::kCloseRequestOnTheStack: {
             wxDialog dialog(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
-            wxWindow* header = AddHeader(dialog);
+            wxWindow* holder = AddHolder(dialog, kind);
             testgui::OnNextModal([&](wxDialog& d) {
-                hold(header);
+                held = Hold(holder, kind);
                 d.Close();  // what the toolkit does with the close request
             });
             EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
@@ -151,9 +198,9 @@ TEST_P(MouseCaptureHeaderGone, LeavesNoWindowHoldingTheMouse) {
         }
         case DialogEnd::kEndModalThenDelete: {
             auto* dialog = new wxDialog(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
-            wxWindow* header = AddHeader(*dialog);
+            wxWindow* holder = AddHolder(*dialog, kind);
             testgui::OnNextModal([&](wxDialog& d) {
-                hold(header);
+                held = Hold(holder, kind);
                 d.EndModal(wxID_OK);
             });
             EXPECT_EQ(dialog->ShowModal(), wxID_OK);
@@ -164,11 +211,11 @@ TEST_P(MouseCaptureHeaderGone, LeavesNoWindowHoldingTheMouse) {
         case DialogEnd::kWithItsPanel: {
             auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("list"), wxPoint(40, 40), wxSize(300, 220));
             auto* panel = new wxPanel(frame);
-            wxWindow* header = AddHeader(*panel);
+            wxWindow* holder = AddHolder(*panel, kind);
             frame->Show();
-            ASSERT_TRUE(testgui::PumpUntil([&] { return header->IsShownOnScreen(); }));
+            ASSERT_TRUE(testgui::PumpUntil([&] { return holder->IsShownOnScreen(); }));
             testgui::Pump(50);
-            hold(header);
+            held = Hold(holder, kind);
             if (c.end == DialogEnd::kCloseRequestModeless) {
                 frame->Close();
             } else {
@@ -181,17 +228,23 @@ TEST_P(MouseCaptureHeaderGone, LeavesNoWindowHoldingTheMouse) {
         }
     }
     testgui::Pump(100);
-    EXPECT_TRUE(held) << "the header did not take the mouse";
+    LetGo(kind);
+    EXPECT_TRUE(held) << "the holder did not take the mouse";
     ExpectNextDragClean();
     EXPECT_TRUE(noted.Failed().empty()) << noted.Failed().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, MouseCaptureHeaderGone,
-                         ::testing::Values(DialogCase{"CloseRequestOnTheStack", DialogEnd::kCloseRequestOnTheStack},
-                                           DialogCase{"EndModalThenDelete", DialogEnd::kEndModalThenDelete},
-                                           DialogCase{"CloseRequestModeless", DialogEnd::kCloseRequestModeless},
-                                           DialogCase{"WithItsPanel", DialogEnd::kWithItsPanel}),
-                         [](const ::testing::TestParamInfo<DialogCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MouseCaptureToolkitHolderGone,
+    ::testing::Combine(::testing::Values(DialogCase{"CloseRequestOnTheStack", DialogEnd::kCloseRequestOnTheStack},
+                                         DialogCase{"EndModalThenDelete", DialogEnd::kEndModalThenDelete},
+                                         DialogCase{"CloseRequestModeless", DialogEnd::kCloseRequestModeless},
+                                         DialogCase{"WithItsPanel", DialogEnd::kWithItsPanel}),
+                       ::testing::Values(Holder::kHeader, Holder::kGrid)),
+    [](const ::testing::TestParamInfo<std::tuple<DialogCase, Holder>>& i) {
+        return std::string(std::get<0>(i.param).name) +
+               (std::get<1>(i.param) == Holder::kHeader ? "_Header" : "_GridCellsDragged");
+    });
 
 // A window that goes while a window outside it holds the mouse leaves that
 // drag alone: the holder keeps the mouse and gets no capture-lost event.

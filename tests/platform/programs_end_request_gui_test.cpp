@@ -15,7 +15,7 @@
 // arrow button, or on a list's column divider (a capture the toolkit takes by
 // itself), when File > Exit's key or a signal ends the program; and a dialog
 // closed by the window manager while its divider is held, then a drag and
-// an end request.
+// an end request; the same with a table's cells dragged over.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -553,32 +553,35 @@ bool SendCloseRequest(const std::string& window) {
     return sent;
 }
 
-// A dialog closed by the window manager while the divider between two
-// columns of its list header is held with the real pointer (pressed, moved a
-// little, kept down: the toolkit's header holds the mouse by itself). The
-// button then comes up, a drag goes over a graph still on screen (pressed,
-// moved, let go) and an end request (SIGTERM) comes: the program ends with
-// exit code 0, its settings written, and no toolkit assertion or sanitizer
-// report on its standard error.
+// A dialog closed by the window manager while the toolkit's own window in
+// it holds the mouse by itself, through the real pointer (pressed, moved a
+// little, kept down): the divider between two columns of a list header, or
+// the cells of a table's grid dragged over (the grid keeps its own record of
+// the drag). The button then comes up, a drag goes over a graph still on
+// screen (pressed, moved, let go) and an end request (SIGTERM) comes: the
+// program ends with exit code 0, its settings written, and no toolkit
+// assertion or sanitizer report on its standard error.
 struct ClosedCase {
     const char* program;
     const char* state;
     std::vector<Step> steps;  // up to the dialog
     std::string dialog;
-    int x = 0, y = 0;            // the divider, in the dialog (its default size)
+    int x = 0, y = 0;            // the divider or the first cell, in the dialog (its default size)
     std::string graphWindow;     // the window of the graph dragged afterwards (kMain: the main window)
     int graphX = 0, graphY = 0;  // in that window
+    bool acrossCells = false;    // the press drags on into the next cells (the grid holds the mouse from there)
 };
 
 void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.program << ", " << c.state; }
 
-class ProgramsDialogClosedWhileDividerHeld : public ::testing::TestWithParam<ClosedCase> {};
+class ProgramsDialogClosedWhileHeld : public ::testing::TestWithParam<ClosedCase> {};
 
-TEST_P(ProgramsDialogClosedWhileDividerHeld, NextDragAndEndRequestEndWithExitCodeZeroNoReport) {
+TEST_P(ProgramsDialogClosedWhileHeld, NextDragAndEndRequestEndWithExitCodeZeroNoReport) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const ClosedCase& c = GetParam();
-    const fs::path root = NewRoot("closed-divider-held");
+    const fs::path root = NewRoot("closed-while-held");
     fs::create_directories(root);
+    WriteHall(root);
     const fs::path errors = root / "stderr.txt";
     const pid_t pid = StartLogged(c.program, root, errors);
     ASSERT_GT(pid, 0);
@@ -588,6 +591,11 @@ TEST_P(ProgramsDialogClosedWhileDividerHeld, NextDragAndEndRequestEndWithExitCod
     {
         ButtonHeld held;
         reached = reached && !dialog.empty() && testprog::PressAndDragAt(dialog, c.x, c.y);
+        for (int more = 0; reached && c.acrossCells && more < 2; ++more) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            reached = !testprog::CommandOutput({"xdotool", "mousemove_relative", "--sync", "12", "4", "getmouselocation"})
+                           .empty();
+        }
         EXPECT_TRUE(reached) << c.state << " was not reached";
         std::this_thread::sleep_for(std::chrono::seconds(1));
         reached = reached && SendCloseRequest(dialog);
@@ -615,7 +623,7 @@ std::string ClosedCaseName(const ::testing::TestParamInfo<ClosedCase>& i) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dialogs, ProgramsDialogClosedWhileDividerHeld,
+    Dialogs, ProgramsDialogClosedWhileHeld,
     ::testing::Values(
         // Overlay > Manage overlays by its key; then the response graph.
         ClosedCase{"Korvo", "the overlay manager", {{kMain, {"ctrl+m"}, "^Overlay manager$"}}, "^Overlay manager$",
@@ -625,7 +633,40 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"Sorv", "the directivity data definition",
                    {{kMain, {"alt+t", "d"}, "^Directivity pattern"},
                     {"^Directivity pattern", {"click:20,10", "c"}, "^Directivity data definition$"}},
-                   "^Directivity data definition$", 69, 61, "^Directivity pattern", 260, 200}),
+                   "^Directivity data definition$", 69, 61, "^Directivity pattern", 260, 200},
+        // File > Open of hall.pir, Analysis > Acoustical parameters (ISO 3382)
+        // > Table presentation for 1/1 octave bands; its cells dragged over
+        // from the first; then the impulse-response view.
+        ClosedCase{"Sorv", "the ISO 3382 table",
+                   {{kMain, {"ctrl+o"}, "^Open$"},
+                    {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                    {kMain, {"alt+a", "a", "t"}, "^Room Acoustical Parameters"}},
+                   "^Room Acoustical Parameters", 140, 45, kMain, 400, 360, true},
+        // The same file, Analysis > Acoustical energy decay, its Log button:
+        // the table of the decay's log; then the decay's graph, its window
+        // still open.
+        ClosedCase{"Sorv", "the energy decay window's log table",
+                   {{kMain, {"ctrl+o"}, "^Open$"},
+                    {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                    {kMain, {"alt+a", "g"}, "^Acoustical Energy Decay"},
+                    {"^Acoustical Energy Decay", {"click:790,263"}, "^Room Acoustical Parameters"}},
+                   "^Room Acoustical Parameters", 140, 45, "^Acoustical Energy Decay", 280, 200, true},
+        // The same file, Analysis > Spatial acoustical parameters (no
+        // overlay: the measurement's dialog and its table); then the
+        // impulse-response view.
+        ClosedCase{"Sorv", "the spatial parameters table",
+                   {{kMain, {"ctrl+o"}, "^Open$"},
+                    {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                    {kMain, {"alt+a", "l"}, "^Measurement of Spatial Acoustical Parameters$"}},
+                   "^Measurement of Spatial Acoustical Parameters$", 175, 350, kMain, 400, 360, true},
+        // The same file set as its own overlay (Overlay > Set as overlay),
+        // then Analysis > Spatial acoustical parameters: the estimate's table.
+        ClosedCase{"Sorv", "the spatial parameters table of a response and its overlay",
+                   {{kMain, {"ctrl+o"}, "^Open$"},
+                    {"^Open$", {"ctrl+l", "ctrl+a", "type:$ROOT/hall.pir", "Return"}, "^hall.pir - Sorv$", true},
+                    {kMain, {"alt+o", "s"}, ""},
+                    {kMain, {"alt+a", "l"}, "^Spatial acoustical parameters$"}},
+                   "^Spatial acoustical parameters$", 148, 155, kMain, 400, 360, true}),
     ClosedCaseName);
 
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into

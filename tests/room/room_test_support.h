@@ -48,8 +48,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Records that hold no decay to evaluate, and two that do: what the room
 // windows make of each. kind: what the windows say of it.
 // kFloorOnly: signal whose decay ranges lie in its own floor (DC, noise):
-// no decay time in its lowest band nor wideband, said as kNoDecay is; DC's
-// step at the start makes the upper bands' filters ring, a decay they hold.
+// no decay time in any band, said as kNoDecay is (DC's step makes the band
+// filters ring, which is no decay of the record); energy ratios kept.
 enum class RecordKind { kNoDecay, kSilent, kValues, kFloorOnly };
 struct ShortRecord {
     const char* name;

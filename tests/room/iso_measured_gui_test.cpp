@@ -58,8 +58,9 @@ struct MeasuredRoom : testmeas::PirMeasTest {
         frame->GetEventHandler()->ProcessEvent(e);
         return cells;
     }
-    // The decay times of that table (T30, T20, T10 and EDT with their r),
-    // which a record holding less than 10 dB holds in no band: each " - ".
+    // The decay times of that table that a record holding 19 dB holds in no
+    // band (T30, T20 and T10 with their r: 45, 35 and 25 dB with the
+    // margin): each " - ".
     void ExpectNoDecayTime(const char* what) {
         SCOPED_TRACE(what);
         std::vector<std::string> said;
@@ -68,22 +69,23 @@ struct MeasuredRoom : testmeas::PirMeasTest {
         ASSERT_EQ(cells[0].size(), 9u);
         ASSERT_EQ(cells[0][1], "63");
         ASSERT_EQ(cells[3][0], "T20 (s)");
-        for (std::size_t row = 1; row <= 7; ++row)
+        ASSERT_EQ(cells[5][0], "T10 (s)");
+        for (std::size_t row = 1; row <= 6; ++row)
             for (std::size_t c = 1; c < cells[row].size(); ++c)
                 EXPECT_EQ(cells[row][c], " - ") << cells[row][0] << " " << cells[0][c];
         EXPECT_EQ(said, roomtest::kSaidShortDecay);
     }
 };
 
-// A room of T60 0.6 s at 96 kHz (Gaussian noise decaying 60 dB in 0.6 s) in
-// the longest impulse file the loopback takes, 8192 samples: it ends 85 ms
-// after its start, 8.5 dB down, short of every decay time's range.
+// A room of T60 0.27 s at 96 kHz (Gaussian noise decaying 60 dB in 0.27 s)
+// in the longest impulse file the loopback takes, 8192 samples: it ends
+// 85 ms after its start, 19 dB down.
 std::vector<float> CutRoom() {
     const int n = 8192;
     std::vector<float> x(static_cast<std::size_t>(n));
     std::mt19937 rng(27);
     std::normal_distribution<double> g(0.0, 0.3);
-    for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * i / kRate / 0.6));
+    for (int i = 0; i < n; ++i) x[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * i / kRate / 0.27));
     return x;
 }
 
@@ -95,12 +97,13 @@ void WriteImpulseFile(const fs::path& file, const std::vector<float>& x) {
     ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
 }
 
-// Analysis > Impulse response measurement (MLS of 65,535, 96 kHz) through
-// the virtual loopback whose device under test is a room's impulse file that
-// ends while it decays: the octave table of the measured response shows no
-// decay time in any band (the 63 Hz T20 and EDT among them), as the table of
-// the file's samples opened directly shows none, and both say once that the
-// decay is too short for them.
+// Analysis > Impulse response measurement at 96 kHz (MLS and log sweep)
+// through the virtual loopback whose device under test is a room's impulse
+// file that ends while it decays: the octave table of the measured response
+// shows no T30, T20 or T10 in any band (the sweep's once showed them all,
+// 63 Hz T20 0.404 s for a room of 0.27 s), as the table of the file's
+// samples opened directly shows none, and both say once that the decay is
+// too short for them.
 TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
     const std::vector<float> room = CutRoom();
     const fs::path wav = dir.Path() / "room.wav";
@@ -113,13 +116,16 @@ TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
     lb.SetSettings(ls);
     PirMeasParams& p = *SorvPirMeasParamsGet();
     p.sampleRate = kRate;
-    p.mlsLength = 65535;
+    p.mlsLength = 32767;
+    p.length = 32768;
     p.averages = 1;
-    ASSERT_TRUE(Measure(testmeas::kMls));
-    EXPECT_TRUE(DevicesClosed());
-    ASSERT_EQ(Doc().params.sampleRate, kRate);
-    ASSERT_EQ(Doc().params.sampleCount, 65535);
-    ExpectNoDecayTime("measured");
+    for (const int page : {testmeas::kMls, testmeas::kSweep}) {
+        SCOPED_TRACE(page == testmeas::kMls ? "MLS" : "log sweep");
+        ASSERT_TRUE(Measure(page));
+        EXPECT_TRUE(DevicesClosed());
+        ASSERT_EQ(Doc().params.sampleRate, kRate);
+        ExpectNoDecayTime("measured");
+    }
 
     const fs::path pir = dir.Path() / "room.pir";
     roomtest::WritePir(pir, kRate, room);

@@ -157,10 +157,16 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     forward.tail = tail;
     const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs);
     res.tail = made.tail;
-    if (!rq.decayTimes) return res;
+    // A record that does not decay has no decay time in any band: what a band
+    // filter's ring after a step (DC) or a burst of noise would give is the
+    // filter's own decay, not the record's.
+    if (!rq.decayTimes || !res.decays) return res;
     BandDecayTimes(rq, header, work, made, res);
 
-    const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15 && res.tUser < 0.15;
+    // Judged on the values every window evaluates alike: T user's range is
+    // the window's own (10 dB, or between marker and cursor), and the pass
+    // that gives a band's decay times must not depend on it.
+    const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
         const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs);
@@ -286,9 +292,11 @@ const char* RevEstSignalProblem(const CRevEstData& set) {
         if (set.computed[b] && set.noSignal[b]) return kRoomNoSignalText;
     // A set is of one record, which decays or not: a value withheld says
     // its decay is too short (also beside a T user between marker and cursor
-    // that holds none), any other value missing that it has none.
+    // that holds none), any other value missing that it has none. Only the
+    // bands the windows show are asked: a value they do not show (the
+    // wideband one, without the wideband column) is said by none of them.
     bool missing = false;
-    for (int b = 0; b < bands; ++b) {
+    for (int b = set.FirstShownBand(); b < bands; ++b) {
         if (!set.MissesDecayValues(b)) continue;
         if (set.withheld[b]) return kRoomShortDecayText;
         missing = true;
@@ -305,9 +313,12 @@ const char* RoomDecayProblem(const PirParams& header, const float* samples) {
     } catch (const std::bad_alloc&) {
         return nullptr;  // the window's own computation says it
     }
-    const DecayBandRequest wideband;
+    // The wideband values the window shows (its log's wideband column): T user
+    // is its own, between marker and cursor, which no marker yet holds.
+    DecayBandRequest wideband;
+    wideband.userFromCursor = true;
     const DecayBandResult res = DecayBandEvaluate(wideband, header, samples, work.data());
-    if (res.DecayEvaluated()) return nullptr;
+    if (res.t30Valid && res.t20Valid && res.edtValid && res.tsValid) return nullptr;
     return res.DecayWithheld() ? kRoomShortDecayText : kRoomNoDecayText;
 }
 

@@ -84,17 +84,20 @@ bool DecayBandUsable(double centre, double fs);
 
 // What the energy decay command says before its window opens:
 // kRoomNoSignalText for a record without signal (RoomSignalProblem); when
-// the wideband evaluation of the record (estimated tail, truncation, 10 dB
-// user range) leaves a decay value not evaluated, kRoomShortDecayText when
-// it withheld one (DecayWithheld), else kRoomNoDecayText; else nullptr.
+// the wideband evaluation of the record (estimated tail, truncation) leaves
+// one of the values the window shows for it (T30, T20, EDT, Ts; its T user
+// lies between marker and cursor, none set yet) not evaluated,
+// kRoomShortDecayText when it withheld one (DecayWithheld), else
+// kRoomNoDecayText; else nullptr.
 const char* RoomDecayProblem(const PirParams& header, const float* samples);
 
 class CRevEstData;
 // kRoomNoSignalText when a computed band of the set held no signal (for a
 // single response all its bands or none), else kRoomShortDecayText when a
-// computed band with signal had a decay value withheld, else
-// kRoomNoDecayText when one has a decay value not evaluated (the record
-// does not decay), else nullptr: said once by the windows that show the set.
+// computed band the windows show (from FirstShownBand on) had a decay value
+// withheld, else kRoomNoDecayText when one has a decay value not evaluated
+// (the record does not decay), else nullptr: said once by the windows that
+// show the set, and only of values they show.
 const char* RevEstSignalProblem(const CRevEstData& set);
 
 class CRevEstData {
@@ -179,6 +182,9 @@ public:
     void SetBandResult(int band, const DecayBandResult& res);
     // Computed, from a record that held signal: its values are measured.
     bool HasValues(int band) const;
+    // The first band the table shows: the wideband (band 0) with the
+    // wideband column, else band 1, where the parameter graph starts too.
+    int FirstShownBand() const { return widebandColumn ? 0 : 1; }
     // HasValues, with a decay value (T user, T30, T20, EDT or Ts) not evaluated.
     bool MissesDecayValues(int band) const;
     // Whether BR is a measured ratio: the four bands it reads (125 … 1000 Hz)

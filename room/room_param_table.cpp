@@ -17,7 +17,7 @@ const char kNotAvailable[] = " - ";
 GridCells RoomParamCells(const CRevEstData& set) {
     const int bands = std::min(std::max(set.bandCount, 0), CRevEstData::kMaxBands);
     const bool wide = set.widebandColumn != 0;
-    const int first = wide ? 0 : 1;
+    const int first = set.FirstShownBand();
     const int columns = 1 + std::max(bands - first, 0);
     const bool octave = set.bandType == 1;
     const int user = int(std::lround(set.userRange));

@@ -259,9 +259,9 @@ TEST_F(IsoWindows, ASilentResponseShowsNoValueAndSaysSoOnce) {
 // sample), silence by the room threshold (one sample of 1e-30, denormals
 // only), and DC or noise only, through Analysis > ISO 3382 table for 1/1
 // octave bands: a value that could not be evaluated reads " - ", and the
-// command says why once, before the table opens; DC and noise hold no decay
-// range above their floor (in the lowest band: DC's step makes the upper
-// bands' filters ring) and keep their centre times.
+// command says why once, before the table opens; DC and noise show no decay
+// time in any band (DC's step makes the band filters ring, which is no decay
+// of the record) and keep their centre times.
 TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
     for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
         SCOPED_TRACE(r.name);
@@ -280,7 +280,7 @@ TEST_F(IsoWindows, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                     const bool values = r.kind == roomtest::RecordKind::kValues;
                     if (values && decayRow) EXPECT_NE(cell, " - ") << name << " " << band;
                     const bool floorOnly = r.kind == roomtest::RecordKind::kFloorOnly;
-                    if (!values && row <= 6 && (!floorOnly || c == 1)) EXPECT_EQ(cell, " - ") << name << " " << band;
+                    if (!values && row <= 7) EXPECT_EQ(cell, " - ") << name << " " << band;
                     if (floorOnly && row == 11) EXPECT_NE(cell, " - ") << name << " " << band;
                     EXPECT_NE(cell, "0.000") << name << " " << band;
                 }

@@ -513,6 +513,119 @@ TEST_F(RevWindow, ALogWithoutTheBassRatiosBandsShowsNoBassRatio) {
     });
 }
 
+// Every cell of the table a dialog shows (a CDlgGridReport), and the texts said before it opened.
+struct ShownTable {
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> said;
+    bool opened = false;
+};
+ShownTable ShowTable(const std::function<void()>& command) {
+    ShownTable t;
+    testgui::OnNextModal([&](wxDialog& g) {
+        t.said = roomtest::SaidTexts();
+        if (auto* report = dynamic_cast<CDlgGridReport*>(&g)) {
+            t.opened = true;
+            const wxGrid& grid = *report->Grid();
+            for (int r = 0; r < grid.GetNumberRows(); ++r) {
+                t.cells.emplace_back();
+                for (int c = 0; c < grid.GetNumberCols(); ++c) t.cells.back().push_back(grid.GetCellValue(r, c).utf8_string());
+            }
+        }
+        g.EndModal(wxID_OK);
+    });
+    testgui::RecordedBoxes().clear();
+    command();
+    EXPECT_TRUE(t.opened) << "the table did not open";
+    return t;
+}
+
+// Whether a decay time (T30, T20, T user or EDT, rows 1 to 7) of columns from..to reads " - ".
+bool DecayTimeMissing(const ShownTable& t, std::size_t from, std::size_t to) {
+    for (std::size_t row = 1; row <= 7 && row < t.cells.size(); ++row)
+        for (std::size_t c = from; c <= to && c < t.cells[row].size(); ++c)
+            if (t.cells[row][c] == " - ") return true;
+    return false;
+}
+
+// DC (0.5 over 48,000 samples), a very short record (30 ms of T60 0.1 s) and
+// a clean simulated room (T60 3.2 s, 44.1 kHz, 5 s) through the view's
+// ISO 3382 octave table and Analysis > Acoustical energy decay, with T60 in
+// every band between a cursor and a marker set by the mouse, then Log. The
+// log shows the table's values band for band; DC shows no decay time in
+// either. Each window says once, before it opens, that the record has no
+// decay where it has none, that its decay is too short only where a decay
+// time the window shows reads " - ", and nothing where every one holds a
+// value: the room says nothing anywhere (its wideband value, which the
+// table does not show, is no reason for the table to say so).
+TEST_F(RevWindow, TheTableAndTheLogAgreeAndSayOnlyOfValuesTheyShow) {
+    struct Record {
+        const char* name;
+        std::vector<float> samples;
+        int rate;
+        bool decays;
+    };
+    const Record records[] = {{"DC", std::vector<float>(48000, 0.5f), 48000, false},
+                              {"30 ms of T60 0.1 s", roomtest::DecayingNoise(0.1, 1440, 0, 4), 48000, true},
+                              {"a simulated room", roomtest::SimulatedRoom(8), 44100, true}};
+    for (const Record& r : records) {
+        SCOPED_TRACE(r.name);
+        const fs::path file = dir.Path() / "record.pir";
+        roomtest::WritePir(file, r.rate, r.samples);
+        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+        // A message of a window that shows these columns of the table: none,
+        // or what it says of a record without decay or of a decay too short.
+        const auto expectSaidOf = [&](const ShownTable& t, std::size_t from, std::size_t to, const char* where) {
+            SCOPED_TRACE(where);
+            const bool missing = DecayTimeMissing(t, from, to);
+            if (!r.decays) EXPECT_EQ(t.said, roomtest::kSaidNoDecay);
+            else if (missing) EXPECT_EQ(t.said, roomtest::kSaidShortDecay);
+            else EXPECT_TRUE(t.said.empty()) << t.said.front();
+            if (std::string(r.name) == "a simulated room") EXPECT_FALSE(missing) << "every value held";
+        };
+        const ShownTable table = ShowTable([&] {
+            wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kOctTable));
+            frame->GetEventHandler()->ProcessEvent(e);
+        });
+        ASSERT_EQ(table.cells.size(), 13u);
+        ASSERT_EQ(table.cells[0].size(), 9u) << "F (Hz) and the eight octave bands";
+        expectSaidOf(table, 1, 8, "the octave table");
+        if (!r.decays) EXPECT_TRUE(DecayTimeMissing(table, 1, 8));
+
+        testgui::RecordedBoxes().clear();
+        Open([&](CRevDlg& d) {
+            const std::vector<std::string> saidOnOpening = roomtest::SaidTexts();
+            ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+            const wxRect plot = d.graph.LastLayout().plot;
+            testgui::Click(&d.graph, wxPoint(plot.x + 30, plot.y + plot.height / 2));
+            Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+            Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + 200, plot.y + plot.height / 2));
+            ASSERT_TRUE(d.graph.model.HasMarker());
+            auto* band = static_cast<wxChoice*>(d.FindWindow(CRevDlg::kBand));
+            for (int entry = 0; entry < int(band->GetCount()); ++entry) {
+                band->SetSelection(entry);
+                wxCommandEvent pick(wxEVT_CHOICE, CRevDlg::kBand);
+                pick.SetInt(entry);
+                band->GetEventHandler()->ProcessEvent(pick);
+                Press(d, CRevDlg::kT60);
+            }
+            const ShownTable log = ShowTable([&] { Press(d, CRevDlg::kLog); });
+            ASSERT_EQ(log.cells.size(), 13u);
+            ASSERT_EQ(log.cells[0].size(), 10u) << "F (Hz), Wide and the eight octave bands";
+            for (int row : {1, 2, 3, 4, 7, 8, 9, 10, 11})
+                for (std::size_t c = 1; c < 9; ++c)
+                    EXPECT_EQ(log.cells[std::size_t(row)][c + 1], table.cells[std::size_t(row)][c])
+                        << table.cells[std::size_t(row)][0] << " " << table.cells[0][c];
+            // On opening the window shows the wideband entry: the log's Wide column but its T user.
+            ShownTable wide = log;
+            wide.said = saidOnOpening;
+            for (std::size_t row : {5u, 6u}) wide.cells[row][1] = "";
+            expectSaidOf(wide, 1, 1, "on opening");
+            expectSaidOf(log, 1, 9, "the log");
+            if (!r.decays) EXPECT_TRUE(DecayTimeMissing(log, 1, 9));
+        });
+    }
+}
+
 // Bands above 0.707 of the Nyquist frequency are refused: the combo goes back to "Wide".
 TEST_F(RevWindow, BandAboveTheFilterLimitIsRefused) {
     PirParams p;

@@ -253,8 +253,8 @@ std::string Said(const char* text) { return text ? text : "(nothing)"; }
 // be evaluated (BR with them), the set says so once as it says silence, the
 // energy decay command says the same of the record, and the MTF window calls
 // silent what the others call silent. DC and noise keep their energy ratios
-// and centre times but hold no decay range above their floor (DC's step
-// makes the upper bands' filters ring, a decay those bands hold).
+// and centre times but show no decay time in any band (DC's step makes the
+// band filters ring, which is no decay of the record).
 TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
     const char* const decayRows[] = {"T30 (s)", "rT30", "T20 (s)", "rT20", "T10 (s)", "rT10 ", "EDT (s)", "Ts (ms)"};
     for (const roomtest::ShortRecord& r : roomtest::ShortRecords()) {
@@ -266,10 +266,8 @@ TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                                                                      : kRoomNoDecayText;
         const bool silent = r.kind == roomtest::RecordKind::kSilent;
         const bool floorOnly = r.kind == roomtest::RecordKind::kFloorOnly;
-        // The bands without any decay value: all, or of a record that is its own floor the lowest.
-        const auto noDecayIn = [&](std::size_t column) {
-            return r.kind == roomtest::RecordKind::kNoDecay || silent || (floorOnly && column == 1);
-        };
+        // A record without a decay has no decay value in any band.
+        const bool noDecay = r.kind == roomtest::RecordKind::kNoDecay || silent || floorOnly;
         CRevEstData set;
         set.SetBands(1, 1);
         ASSERT_TRUE(set.Estimate(x, header));
@@ -293,8 +291,8 @@ TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
                 dashes += cell == " - ";
                 if (r.kind == roomtest::RecordKind::kValues && decayRow)
                     EXPECT_NE(cell, " - ") << cells[row][0] << " " << cells[0][c];
-                // No decay range is reached or held: T30, T20 and T10 read " - ".
-                if (noDecayIn(c) && row <= 6) EXPECT_EQ(cell, " - ") << cells[row][0] << " " << cells[0][c];
+                // No decay time: T30, T20, T10 and EDT read " - ".
+                if (noDecay && row <= 7) EXPECT_EQ(cell, " - ") << cells[row][0] << " " << cells[0][c];
                 if (floorOnly && row == 11) EXPECT_NE(cell, " - ") << cells[row][0] << " " << cells[0][c];
             }
         }
@@ -302,7 +300,7 @@ TEST(RoomParamTable, RecordsWithoutADecayShowNoValueAndSaySoOnce) {
         // The parameter graph leaves out what the table does not show.
         for (int type = kAcT30; type <= kAcTs; ++type)
             for (int b = 1; b < set.bandCount; ++b) {
-                if (type <= kAcT10 && noDecayIn(std::size_t(b)))
+                if (type <= kAcEdt && noDecay)
                     EXPECT_FALSE(AcParGraphModel::Available(set, type, b)) << type << " " << b;
                 if (r.kind == roomtest::RecordKind::kValues)
                     EXPECT_TRUE(AcParGraphModel::Available(set, type, b) || type == kAcC80 || type == kAcC50)

@@ -1,6 +1,8 @@
-// What the room tests share: a parameter block and the lines of a text file.
+// What the room tests share: a parameter block, the lines of a text file,
+// records without a decay and a simulated room.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -46,8 +48,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // Records that hold no decay to evaluate, and two that do: what the room
 // windows make of each. kind: what the windows say of it.
 // kFloorOnly: signal whose decay ranges lie in its own floor (DC, noise):
-// no decay time in its lowest band nor wideband, said as kNoDecay is; DC's
-// step at the start makes the upper bands' filters ring, a decay they hold.
+// no decay time in any band, said as kNoDecay is (DC's step makes the band
+// filters ring, which is no decay of the record); energy ratios kept.
 enum class RecordKind { kNoDecay, kSilent, kValues, kFloorOnly };
 struct ShortRecord {
     const char* name;
@@ -75,6 +77,29 @@ inline std::vector<ShortRecord> ShortRecords() {
             {"denormals only", denormal, RecordKind::kSilent},
             {"DC only", dc, RecordKind::kFloorOnly},
             {"noise only", noise, RecordKind::kFloorOnly}};
+}
+
+// A clean room response as a room model gives it, with digital silence
+// between its first reflections: the direct sound from a source r m away,
+// then reflections at Poisson times whose rate grows as 4πc³t²/V (the image
+// sources' count), each of random sign and of amplitude e^(−6.9·t/T60)/(c·t);
+// seconds long at fs, no noise.
+inline std::vector<float> SimulatedRoom(unsigned seed, int fs = 44100, double t60 = 3.2, double volume = 540.0,
+                                        double r = 4.0, double seconds = 5.0) {
+    constexpr double c = 343.0, pi = 3.14159265358979323846;
+    const int n = int(seconds * fs);
+    std::vector<float> x(std::size_t(n), 0.0f);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double t = r / c;
+    x[std::size_t(t * fs)] = float(1.0 / (c * t));
+    while (true) {
+        t += -std::log(1.0 - u(rng)) / (4 * pi * c * c * c * t * t / volume);
+        if (t >= seconds) break;
+        const double a = std::exp(-6.9 * t / t60) / (c * t);
+        x[std::size_t(t * fs)] += float(u(rng) < 0.5 ? -a : a);
+    }
+    return x;
 }
 
 // A folder of the test's own, removed with everything in it.

@@ -97,9 +97,11 @@ public:
         return Run({"lpstat", "-a", queue}).find("not accepting") != std::string::npos;
     }
     // The jobs the server took (pending, held, printing or done) on `queue`,
-    // all queues when empty: one line each, as lpstat lists them.
-    std::vector<std::string> Jobs(const std::string& queue = {}) const {
-        std::vector<std::string> args = {"lpstat", "-W", "all", "-o"};
+    // all queues when empty: one line each, as lpstat lists them. `which`
+    // as lpstat -W takes it: "completed" the jobs printed (sent on to the
+    // queue's device), "not-completed" those pending, held or printing.
+    std::vector<std::string> Jobs(const std::string& queue = {}, const std::string& which = "all") const {
+        std::vector<std::string> args = {"lpstat", "-W", which, "-o"};
         if (!queue.empty()) args.push_back(queue);
         const std::string out = Run(args);
         std::vector<std::string> lines;

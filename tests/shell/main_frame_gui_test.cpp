@@ -514,12 +514,13 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
 // shared by every copy: the program's come back untouched at the end), in
 // Mode > Single channel - frequency response.
 struct ServedPrintTest : FrameTest {
-    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true) {
+    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true, bool described = false) {
         before = ProgramPrintData();
         beforeDirect = DirectPrintData();
         ProgramPrintData() = wxPrintData();
         DirectPrintData() = wxPrintData();
-        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault);
+        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault,
+                                                          described);
         ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
         through = std::make_unique<testprint::PrintThroughServer>(*server);
         Menu(kModeFr1);
@@ -830,9 +831,10 @@ TEST_F(ServedPrintTest, PrintDirectPrintsAsTheLastPrintToAPrinterNeverToAFile) {
 // printed (sent on to the queue's device) while the dialog's stays held.
 // The Job tab is reached from the page range's All Pages (Alt+A) by
 // Ctrl+Page Down, past Page Setup; its choices: "On hold" (Alt+H), and
-// "At:" (Alt+T) with a time two hours ahead typed into its box.
+// "At:" (Alt+T) with a time two hours ahead typed into its box, which takes
+// the keyboard's focus.
 TEST_F(ServedPrintTest, PrintDirectPrintsAtOnceAfterADialogPrintHeldOrTimed) {
-    ASSERT_NO_FATAL_FAILURE(Serve({"office"}));
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}, true, true));
     // The server's jobs of a kind, by their names ("office-1").
     const auto jobs = [&](const std::string& which) {
         std::set<std::string> names;
@@ -854,7 +856,7 @@ TEST_F(ServedPrintTest, PrintDirectPrintsAtOnceAfterADialogPrintHeldOrTimed) {
     localtime_r(&later, &local);
     char time[6] = "";
     std::strftime(time, sizeof time, "%H:%M", &local);
-    std::vector<std::string> at = {"alt+t", "Tab", "ctrl+a"};
+    std::vector<std::string> at = {"alt+t", "ctrl+a"};  // the box takes the keyboard's focus
     for (const char c : std::string(time)) at.push_back(c == ':' ? "shift+colon" : std::string(1, c));
     struct Choice {
         const char* name;

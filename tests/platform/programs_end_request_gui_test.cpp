@@ -650,9 +650,10 @@ public:
         XSync(display_, False);
         return true;
     }
-    // Waits up to `limitMs` for `pid` to map a window titled `title`, and
-    // holds it there; false when it did not. Each map holds the program at
-    // once: one of another window lets it go on.
+    // Waits up to `limitMs` for `pid` to map a window titled `title` and give
+    // it the keyboard's focus, and holds it there; false when it did not.
+    // Each map holds the program at once: one of another window lets it go
+    // on, and so does the window's own while the focus is not there yet.
     bool Hold(pid_t pid, const std::string& title, int limitMs) {
         if (!display_) return false;
         // A window gone meanwhile has no title: no error ends the test.
@@ -678,11 +679,30 @@ private:
             }
             XEvent e;
             XNextEvent(display_, &e);
-            if (e.type != MapNotify) continue;
-            kill(pid, SIGSTOP);
-            pid_ = pid;
-            if (Title(e.xmap.window) == title && PidOf(e.xmap.window) == pid) return true;
-            Release();
+            if (e.type == FocusIn && e.xfocus.window == window_ && pid_ < 0) {
+                kill(pid, SIGSTOP);
+                pid_ = pid;
+            }
+            if (e.type == MapNotify && !window_) {
+                kill(pid, SIGSTOP);
+                pid_ = pid;
+                if (Title(e.xmap.window) == title && PidOf(e.xmap.window) == pid) {
+                    window_ = e.xmap.window;
+                    XSelectInput(display_, window_, FocusChangeMask);
+                } else {
+                    Release();
+                    continue;
+                }
+            }
+            // Held with the keyboard's focus there, as the window takes it
+            // (else it goes on until it has it).
+            if (window_ && pid_ > 0) {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display_, &focus, &revert);
+                if (focus == window_) return true;
+                Release();
+            }
         }
         return false;
     }
@@ -709,6 +729,7 @@ private:
 
     Display* display_;
     pid_t pid_ = -1;
+    Window window_ = 0;  // the window awaited, once mapped
 };
 
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into

@@ -1,6 +1,7 @@
 // A print server of the test's own: a private CUPS scheduler (cupsd) with its
 // own configuration folder, spool and Unix socket, never the machine's print
-// service. Its queues are raw and write to /dev/null; what reached a queue is
+// service. Its queues are raw (or described, each with a printer description
+// that filters nothing) and write to /dev/null; what reached a queue is
 // read back with the print system's own tools (lpstat), and the documents a
 // queue took stay in the spool with each job's control file (its copies). The scheduler ends with the object (or with
 // the test process, should it die). Header-only, no toolkit.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include <wx/button.h>
@@ -172,13 +173,26 @@ PrinterLookup FindPrinter(const std::string& wanted, std::chrono::milliseconds l
     return lookup;
 }
 
-void ForgetPageSetupPrinter(wxPrintData& data) {
+namespace {
+// Removes the keys from the toolkit's settings of `data` (which its copies share).
+void UnsetSettings(const wxPrintData& data, std::initializer_list<const char*> keys) {
 #ifdef __WXGTK__
     static const auto unset = reinterpret_cast<void (*)(void*, const char*)>(dlsym(RTLD_DEFAULT, "gtk_print_settings_unset"));
-    if (void* settings = PrintSettingsOf(data); unset && settings) unset(settings, "format-for-printer");
+    if (void* settings = PrintSettingsOf(data); unset && settings)
+        for (const char* key : keys) unset(settings, key);
 #else
     (void)data;
+    (void)keys;
 #endif
+}
+}  // namespace
+
+void ForgetPageSetupPrinter(wxPrintData& data) { UnsetSettings(data, {"format-for-printer"}); }
+
+void ForgetJobStart(wxPrintData& data) {
+    // The dialog's own keys for its choice, and the job attribute it makes
+    // of it: every "cups-" key goes to the print server with the job.
+    UnsetSettings(data, {"print-at", "print-at-time", "cups-job-hold-until"});
 }
 
 std::optional<std::filesystem::path> PrintFileOf(const wxPrintData& data) {

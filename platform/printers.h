@@ -85,6 +85,12 @@ void CopyApart(wxPrintData& into, const wxPrintData& from);
 // (with "Any Printer", none: no printer chosen). Removes it.
 void ForgetPageSetupPrinter(wxPrintData& data);
 
+// The print dialog's Job tab holds a job ("On hold") or starts it at a time
+// ("At"), and the settings keep that for every print made on them, a print
+// without the dialog included (its job held, printed never and said
+// nowhere). Removes it: a job printed on them starts at once.
+void ForgetJobStart(wxPrintData& data);
+
 // The file the print dialog's print-to-file entry proposes, as the settings
 // hold it; nothing while they hold none (the toolkit then proposes
 // "output.pdf" in the documents or the working folder).

@@ -297,9 +297,11 @@ bool RunPrint(wxWindow* window, wxPrintout& printout, bool prompt) {
                 // Printing without the dialog never writes a file: it prints
                 // as the last print to a printer did (its printer, copies
                 // and the rest), in settings of its own that a print to a
-                // file leaves as they are.
+                // file leaves as they are. It prints at once: a hold or a
+                // start time chosen for that job is not repeated.
                 if (printed && !answers.PrintedOn().empty()) {
                     plat::CopyApart(DirectPrintData(), ProgramPrintData());
+                    plat::ForgetJobStart(DirectPrintData());
                     DirectPrintData().SetPrinterName(wxString::FromUTF8(answers.PrintedOn()));
                 }
                 // A print to a file is a file saved: the next dialogs start beside it.

@@ -52,7 +52,8 @@ bool PreviewGraph(wxWindow* parent, wxPrintout* preview, wxPrintout* print);
 wxPrintData& ProgramPrintData();
 // The settings a print without the dialog (File > Print Direct) starts from,
 // the page aside: those of the last print through the dialog to a printer
-// (its printer and copies among them), never a print to a file's; at first
+// (its printer and copies among them), never a print to a file's, and never
+// the hold or start time of that print's job (it prints at once); at first
 // the print server's default printer and one copy. Its toolkit settings are
 // its own, not shared with ProgramPrintData()'s.
 wxPrintData& DirectPrintData();

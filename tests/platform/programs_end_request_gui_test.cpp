@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -669,16 +670,121 @@ INSTANTIATE_TEST_SUITE_P(
                    "^Spatial acoustical parameters$", 148, 155, kMain, 400, 360, true}),
     ClosedCaseName);
 
+// The program `pid` held (SIGSTOP) the moment it maps a top-level window so
+// titled, before it draws on: the display server tells the maps as they
+// happen (the program's windows are the root window's children, no window
+// manager running). Whatever the program does then waits until Release().
+class HeldAtMap {
+public:
+    HeldAtMap() : display_(XOpenDisplay(nullptr)) {}
+    ~HeldAtMap() {
+        Release();
+        if (display_) XCloseDisplay(display_);
+    }
+    HeldAtMap(const HeldAtMap&) = delete;
+    HeldAtMap& operator=(const HeldAtMap&) = delete;
+
+    // Watches the maps from now on.
+    bool Watch() {
+        if (!display_) return false;
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, False);
+        return true;
+    }
+    // Waits up to `limitMs` for `pid` to map a window titled `title` and give
+    // it the keyboard's focus, and holds it there; false when it did not.
+    // Each map holds the program at once: one of another window lets it go
+    // on, and so does the window's own while the focus is not there yet.
+    bool Hold(pid_t pid, const std::string& title, int limitMs) {
+        if (!display_) return false;
+        // A window gone meanwhile has no title: no error ends the test.
+        const auto kept = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const bool held = Await(pid, title, limitMs);
+        XSync(display_, False);
+        XSetErrorHandler(kept);
+        return held;
+    }
+    void Release() {
+        if (pid_ > 0) kill(pid_, SIGCONT);
+        pid_ = -1;
+    }
+
+private:
+    bool Await(pid_t pid, const std::string& title, int limitMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (display_ && std::chrono::steady_clock::now() < end) {
+            if (!XPending(display_)) {
+                pollfd p{ConnectionNumber(display_), POLLIN, 0};
+                poll(&p, 1, 50);
+                continue;
+            }
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == FocusIn && e.xfocus.window == window_ && pid_ < 0) {
+                kill(pid, SIGSTOP);
+                pid_ = pid;
+            }
+            if (e.type == MapNotify && !window_) {
+                kill(pid, SIGSTOP);
+                pid_ = pid;
+                if (Title(e.xmap.window) == title && PidOf(e.xmap.window) == pid) {
+                    window_ = e.xmap.window;
+                    XSelectInput(display_, window_, FocusChangeMask);
+                } else {
+                    Release();
+                    continue;
+                }
+            }
+            // Held with the keyboard's focus there, as the window takes it
+            // (else it goes on until it has it).
+            if (window_ && pid_ > 0) {
+                Window focus = 0;
+                int revert = 0;
+                XGetInputFocus(display_, &focus, &revert);
+                if (focus == window_) return true;
+                Release();
+            }
+        }
+        return false;
+    }
+    std::string Title(Window w) const {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display_, w, &name) && name) title = name;
+        if (name) XFree(name);
+        return title;
+    }
+    pid_t PidOf(Window w) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = -1;
+        if (XGetWindowProperty(display_, w, XInternAtom(display_, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && format == 32 && count == 1)
+            pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
+    Display* display_;
+    pid_t pid_ = -1;
+    Window window_ = 0;  // the window awaited, once mapped
+};
+
 // A long print: File > Print... to the toolkit's "Print to File" (Tab into
-// the printer list, Home: its first and only printer) with 999 copies (the Copies field by its
-// mnemonic), its file proposed in the
-// home folder (the file dialogs' first folder), here the test's; the request
-// comes once the window that tells the pages shows, a second into the
-// drawing. The print is cancelled (its pages dropped: no file is written,
-// where a whole print writes 999 pages) and the program ends as usual.
-// Starts `program` in `root` and reaches the long print: its pid, and its
+// the printer list, Home: its first and only printer) with 999 copies (the
+// Copies field by its mnemonic), its file proposed in the home folder (the
+// file dialogs' first folder), here the test's. The program is held as the
+// window that tells the pages shows, at the first page, however fast it
+// draws: the request comes while it is held, and it goes on a second later
+// (it looks for requests more often than that), so the request finds the
+// print under way. The print is cancelled (its pages dropped: no file is
+// written, where a whole print writes 999 pages) and the program ends as
+// usual. Starts `program` in `root` and reaches the long print: its pid, its
 // main window ("" with a failure added when the print's window did not show).
-std::pair<pid_t, std::string> StartLongPrint(const std::string& program, const fs::path& root) {
+std::pair<pid_t, std::string> StartLongPrint(const std::string& program, const fs::path& root, HeldAtMap& held) {
     fs::create_directories(root);
     const pid_t pid = testprog::StartProgram(fs::path(SORV_BIN_DIR) / Lower(program), root,
                                              {"CUPS_SERVER=" + (root / "no-print-server").string(),
@@ -689,11 +795,20 @@ std::pair<pid_t, std::string> StartLongPrint(const std::string& program, const f
     // Sorv prints a view: Mode > Single channel - frequency response first.
     if (program == "Sorv") steps.push_back({kMain, {"alt+m", "s"}, ""});
     steps.push_back({kMain, {"alt+f", "p"}, "^Print$"});
-    steps.push_back({"^Print$", {"Tab", "Home", "alt+s", "ctrl+a", "type:999", "Return"}, "^Printing$"});
-    const bool reached = !main.empty() && Reach(pid, main, steps, root);
+    bool reached = !main.empty() && Reach(pid, main, steps, root);
+    const std::string dialog = reached ? testprog::FindWindow(pid, "^Print$", 30000) : std::string();
+    reached = !dialog.empty() && testprog::TypeKeys(dialog, {"Tab", "Home", "alt+s", "ctrl+a"}) &&
+              testprog::TypeText(dialog, "999") && held.Watch() && testprog::TypeKeys(dialog, {"Return"}) &&
+              held.Hold(pid, "Printing", 60000);
     EXPECT_TRUE(reached) << "the print's window did not show";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     return {pid, reached ? main : std::string()};
+}
+
+// The request sent while the program is held, which then goes on.
+void RequestWhileHeld(HeldAtMap& held, const std::function<void()>& request) {
+    request();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    held.Release();
 }
 
 class ProgramsEndRequestWhilePrinting : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
@@ -702,9 +817,15 @@ TEST_P(ProgramsEndRequestWhilePrinting, CancelsThePrintAndEndsWithinSeconds) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const auto& [program, sig] = GetParam();
     const fs::path root = NewRoot("end-request-print");
-    const pid_t pid = StartLongPrint(program, root).first;
+    HeldAtMap held;
+    const pid_t pid = StartLongPrint(program, root, held).first;
     ASSERT_GT(pid, 0);
-    const int status = testprog::SignalAndWait(pid, sig, kEndMs);
+    RequestWhileHeld(held, [pid = pid, sig = sig] { kill(pid, sig); });
+    int status = testprog::WaitForEnd(pid, kEndMs);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     ExpectEndedWithSettings(status, program, root);
     EXPECT_FALSE(fs::exists(root / "output.pdf")) << testprog::PdfPages(root / "output.pdf") << " pages printed";
     fs::remove_all(root);
@@ -734,11 +855,13 @@ TEST_P(ProgramsKeyWhilePrinting, CancelsThePrint) {
     ASSERT_TRUE(std::getenv("DISPLAY")) << "the programs need a display (run under xvfb-run)";
     const auto& [program, key] = GetParam();
     const fs::path root = NewRoot("key-while-printing");
-    const auto [pid, main] = StartLongPrint(program, root);
+    HeldAtMap held;
+    const auto [pid, main] = StartLongPrint(program, root, held);
     ASSERT_GT(pid, 0);
     // The key goes where the keyboard's focus is, as a user's does: the
-    // print's window takes it when it shows.
-    if (!main.empty()) testprog::CommandOutput({"xdotool", "key", key});
+    // print's window took it as it showed.
+    if (!main.empty()) RequestWhileHeld(held, [key = key] { testprog::CommandOutput({"xdotool", "key", key}); });
+    held.Release();
     int status = -1;
     if (std::string(key) == "Escape") {
         bool gone = false;

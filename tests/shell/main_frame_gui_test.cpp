@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <wx/menu.h>
@@ -511,12 +514,13 @@ TEST_F(FrameTest, PrintDirectToAMissingPrinterSaysSoAndTheModeSwitches) {
 // shared by every copy: the program's come back untouched at the end), in
 // Mode > Single channel - frequency response.
 struct ServedPrintTest : FrameTest {
-    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true) {
+    void Serve(const std::vector<std::string>& queues, bool firstIsDefault = true, bool described = false) {
         before = ProgramPrintData();
         beforeDirect = DirectPrintData();
         ProgramPrintData() = wxPrintData();
         DirectPrintData() = wxPrintData();
-        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault);
+        server = std::make_unique<testprint::PrintServer>(dir.Path() / "print-server", queues, firstIsDefault,
+                                                          described);
         ASSERT_TRUE(server->Running()) << "no print server of the test's own (cupsd) could be started";
         through = std::make_unique<testprint::PrintThroughServer>(*server);
         Menu(kModeFr1);
@@ -819,6 +823,62 @@ TEST_F(ServedPrintTest, PrintDirectPrintsAsTheLastPrintToAPrinterNeverToAFile) {
     EXPECT_EQ(jobs(4), (Jobs{{"office", 1}, {"other", 2}, {"other", 2}, {"other", 2}}))
         << "Print Direct after another print to a file";
     EXPECT_EQ(folderHolds(), std::vector<std::string>{}) << "Print Direct wrote a file";
+    EXPECT_TRUE(testgui::RecordedBoxes().empty());
+}
+
+// File > Print... with a choice of its Job tab, then its Print (Alt+P): the
+// server holds that job. File > Print Direct then prints at once: its job is
+// printed (sent on to the queue's device) while the dialog's stays held.
+// The Job tab is reached from the page range's All Pages (Alt+A) by
+// Ctrl+Page Down, past Page Setup; its choices: "On hold" (Alt+H), and
+// "At:" (Alt+T) with a time two hours ahead typed into its box, which takes
+// the keyboard's focus.
+TEST_F(ServedPrintTest, PrintDirectPrintsAtOnceAfterADialogPrintHeldOrTimed) {
+    ASSERT_NO_FATAL_FAILURE(Serve({"office"}, true, true));
+    // The server's jobs of a kind, by their names ("office-1").
+    const auto jobs = [&](const std::string& which) {
+        std::set<std::string> names;
+        for (const std::string& line : server->Jobs({}, which)) names.insert(line.substr(0, line.find(' ')));
+        return names;
+    };
+    // The job that came after `known`, once one has ("" none within 30 s).
+    const auto next = [&](const std::set<std::string>& known) {
+        std::string job;
+        testgui::PumpUntil([&] {
+            for (const std::string& name : jobs("all"))
+                if (!known.count(name)) job = name;
+            return !job.empty();
+        }, 30000);
+        return job;
+    };
+    const std::time_t later = std::time(nullptr) + 2 * 3600;
+    std::tm local{};
+    localtime_r(&later, &local);
+    char time[6] = "";
+    std::strftime(time, sizeof time, "%H:%M", &local);
+    std::vector<std::string> at = {"alt+t", "ctrl+a"};  // the box takes the keyboard's focus
+    for (const char c : std::string(time)) at.push_back(c == ':' ? "shift+colon" : std::string(1, c));
+    struct Choice {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    for (const Choice& choice : {Choice{"On hold", {"alt+h"}}, Choice{"At", at}}) {
+        SCOPED_TRACE(choice.name);
+        std::vector<std::string> keys = {"alt+a", "ctrl+Page_Down", "ctrl+Page_Down"};
+        keys.insert(keys.end(), choice.keys.begin(), choice.keys.end());
+        keys.push_back("alt+p");
+        std::set<std::string> known = jobs("all");
+        EXPECT_EQ(PrintDialogAnswered(keys), 1);
+        const std::string held = next(known);
+        ASSERT_FALSE(held.empty()) << "the print dialog's Print sent nothing";
+        known.insert(held);
+        Menu(sorv_id::kFilePrintDirect);
+        const std::string direct = next(known);
+        ASSERT_FALSE(direct.empty()) << "Print Direct sent nothing";
+        EXPECT_TRUE(testgui::PumpUntil([&] { return jobs("completed").count(direct) > 0; }, 30000))
+            << "Print Direct's job was not printed";
+        EXPECT_EQ(jobs("not-completed").count(held), 1u) << "the dialog's job was not held";
+    }
     EXPECT_TRUE(testgui::RecordedBoxes().empty());
 }
 

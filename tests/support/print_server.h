@@ -1,6 +1,7 @@
 // A print server of the test's own: a private CUPS scheduler (cupsd) with its
 // own configuration folder, spool and Unix socket, never the machine's print
-// service. Its queues are raw and write to /dev/null; what reached a queue is
+// service. Its queues are raw (or described, each with a printer description
+// that filters nothing) and write to /dev/null; what reached a queue is
 // read back with the print system's own tools (lpstat), and the documents a
 // queue took stay in the spool with each job's control file (its copies). The scheduler ends with the object (or with
 // the test process, should it die). Header-only, no toolkit.
@@ -33,11 +34,16 @@ public:
     // Starts the scheduler in `folder` (made if missing) with the queues
     // named, the first one the server's default unless `firstIsDefault` is
     // false (then the server has none); Running() tells whether it answers.
+    // With `described`, each queue has a printer description (a PPD, as a
+    // driver installs one) that takes PDF and PostScript as they come: the
+    // toolkit's print dialog sends the choices of its Job tab (a hold, a
+    // start time, cover pages) only to such a printer.
     PrintServer(const std::filesystem::path& folder, const std::vector<std::string>& queues,
-                bool firstIsDefault = true)
+                bool firstIsDefault = true, bool described = false)
         : folder_(folder) {
         namespace fs = std::filesystem;
-        for (const char* sub : {"conf", "spool", "spool/tmp", "cache", "state", "log"}) fs::create_directories(folder / sub);
+        for (const char* sub : {"conf", "conf/ppd", "spool", "spool/tmp", "cache", "state", "log"})
+            fs::create_directories(folder / sub);
         // The scheduler run by root hands its spool to its own user (lp):
         // the folders on the way there must be open to it.
         for (const fs::path& p : {folder, folder / "conf", folder / "log"})
@@ -69,6 +75,7 @@ public:
                 const char* tag = i == 0 && firstIsDefault ? "DefaultPrinter" : "Printer";
                 printers << "<" << tag << " " << queues[i] << ">\nInfo " << queues[i]
                          << "\nDeviceURI file:///dev/null\nState Idle\nAccepting Yes\nShared No\n</" << tag << ">\n";
+                if (described) std::ofstream(folder / "conf" / "ppd" / (queues[i] + ".ppd")) << kDescription;
             }
         }
         Start();
@@ -97,9 +104,11 @@ public:
         return Run({"lpstat", "-a", queue}).find("not accepting") != std::string::npos;
     }
     // The jobs the server took (pending, held, printing or done) on `queue`,
-    // all queues when empty: one line each, as lpstat lists them.
-    std::vector<std::string> Jobs(const std::string& queue = {}) const {
-        std::vector<std::string> args = {"lpstat", "-W", "all", "-o"};
+    // all queues when empty: one line each, as lpstat lists them. `which`
+    // as lpstat -W takes it: "completed" the jobs printed (sent on to the
+    // queue's device), "not-completed" those pending, held or printing.
+    std::vector<std::string> Jobs(const std::string& queue = {}, const std::string& which = "all") const {
+        std::vector<std::string> args = {"lpstat", "-W", which, "-o"};
         if (!queue.empty()) args.push_back(queue);
         const std::string out = Run(args);
         std::vector<std::string> lines;
@@ -175,6 +184,27 @@ public:
     }
 
 private:
+    // A printer description with A4 and Letter, no filter needed for either
+    // document type ("-": the document goes to the device as it came).
+    static constexpr const char* kDescription =
+        "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+        "*LanguageEncoding: ISOLatin1\n*PCFileName: \"TESTPDF.PPD\"\n*Manufacturer: \"Test\"\n"
+        "*Product: \"(Test)\"\n*ModelName: \"Test printer\"\n*ShortNickName: \"Test printer\"\n"
+        "*NickName: \"Test printer\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+        "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+        "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+        "*cupsFilter2: \"application/pdf application/pdf 0 -\"\n"
+        "*cupsFilter2: \"application/postscript application/postscript 0 -\"\n"
+        "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+        "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+        "*PageSize Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+        "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+        "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+        "*PageRegion Letter/US Letter: \"<</PageSize[612 792]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+        "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n"
+        "*ImageableArea Letter/US Letter: \"0 0 612 792\"\n*DefaultPaperDimension: A4\n"
+        "*PaperDimension A4/A4: \"595 842\"\n*PaperDimension Letter/US Letter: \"612 792\"\n";
+
     static std::string Read(const std::filesystem::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

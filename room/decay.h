@@ -131,8 +131,12 @@ struct DecayEnd {
     int endSample = 0;           // where the decay ends (a cut, or the noise's start)
     double endDb = 0;            // the level (dB of the energy per sample) where it ends
     std::vector<double> levels;  // dB of each decay interval's mean energy
+    double swingsPerInterval = 0;  // the band's swings (bandwidth × time) in an interval
+    int peak = 0;                  // the decay's loudest interval (a band filter's output rises first)
     // The band's smoothed energy in dB at sample i (i before endSample).
     double SmoothedDb(int i) const;
+    // The decay's mean slope from its loudest interval to sample i, in dB per interval.
+    double SlopeDbPerInterval(int i) const;
 };
 inline constexpr double kDecayEndSwings = 1.0;
 inline constexpr double kDecayEndMinSeconds = 0.001;
@@ -140,6 +144,8 @@ inline constexpr int kDecayEndMinIntervals = 6;
 inline constexpr int kDecayEndSpan = 24;
 inline constexpr double kDecayCliffDb = 10.0;
 inline constexpr int kDecayCliffLeast = 3;
+inline constexpr double kDecayKneeDb = 3.0;
+inline constexpr int kDecayKneeIntervals = 4;
 // energy: the band's n energy values; signalEnd: SignalEnd of its samples;
 // tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
 // onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2
@@ -156,6 +162,18 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // EDT). A range reached only through the curve's plunge at a cut or at the
 // noise is not held; a range held with margin keeps its value.
 bool DecayRangeHeld(const DecayEnd& end, int lowerEnd);
+
+// The swing rule: the swings (bandwidth × time) a band needs over its decay
+// from the onset down to a range's lower end plus kDecayFloorMarginDb for
+// that range to be judged at all; a band with fewer has no value in that
+// range. ISO 3382-1 takes a band's decay time as measurable when bandwidth ×
+// T exceeds 16 for a band filtered forwards and 4 for one filtered
+// time-reversed. The shortest reach of a range (EDT, or a 10 dB range: 10
+// dB below its start, then the margin: 20 dB, a third of T) holds a third
+// of B·T swings, so a third of the smaller limit withholds no value that
+// either direction allows.
+inline constexpr double kDecayIsoBandwidthTReversed = 4.0;
+inline constexpr double kDecayRangeMinSwings = kDecayIsoBandwidthTReversed * 20.0 / 60.0;
 
 // Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
 // min(a, b), with the fit's r in `r`. Not evaluated (nullopt) when a or b

@@ -296,6 +296,60 @@ void SpanAround(int k, int count, int& from, int& to) {
     }
 }
 
+// The least-squares line through the levels of [from, to) that hold energy:
+// its slope and that slope's standard error (HUGE_VAL for fewer than four).
+void LevelSlope(const std::vector<double>& levels, int from, int to, double& slope, double& error) {
+    double value = 0;
+    slope = 0;
+    error = HUGE_VAL;
+    LevelLine(levels, from, to, from, value, slope);
+    double mid = 0, spread = 0, sxx = 0;
+    int used = 0;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) mid += k, ++used;
+    if (used < 4) return;
+    mid /= used;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) {
+            spread += std::pow(levels[std::size_t(k)] - (value + slope * (k - from)), 2);
+            sxx += (k - mid) * (k - mid);
+        }
+    if (sxx > 0) error = std::sqrt(spread / (used - 2) / sxx);
+}
+
+// The knee k in (from, to) of the best fit of two lines, one through the
+// levels of [from, k), one through those of [k, to) (least squares).
+int TwoLineKnee(const std::vector<double>& levels, int from, int to) {
+    const int m = to - from;
+    std::vector<double> px(std::size_t(m) + 1, 0.0), py(px), pxx(px), pxy(px), pyy(px), pc(px);
+    for (int q = 0; q < m; ++q) {
+        const double y = levels[std::size_t(from + q)];
+        const bool has = !std::isnan(y);
+        px[std::size_t(q) + 1] = px[std::size_t(q)] + (has ? q : 0);
+        py[std::size_t(q) + 1] = py[std::size_t(q)] + (has ? y : 0);
+        pxx[std::size_t(q) + 1] = pxx[std::size_t(q)] + (has ? double(q) * q : 0);
+        pxy[std::size_t(q) + 1] = pxy[std::size_t(q)] + (has ? q * y : 0);
+        pyy[std::size_t(q) + 1] = pyy[std::size_t(q)] + (has ? y * y : 0);
+        pc[std::size_t(q) + 1] = pc[std::size_t(q)] + (has ? 1 : 0);
+    }
+    const auto sse = [&](int a, int b) {
+        const double c = pc[std::size_t(b)] - pc[std::size_t(a)];
+        if (c < 2) return 0.0;
+        const double sx = px[std::size_t(b)] - px[std::size_t(a)], sy = py[std::size_t(b)] - py[std::size_t(a)];
+        const double sxxd = pxx[std::size_t(b)] - pxx[std::size_t(a)] - sx * sx / c;
+        const double sxyd = pxy[std::size_t(b)] - pxy[std::size_t(a)] - sx * sy / c;
+        const double syyd = pyy[std::size_t(b)] - pyy[std::size_t(a)] - sy * sy / c;
+        return sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
+    };
+    int best = from + m / 2;
+    double bestSse = HUGE_VAL;
+    for (int q = 3; q <= m - 3; ++q) {
+        const double e = sse(0, q) + sse(q, m);
+        if (e < bestSse) bestSse = e, best = from + q;
+    }
+    return best;
+}
+
 }  // namespace
 
 double DecayEnd::SmoothedDb(int i) const {
@@ -471,6 +525,22 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + count * d.width;
+    // A fade: what follows falls at least kDecayFadeSteeper times as fast as
+    // the decay before it (beyond twice the doubt of either slope) and stays
+    // down; the decay ends at the knee between the two.
+    for (int j = peak + kDecayCliffLeast; cliff < 0 && j + runLength <= decayCount; ++j) {
+        const int from = std::max(peak, j - 2 * kDecayEndSpan);
+        if (j - from < 8) continue;
+        double before = 0, beforeError = 0, after = 0, afterError = 0;
+        LevelSlope(all, from, j, before, beforeError);
+        if (!(before + 2.0 * beforeError < 0.0)) continue;
+        LevelSlope(all, j, j + runLength, after, afterError);
+        if (!(after + 2.0 * afterError < kDecayFadeSteeper * (before - 2.0 * beforeError))) continue;
+        double here = 0, slope = 0;
+        LevelLine(all, from, j, j, here, slope);
+        if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
+        cliff = TwoLineKnee(all, from, j + runLength);
+    }
     if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
         // A cut with noise a few dB below it: the tail search meets the
         // decay's line with the noise past the cut. Where the decay stops:

@@ -146,6 +146,7 @@ inline constexpr double kDecayCliffDb = 10.0;
 inline constexpr int kDecayCliffLeast = 3;
 inline constexpr double kDecayKneeDb = 3.0;
 inline constexpr int kDecayKneeIntervals = 4;
+inline constexpr double kDecayFadeSteeper = 1.5;
 // energy: the band's n energy values; signalEnd: SignalEnd of its samples;
 // tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
 // onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2

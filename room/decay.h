@@ -99,31 +99,36 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // The energy from the onset to the record's signal end (SignalEnd: silence
 // padded after a cut is no decay) is averaged over intervals of
 // kDecayEndSwings / bandwidth (one swing of the band's energy; at least
-// kDecayEndMinSeconds), shortened down to half of that so that a short
-// record still holds kDecayEndMinIntervals; a record too short even for that
-// cannot be evaluated in the band and holds no range. The smoothed level at a
-// time is the least-squares line through the interval levels (in dB) within
-// kDecayEndSpan intervals of it, less the excess of an interval's mean over
-// its middle on that line, so a clean exponential decay reads its own level.
-// The decay ends
-//  - at its noise: where the tail search (DecayNoiseTailLength: the meeting
-//    of the decay's line and the noise) starts the tail, when the tail lies
-//    within the signal and spans two intervals; its level is the mean of the
-//    tail's interval levels;
-//  - at a cut: the first cliff, from kDecayCliffLeast intervals past the
-//    loudest of the first ones (where the band filter's rise ends), where the
-//    two intervals after interval j lie kDecayCliffDb below the decay's line
-//    through the intervals before j (less twice its doubt from the scatter
-//    about it), nothing later rises back within kDecayCliffDb of that line at
-//    j (no run of 2·kDecayEndSpan + 1 intervals, or, before the noise the
-//    tail search found, that noise's level), and what lies past the filter's
-//    ring falls at most half as fast as the decay did (a decay that merely
-//    steepens is no cliff). The cut lies at the end of the last eighth of an
-//    interval within 3 dB of the line, its level the line's there. Without
-//    noise the signal's end is such a cut (its level from the line through
-//    the intervals before its last two, where a band filtered backwards
-//    starts its filter). A cut counts whether noise follows it or not.
-// The higher of the two levels is where the decay ends.
+// kDecayEndMinSeconds), shortened so that a short record still holds
+// kDecayEndMinIntervals. An interval without energy (digital silence between
+// sparse reflections) has no level and enters no line; a run's level is the
+// dB of its intervals' mean energy. The smoothed level at a time is the
+// least-squares line through the interval levels (in dB) within
+// kDecayEndSpan intervals of it, raised by the mean energy of their scatter
+// about it and less the excess of an interval's mean over its middle on that
+// line, so a clean exponential decay reads its own level.
+// The decay ends at the first place where the band's energy leaves its decay:
+//  - a cut: the first cliff, from kDecayCliffLeast intervals past the loudest
+//    of the first ones, on a falling line, where the two intervals after
+//    interval j lie kDecayCliffDb below the decay's line through the
+//    intervals before j (less twice its doubt from the scatter about it),
+//    nothing later rises back within kDecayCliffDb of that line at j (no run
+//    of 2·kDecayEndSpan + 1 intervals, or of all that follow when fewer, or,
+//    before the noise the tail search found, the run up to it lies at that
+//    noise), and what lies past the filter's ring falls at most half as fast
+//    as the decay did. The cut lies at the end of the last eighth of an
+//    interval within 3 dB of the line;
+//  - a fade: the next 2·kDecayEndSpan + 1 intervals fall kDecayFadeSteeper
+//    times as fast as the decay before (beyond twice either slope's doubt)
+//    and stay down; the end is the knee of the best fit of two lines;
+//  - its noise: where the tail search (DecayNoiseTailLength) starts the tail,
+//    when the tail lies within the signal and spans two intervals, its level
+//    the tail's mean energy; but where the best fit of a line and the noise's
+//    level meets by a step of kDecayKneeDb or more, kDecayKneeIntervals or
+//    more before the tail (a cut with noise a few dB below it), there;
+//  - without noise, the signal's end less its last two intervals (where a
+//    band filtered backwards starts its filter).
+// The end's level is the higher of the smoothed level there and the noise's.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held
     int start = 0, width = 1;    // interval k covers start + k·width … + width
@@ -158,7 +163,9 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // Whether the band holds a decay range whose lower end the curve reaches at
 // sample lowerEnd: the band's decay is evaluable, the lower end comes before
 // the decay ends and the band's smoothed energy there still lies at least
-// kDecayFloorMarginDb above the level where the decay ends. Judged in time,
+// kDecayFloorMarginDb above the level where the decay ends, and the band
+// holds kDecayRangeMinSwings over its decay down to the lower end and the
+// margin after it (the swing rule below). Judged in time,
 // from the energy alone: the one rule of every decay time (T user, T20, T30,
 // EDT). A range reached only through the curve's plunge at a cut or at the
 // noise is not held; a range held with margin keeps its value.

@@ -525,6 +525,8 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + count * d.width;
+    int lastHeld = d.endSample;
+    if (!noise) d.endSample -= d.width;
     // A fade: what follows falls at least kDecayFadeSteeper times as fast as
     // the decay before it (beyond twice the doubt of either slope) and stays
     // down; the decay ends at the knee between the two.
@@ -564,7 +566,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         const int m = decayCount - peak;
         int best = -1;
         double bestSse = HUGE_VAL;
-        for (int q = 3; q <= m - kDecayKneeIntervals; ++q) {
+        for (int q = 3; q <= m; ++q) {
             const double c = pc[std::size_t(q)];
             if (c < 3) continue;
             const double sxxd = pxx[std::size_t(q)] - px[std::size_t(q)] * px[std::size_t(q)] / c;
@@ -574,10 +576,21 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             const double sse = lineSse + pn[std::size_t(m)] - pn[std::size_t(q)];
             if (sse < bestSse) bestSse = sse, best = peak + q;
         }
-        if (best > 0) {
+        if (best > 0 && best <= decayCount - kDecayKneeIntervals) {
+            // The step, less twice the doubt of the line's end from the
+            // scatter about it (a line through a few swinging levels may
+            // step by chance).
+            const int from = std::max(peak, best - 2 * kDecayEndSpan);
             double level = 0, slope = 0;
-            LevelLine(all, std::max(peak, best - 2 * kDecayEndSpan), best, best - 0.5, level, slope);
-            if (slope < 0.0 && level - IntervalExcessDb(slope) >= noiseDb + kDecayKneeDb) cliff = best;
+            LevelLine(all, from, best, best - 0.5, level, slope);
+            double scatter = 0;
+            int used = 0;
+            for (int k = from; k < best; ++k)
+                if (!std::isnan(all[std::size_t(k)]))
+                    scatter += std::pow(all[std::size_t(k)] - (level + slope * (k - best + 0.5)), 2), ++used;
+            const double doubt = 2.0 * std::sqrt(scatter / std::max(1, used - 2)) * std::sqrt(4.0 / std::max(1, used));
+            // and less an interval's fall (where the knee of a steep decay falls within one).
+            if (slope < 0.0 && level - IntervalExcessDb(slope) - doubt + slope >= noiseDb + kDecayKneeDb) cliff = best;
         }
     }
     if (cliff >= 0) {
@@ -599,7 +612,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // a range whose lower end lies in them is not held.
         if (!noise) {
             decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
-            d.endSample = onset + decayCount * d.width;
+            lastHeld = onset + decayCount * d.width;
         }
         d.levels.assign(all.begin(), all.begin() + decayCount);
         d.decayIntervals = decayCount;
@@ -607,6 +620,8 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     if (d.decayIntervals < 2) return d;
     double endDb = noiseRunDb;
     if (cut) endDb = std::max(endDb, d.SmoothedDb(d.endSample));
+    // The decay's level is that at the signal's end; a lower end in its last two intervals is not held.
+    d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
     d.evaluable = std::isfinite(endDb);
     return d;

@@ -124,10 +124,12 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //  - its noise: where the tail search (DecayNoiseTailLength) starts the tail,
 //    when the tail lies within the signal and spans two intervals, its level
 //    the tail's mean energy; but where the best fit of a line and the noise's
-//    level meets by a step of kDecayKneeDb or more, kDecayKneeIntervals or
-//    more before the tail (a cut with noise a few dB below it), there;
-//  - without noise, the signal's end less its last two intervals (where a
-//    band filtered backwards starts its filter).
+//    level meets kDecayKneeIntervals or more before the tail by a step of
+//    kDecayKneeDb or more (less twice the line's doubt and one interval's
+//    fall: a cut with noise a few dB below it), there;
+//  - without noise, the signal's end: its level the line's one interval
+//    before it; a lower end in its last two intervals (where a band filtered
+//    backwards starts its filter) is not held.
 // The end's level is the higher of the smoothed level there and the noise's.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held

@@ -246,16 +246,33 @@ double SchroederIntegrate(float* energy, int n, int tail, int method) {
 
 namespace {
 
-// The least-squares line through (k, levels[k]) for k in [from, to): its
-// value at x and its slope (0 and the one value for a single point).
+// The least-squares line through (k, levels[k]) for the k in [from, to)
+// whose interval holds energy (an empty one's level is NaN): its value at x
+// and its slope (0 and the one value for a single point, NaN for none).
 void LevelLine(const std::vector<double>& levels, int from, int to, double x, double& value, double& slope) {
-    double intercept = 0, r = 0;
     slope = 0;
-    if (to - from < 2 || !FitLine(1.0, to - from, intercept, slope, r, [&](int i) { return levels[std::size_t(from + i)]; })) {
-        value = levels[std::size_t(from)];
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int c = 0;
+    for (int k = from; k < to; ++k) {
+        const double y = levels[std::size_t(k)];
+        if (std::isnan(y)) continue;
+        sx += k;
+        sy += y;
+        sxx += double(k) * k;
+        sxy += k * y;
+        ++c;
+    }
+    if (c == 0) {
+        value = std::nan("");
         return;
     }
-    value = intercept + slope * (x - from);
+    const double sxxd = sxx - sx * sx / c;
+    if (c < 2 || !(sxxd > 0.0)) {
+        value = sy / c;
+        return;
+    }
+    slope = (sxy - sx * sy / c) / sxxd;
+    value = sy / c + slope * (x - sx / c);
 }
 
 // How far the mean of an interval's energy lies above the energy at its
@@ -279,6 +296,60 @@ void SpanAround(int k, int count, int& from, int& to) {
     }
 }
 
+// The least-squares line through the levels of [from, to) that hold energy:
+// its slope and that slope's standard error (HUGE_VAL for fewer than four).
+void LevelSlope(const std::vector<double>& levels, int from, int to, double& slope, double& error) {
+    double value = 0;
+    slope = 0;
+    error = HUGE_VAL;
+    LevelLine(levels, from, to, from, value, slope);
+    double mid = 0, spread = 0, sxx = 0;
+    int used = 0;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) mid += k, ++used;
+    if (used < 4) return;
+    mid /= used;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) {
+            spread += std::pow(levels[std::size_t(k)] - (value + slope * (k - from)), 2);
+            sxx += (k - mid) * (k - mid);
+        }
+    if (sxx > 0) error = std::sqrt(spread / (used - 2) / sxx);
+}
+
+// The knee k in (from, to) of the best fit of two lines, one through the
+// levels of [from, k), one through those of [k, to) (least squares).
+int TwoLineKnee(const std::vector<double>& levels, int from, int to) {
+    const int m = to - from;
+    std::vector<double> px(std::size_t(m) + 1, 0.0), py(px), pxx(px), pxy(px), pyy(px), pc(px);
+    for (int q = 0; q < m; ++q) {
+        const double y = levels[std::size_t(from + q)];
+        const bool has = !std::isnan(y);
+        px[std::size_t(q) + 1] = px[std::size_t(q)] + (has ? q : 0);
+        py[std::size_t(q) + 1] = py[std::size_t(q)] + (has ? y : 0);
+        pxx[std::size_t(q) + 1] = pxx[std::size_t(q)] + (has ? double(q) * q : 0);
+        pxy[std::size_t(q) + 1] = pxy[std::size_t(q)] + (has ? q * y : 0);
+        pyy[std::size_t(q) + 1] = pyy[std::size_t(q)] + (has ? y * y : 0);
+        pc[std::size_t(q) + 1] = pc[std::size_t(q)] + (has ? 1 : 0);
+    }
+    const auto sse = [&](int a, int b) {
+        const double c = pc[std::size_t(b)] - pc[std::size_t(a)];
+        if (c < 2) return 0.0;
+        const double sx = px[std::size_t(b)] - px[std::size_t(a)], sy = py[std::size_t(b)] - py[std::size_t(a)];
+        const double sxxd = pxx[std::size_t(b)] - pxx[std::size_t(a)] - sx * sx / c;
+        const double sxyd = pxy[std::size_t(b)] - pxy[std::size_t(a)] - sx * sy / c;
+        const double syyd = pyy[std::size_t(b)] - pyy[std::size_t(a)] - sy * sy / c;
+        return sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
+    };
+    int best = from + m / 2;
+    double bestSse = HUGE_VAL;
+    for (int q = 3; q <= m - 3; ++q) {
+        const double e = sse(0, q) + sse(q, m);
+        if (e < bestSse) bestSse = e, best = from + q;
+    }
+    return best;
+}
+
 }  // namespace
 
 double DecayEnd::SmoothedDb(int i) const {
@@ -290,7 +361,26 @@ double DecayEnd::SmoothedDb(int i) const {
     SpanAround(k, decayIntervals, from, to);
     double value = 0, slope = 0;
     LevelLine(levels, from, to, x, value, slope);
-    return value - IntervalExcessDb(slope);
+    // The line runs through the levels; the energy lies above them by the
+    // mean energy of their scatter about it (a sparse or swinging stretch
+    // more than a dense, steady one): so every level here is one of energy.
+    double scatter = 0;
+    int used = 0;
+    for (int j = from; j < to; ++j)
+        if (!std::isnan(levels[std::size_t(j)]))
+            scatter += std::pow(10.0, (levels[std::size_t(j)] - (value + slope * (j - x))) / 10.0), ++used;
+    const double excess = used > 0 ? 10.0 * std::log10(scatter / used) : 0.0;
+    return value + excess - IntervalExcessDb(slope);
+}
+
+double DecayEnd::SlopeDbPerInterval(int i) const {
+    if (decayIntervals <= 0 || width <= 0) return 0.0;
+    // At least two intervals past the loudest one, within the decay.
+    const int from = std::clamp(peak, 0, decayIntervals - 1);
+    const double x = std::min(std::max(double(i - start) / width - 0.5, from + 2.0), decayIntervals - 0.5);
+    if (x <= from + 0.5) return 0.0;
+    const auto at = [&](double k) { return start + int(std::lround((k + 0.5) * width)); };
+    return (SmoothedDb(at(x)) - SmoothedDb(at(from))) / (x - from);
 }
 
 DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth) {
@@ -301,24 +391,51 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     if (onset >= end) return d;
     const int available = end - onset;
     double w = std::max(kDecayEndSwings / bandwidth, kDecayEndMinSeconds) * fs;
-    const double least = w / 2.0;
+    // A short record is cut into kDecayEndMinIntervals intervals: whether
+    // they hold swings enough for a range is the swing rule's to say.
     if (available < w * kDecayEndMinIntervals) w = double(available) / kDecayEndMinIntervals;
-    // Too short a record for a stable estimate of the band's level: the band is not evaluated.
-    if (w < least || w < 1.0) return d;
+    if (w < 1.0) return d;
     d.start = onset;
     d.width = int(w);
+    d.swingsPerInterval = bandwidth * d.width / fs;
     const int count = available / d.width;
-    std::vector<double> all(std::size_t(count), 0.0);
+    if (count < kDecayEndMinIntervals) return d;
+    // Each interval's mean energy, and its level in dB; an interval without
+    // energy (digital silence between reflections, or after a cut) has no
+    // level (NaN) and enters no line.
+    std::vector<double> energyOf(std::size_t(count), 0.0), all(std::size_t(count), 0.0);
+    std::vector<double> sumE(std::size_t(count) + 1, 0.0), sumFull(std::size_t(count) + 1, 0.0);
+    for (int k = 0; k < count; ++k) {
+        double s = 0;
+        bool full = false;
+        for (int i = onset + k * d.width; i < onset + (k + 1) * d.width; ++i) {
+            s += energy[i];
+            full = full || energy[i] > 1e-20f;
+        }
+        energyOf[std::size_t(k)] = s / d.width;
+        all[std::size_t(k)] = full ? Db(s / d.width) : std::nan("");
+        sumE[std::size_t(k) + 1] = sumE[std::size_t(k)] + (full ? s / d.width : 0.0);
+        sumFull[std::size_t(k) + 1] = sumFull[std::size_t(k)] + (full ? 1.0 : 0.0);
+    }
     const auto meanDb = [&](int from, int to) {
         double s = 0;
         for (int i = from; i < to; ++i) s += energy[i];
         return to > from ? Db(s / (to - from)) : -400.0;
     };
-    for (int k = 0; k < count; ++k) all[std::size_t(k)] = meanDb(onset + k * d.width, onset + (k + 1) * d.width);
-    if (count < kDecayEndMinIntervals) return d;
-    // Silent intervals (-400 dB) would pull the lines anywhere: kept 200 dB below the loudest.
-    const double loudest = *std::max_element(all.begin(), all.end());
-    for (double& l : all) l = std::max(l, loudest - 200.0);
+    // A run's level: the dB of the mean energy of its intervals that hold
+    // energy (averaged as energy, not as levels); -inf for a run of silence.
+    const auto runDb = [&](int from, int to) {
+        const double c = sumFull[std::size_t(to)] - sumFull[std::size_t(from)];
+        return c > 0 ? Db((sumE[std::size_t(to)] - sumE[std::size_t(from)]) / c) : -HUGE_VAL;
+    };
+    // The mean level in dB of [from, to)'s intervals that hold energy.
+    const auto meanLevel = [&](int from, int to) {
+        double s = 0;
+        int c = 0;
+        for (int k = from; k < to; ++k)
+            if (!std::isnan(all[std::size_t(k)])) s += all[std::size_t(k)], ++c;
+        return c > 0 ? s / c : std::nan("");
+    };
 
     // The noise the tail search found within the signal, and the decay's intervals before it.
     const int noiseStart = n - std::clamp(tail, 0, n);
@@ -327,35 +444,35 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     const bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
     int decayCount = noise ? std::clamp((noiseStart - onset) / d.width, 0, count) : count;
     if (noise && noiseStart <= onset) decayCount = 0;
-    double noiseDb = -HUGE_VAL;
+    double noiseDb = -HUGE_VAL, noiseRunDb = -HUGE_VAL;
     if (noise) {
         const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
         if (first < count) {
-            double s = 0;
-            for (int k = first; k < count; ++k) s += all[std::size_t(k)];
-            noiseDb = s / (count - first);
+            noiseDb = meanLevel(first, count);
+            noiseRunDb = runDb(first, count);
         } else {
-            noiseDb = meanDb(noiseStart, end);
+            noiseDb = noiseRunDb = meanDb(noiseStart, end);
         }
+        if (std::isnan(noiseDb)) noiseDb = noiseRunDb = -HUGE_VAL;
     }
 
     // The first cliff: the two intervals after interval j lie kDecayCliffDb
     // below the decay's line through the intervals before j (less that
-    // line's doubt), and no later run of 2·kDecayEndSpan + 1 intervals rises
-    // back within kDecayCliffDb of it.
-    const auto blockDb = [&](int from, int to) {
-        double sum = 0;
-        for (int k = from; k < to; ++k) sum += all[std::size_t(k)];
-        return sum / (to - from);
+    // line's doubt), and no later run of 2·kDecayEndSpan + 1 intervals (or
+    // all that follow, when fewer) rises back within kDecayCliffDb of it.
+    const int runLength = 2 * kDecayEndSpan + 1;
+    const auto laterMax = [&](int from) {
+        const int length = std::min(runLength, count - from);
+        double top = -HUGE_VAL;
+        for (int k = from; k + length <= count; ++k) top = std::max(top, runDb(k, k + length));
+        return top;
     };
-    std::vector<double> laterMax(std::size_t(count) + 1, -HUGE_VAL), laterSum(std::size_t(count) + 1, 0.0);
-    for (int k = count - 1; k >= 0; --k) {
-        laterMax[std::size_t(k)] = std::max(laterMax[std::size_t(k) + 1], blockDb(k, std::min(count, k + 2 * kDecayEndSpan + 1)));
-        laterSum[std::size_t(k)] = laterSum[std::size_t(k) + 1] + all[std::size_t(k)];
-    }
     // The decay's lines start at its loudest interval (a band filter's
     // output rises first).
-    const int peak = int(std::max_element(all.begin(), all.begin() + std::min(count, 2 * kDecayEndSpan + 1)) - all.begin());
+    int peak = 0;
+    for (int k = 1; k < std::min(count, runLength); ++k)
+        if (!std::isnan(all[std::size_t(k)]) && !(all[std::size_t(k)] <= all[std::size_t(peak)])) peak = k;
+    d.peak = peak;
     int cliff = -1;
     for (int j = peak + kDecayCliffLeast; j + 2 < count && j < decayCount && cliff < 0; ++j) {
         const int from = std::max(peak, j - 2 * kDecayEndSpan);
@@ -363,40 +480,119 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         LevelLine(all, from, j, j + 1.5, line, slope);
         double here = 0;
         LevelLine(all, from, j, j, here, slope);
+        // A line that does not fall (through a band filter's troughs between
+        // the first sparse reflections) is no decay to leave.
+        if (std::isnan(here) || !(slope < 0.0)) continue;
         // The line's doubt, from the scatter about it: a line through few
         // swinging levels must fall further to make a cliff.
         double scatter = 0;
-        for (int k = from; k < j; ++k) scatter += std::pow(all[std::size_t(k)] - (here + slope * (k - j)), 2);
-        const double doubt = 4.0 * std::sqrt(scatter / std::max(1, j - from - 2)) / std::sqrt(double(j - from));
+        int used = 0;
+        for (int k = from; k < j; ++k)
+            if (!std::isnan(all[std::size_t(k)])) scatter += std::pow(all[std::size_t(k)] - (here + slope * (k - j)), 2), ++used;
+        const double doubt = 4.0 * std::sqrt(scatter / std::max(1, used - 2)) / std::sqrt(double(std::max(1, used)));
         line -= doubt;
+        if (!(runDb(j + 1, j + 3) <= line - kDecayCliffDb)) continue;
         // What follows stays down: every run at least kDecayCliffDb below, or,
         // before the noise the tail search found, the noise's own level.
-        const bool down = laterMax[std::size_t(j) + 1] <= here - kDecayCliffDb ||
+        const bool down = laterMax(j + 1) <= here - kDecayCliffDb ||
                           (noise && j + 1 + 2 * kDecayEndSpan < decayCount && here - noiseDb >= kDecayCliffDb + 3.0 &&
-                           blockDb(j + 1, decayCount) <= noiseDb + 2.0);
+                           runDb(j + 1, decayCount) <= noiseRunDb + 2.0);
+        if (!down) continue;
         // And it no longer decays: what lies past the band filter's ring after
         // it falls at most half as fast as the decay before it (a decay that
         // merely steepens past the filter's rise is no cliff).
         const int after = j + 3, afterEnd = std::min(decayCount, after + 2 * kDecayEndSpan + 1);
-        bool stopped = afterEnd - after < 4;
-        if (!stopped) {
-            double afterSlope = 0, afterLevel = 0, spread = 0, sxx = 0;
-            LevelLine(all, after, afterEnd, after, afterLevel, afterSlope);
-            const double mid = (after + afterEnd - 1) / 2.0;
-            for (int k = after; k < afterEnd; ++k) {
-                spread += std::pow(all[std::size_t(k)] - (afterLevel + afterSlope * (k - after)), 2);
-                sxx += (k - mid) * (k - mid);
-            }
+        bool stopped = true;
+        double afterSlope = 0, afterLevel = 0;
+        LevelLine(all, after, afterEnd, after, afterLevel, afterSlope);
+        double spread = 0, sxx = 0, mid = 0;
+        int used2 = 0;
+        for (int k = after; k < afterEnd; ++k)
+            if (!std::isnan(all[std::size_t(k)])) mid += k, ++used2;
+        if (used2 >= 4) {
+            mid /= used2;
+            for (int k = after; k < afterEnd; ++k)
+                if (!std::isnan(all[std::size_t(k)])) {
+                    spread += std::pow(all[std::size_t(k)] - (afterLevel + afterSlope * (k - after)), 2);
+                    sxx += (k - mid) * (k - mid);
+                }
             // Within twice its standard error.
-            const double error = std::sqrt(spread / (afterEnd - after - 2) / sxx);
+            const double error = sxx > 0 ? std::sqrt(spread / (used2 - 2) / sxx) : 0.0;
             stopped = afterSlope + 2.0 * error >= std::min(slope, 0.0) / 2;
         }
-        if (blockDb(j + 1, j + 3) <= line - kDecayCliffDb && down && stopped)
-            cliff = j;
+        if (stopped) cliff = j;
     }
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + count * d.width;
+    int lastHeld = d.endSample;
+    if (!noise) d.endSample -= d.width;
+    // A fade: what follows falls at least kDecayFadeSteeper times as fast as
+    // the decay before it (beyond twice the doubt of either slope) and stays
+    // down; the decay ends at the knee between the two.
+    for (int j = peak + kDecayCliffLeast; cliff < 0 && j + runLength <= decayCount; ++j) {
+        const int from = std::max(peak, j - 2 * kDecayEndSpan);
+        if (j - from < 8) continue;
+        double before = 0, beforeError = 0, after = 0, afterError = 0;
+        LevelSlope(all, from, j, before, beforeError);
+        if (!(before + 2.0 * beforeError < 0.0)) continue;
+        LevelSlope(all, j, j + runLength, after, afterError);
+        if (!(after + 2.0 * afterError < kDecayFadeSteeper * (before - 2.0 * beforeError))) continue;
+        double here = 0, slope = 0;
+        LevelLine(all, from, j, j, here, slope);
+        if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
+        cliff = TwoLineKnee(all, from, j + runLength);
+    }
+    if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
+        // A cut with noise a few dB below it: the tail search meets the
+        // decay's line with the noise past the cut. Where the decay stops:
+        // the knee k of the best fit of a line through the levels from the
+        // loudest interval to k and the noise's level from k to the noise
+        // (least squares). A decay that sinks into its noise meets it there;
+        // one cut above it leaves it there by a step: a cut where that step
+        // is kDecayKneeDb or more.
+        std::vector<double> px(1, 0.0), py(1, 0.0), pxx(1, 0.0), pxy(1, 0.0), pyy(1, 0.0), pc(1, 0.0), pn(1, 0.0);
+        for (int k = peak; k < decayCount; ++k) {
+            const double y = all[std::size_t(k)];
+            const bool has = !std::isnan(y);
+            px.push_back(px.back() + (has ? k : 0));
+            py.push_back(py.back() + (has ? y : 0));
+            pxx.push_back(pxx.back() + (has ? double(k) * k : 0));
+            pxy.push_back(pxy.back() + (has ? k * y : 0));
+            pyy.push_back(pyy.back() + (has ? y * y : 0));
+            pc.push_back(pc.back() + (has ? 1 : 0));
+            pn.push_back(pn.back() + (has ? (y - noiseDb) * (y - noiseDb) : 0));
+        }
+        const int m = decayCount - peak;
+        int best = -1;
+        double bestSse = HUGE_VAL;
+        for (int q = 3; q <= m; ++q) {
+            const double c = pc[std::size_t(q)];
+            if (c < 3) continue;
+            const double sxxd = pxx[std::size_t(q)] - px[std::size_t(q)] * px[std::size_t(q)] / c;
+            const double sxyd = pxy[std::size_t(q)] - px[std::size_t(q)] * py[std::size_t(q)] / c;
+            const double syyd = pyy[std::size_t(q)] - py[std::size_t(q)] * py[std::size_t(q)] / c;
+            const double lineSse = sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
+            const double sse = lineSse + pn[std::size_t(m)] - pn[std::size_t(q)];
+            if (sse < bestSse) bestSse = sse, best = peak + q;
+        }
+        if (best > 0 && best <= decayCount - kDecayKneeIntervals) {
+            // The step, less twice the doubt of the line's end from the
+            // scatter about it (a line through a few swinging levels may
+            // step by chance).
+            const int from = std::max(peak, best - 2 * kDecayEndSpan);
+            double level = 0, slope = 0;
+            LevelLine(all, from, best, best - 0.5, level, slope);
+            double scatter = 0;
+            int used = 0;
+            for (int k = from; k < best; ++k)
+                if (!std::isnan(all[std::size_t(k)]))
+                    scatter += std::pow(all[std::size_t(k)] - (level + slope * (k - best + 0.5)), 2), ++used;
+            const double doubt = 2.0 * std::sqrt(scatter / std::max(1, used - 2)) * std::sqrt(4.0 / std::max(1, used));
+            // and less an interval's fall (where the knee of a steep decay falls within one).
+            if (slope < 0.0 && level - IntervalExcessDb(slope) - doubt + slope >= noiseDb + kDecayKneeDb) cliff = best;
+        }
+    }
     if (cliff >= 0) {
         // The decay's intervals before the cliff; where within the next three
         // the decay is last seen: the end of the last eighth of an interval
@@ -412,14 +608,20 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
     } else {
         // Where the signal's end cuts the decay, its last two intervals are
-        // left to the line: run backwards, the band filter starts there.
-        if (!noise) decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
+        // left to the line (run backwards, the band filter starts there), and
+        // a range whose lower end lies in them is not held.
+        if (!noise) {
+            decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
+            lastHeld = onset + decayCount * d.width;
+        }
         d.levels.assign(all.begin(), all.begin() + decayCount);
         d.decayIntervals = decayCount;
     }
     if (d.decayIntervals < 2) return d;
-    double endDb = noiseDb;
+    double endDb = noiseRunDb;
     if (cut) endDb = std::max(endDb, d.SmoothedDb(d.endSample));
+    // The decay's level is that at the signal's end; a lower end in its last two intervals is not held.
+    d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
     d.evaluable = std::isfinite(endDb);
     return d;
@@ -427,6 +629,13 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
 bool DecayRangeHeld(const DecayEnd& end, int lowerEnd) {
     if (!end.evaluable || lowerEnd >= end.endSample) return false;
+    // The swing rule: the band's swings over its decay down to the lower end
+    // and the margin below it.
+    const double slope = end.SlopeDbPerInterval(lowerEnd);
+    if (!(slope < 0.0)) return false;
+    const double swings =
+        end.swingsPerInterval * (double(lowerEnd - end.start) / end.width + kDecayFloorMarginDb / -slope);
+    if (!(swings >= kDecayRangeMinSwings)) return false;
     return end.SmoothedDb(lowerEnd) >= end.endDb + kDecayFloorMarginDb;  // false for any NaN
 }
 

@@ -99,31 +99,38 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // The energy from the onset to the record's signal end (SignalEnd: silence
 // padded after a cut is no decay) is averaged over intervals of
 // kDecayEndSwings / bandwidth (one swing of the band's energy; at least
-// kDecayEndMinSeconds), shortened down to half of that so that a short
-// record still holds kDecayEndMinIntervals; a record too short even for that
-// cannot be evaluated in the band and holds no range. The smoothed level at a
-// time is the least-squares line through the interval levels (in dB) within
-// kDecayEndSpan intervals of it, less the excess of an interval's mean over
-// its middle on that line, so a clean exponential decay reads its own level.
-// The decay ends
-//  - at its noise: where the tail search (DecayNoiseTailLength: the meeting
-//    of the decay's line and the noise) starts the tail, when the tail lies
-//    within the signal and spans two intervals; its level is the mean of the
-//    tail's interval levels;
-//  - at a cut: the first cliff, from kDecayCliffLeast intervals past the
-//    loudest of the first ones (where the band filter's rise ends), where the
-//    two intervals after interval j lie kDecayCliffDb below the decay's line
-//    through the intervals before j (less twice its doubt from the scatter
-//    about it), nothing later rises back within kDecayCliffDb of that line at
-//    j (no run of 2·kDecayEndSpan + 1 intervals, or, before the noise the
-//    tail search found, that noise's level), and what lies past the filter's
-//    ring falls at most half as fast as the decay did (a decay that merely
-//    steepens is no cliff). The cut lies at the end of the last eighth of an
-//    interval within 3 dB of the line, its level the line's there. Without
-//    noise the signal's end is such a cut (its level from the line through
-//    the intervals before its last two, where a band filtered backwards
-//    starts its filter). A cut counts whether noise follows it or not.
-// The higher of the two levels is where the decay ends.
+// kDecayEndMinSeconds), shortened so that a short record still holds
+// kDecayEndMinIntervals. An interval without energy (digital silence between
+// sparse reflections) has no level and enters no line; a run's level is the
+// dB of its intervals' mean energy. The smoothed level at a time is the
+// least-squares line through the interval levels (in dB) within
+// kDecayEndSpan intervals of it, raised by the mean energy of their scatter
+// about it and less the excess of an interval's mean over its middle on that
+// line, so a clean exponential decay reads its own level.
+// The decay ends at the first place where the band's energy leaves its decay:
+//  - a cut: the first cliff, from kDecayCliffLeast intervals past the loudest
+//    of the first ones, on a falling line, where the two intervals after
+//    interval j lie kDecayCliffDb below the decay's line through the
+//    intervals before j (less twice its doubt from the scatter about it),
+//    nothing later rises back within kDecayCliffDb of that line at j (no run
+//    of 2·kDecayEndSpan + 1 intervals, or of all that follow when fewer, or,
+//    before the noise the tail search found, the run up to it lies at that
+//    noise), and what lies past the filter's ring falls at most half as fast
+//    as the decay did. The cut lies at the end of the last eighth of an
+//    interval within 3 dB of the line;
+//  - a fade: the next 2·kDecayEndSpan + 1 intervals fall kDecayFadeSteeper
+//    times as fast as the decay before (beyond twice either slope's doubt)
+//    and stay down; the end is the knee of the best fit of two lines;
+//  - its noise: where the tail search (DecayNoiseTailLength) starts the tail,
+//    when the tail lies within the signal and spans two intervals, its level
+//    the tail's mean energy; but where the best fit of a line and the noise's
+//    level meets kDecayKneeIntervals or more before the tail by a step of
+//    kDecayKneeDb or more (less twice the line's doubt and one interval's
+//    fall: a cut with noise a few dB below it), there;
+//  - without noise, the signal's end: its level the line's one interval
+//    before it; a lower end in its last two intervals (where a band filtered
+//    backwards starts its filter) is not held.
+// The end's level is the higher of the smoothed level there and the noise's.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held
     int start = 0, width = 1;    // interval k covers start + k·width … + width
@@ -131,8 +138,12 @@ struct DecayEnd {
     int endSample = 0;           // where the decay ends (a cut, or the noise's start)
     double endDb = 0;            // the level (dB of the energy per sample) where it ends
     std::vector<double> levels;  // dB of each decay interval's mean energy
+    double swingsPerInterval = 0;  // the band's swings (bandwidth × time) in an interval
+    int peak = 0;                  // the decay's loudest interval (a band filter's output rises first)
     // The band's smoothed energy in dB at sample i (i before endSample).
     double SmoothedDb(int i) const;
+    // The decay's mean slope from its loudest interval to sample i, in dB per interval.
+    double SlopeDbPerInterval(int i) const;
 };
 inline constexpr double kDecayEndSwings = 1.0;
 inline constexpr double kDecayEndMinSeconds = 0.001;
@@ -140,6 +151,9 @@ inline constexpr int kDecayEndMinIntervals = 6;
 inline constexpr int kDecayEndSpan = 24;
 inline constexpr double kDecayCliffDb = 10.0;
 inline constexpr int kDecayCliffLeast = 3;
+inline constexpr double kDecayKneeDb = 3.0;
+inline constexpr int kDecayKneeIntervals = 4;
+inline constexpr double kDecayFadeSteeper = 1.5;
 // energy: the band's n energy values; signalEnd: SignalEnd of its samples;
 // tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
 // onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2
@@ -151,11 +165,25 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // Whether the band holds a decay range whose lower end the curve reaches at
 // sample lowerEnd: the band's decay is evaluable, the lower end comes before
 // the decay ends and the band's smoothed energy there still lies at least
-// kDecayFloorMarginDb above the level where the decay ends. Judged in time,
+// kDecayFloorMarginDb above the level where the decay ends, and the band
+// holds kDecayRangeMinSwings over its decay down to the lower end and the
+// margin after it (the swing rule below). Judged in time,
 // from the energy alone: the one rule of every decay time (T user, T20, T30,
 // EDT). A range reached only through the curve's plunge at a cut or at the
 // noise is not held; a range held with margin keeps its value.
 bool DecayRangeHeld(const DecayEnd& end, int lowerEnd);
+
+// The swing rule: the swings (bandwidth × time) a band needs over its decay
+// from the onset down to a range's lower end plus kDecayFloorMarginDb for
+// that range to be judged at all; a band with fewer has no value in that
+// range. ISO 3382-1 takes a band's decay time as measurable when bandwidth ×
+// T exceeds 16 for a band filtered forwards and 4 for one filtered
+// time-reversed. The shortest reach of a range (EDT, or a 10 dB range: 10
+// dB below its start, then the margin: 20 dB, a third of T) holds a third
+// of B·T swings, so a third of the smaller limit withholds no value that
+// either direction allows.
+inline constexpr double kDecayIsoBandwidthTReversed = 4.0;
+inline constexpr double kDecayRangeMinSwings = kDecayIsoBandwidthTReversed * 20.0 / 60.0;
 
 // Decay time in s (-60 / slope) of the curve fitted over |b − a| values from
 // min(a, b), with the fit's r in `r`. Not evaluated (nullopt) when a or b

@@ -82,6 +82,32 @@ inline std::vector<float> CutDecayingNoise(const CutDecay& c) {
     return x;
 }
 
+// Where the level search of BandDecayTimes puts each range's lower end on a
+// band's curve, searched from the onset up to end: T30, T20, T10 (the user
+// range of 10 dB) and EDT; -1 where the curve never gets there.
+struct RangeEnds {
+    int t30 = -1, t20 = -1, t10 = -1, edt = -1;
+};
+inline RangeEnds LowerEnds(const std::vector<float>& curve, int onset, int end) {
+    const int n = int(curve.size());
+    const auto below = [&](int from, double level) {
+        for (int i = from; from >= 0 && i < end; ++i)
+            if (curve[std::size_t(i)] < level) return i;
+        return -1;
+    };
+    RangeEnds r;
+    const int h = below(onset, curve[std::size_t(onset)] - 5);
+    if (h >= 0) {
+        r.t30 = below(h, curve[std::size_t(h)] - 30);
+        r.t20 = below(h, curve[std::size_t(h)] - 20);
+        r.t10 = below(h, curve[std::size_t(h)] - 10);
+    }
+    int s = onset + 1;
+    while (s < n && !(curve[std::size_t(s)] + 1.0f < curve[std::size_t(onset)])) ++s;
+    r.edt = s < n ? below(s, curve[std::size_t(s) - 1] - 10) : -1;
+    return r;
+}
+
 // Whether a record holds a decay range: no, yes, or within a few dB of the
 // margin (the test leaves it to the estimate).
 enum class Held { kNo, kYes, kNear };

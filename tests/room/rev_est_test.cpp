@@ -556,21 +556,10 @@ TEST(RevEst, DecayTimesHeldWhereEachBandsDecayReachesTheRange) {
                 rq.bandType = bandType;
                 std::vector<float> curve(x.size());
                 const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
-                const auto below = [&](int from, double level) {
-                    for (int i = from; from >= 0 && i < res.end; ++i)
-                        if (curve[std::size_t(i)] < level) return i;
-                    return -1;
-                };
-                const int h = below(res.onset, curve[std::size_t(res.onset)] - 5);
-                int s = res.onset + 1;
-                while (s < n && !(curve[std::size_t(s)] + 1.0f < curve[std::size_t(res.onset)])) ++s;
-                const int edtEnd = s < n ? below(s, curve[std::size_t(s) - 1] - 10) : -1;
+                const roomtest::RangeEnds ends = roomtest::LowerEnds(curve, res.onset, res.end);
                 const struct {
                     int row, lowerEnd;
-                } ranges[] = {{1, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 30)},
-                              {3, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 20)},
-                              {5, h < 0 ? -1 : below(h, curve[std::size_t(h)] - 10)},
-                              {7, edtEnd}};
+                } ranges[] = {{1, ends.t30}, {3, ends.t20}, {5, ends.t10}, {7, ends.edt}};
                 // Worked out on the band's own samples, filtered as the pipeline did.
                 std::vector<float> band(x);
                 if (centre > 0) {

@@ -1,0 +1,467 @@
+// The held/not-held rule of every decay time (DecayEndFind, DecayRangeHeld),
+// judged over families of records whose decay's end is known in every band:
+// decays cut at 10 to 50 dB, followed by silence or by noise from 45 dB below
+// to 12 dB above the decay's level at the cut; decays over white, pink and
+// brown floors; tails faded by a half-Hann or an exponential window; per-band
+// decay times; short records from 20 ms; sparse clean responses of rooms of
+// several sizes; and, as controls that keep their values, double slopes, a
+// click or a burst inside a decay and genuine decays over floors 45 to 75 dB
+// down. At 44.1, 48 and 96 kHz, wideband and in the 1/1 and 1/3 bands, as
+// DecayBandEvaluate (what every window uses) gives them.
+//
+// A range's lower end is found on the band's own curve by the level search;
+// its margin is how far the band's decay (known from how the record was made)
+// lies there above where the decay ends. No value where the margin falls 3
+// dB or more short of kDecayFloorMarginDb; a value wherever it lies 3 dB or
+// more beyond, apart from the bands the swing rule (DecayRangeSwings) leaves
+// without one: those read " - " too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dsp/filters.h"
+#include "room/decay.h"
+#include "room/rev_est.h"
+#include "tests/room/decay_records.h"
+#include "tests/room/room_test_support.h"
+
+namespace {
+
+using roomtest::Header;
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+enum class Colour { kWhite, kPink, kBrown };
+enum class Fade { kNone, kHalfHann, kExponential };
+
+// How a record is made. The decay is Gaussian noise from sample 200 falling
+// 60 dB in t60 s (per band from t60Low at 63 Hz to t60 at 8 kHz, log-linear
+// in frequency, when t60Low is set), or a sparse response of a room of volume
+// roomV m³ (direct sound 4 m away, reflections at Poisson times of rate
+// 4πc³t²/V, random signs, amplitude e^(−6.9·t/T60)/(c·t)).
+struct Spec {
+    std::string family, name;
+    int fs = 48000;
+    double seconds = 2.0;
+    double t60 = 1.0, t60Low = 0;
+    double cutDb = 0;                  // the decay cut where it lies this far below its start (0: never)
+    bool endAtCut = false;             // the record ends at the cut
+    bool noiseAfter = false;           // after the cut: noise (else silence)
+    double afterDb = 0;                // that noise's level re the decay's at the cut
+    double floorDb = 0;                // a floor throughout, re the decay's start (0: none)
+    Colour colour = Colour::kWhite;
+    Fade fade = Fade::kNone;
+    double fadeFromDb = 0, fadeSeconds = 0;  // where the fade starts (dB below the start), its length
+    double secondDb = 0, secondT60 = 0;       // a second, slower decay this far below the first's start
+    double clickDb = 0, burstDb = 0;          // a click / 5 ms burst this far above the decay, 15 dB down
+    double roomV = 0;                         // sparse response of a room of this volume
+    bool genuine = false;                     // a control whose every held value must stay
+    unsigned seed = 1;
+};
+
+constexpr int kStart = 200;
+
+double T60At(const Spec& s, double centre) {
+    if (s.t60Low <= 0 || centre <= 0) return s.t60;
+    const double u = std::clamp(std::log2(centre / 63.0) / 7.0, 0.0, 1.0);
+    return s.t60Low * std::pow(s.t60 / s.t60Low, u);
+}
+
+// The first decay's level in dB re its start at time t (s from the decay's start).
+double DecayDb(const Spec& s, double centre, double t) {
+    const double first = -60.0 * t / T60At(s, centre);
+    if (s.secondT60 <= 0) return first;
+    return 10 * std::log10(std::pow(10.0, first / 10) + std::pow(10.0, (s.secondDb - 60.0 * t / s.secondT60) / 10));
+}
+
+// dB per s the decay falls at t.
+double DecaySlope(const Spec& s, double centre, double t) {
+    return (DecayDb(s, centre, t + 0.001) - DecayDb(s, centre, t)) / 0.001;
+}
+
+// Unit-power noise: white, pink (the records' FloorNoise, whose white has
+// a deviation of 0.3) or brown.
+class ColouredNoise {
+public:
+    ColouredNoise(Colour c, unsigned seed) : colour_(c), floor_(c == Colour::kPink, seed) {}
+    double Next() {
+        const double v = floor_.Next() / 0.3;
+        if (colour_ != Colour::kBrown) return v;
+        brown_ = 0.999 * brown_ + v;  // 1/f² above a few Hz
+        return brown_ * 0.0447;       // about unit power
+    }
+
+private:
+    Colour colour_;
+    roomtest::FloorNoise floor_;
+    double brown_ = 0;
+};
+
+// A floor's band power re white noise of the same power per sample, in dB.
+double FloorBandDb(const Spec& s, int bandType, double centre) {
+    if (s.colour == Colour::kWhite || centre <= 0) return 0.0;
+    static std::map<std::tuple<int, int, int, double>, double> memo;
+    const auto key = std::make_tuple(int(s.colour), s.fs, bandType, centre);
+    if (auto it = memo.find(key); it != memo.end()) return it->second;
+    const int n = s.fs * 2, settle = s.fs / 2;
+    std::vector<float> a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n));
+    ColouredNoise c(s.colour, 5), w(Colour::kWhite, 6);
+    for (int i = 0; i < n; ++i) {
+        a[std::size_t(i)] = float(c.Next());
+        b[std::size_t(i)] = float(w.Next());
+    }
+    FiltBandForward(a.data(), n, bandType, float(centre), float(s.fs));
+    FiltBandForward(b.data(), n, bandType, float(centre), float(s.fs));
+    double pa = 0, pb = 0;
+    for (int i = settle; i < n; ++i) {
+        pa += double(a[std::size_t(i)]) * a[std::size_t(i)];
+        pb += double(b[std::size_t(i)]) * b[std::size_t(i)];
+    }
+    return memo[key] = 10 * std::log10(pa / pb);
+}
+
+double CutSeconds(const Spec& s) { return s.cutDb > 0 ? s.cutDb / 60.0 * s.t60 : kNone; }
+
+std::vector<float> Make(const Spec& s) {
+    const int n = s.endAtCut ? kStart + int(CutSeconds(s) * s.fs) : int(s.seconds * s.fs);
+    std::vector<float> x(std::size_t(n), 0.0f);
+    std::mt19937 rng(s.seed);
+    std::normal_distribution<double> g(0.0, 1.0);
+    const double cut = s.cutDb > 0 ? CutSeconds(s) : 1e9;
+    if (s.roomV > 0) {
+        const double c = 343.0, t0 = 4.0 / c;
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const auto put = [&](double t, double a) {
+            const int i = kStart + int(std::lround(t * s.fs));
+            if (i < n) x[std::size_t(i)] += float(a);
+        };
+        put(0, 1.0);
+        // Reflections from the direct sound on, their amplitude re the direct sound's.
+        for (double t = t0; t - t0 < cut;) {
+            const double rate = 4 * std::numbers::pi * c * c * c * t * t / s.roomV;
+            // Past one reflection a sample the response is dense: fewer, of
+            // the energy of all.
+            const double taken = std::min(rate, double(s.fs));
+            t += -std::log(1.0 - u(rng)) / taken;
+            if (t - t0 >= cut || kStart + (t - t0) * s.fs >= n) break;
+            put(t - t0, (u(rng) < 0.5 ? -1 : 1) * std::exp(-6.9 * (t - t0) / s.t60) * t0 / t * std::sqrt(rate / taken));
+        }
+    } else if (s.t60Low > 0) {
+        // A third-octave band of noise per centre, each with its own decay time.
+        for (double centre = 50; centre < 0.7 * s.fs / 2; centre *= std::pow(2.0, 1.0 / 3)) {
+            std::vector<float> b(static_cast<std::size_t>(n), 0.0f);
+            const double t60 = T60At(s, centre);
+            for (int i = kStart; i < n && (i - kStart) < cut * s.fs; ++i)
+                b[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * (i - kStart) / s.fs / t60));
+            FiltBandForward(b.data(), n, 3, float(centre), float(s.fs));
+            for (int i = 0; i < n; ++i) x[std::size_t(i)] += b[std::size_t(i)];
+        }
+    } else {
+        for (int i = kStart; i < n && (i - kStart) < cut * s.fs; ++i) {
+            const double t = double(i - kStart) / s.fs;
+            x[std::size_t(i)] = float(g(rng) * std::pow(10.0, DecayDb(s, 0, t) / 20));
+        }
+    }
+    // The decay's power per sample at its start: 1 for the noise decays; a
+    // sparse response's level 1 ms after its direct sound.
+    double startPower = 1.0;
+    if (s.roomV > 0) {
+        double e = 0;
+        const int w = s.fs / 100;
+        for (int i = kStart + s.fs / 1000; i < kStart + s.fs / 1000 + w && i < n; ++i)
+            e += double(x[std::size_t(i)]) * x[std::size_t(i)];
+        startPower = std::max(e / w, 1e-30);
+    }
+    if (s.clickDb > 0 || s.burstDb > 0) {
+        const double t = 15.0 / 60 * s.t60;
+        const int at = kStart + int(t * s.fs);
+        const double rms = std::pow(10.0, (DecayDb(s, 0, t) + std::max(s.clickDb, s.burstDb)) / 20);
+        if (s.clickDb > 0 && at < n) x[std::size_t(at)] += float(rms);
+        for (int i = at; s.burstDb > 0 && i < at + s.fs / 200 && i < n; ++i) x[std::size_t(i)] += float(rms * g(rng));
+    }
+    if (s.fade != Fade::kNone) {
+        const double from = s.fadeFromDb / 60 * s.t60;
+        for (int i = kStart + int(from * s.fs); i < n; ++i) {
+            const double u = (double(i - kStart) / s.fs - from) / s.fadeSeconds;
+            const double gain = s.fade == Fade::kHalfHann ? (u >= 1 ? 0.0 : std::pow(std::cos(std::numbers::pi / 2 * u), 2))
+                                                          : std::exp(-3 * 6.9 * u * s.fadeSeconds / s.t60);
+            x[std::size_t(i)] *= float(gain);
+        }
+    }
+    ColouredNoise floor(s.colour, s.seed + 1000);
+    const double floorRms = s.floorDb < 0 ? std::sqrt(startPower) * std::pow(10.0, s.floorDb / 20) : 0.0;
+    const double afterRms =
+        s.noiseAfter ? std::sqrt(startPower) * std::pow(10.0, (-s.cutDb + s.afterDb) / 20) : 0.0;
+    for (int i = 0; i < n; ++i) {
+        double v = floorRms * floor.Next();
+        if (s.noiseAfter && i >= kStart + cut * s.fs) v += afterRms * g(rng);
+        x[std::size_t(i)] += float(v);
+    }
+    return x;
+}
+
+// Where the band's decay ends, in s from its start, and its level there (dB
+// re the decay's start).
+struct End {
+    double seconds, db;
+};
+End DecayEndOf(const Spec& s, int n, int bandType, double centre) {
+    End e{double(n - kStart) / s.fs, 0};
+    if (s.cutDb > 0) e.seconds = std::min(e.seconds, CutSeconds(s));
+    if (s.fade != Fade::kNone) e.seconds = std::min(e.seconds, s.fadeFromDb / 60 * s.t60);
+    e.db = DecayDb(s, centre, e.seconds);
+    if (s.cutDb > 0 && s.noiseAfter && e.seconds == CutSeconds(s)) e.db = std::max(e.db, e.db + s.afterDb);
+    if (s.floorDb < 0) {
+        const double floor = s.floorDb + FloorBandDb(s, bandType, centre);
+        if (floor >= e.db) {
+            // Where the decay sinks to the floor.
+            double lo = 0, hi = e.seconds;
+            for (int k = 0; k < 60; ++k) {
+                const double mid = (lo + hi) / 2;
+                (DecayDb(s, centre, mid) > floor ? lo : hi) = mid;
+            }
+            e.seconds = lo;
+        }
+        e.db = std::max(e.db, floor);
+    }
+    return e;
+}
+
+struct Counts {
+    int shown = 0, withheld = 0;          // judged: a value expected and shown, none expected and none shown
+    int shownShort = 0, withheldHeld = 0;  // errors: shown 3 dB or more short, withheld 3 dB or more beyond
+    int swingExcluded = 0, swingShown = 0;  // bands the swing rule leaves without a value; errors: shown
+    int genuineWithheld = 0;               // values of the genuine controls withheld (by any rule)
+};
+
+
+void Judge(const Spec& s, Counts& c, std::vector<std::string>& errors) {
+    const std::vector<float> x = Make(s);
+    const int n = int(x.size()), fs = s.fs;
+    const PirParams hd = Header(fs, n);
+    std::vector<std::pair<int, double>> bands = {{1, 0.0}};
+    for (double f : CRevEstData::kOctaveBandsExtended)
+        if (f > 0) bands.push_back({1, f});
+    for (double f : CRevEstData::kThirdOctaveBandsExtended)
+        if (f > 0) bands.push_back({3, f});
+    std::vector<float> curve(x.size());
+    for (const auto& [bandType, centre] : bands) {
+        if (centre > 0 && !DecayBandUsable(centre, fs)) continue;
+        if (s.t60Low > 0 && centre == 0) continue;  // no one decay time wideband
+        DecayBandRequest rq;
+        rq.centre = float(centre);
+        rq.bandType = bandType;
+        const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
+        if (!res.hasEnergy) continue;
+        const double bandwidth = centre > 0 ? centre / FiltBandQ(bandType) : fs / 2.0;
+        const End end = DecayEndOf(s, n, bandType, centre);
+        const roomtest::RangeEnds ends = roomtest::LowerEnds(curve, res.onset, res.end);
+        const struct {
+            const char* name;
+            int lowerEnd;
+            bool valid;
+            double value;
+        } ranges[] = {{"T30", ends.t30, res.t30Valid, res.t30},
+                      {"T20", ends.t20, res.t20Valid, res.t20},
+                      {"T10", ends.t10, res.tUserValid, res.tUser},
+                      {"EDT", ends.edt, res.edtValid, res.edt}};
+        for (const auto& r : ranges) {
+            if (r.lowerEnd < 0) continue;  // the level search never reaches it: not evaluated
+            const double t = double(r.lowerEnd - 1 - kStart) / fs;
+            // How far the decay lies there above its end, and how far the
+            // decay's reach from its onset exceeds the range's lower level
+            // on the curve (a lower end reached only through the curve's
+            // plunge at the end is not held): the smaller.
+            const double onsetAt = std::max(0.0, double(res.onset - kStart) / fs);
+            const double reach = DecayDb(s, centre, onsetAt) - end.db;
+            const double drop = curve[std::size_t(res.onset)] - curve[std::size_t(r.lowerEnd) - 1];
+            const double margin = t < end.seconds ? std::min(DecayDb(s, centre, t) - end.db, reach - drop) : -100.0;
+            // The swings of the band over its decay down to the range's lower end plus the margin.
+            const double slope = DecaySlope(s, centre, std::max(t, 0.0));
+            const double swings = bandwidth * (double(r.lowerEnd - res.onset) / fs + kDecayFloorMarginDb / -slope);
+            const double needed = kDecayRangeMinSwings;
+            char what[256];
+            std::snprintf(what, sizeof what, "%s %s 1/%d %g Hz %s: margin %.1f dB, %.1f swings, %s", s.family.c_str(),
+                          s.name.c_str(), bandType, centre, r.name, margin, swings,
+                          r.valid ? std::to_string(r.value).c_str() : " - ");
+            if (s.genuine && margin >= 13.0 && !r.valid) ++c.genuineWithheld;
+            if (swings < needed * 0.9) {
+                ++c.swingExcluded;
+                if (r.valid) {
+                    ++c.swingShown;
+                    errors.push_back(std::string("shown below the swing rule: ") + what);
+                }
+                continue;
+            }
+            if (swings < needed * 1.1) continue;  // left to the estimate
+            if (margin <= kDecayFloorMarginDb - 3.0) {
+                if (r.valid) {
+                    ++c.shownShort;
+                    errors.push_back(std::string("shown short: ") + what);
+                } else {
+                    ++c.withheld;
+                }
+            } else if (margin >= kDecayFloorMarginDb + 3.0) {
+                if (!r.valid) {
+                    ++c.withheldHeld;
+                    errors.push_back(std::string("withheld held: ") + what);
+                } else {
+                    ++c.shown;
+                }
+            }
+        }
+    }
+}
+
+std::vector<Spec> Families() {
+    std::vector<Spec> v;
+    unsigned seed = 100;
+    const auto add = [&](Spec s) {
+        s.seed = seed++;
+        v.push_back(s);
+    };
+    // Cuts 10 to 50 dB down, then silence (the record ending at the cut or padded).
+    for (double t60 : {0.3, 1.0, 2.5})
+        for (double cut : {10.0, 20.0, 30.0, 40.0, 50.0}) {
+            Spec s{"cut, then silence", "T60 " + std::to_string(t60) + " cut " + std::to_string(int(cut))};
+            s.t60 = t60, s.cutDb = cut, s.seconds = std::min(5.0, cut / 60 * t60 + 0.5);
+            s.fs = cut == 30 ? 44100 : cut == 40 ? 96000 : 48000;
+            s.seconds = std::min(s.seconds, 262144.0 / s.fs);
+            s.endAtCut = cut == 20;
+            add(s);
+        }
+    // Cuts followed by noise from 45 dB below to 12 dB above the decay there.
+    for (double t60 : {0.5, 1.0, 2.0})
+        for (double cut : {15.0, 25.0, 35.0, 45.0})
+            for (double after : {-45.0, -30.0, -20.0, -12.0, -6.0, -2.0, 0.0, 6.0, 12.0}) {
+                Spec s{"cut, then noise",
+                       "T60 " + std::to_string(t60) + " cut " + std::to_string(int(cut)) + " noise " + std::to_string(int(after))};
+                s.t60 = t60, s.cutDb = cut, s.noiseAfter = true, s.afterDb = after;
+                s.fs = after == -12 ? 96000 : after == 6 ? 44100 : 48000;
+                s.seconds = std::min(cut / 60 * t60 + 1.0, 262144.0 / s.fs);
+                if (cut - after > 60 || (int(cut) + int(after) + int(t60 * 10)) % 3 != 0) continue;  // a spread subset
+                add(s);
+            }
+    // Decays over floors of three colours, 25 to 75 dB down; the deep ones are genuine.
+    for (Colour colour : {Colour::kWhite, Colour::kPink, Colour::kBrown})
+        for (double t60 : {0.3, 1.0, 3.0})
+            for (double floor : {-25.0, -35.0, -45.0, -60.0, -75.0}) {
+                Spec s{colour == Colour::kWhite  ? "white floor"
+                       : colour == Colour::kPink ? "pink floor"
+                                                 : "brown floor",
+                       "T60 " + std::to_string(t60) + " floor " + std::to_string(int(floor))};
+                s.t60 = t60, s.floorDb = floor, s.colour = colour;
+                s.fs = t60 == 0.3 ? 96000 : 48000;
+                s.seconds = std::min(std::max(2.0, 1.5 * t60 * -floor / 60 + 0.5), 262144.0 / s.fs);
+                s.genuine = colour == Colour::kWhite && floor <= -45;
+                add(s);
+            }
+    // Tails faded by a window.
+    for (Fade fade : {Fade::kHalfHann, Fade::kExponential})
+        for (double from : {20.0, 33.0, 45.0}) {
+            Spec s{"faded", std::string(fade == Fade::kHalfHann ? "half-Hann" : "exponential") + " from " +
+                                std::to_string(int(from))};
+            s.t60 = 1.0, s.floorDb = -65, s.fade = fade, s.fadeFromDb = from, s.fadeSeconds = 0.24;
+            s.seconds = from / 60 + 0.24;
+            add(s);
+        }
+    // Per-band decay times, cut or over a floor.
+    for (double cut : {0.0, 21.0, 40.0}) {
+        Spec s{"per-band", "2.4 s to 0.4 s cut " + std::to_string(int(cut))};
+        s.t60 = 0.4, s.t60Low = 2.4, s.cutDb = cut, s.noiseAfter = cut > 0, s.afterDb = -25, s.floorDb = cut > 0 ? 0 : -55;
+        s.seconds = 2.5;
+        add(s);
+    }
+    // Short records from 20 ms, their signal ending while they decay.
+    for (double t60 : {0.05, 0.1, 0.2})
+        for (double ms : {20.0, 30.0, 60.0, 120.0}) {
+            Spec s{"short", "T60 " + std::to_string(t60) + " " + std::to_string(int(ms)) + " ms"};
+            s.t60 = t60, s.seconds = ms / 1000 + kStart / 48000.0;
+            add(s);
+        }
+    // Noise throughout with a cut in it (the file ends while it decays; measurement noise after).
+    for (int fs : {44100, 96000}) {
+        Spec s{"noise throughout", "cut 30 then noise at " + std::to_string(fs)};
+        s.fs = fs, s.t60 = 0.8, s.cutDb = 30, s.noiseAfter = true, s.afterDb = -20, s.floorDb = -70, s.seconds = 1.5;
+        add(s);
+    }
+    // Sparse clean responses of rooms of several sizes, whole and cut with nothing after.
+    for (int fs : {44100, 48000, 96000})
+        for (const auto& [volume, t60] : {std::pair{540.0, 3.2}, std::pair{283.5, 2.1}, std::pair{1000.0, 2.6}}) {
+            Spec s{"sparse room", "V " + std::to_string(int(volume)) + " at " + std::to_string(fs)};
+            s.fs = fs, s.roomV = volume, s.t60 = t60, s.seconds = std::min(5.0, 262144.0 / fs - 0.01);
+            add(s);
+            s.family = "sparse room cut", s.cutDb = 27, s.endAtCut = true;
+            add(s);
+        }
+    // Controls: double slopes, a click and a burst inside a decay.
+    for (const auto& [second, t2] : {std::pair{-15.0, 2.5}, std::pair{-25.0, 3.0}}) {
+        Spec s{"double slope", "second " + std::to_string(int(second))};
+        s.t60 = 0.5, s.secondDb = second, s.secondT60 = t2, s.floorDb = -80, s.seconds = 4.5;
+        add(s);
+    }
+    for (bool click : {true, false}) {
+        Spec s{"click or burst", click ? "click" : "burst"};
+        s.t60 = 1.0, s.floorDb = -70, s.seconds = 2.0;
+        (click ? s.clickDb : s.burstDb) = click ? 30 : 10;
+        add(s);
+    }
+    return v;
+}
+
+// What each family still gets wrong where the band's swing hides its end
+// (the goal is none): values shown 3 dB or more short, values withheld 3 dB
+// or more beyond, values shown in bands the swing rule excludes (the test
+// counts swings from the decay time the record was made with, the rule from
+// the decay's mean slope), values of the genuine controls withheld. A change
+// that adds to any of them fails here.
+struct Bound {
+    const char* family;
+    int shownShort, withheldHeld, swingShown, genuineWithheld;
+};
+constexpr Bound kBounds[] = {
+    {"cut, then silence", 6, 10, 0, 0}, {"cut, then noise", 82, 1, 0, 0}, {"white floor", 28, 2, 0, 1},
+    {"pink floor", 16, 8, 0, 0},        {"brown floor", 19, 0, 0, 0},     {"faded", 136, 0, 0, 0},
+    {"per-band", 40, 0, 0, 0},          {"short", 11, 37, 1, 0},          {"noise throughout", 12, 0, 0, 0},
+    {"sparse room", 0, 1, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
+    {"click or burst", 0, 0, 0, 0},
+};
+
+class DecayRuleFamily : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFallsShort) {
+    const Bound& bound = GetParam();
+    Counts c;
+    std::vector<std::string> errors;
+    for (const Spec& s : Families())
+        if (s.family == bound.family) Judge(s, c, errors);
+    std::printf("%s: %d shown and %d withheld as they should; %d shown short, %d withheld held; %d left to the "
+                "swing rule (%d shown); %d genuine values withheld\n",
+                bound.family, c.shown, c.withheld, c.shownShort, c.withheldHeld, c.swingExcluded, c.swingShown,
+                c.genuineWithheld);
+    for (const std::string& e : errors) std::printf("  %s\n", e.c_str());
+    EXPECT_LE(c.swingShown, bound.swingShown) << "the swing rule withholds the bands it excludes";
+    EXPECT_LE(c.shownShort, bound.shownShort);
+    EXPECT_LE(c.withheldHeld, bound.withheldHeld);
+    EXPECT_LE(c.genuineWithheld, bound.genuineWithheld);
+    EXPECT_GT(c.shown + c.withheld, 50) << "the family judges values both ways";
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds),
+                         [](const testing::TestParamInfo<Bound>& info) {
+                             std::string name;
+                             for (const char* p = info.param.family; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}  // namespace

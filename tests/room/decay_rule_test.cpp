@@ -48,7 +48,7 @@ enum class Fade { kNone, kHalfHann, kExponential };
 // in frequency, when t60Low is set), or a sparse response of a room of volume
 // roomV m³ (direct sound 4 m away, reflections at Poisson times of rate
 // 4πc³t²/V, random signs, amplitude e^(−6.9·t/T60)/(c·t)).
-struct Spec {
+struct Recipe {
     std::string family, name;
     int fs = 48000;
     double seconds = 2.0;
@@ -70,21 +70,21 @@ struct Spec {
 
 constexpr int kStart = 200;
 
-double T60At(const Spec& s, double centre) {
+double T60At(const Recipe& s, double centre) {
     if (s.t60Low <= 0 || centre <= 0) return s.t60;
     const double u = std::clamp(std::log2(centre / 63.0) / 7.0, 0.0, 1.0);
     return s.t60Low * std::pow(s.t60 / s.t60Low, u);
 }
 
 // The first decay's level in dB re its start at time t (s from the decay's start).
-double DecayDb(const Spec& s, double centre, double t) {
+double DecayDb(const Recipe& s, double centre, double t) {
     const double first = -60.0 * t / T60At(s, centre);
     if (s.secondT60 <= 0) return first;
     return 10 * std::log10(std::pow(10.0, first / 10) + std::pow(10.0, (s.secondDb - 60.0 * t / s.secondT60) / 10));
 }
 
 // dB per s the decay falls at t.
-double DecaySlope(const Spec& s, double centre, double t) {
+double DecaySlope(const Recipe& s, double centre, double t) {
     return (DecayDb(s, centre, t + 0.001) - DecayDb(s, centre, t)) / 0.001;
 }
 
@@ -107,7 +107,7 @@ private:
 };
 
 // A floor's band power re white noise of the same power per sample, in dB.
-double FloorBandDb(const Spec& s, int bandType, double centre) {
+double FloorBandDb(const Recipe& s, int bandType, double centre) {
     if (s.colour == Colour::kWhite || centre <= 0) return 0.0;
     static std::map<std::tuple<int, int, int, double>, double> memo;
     const auto key = std::make_tuple(int(s.colour), s.fs, bandType, centre);
@@ -129,9 +129,9 @@ double FloorBandDb(const Spec& s, int bandType, double centre) {
     return memo[key] = 10 * std::log10(pa / pb);
 }
 
-double CutSeconds(const Spec& s) { return s.cutDb > 0 ? s.cutDb / 60.0 * s.t60 : kNone; }
+double CutSeconds(const Recipe& s) { return s.cutDb > 0 ? s.cutDb / 60.0 * s.t60 : kNone; }
 
-std::vector<float> Make(const Spec& s) {
+std::vector<float> Make(const Recipe& s) {
     const int n = s.endAtCut ? kStart + int(CutSeconds(s) * s.fs) : int(s.seconds * s.fs);
     std::vector<float> x(std::size_t(n), 0.0f);
     std::mt19937 rng(s.seed);
@@ -214,7 +214,7 @@ std::vector<float> Make(const Spec& s) {
 struct End {
     double seconds, db;
 };
-End DecayEndOf(const Spec& s, int n, int bandType, double centre) {
+End DecayEndOf(const Recipe& s, int n, int bandType, double centre) {
     End e{double(n - kStart) / s.fs, 0};
     if (s.cutDb > 0) e.seconds = std::min(e.seconds, CutSeconds(s));
     if (s.fade != Fade::kNone) e.seconds = std::min(e.seconds, s.fadeFromDb / 60 * s.t60);
@@ -244,7 +244,7 @@ struct Counts {
 };
 
 
-void Judge(const Spec& s, Counts& c, std::vector<std::string>& errors) {
+void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
     const std::vector<float> x = Make(s);
     const int n = int(x.size()), fs = s.fs;
     const PirParams hd = Header(fs, n);
@@ -322,17 +322,17 @@ void Judge(const Spec& s, Counts& c, std::vector<std::string>& errors) {
     }
 }
 
-std::vector<Spec> Families() {
-    std::vector<Spec> v;
+std::vector<Recipe> Families() {
+    std::vector<Recipe> v;
     unsigned seed = 100;
-    const auto add = [&](Spec s) {
+    const auto add = [&](Recipe s) {
         s.seed = seed++;
         v.push_back(s);
     };
     // Cuts 10 to 50 dB down, then silence (the record ending at the cut or padded).
     for (double t60 : {0.3, 1.0, 2.5})
         for (double cut : {10.0, 20.0, 30.0, 40.0, 50.0}) {
-            Spec s{"cut, then silence", "T60 " + std::to_string(t60) + " cut " + std::to_string(int(cut))};
+            Recipe s{"cut, then silence", "T60 " + std::to_string(t60) + " cut " + std::to_string(int(cut))};
             s.t60 = t60, s.cutDb = cut, s.seconds = std::min(5.0, cut / 60 * t60 + 0.5);
             s.fs = cut == 30 ? 44100 : cut == 40 ? 96000 : 48000;
             s.seconds = std::min(s.seconds, 262144.0 / s.fs);
@@ -343,7 +343,7 @@ std::vector<Spec> Families() {
     for (double t60 : {0.5, 1.0, 2.0})
         for (double cut : {15.0, 25.0, 35.0, 45.0})
             for (double after : {-45.0, -30.0, -20.0, -12.0, -6.0, -2.0, 0.0, 6.0, 12.0}) {
-                Spec s{"cut, then noise",
+                Recipe s{"cut, then noise",
                        "T60 " + std::to_string(t60) + " cut " + std::to_string(int(cut)) + " noise " + std::to_string(int(after))};
                 s.t60 = t60, s.cutDb = cut, s.noiseAfter = true, s.afterDb = after;
                 s.fs = after == -12 ? 96000 : after == 6 ? 44100 : 48000;
@@ -355,7 +355,7 @@ std::vector<Spec> Families() {
     for (Colour colour : {Colour::kWhite, Colour::kPink, Colour::kBrown})
         for (double t60 : {0.3, 1.0, 3.0})
             for (double floor : {-25.0, -35.0, -45.0, -60.0, -75.0}) {
-                Spec s{colour == Colour::kWhite  ? "white floor"
+                Recipe s{colour == Colour::kWhite  ? "white floor"
                        : colour == Colour::kPink ? "pink floor"
                                                  : "brown floor",
                        "T60 " + std::to_string(t60) + " floor " + std::to_string(int(floor))};
@@ -368,7 +368,7 @@ std::vector<Spec> Families() {
     // Tails faded by a window.
     for (Fade fade : {Fade::kHalfHann, Fade::kExponential})
         for (double from : {20.0, 33.0, 45.0}) {
-            Spec s{"faded", std::string(fade == Fade::kHalfHann ? "half-Hann" : "exponential") + " from " +
+            Recipe s{"faded", std::string(fade == Fade::kHalfHann ? "half-Hann" : "exponential") + " from " +
                                 std::to_string(int(from))};
             s.t60 = 1.0, s.floorDb = -65, s.fade = fade, s.fadeFromDb = from, s.fadeSeconds = 0.24;
             s.seconds = from / 60 + 0.24;
@@ -376,7 +376,7 @@ std::vector<Spec> Families() {
         }
     // Per-band decay times, cut or over a floor.
     for (double cut : {0.0, 21.0, 40.0}) {
-        Spec s{"per-band", "2.4 s to 0.4 s cut " + std::to_string(int(cut))};
+        Recipe s{"per-band", "2.4 s to 0.4 s cut " + std::to_string(int(cut))};
         s.t60 = 0.4, s.t60Low = 2.4, s.cutDb = cut, s.noiseAfter = cut > 0, s.afterDb = -25, s.floorDb = cut > 0 ? 0 : -55;
         s.seconds = 2.5;
         add(s);
@@ -384,20 +384,20 @@ std::vector<Spec> Families() {
     // Short records from 20 ms, their signal ending while they decay.
     for (double t60 : {0.05, 0.1, 0.2})
         for (double ms : {20.0, 30.0, 60.0, 120.0}) {
-            Spec s{"short", "T60 " + std::to_string(t60) + " " + std::to_string(int(ms)) + " ms"};
+            Recipe s{"short", "T60 " + std::to_string(t60) + " " + std::to_string(int(ms)) + " ms"};
             s.t60 = t60, s.seconds = ms / 1000 + kStart / 48000.0;
             add(s);
         }
     // Noise throughout with a cut in it (the file ends while it decays; measurement noise after).
     for (int fs : {44100, 96000}) {
-        Spec s{"noise throughout", "cut 30 then noise at " + std::to_string(fs)};
+        Recipe s{"noise throughout", "cut 30 then noise at " + std::to_string(fs)};
         s.fs = fs, s.t60 = 0.8, s.cutDb = 30, s.noiseAfter = true, s.afterDb = -20, s.floorDb = -70, s.seconds = 1.5;
         add(s);
     }
     // Sparse clean responses of rooms of several sizes, whole and cut with nothing after.
     for (int fs : {44100, 48000, 96000})
         for (const auto& [volume, t60] : {std::pair{540.0, 3.2}, std::pair{283.5, 2.1}, std::pair{1000.0, 2.6}}) {
-            Spec s{"sparse room", "V " + std::to_string(int(volume)) + " at " + std::to_string(fs)};
+            Recipe s{"sparse room", "V " + std::to_string(int(volume)) + " at " + std::to_string(fs)};
             s.fs = fs, s.roomV = volume, s.t60 = t60, s.seconds = std::min(5.0, 262144.0 / fs - 0.01);
             add(s);
             s.family = "sparse room cut", s.cutDb = 27, s.endAtCut = true;
@@ -405,12 +405,12 @@ std::vector<Spec> Families() {
         }
     // Controls: double slopes, a click and a burst inside a decay.
     for (const auto& [second, t2] : {std::pair{-15.0, 2.5}, std::pair{-25.0, 3.0}}) {
-        Spec s{"double slope", "second " + std::to_string(int(second))};
+        Recipe s{"double slope", "second " + std::to_string(int(second))};
         s.t60 = 0.5, s.secondDb = second, s.secondT60 = t2, s.floorDb = -80, s.seconds = 4.5;
         add(s);
     }
     for (bool click : {true, false}) {
-        Spec s{"click or burst", click ? "click" : "burst"};
+        Recipe s{"click or burst", click ? "click" : "burst"};
         s.t60 = 1.0, s.floorDb = -70, s.seconds = 2.0;
         (click ? s.clickDb : s.burstDb) = click ? 30 : 10;
         add(s);
@@ -442,7 +442,7 @@ TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFa
     const Bound& bound = GetParam();
     Counts c;
     std::vector<std::string> errors;
-    for (const Spec& s : Families())
+    for (const Recipe& s : Families())
         if (s.family == bound.family) Judge(s, c, errors);
     std::printf("%s: %d shown and %d withheld as they should; %d shown short, %d withheld held; %d left to the "
                 "swing rule (%d shown); %d genuine values withheld\n",

@@ -317,34 +317,46 @@ void LevelSlope(const std::vector<double>& levels, int from, int to, double& slo
     if (sxx > 0) error = std::sqrt(spread / (used - 2) / sxx);
 }
 
+// Running sums of the levels of [from, to) that hold a value (x counted from
+// `from`): the residual of the least-squares line through any run of them.
+struct LineSums {
+    std::vector<double> x, y, xx, xy, yy, count;
+    LineSums(const std::vector<double>& levels, int from, int to)
+        : x(1, 0.0), y(x), xx(x), xy(x), yy(x), count(x) {
+        for (int q = 0; q < to - from; ++q) {
+            const double v = levels[std::size_t(from + q)];
+            const bool has = !std::isnan(v);
+            x.push_back(x.back() + (has ? q : 0));
+            y.push_back(y.back() + (has ? v : 0));
+            xx.push_back(xx.back() + (has ? double(q) * q : 0));
+            xy.push_back(xy.back() + (has ? q * v : 0));
+            yy.push_back(yy.back() + (has ? v * v : 0));
+            count.push_back(count.back() + (has ? 1 : 0));
+        }
+    }
+    // Values in the run [a, b) (offsets from `from`).
+    double Count(int a, int b) const { return count[std::size_t(b)] - count[std::size_t(a)]; }
+    // The sum of squared residuals about the line through the run (0 for fewer than two values).
+    double Sse(int a, int b) const {
+        const double c = Count(a, b);
+        if (c < 2) return 0.0;
+        const double sx = x[std::size_t(b)] - x[std::size_t(a)], sy = y[std::size_t(b)] - y[std::size_t(a)];
+        const double sxxd = xx[std::size_t(b)] - xx[std::size_t(a)] - sx * sx / c;
+        const double sxyd = xy[std::size_t(b)] - xy[std::size_t(a)] - sx * sy / c;
+        const double syyd = yy[std::size_t(b)] - yy[std::size_t(a)] - sy * sy / c;
+        return sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
+    }
+};
+
 // The knee k in (from, to) of the best fit of two lines, one through the
 // levels of [from, k), one through those of [k, to) (least squares).
 int TwoLineKnee(const std::vector<double>& levels, int from, int to) {
     const int m = to - from;
-    std::vector<double> px(std::size_t(m) + 1, 0.0), py(px), pxx(px), pxy(px), pyy(px), pc(px);
-    for (int q = 0; q < m; ++q) {
-        const double y = levels[std::size_t(from + q)];
-        const bool has = !std::isnan(y);
-        px[std::size_t(q) + 1] = px[std::size_t(q)] + (has ? q : 0);
-        py[std::size_t(q) + 1] = py[std::size_t(q)] + (has ? y : 0);
-        pxx[std::size_t(q) + 1] = pxx[std::size_t(q)] + (has ? double(q) * q : 0);
-        pxy[std::size_t(q) + 1] = pxy[std::size_t(q)] + (has ? q * y : 0);
-        pyy[std::size_t(q) + 1] = pyy[std::size_t(q)] + (has ? y * y : 0);
-        pc[std::size_t(q) + 1] = pc[std::size_t(q)] + (has ? 1 : 0);
-    }
-    const auto sse = [&](int a, int b) {
-        const double c = pc[std::size_t(b)] - pc[std::size_t(a)];
-        if (c < 2) return 0.0;
-        const double sx = px[std::size_t(b)] - px[std::size_t(a)], sy = py[std::size_t(b)] - py[std::size_t(a)];
-        const double sxxd = pxx[std::size_t(b)] - pxx[std::size_t(a)] - sx * sx / c;
-        const double sxyd = pxy[std::size_t(b)] - pxy[std::size_t(a)] - sx * sy / c;
-        const double syyd = pyy[std::size_t(b)] - pyy[std::size_t(a)] - sy * sy / c;
-        return sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
-    };
+    const LineSums sums(levels, from, to);
     int best = from + m / 2;
     double bestSse = HUGE_VAL;
     for (int q = 3; q <= m - 3; ++q) {
-        const double e = sse(0, q) + sse(q, m);
+        const double e = sums.Sse(0, q) + sums.Sse(q, m);
         if (e < bestSse) bestSse = e, best = from + q;
     }
     return best;
@@ -551,29 +563,18 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // (least squares). A decay that sinks into its noise meets it there;
         // one cut above it leaves it there by a step: a cut where that step
         // is kDecayKneeDb or more.
-        std::vector<double> px(1, 0.0), py(1, 0.0), pxx(1, 0.0), pxy(1, 0.0), pyy(1, 0.0), pc(1, 0.0), pn(1, 0.0);
+        const LineSums sums(all, peak, decayCount);
+        std::vector<double> pn(1, 0.0);  // running squared distance from the noise's level
         for (int k = peak; k < decayCount; ++k) {
             const double y = all[std::size_t(k)];
-            const bool has = !std::isnan(y);
-            px.push_back(px.back() + (has ? k : 0));
-            py.push_back(py.back() + (has ? y : 0));
-            pxx.push_back(pxx.back() + (has ? double(k) * k : 0));
-            pxy.push_back(pxy.back() + (has ? k * y : 0));
-            pyy.push_back(pyy.back() + (has ? y * y : 0));
-            pc.push_back(pc.back() + (has ? 1 : 0));
-            pn.push_back(pn.back() + (has ? (y - noiseDb) * (y - noiseDb) : 0));
+            pn.push_back(pn.back() + (std::isnan(y) ? 0 : (y - noiseDb) * (y - noiseDb)));
         }
         const int m = decayCount - peak;
         int best = -1;
         double bestSse = HUGE_VAL;
         for (int q = 3; q <= m; ++q) {
-            const double c = pc[std::size_t(q)];
-            if (c < 3) continue;
-            const double sxxd = pxx[std::size_t(q)] - px[std::size_t(q)] * px[std::size_t(q)] / c;
-            const double sxyd = pxy[std::size_t(q)] - px[std::size_t(q)] * py[std::size_t(q)] / c;
-            const double syyd = pyy[std::size_t(q)] - py[std::size_t(q)] * py[std::size_t(q)] / c;
-            const double lineSse = sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
-            const double sse = lineSse + pn[std::size_t(m)] - pn[std::size_t(q)];
+            if (sums.Count(0, q) < 3) continue;
+            const double sse = sums.Sse(0, q) + pn[std::size_t(m)] - pn[std::size_t(q)];
             if (sse < bestSse) bestSse = sse, best = peak + q;
         }
         if (best > 0 && best <= decayCount - kDecayKneeIntervals) {

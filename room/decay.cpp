@@ -346,7 +346,67 @@ struct LineSums {
         const double syyd = yy[std::size_t(b)] - yy[std::size_t(a)] - sy * sy / c;
         return sxxd > 0 ? syyd - sxyd * sxyd / sxxd : syyd;
     }
+    // The slope of the least-squares line through the run and its standard
+    // error (HUGE_VAL for fewer than four values).
+    void Slope(int a, int b, double& slope, double& error) const {
+        const double c = Count(a, b);
+        slope = 0, error = HUGE_VAL;
+        if (c < 2) return;
+        const double sx = x[std::size_t(b)] - x[std::size_t(a)], sy = y[std::size_t(b)] - y[std::size_t(a)];
+        const double sxxd = xx[std::size_t(b)] - xx[std::size_t(a)] - sx * sx / c;
+        if (!(sxxd > 0)) return;
+        slope = (xy[std::size_t(b)] - xy[std::size_t(a)] - sx * sy / c) / sxxd;
+        if (c >= 4) error = std::sqrt(std::max(0.0, Sse(a, b)) / (c - 2) / sxxd);
+    }
 };
+
+// Where a fade starts in the levels of [from, to): the k0 in [first, to) of
+// the best fit (least squares) of a line less c·(k − k0)^p past k0 (c > 0),
+// p 1 (an exponential fade) or 2 (a window's smooth start, as a half-Hann's).
+int FadeStart(const std::vector<double>& levels, int from, int first, int to) {
+    int best = -1;
+    double bestSse = HUGE_VAL;
+    std::vector<int> ks;
+    std::vector<double> ys;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) ks.push_back(k - from), ys.push_back(levels[std::size_t(k)]);
+    const int m = int(ks.size());
+    if (m < 8) return -1;
+    double s1 = m, sk = 0, skk = 0, sy = 0, sky = 0;
+    for (int i = 0; i < m; ++i) sk += ks[i], skk += double(ks[i]) * ks[i], sy += ys[i], sky += ks[i] * ys[i];
+    for (int p = 1; p <= 2; ++p)
+        for (int k0 = std::max(4, first - from); k0 < to - from - 4; ++k0) {
+            double sg = 0, sgg = 0, skg = 0, syg = 0;
+            for (int i = 0; i < m; ++i) {
+                const double g = ks[i] > k0 ? -std::pow(double(ks[i] - k0), p) : 0.0;
+                sg += g, sgg += g * g, skg += ks[i] * g, syg += ys[i] * g;
+            }
+            // Normal equations of y = a + b·k + c·g.
+            const double M[3][3] = {{s1, sk, sg}, {sk, skk, skg}, {sg, skg, sgg}};
+            const double r[3] = {sy, sky, syg};
+            const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
+                               M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+                               M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+            if (!(std::fabs(det) > 1e-12)) continue;
+            const auto solve = [&](int col) {
+                double A[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) A[i][j] = j == col ? r[i] : M[i][j];
+                return (A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+                        A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0])) /
+                       det;
+            };
+            const double a = solve(0), b = solve(1), c = solve(2);
+            if (!(c > 0.0)) continue;
+            double sse = 0;
+            for (int i = 0; i < m; ++i) {
+                const double g = ks[i] > k0 ? -std::pow(double(ks[i] - k0), p) : 0.0;
+                sse += std::pow(ys[i] - (a + b * ks[i] + c * g), 2);
+            }
+            if (sse < bestSse) bestSse = sse, best = from + k0;
+        }
+    return best;
+}
 
 // The knee k in (from, to) of the best fit of two lines, one through the
 // levels of [from, k), one through those of [k, to) (least squares).
@@ -364,18 +424,16 @@ int TwoLineKnee(const std::vector<double>& levels, int from, int to) {
 
 }  // namespace
 
-double DecayEnd::SmoothedDb(int i) const {
-    if (decayIntervals <= 0 || width <= 0) return -HUGE_VAL;
-    // Interval k's middle lies at x = k.
-    const double x = double(i - start) / width - 0.5;
-    const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(decayIntervals - 1)));
-    int from = 0, to = 0;
-    SpanAround(k, decayIntervals, from, to);
+namespace {
+
+// The energy level (dB) at x (interval k's middle at x = k) of the line
+// through the levels of [from, to) that hold energy: the line runs through
+// the levels; the energy lies above them by the mean energy of their scatter
+// about it (a sparse or swinging stretch more than a dense, steady one), less
+// the excess of an interval's mean over its middle on that line.
+double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x) {
     double value = 0, slope = 0;
     LevelLine(levels, from, to, x, value, slope);
-    // The line runs through the levels; the energy lies above them by the
-    // mean energy of their scatter about it (a sparse or swinging stretch
-    // more than a dense, steady one): so every level here is one of energy.
     double scatter = 0;
     int used = 0;
     for (int j = from; j < to; ++j)
@@ -383,6 +441,26 @@ double DecayEnd::SmoothedDb(int i) const {
             scatter += std::pow(10.0, (levels[std::size_t(j)] - (value + slope * (j - x))) / 10.0), ++used;
     const double excess = used > 0 ? 10.0 * std::log10(scatter / used) : 0.0;
     return value + excess - IntervalExcessDb(slope);
+}
+
+}  // namespace
+
+double DecayEnd::SmoothedDb(int i, int within) const {
+    const int count = within < 0 ? decayIntervals : std::min(within, decayIntervals);
+    if (count <= 0 || width <= 0) return -HUGE_VAL;
+    // Interval k's middle lies at x = k.
+    const double x = double(i - start) / width - 0.5;
+    const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(count - 1)));
+    int from = 0, to = 0;
+    SpanAround(k, count, from, to);
+    return LineEnergyDb(levels, from, to, x);
+}
+
+double DecayEnd::OnsetDb() const {
+    if (decayIntervals <= 0 || width <= 0) return -HUGE_VAL;
+    const int from = std::clamp(peak, 0, decayIntervals - 1);
+    const int to = clearIntervals > from + 1 ? std::min(clearIntervals, decayIntervals) : decayIntervals;
+    return LineEnergyDb(levels, from, to, -0.5);
 }
 
 double DecayEnd::SlopeDbPerInterval(int i) const {
@@ -395,7 +473,9 @@ double DecayEnd::SlopeDbPerInterval(int i) const {
     return (SmoothedDb(at(x)) - SmoothedDb(at(from))) / (x - from);
 }
 
-DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth) {
+DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
+                      const DecayEnd* wide) {
+    const int cutAt = wide && wide->cutInTime ? wide->endSample : -1;
     DecayEnd d;
     if (n <= 0 || !(fs > 0.0) || !(bandwidth > 0.0) || !std::isfinite(fs) || !std::isfinite(bandwidth)) return d;
     const int end = std::clamp(signalEnd, 0, n);
@@ -453,8 +533,32 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     const int noiseStart = n - std::clamp(tail, 0, n);
     // A tail shorter than two intervals measures no noise (the band filter's
     // start at the record's end, run backwards): the signal's end cuts the decay.
-    const bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
-    int decayCount = noise ? std::clamp((noiseStart - onset) / d.width, 0, count) : count;
+    bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
+    // Where the wideband decays to the signal's end, a band's short tail
+    // there that lies below the decay's line is its filter's start or ring,
+    // not noise: its decay ends where that tail begins.
+    int signalCount = count;
+    if (noise && wide && wide->evaluable && !wide->cutInTime && !wide->noiseFound &&
+        end - noiseStart < kDecayTailLeast * d.width) {
+        const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        double line = 0, slope = 0;
+        LevelLine(all, std::max(0, first - 2 * kDecayEndSpan), first, first, line, slope);
+        if (meanLevel(first, count) <= line - kDecayKneeDb) {
+            noise = false;
+            signalCount = std::clamp((noiseStart - onset) / d.width, 0, count);
+        }
+    }
+    if (noise && !wide) {
+        // Wideband (no band filter's start or ring at the record's end): a
+        // tail that falls, at least half as fast as the decay before it
+        // (beyond twice its doubt), is the decay's own last stretch.
+        const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        double decaySlope = 0, decayError = 0, tailSlope = 0, tailError = 0;
+        LevelSlope(all, 0, first, decaySlope, decayError);
+        LevelSlope(all, first, count, tailSlope, tailError);
+        if (decaySlope < 0.0 && tailSlope + 2.0 * tailError < decaySlope / 2) noise = false;
+    }
+    int decayCount = noise ? std::clamp((noiseStart - onset) / d.width, 0, count) : signalCount;
     if (noise && noiseStart <= onset) decayCount = 0;
     double noiseDb = -HUGE_VAL, noiseRunDb = -HUGE_VAL;
     if (noise) {
@@ -536,24 +640,29 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     }
 
     bool cut = !noise;
-    d.endSample = noise ? noiseStart : onset + count * d.width;
+    d.endSample = noise ? noiseStart : onset + signalCount * d.width;
     int lastHeld = d.endSample;
     if (!noise) d.endSample -= d.width;
     // A fade: what follows falls at least kDecayFadeSteeper times as fast as
     // the decay before it (beyond twice the doubt of either slope) and stays
     // down; the decay ends at the knee between the two.
-    for (int j = peak + kDecayCliffLeast; cliff < 0 && j + runLength <= decayCount; ++j) {
-        const int from = std::max(peak, j - 2 * kDecayEndSpan);
-        if (j - from < 8) continue;
-        double before = 0, beforeError = 0, after = 0, afterError = 0;
-        LevelSlope(all, from, j, before, beforeError);
-        if (!(before + 2.0 * beforeError < 0.0)) continue;
-        LevelSlope(all, j, j + runLength, after, afterError);
-        if (!(after + 2.0 * afterError < kDecayFadeSteeper * (before - 2.0 * beforeError))) continue;
-        double here = 0, slope = 0;
-        LevelLine(all, from, j, j, here, slope);
-        if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
-        cliff = TwoLineKnee(all, from, j + runLength);
+    {
+        const LineSums sums(all, peak, std::max(peak, decayCount));
+        for (int j = peak + kDecayCliffLeast; cliff < 0 && j + runLength <= decayCount; ++j) {
+            // The decay's slope so far, and the slope of what follows.
+            if (j - peak < 8) continue;
+            double before = 0, beforeError = 0, after = 0, afterError = 0;
+            sums.Slope(0, j - peak, before, beforeError);
+            if (!(before + 2.0 * beforeError < 0.0)) continue;
+            sums.Slope(j - peak, j - peak + runLength, after, afterError);
+            if (!(after + 2.0 * afterError < kDecayFadeSteeper * (before - 2.0 * beforeError))) continue;
+            const int from = std::max(peak, j - 2 * kDecayEndSpan);
+            double here = 0, slope = 0;
+            LevelLine(all, from, j, j, here, slope);
+            if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
+            cliff = FadeStart(all, peak, from, j + runLength);
+            if (cliff < 0) cliff = TwoLineKnee(all, from, j + runLength);
+        }
     }
     if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
         // A cut with noise a few dB below it: the tail search meets the
@@ -577,7 +686,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             const double sse = sums.Sse(0, q) + pn[std::size_t(m)] - pn[std::size_t(q)];
             if (sse < bestSse) bestSse = sse, best = peak + q;
         }
-        if (best > 0 && best <= decayCount - kDecayKneeIntervals) {
+        if (best > 0 && best <= decayCount - kDecayKneeIntervals && (decayCount - best) * d.swingsPerInterval >= kDecayKneeSwings) {
             // The step, less twice the doubt of the line's end from the
             // scatter about it (a line through a few swinging levels may
             // step by chance).
@@ -594,11 +703,72 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             if (slope < 0.0 && level - IntervalExcessDb(slope) - doubt + slope >= noiseDb + kDecayKneeDb) cliff = best;
         }
     }
+    if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
+        // Noise that begins at a time: a cut followed by noise near the
+        // decay's level there, or louder. A decay that sinks into a floor
+        // present throughout reads the sum of the two where they meet (3 dB
+        // above either where they are equal, about 2 dB on average over the
+        // 10 dB around that); a decay cut where noise begins reads the louder
+        // of the two. The decay's line: through the levels from the loudest
+        // interval to 10 dB above the noise.
+        double a = 0, b = 0;
+        int lineEnd = decayCount;
+        for (int pass = 0; pass < 3; ++pass) {
+            LevelLine(all, peak, lineEnd, 0.0, a, b);
+            if (!(b < 0.0)) break;
+            lineEnd = std::clamp(int(std::ceil((noiseDb + kDecaySumWindowDb * 2 - a) / b)), peak + 1, decayCount);
+        }
+        // The residuals' mean and its doubt, from the means of blocks of
+        // kDecaySumBlock intervals (a floor's level may wander slowly: the
+        // intervals' own scatter would understate it).
+        int used = 0, blocks = 0, inBlock = 0;
+        double sum = 0, blockSum = 0, blockSq = 0, block = 0;
+        if (b < 0.0 && lineEnd - peak >= 4)
+            for (int k = peak; k < count; ++k) {
+                const double y = all[std::size_t(k)], line = a + b * k;
+                if (std::isnan(y) || std::fabs(line - noiseDb) >= kDecaySumWindowDb) continue;
+                const double r = y - std::max(line, noiseDb);
+                sum += r, ++used, block += r;
+                if (++inBlock == kDecaySumBlock) {
+                    blockSum += block / inBlock, blockSq += (block / inBlock) * (block / inBlock), ++blocks;
+                    block = 0, inBlock = 0;
+                }
+            }
+        // The noise is one: flat, or falling clearly slower than the decay
+        // (the tail search may take a record's last stretch of decay for it).
+        double noiseSlope = 0, noiseError = HUGE_VAL;
+        const int noiseFirst = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        LevelSlope(all, noiseFirst, count, noiseSlope, noiseError);
+        if (blocks >= 4 && noiseSlope - 2.0 * noiseError > b / 2) {
+            const double mean = sum / used, blockMean = blockSum / blocks;
+            const double sd = std::sqrt(std::max(0.0, (blockSq / blocks - blockMean * blockMean) * blocks / (blocks - 1)));
+            if (sd / std::sqrt(double(blocks)) <= kDecaySumDoubtDb && mean < kDecaySumExcessDb) {
+                // Where it begins: the knee of the decay's line and the noise's level.
+                double best = HUGE_VAL, run = 0;
+                std::vector<double> after(std::size_t(count) + 1, 0.0);
+                for (int k = count - 1; k >= peak; --k) {
+                    const double y = all[std::size_t(k)];
+                    after[std::size_t(k)] = after[std::size_t(k) + 1] + (std::isnan(y) ? 0 : (y - noiseDb) * (y - noiseDb));
+                }
+                for (int k = peak; k < count; ++k) {
+                    const double e = run + after[std::size_t(k)];
+                    if (e < best && k >= peak + kDecayCliffLeast) best = e, cliff = k;
+                    const double y = all[std::size_t(k)];
+                    if (!std::isnan(y)) run += (y - (a + b * k)) * (y - (a + b * k));
+                }
+            }
+        }
+    }
+    // The record cut or faded in time before the band's own end: the band's
+    // decay ends there too.
+    const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;
+    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(peak + 1, (cutAt - onset) / d.width);
     if (cliff >= 0) {
         // The decay's intervals before the cliff; where within the next three
         // the decay is last seen: the end of the last eighth of an interval
         // within 3 dB of the decay's line.
         cut = true;
+        d.cutInTime = true;
         d.decayIntervals = cliff;
         d.levels.assign(all.begin(), all.begin() + cliff);
         const int part = std::max(1, d.width / 8);
@@ -607,6 +777,8 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         d.endSample = from;
         for (int i = from; i + part <= to; i += part)
             if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
+        // The band filter's ring past a cut in time is no decay of the record's.
+        if (cutAt >= 0) d.endSample = std::max(from, std::min(d.endSample, cutAt));
     } else {
         // Where the signal's end cuts the decay, its last two intervals are
         // left to the line (run backwards, the band filter starts there), and
@@ -624,11 +796,18 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // The decay's level is that at the signal's end; a lower end in its last two intervals is not held.
     d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
+    d.noiseFound = noise && !cut;
+    d.clearIntervals = d.decayIntervals;
+    for (int k = 0; !cut && k < d.decayIntervals; ++k)
+        if (d.SmoothedDb(onset + k * d.width + d.width / 2) < endDb + kDecayClearDb) {
+            d.clearIntervals = k;
+            break;
+        }
     d.evaluable = std::isfinite(endDb);
     return d;
 }
 
-bool DecayRangeHeld(const DecayEnd& end, int lowerEnd) {
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb) {
     if (!end.evaluable || lowerEnd >= end.endSample) return false;
     // The swing rule: the band's swings over its decay down to the lower end
     // and the margin below it.
@@ -637,7 +816,17 @@ bool DecayRangeHeld(const DecayEnd& end, int lowerEnd) {
     const double swings =
         end.swingsPerInterval * (double(lowerEnd - end.start) / end.width + kDecayFloorMarginDb / -slope);
     if (!(swings >= kDecayRangeMinSwings)) return false;
-    return end.SmoothedDb(lowerEnd) >= end.endDb + kDecayFloorMarginDb;  // false for any NaN
+    // Where the band's energy comes near the end's level it holds what ends
+    // the decay too (a floor adds its own energy): the decay's level there
+    // is read from the decay before that, when it holds intervals enough.
+    double level = end.SmoothedDb(lowerEnd);
+    if (end.clearIntervals >= kDecayClearLeast && double(lowerEnd - end.start) / end.width > end.clearIntervals - kDecayEndSpan)
+        level = std::min(level, end.SmoothedDb(lowerEnd, end.clearIntervals));
+    // The decay's reach: from its level at its loudest interval down to
+    // the end, the curve's drop to the lower end and the margin.
+    if (end.noiseFound && std::isfinite(dropDb) && !(end.OnsetDb() - dropDb >= end.endDb + kDecayFloorMarginDb))
+        return false;
+    return level >= end.endDb + kDecayFloorMarginDb;  // false for any NaN
 }
 
 namespace {

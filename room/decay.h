@@ -11,6 +11,7 @@
 // usable (PirHeaderUsable).
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,17 +120,37 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    as the decay did. The cut lies at the end of the last eighth of an
 //    interval within 3 dB of the line;
 //  - a fade: the next 2·kDecayEndSpan + 1 intervals fall kDecayFadeSteeper
-//    times as fast as the decay before (beyond twice either slope's doubt)
-//    and stay down; the end is the knee of the best fit of two lines;
+//    times as fast as the decay from its loudest interval on (beyond twice
+//    either slope's doubt) and stay down; the end is where the fade starts:
+//    the k0 of the best fit of a line less c·(k − k0) or c·(k − k0)² past k0
+//    (an exponential fade, or a window's smooth start), within 2·kDecayEndSpan
+//    intervals before the steeper run;
 //  - its noise: where the tail search (DecayNoiseTailLength) starts the tail,
 //    when the tail lies within the signal and spans two intervals, its level
 //    the tail's mean energy; but where the best fit of a line and the noise's
-//    level meets kDecayKneeIntervals or more before the tail by a step of
-//    kDecayKneeDb or more (less twice the line's doubt and one interval's
-//    fall: a cut with noise a few dB below it), there;
+//    level meets kDecayKneeIntervals or more (and kDecayKneeSwings of the
+//    band's swings) before the tail by a step of kDecayKneeDb or more (less
+//    twice the line's doubt and one interval's fall: a cut with noise a few
+//    dB below it), there. And noise that begins at a time: a decay sinking
+//    into a floor reads the sum of the two where they meet, about 2 dB above
+//    the louder over the kDecaySumWindowDb either side of the meeting; a cut
+//    followed by noise near or above the decay there reads the louder. Where
+//    the levels there lie less than kDecaySumExcessDb above the louder of
+//    the decay's line and the noise's level (their doubt, from the means of
+//    runs of kDecaySumBlock intervals, at most kDecaySumDoubtDb), and the
+//    noise is flat, the decay ends at the knee of its line and the noise;
 //  - without noise, the signal's end: its level the line's one interval
 //    before it; a lower end in its last two intervals (where a band filtered
-//    backwards starts its filter) is not held.
+//    backwards starts its filter) is not held. Wideband, a tail that falls at
+//    least half as fast as the decay is the decay's own last stretch, not
+//    noise.
+// A band's end follows the record's wideband end (`wide`, found first with
+// its many swings): a cut or a fade there is a cut in time, which ends every
+// band's decay (its filter's ring after it is none of the record's); where
+// the wideband decays to the signal's end, a band's tail of fewer than
+// kDecayTailLeast intervals there that lies kDecayKneeDb below the decay's
+// line is its filter's start or ring, and the band's decay ends where that
+// tail begins.
 // The end's level is the higher of the smoothed level there and the noise's.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held
@@ -140,8 +161,15 @@ struct DecayEnd {
     std::vector<double> levels;  // dB of each decay interval's mean energy
     double swingsPerInterval = 0;  // the band's swings (bandwidth × time) in an interval
     int peak = 0;                  // the decay's loudest interval (a band filter's output rises first)
+    bool cutInTime = false;        // the decay ends at a cut or a fade (not at its noise or the signal's end)
+    bool noiseFound = false;       // the decay ends at the noise the tail search found
+    int clearIntervals = 0;        // at its noise: the decay's intervals before it comes within kDecayClearDb of it
     // The band's smoothed energy in dB at sample i (i before endSample).
-    double SmoothedDb(int i) const;
+    // Over the decay's first `within` intervals only (all where -1).
+    double SmoothedDb(int i, int within = -1) const;
+    // The decay's level at its start: the line through it from its loudest
+    // interval to where it nears its noise, there.
+    double OnsetDb() const;
     // The decay's mean slope from its loudest interval to sample i, in dB per interval.
     double SlopeDbPerInterval(int i) const;
 };
@@ -149,16 +177,26 @@ inline constexpr double kDecayEndSwings = 1.0;
 inline constexpr double kDecayEndMinSeconds = 0.001;
 inline constexpr int kDecayEndMinIntervals = 6;
 inline constexpr int kDecayEndSpan = 24;
+inline constexpr double kDecayClearDb = 6.0;
+inline constexpr int kDecayClearLeast = 8;
 inline constexpr double kDecayCliffDb = 10.0;
 inline constexpr int kDecayCliffLeast = 3;
 inline constexpr double kDecayKneeDb = 3.0;
 inline constexpr int kDecayKneeIntervals = 4;
+inline constexpr double kDecayKneeSwings = 8.0;
+inline constexpr int kDecayTailLeast = 4;
 inline constexpr double kDecayFadeSteeper = 1.5;
+inline constexpr double kDecaySumWindowDb = 5.0;
+inline constexpr double kDecaySumExcessDb = 0.5;
+inline constexpr double kDecaySumDoubtDb = 0.2;
+inline constexpr int kDecaySumBlock = 8;
 // energy: the band's n energy values; signalEnd: SignalEnd of its samples;
 // tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
 // onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2
-// wideband).
-DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth);
+// wideband); wide: the record's wideband end, found first, when this is a
+// band of it (see above).
+DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
+                      const DecayEnd* wide = nullptr);
 
 // The margin a decay range keeps above where the band's decay ends (ISO 3382-1).
 inline constexpr double kDecayFloorMarginDb = 10.0;
@@ -167,11 +205,18 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // the decay ends and the band's smoothed energy there still lies at least
 // kDecayFloorMarginDb above the level where the decay ends, and the band
 // holds kDecayRangeMinSwings over its decay down to the lower end and the
-// margin after it (the swing rule below). Judged in time,
-// from the energy alone: the one rule of every decay time (T user, T20, T30,
-// EDT). A range reached only through the curve's plunge at a cut or at the
-// noise is not held; a range held with margin keeps its value.
-bool DecayRangeHeld(const DecayEnd& end, int lowerEnd);
+// margin after it (the swing rule below). Near a noise's level the band's
+// energy holds the noise too: where the decay comes within kDecayClearDb of
+// it, the decay's level is read from the line through the decay before that
+// (when kDecayClearLeast intervals hold it). Where the decay ends at its
+// noise, dropDb (the curve's fall from the onset to the lower end) and the
+// margin must also fit below the decay's level at its onset: a lower end
+// reached only as the curve falls past the decay's reach is not held.
+// Judged in time, from the energy alone: the one rule of every decay time
+// (T user, T20, T30, EDT). A range reached only through the curve's plunge
+// at a cut or at the noise is not held; a range held with margin keeps its
+// value.
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb = std::numeric_limits<double>::quiet_NaN());
 
 // The swing rule: the swings (bandwidth × time) a band needs over its decay
 // from the onset down to a range's lower end plus kDecayFloorMarginDb for

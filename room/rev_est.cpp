@@ -34,12 +34,13 @@ struct BandCurve {
 
 // Decay curve of the band energy in work, with the tail used; where its decay
 // ends found from the energy up to the record's signal end, from the onset on.
-BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs) {
+BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs,
+                         const DecayEnd* wide) {
     BandCurve c;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
     const double bandwidth = rq.centre != 0.0f ? rq.centre / FiltBandQ(rq.bandType) : fs / 2.0;
-    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth);
+    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide);
     SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }
@@ -83,7 +84,7 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
         }
         const int first = std::min(a, b), last = std::max(a, b) - 1;
         const int lowerEnd = curve[last] <= curve[first] ? last : first;
-        if (!DecayRangeHeld(made.end, lowerEnd)) {
+        if (!DecayRangeHeld(made.end, lowerEnd, curve[onset] - curve[lowerEnd])) {
             withheld = res.decays;
             return std::nullopt;
         }
@@ -140,6 +141,12 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     EnergySquare(work, n);
     res.wideOnset = EnergyOnset(n, work);
     res.decays = EnergyDecays(work, res.wideOnset, signalEnd);
+    // How the record's wideband decay ends (its many swings show a cut or a
+    // fade in time best): a band's decay ends with it (DecayEndFind).
+    std::optional<DecayEnd> wide;
+    if (rq.centre != 0.0f && res.decays)
+        wide = DecayEndFind(work, n, signalEnd, DecayNoiseTailLength(work, n, rq.method, fs), res.wideOnset, fs, fs / 2.0);
+    const DecayEnd* wideEnd = wide ? &*wide : nullptr;
 
     BandEnergy(rq, samples, work, n, fs, false);
     res.onset = std::max(EnergyOnset(n, work), res.wideOnset);
@@ -155,7 +162,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs);
+    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs, wideEnd);
     res.tail = made.tail;
     // A record that does not decay has no decay time in any band: what a band
     // filter's ring after a step (DC) or a burst of noise would give is the
@@ -169,7 +176,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs, wideEnd);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;

@@ -429,13 +429,12 @@ struct Bound {
     int shownShort, withheldHeld, swingShown, genuineWithheld;
 };
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 6, 12, 0, 0}, {"cut, then noise", 82, 1, 0, 0}, {"white floor", 28, 2, 0, 1},
-    {"pink floor", 16, 8, 0, 0},        {"brown floor", 18, 0, 0, 0},     {"faded", 136, 0, 0, 0},
-    {"per-band", 40, 0, 0, 0},          {"short", 8, 36, 1, 0},          {"noise throughout", 12, 0, 0, 0},
-    {"sparse room", 0, 1, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
+    {"cut, then silence", 6, 12, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 2, 0, 1},
+    {"pink floor", 8, 8, 0, 0},         {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
+    {"per-band", 0, 0, 0, 0},           {"short", 8, 37, 1, 0},          {"noise throughout", 1, 0, 0, 0},
+    {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 4, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
-
 class DecayRuleFamily : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFallsShort) {

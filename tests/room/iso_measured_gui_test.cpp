@@ -59,9 +59,9 @@ struct MeasuredRoom : testmeas::PirMeasTest {
         return cells;
     }
     // The decay times of that table that a record holding 19 dB holds in no
-    // band (T30 and T20 with their r, 45 and 35 dB with the margin, and with
-    // `withT10` T10 and its r, 25 dB): each " - ".
-    void ExpectNoDecayTime(const char* what, bool withT10) {
+    // band (T30, T20 and T10 with their r: 45, 35 and 25 dB with the
+    // margin): each " - ".
+    void ExpectNoDecayTime(const char* what) {
         SCOPED_TRACE(what);
         std::vector<std::string> said;
         const auto cells = OctaveTable(said);
@@ -70,7 +70,7 @@ struct MeasuredRoom : testmeas::PirMeasTest {
         ASSERT_EQ(cells[0][1], "63");
         ASSERT_EQ(cells[3][0], "T20 (s)");
         ASSERT_EQ(cells[5][0], "T10 (s)");
-        for (std::size_t row = 1; row <= (withT10 ? 6u : 4u); ++row)
+        for (std::size_t row = 1; row <= 6; ++row)
             for (std::size_t c = 1; c < cells[row].size(); ++c)
                 EXPECT_EQ(cells[row][c], " - ") << cells[row][0] << " " << cells[0][c];
         EXPECT_EQ(said, roomtest::kSaidShortDecay);
@@ -97,15 +97,13 @@ void WriteImpulseFile(const fs::path& file, const std::vector<float>& x) {
     ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
 }
 
-// Analysis > Impulse response measurement at 96 kHz by MLS through the
-// virtual loopback whose device under test is a room's impulse file that
-// ends while it decays: the octave table of the measured response shows no
-// T30, T20 or T10 in any band, and the table of the file's samples opened
-// directly no T30 or T20; both say once that the decay is too short for
-// them. Not yet claimed: the log sweep's response, whose bands fall on
-// slowly for a while after the cut with no noise the tail search finds (it
-// still shows T20 and T30), and the opened file's 2 kHz T10, whose noise is
-// read from the band filter's start at the record's end.
+// Analysis > Impulse response measurement at 96 kHz (MLS and log sweep)
+// through the virtual loopback whose device under test is a room's impulse
+// file that ends while it decays: the octave table of the measured response
+// shows no T30, T20 or T10 in any band (the sweep's once showed them all,
+// 63 Hz T20 0.404 s for a room of 0.27 s), as the table of the file's
+// samples opened directly shows none, and both say once that the decay is
+// too short for them.
 TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
     const std::vector<float> room = CutRoom();
     const fs::path wav = dir.Path() / "room.wav";
@@ -121,15 +119,18 @@ TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
     p.mlsLength = 32767;
     p.length = 32768;
     p.averages = 1;
-    ASSERT_TRUE(Measure(testmeas::kMls));
-    EXPECT_TRUE(DevicesClosed());
-    ASSERT_EQ(Doc().params.sampleRate, kRate);
-    ExpectNoDecayTime("measured", true);
+    for (const int page : {testmeas::kMls, testmeas::kSweep}) {
+        SCOPED_TRACE(page == testmeas::kMls ? "MLS" : "log sweep");
+        ASSERT_TRUE(Measure(page));
+        EXPECT_TRUE(DevicesClosed());
+        ASSERT_EQ(Doc().params.sampleRate, kRate);
+        ExpectNoDecayTime("measured");
+    }
 
     const fs::path pir = dir.Path() / "room.pir";
     roomtest::WritePir(pir, kRate, room);
     ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(pir.string())));
-    ExpectNoDecayTime("opened directly", false);
+    ExpectNoDecayTime("opened directly");
 }
 
 }  // namespace

@@ -759,6 +759,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             }
         }
     }
+    // Where the wideband found no cut or fade in time, it decays smoothly
+    // up to its own end: a band's drop before that (two of its intervals
+    // less) is a chance of its swings, as a cut in time drops every band.
+    if (cliff >= 0 && wide && wide->evaluable && !wide->cutInTime &&
+        onset + (cliff + 2) * d.width < wide->endSample)
+        cliff = -1;
     // The record cut or faded in time before the band's own end: the band's
     // decay ends there too.
     const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;

@@ -150,7 +150,9 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // the wideband decays to the signal's end, a band's tail of fewer than
 // kDecayTailLeast intervals there that lies kDecayKneeDb below the decay's
 // line is its filter's start or ring, and the band's decay ends where that
-// tail begins.
+// tail begins; where the wideband found no cut or fade it decays smoothly up
+// to its own end, so a band's own cut, fade or knee more than two of its
+// intervals before that is a chance of its swings, no end.
 // The end's level is the higher of the smoothed level there and the noise's.
 struct DecayEnd {
     bool evaluable = false;      // false: no range is held

@@ -429,12 +429,13 @@ struct Bound {
     int shownShort, withheldHeld, swingShown, genuineWithheld;
 };
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 6, 12, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 2, 0, 1},
-    {"pink floor", 8, 8, 0, 0},         {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
-    {"per-band", 0, 0, 0, 0},           {"short", 8, 37, 1, 0},          {"noise throughout", 1, 0, 0, 0},
-    {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 4, 0, 0},  {"double slope", 0, 0, 0, 0},
+    {"cut, then silence", 6, 11, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
+    {"pink floor", 8, 0, 0, 0},         {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
+    {"per-band", 0, 0, 0, 0},           {"short", 8, 35, 1, 0},          {"noise throughout", 1, 0, 0, 0},
+    {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
+
 class DecayRuleFamily : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFallsShort) {

@@ -1,12 +1,16 @@
 # make run [APP=sorv|korvo|tumo]  installs what is missing, builds and starts a program
-# make test                        installs what is missing, builds with sanitizers and runs every test
+# make test [TEST_TYPE=Release]    installs what is missing, builds with sanitizers and runs every test
+#                                  (Release: optimised, no sanitizers, in build-rel)
 # make bench                       builds and runs the benchmarks
 # make fuzz [FUZZ_SECONDS=600]     builds the file readers' fuzz targets (clang) and runs each for that long
 # make fuzz-ci [FUZZ_RUNS=2000]    the same, a fixed number of runs each over the seed corpora (CI)
 # make ci-time                     runs the CI steps one by one and prints the time of each
 APP ?= sorv
 BUILD ?= build
-TEST_BUILD ?= build-test
+# Debug builds with the sanitizers; Release optimised without them, in a
+# folder of its own (a folder keeps the type it was configured with).
+TEST_TYPE ?= Debug
+TEST_BUILD ?= $(if $(filter Debug,$(TEST_TYPE)),build-test,build-rel)
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
@@ -40,7 +44,8 @@ run: build
 test: deps test-configure test-build test-run
 
 test-configure:
-	$(CONFIGURE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSORV_SANITIZE=ON $(SORV_CMAKE_ARGS)
+	$(CONFIGURE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=$(TEST_TYPE) \
+	  -DSORV_SANITIZE=$(if $(filter Debug,$(TEST_TYPE)),ON,OFF) $(SORV_CMAKE_ARGS)
 
 test-build:
 	cmake --build $(TEST_BUILD) -j$(JOBS)

@@ -135,7 +135,6 @@ TEST(Records, AcParGraphRangesPairByUnit) {
     SorvRecordsReset();
 }
 
-// Runs before any successful allocation in this program (tests run in order).
 TEST(Buffers, AFailedAllocationReportsFailure) {
     SorvBuffersFree();  // whatever ran before
     int calls = 0;
@@ -149,7 +148,9 @@ TEST(Buffers, AFailedAllocationReportsFailure) {
 }
 
 TEST(Buffers, SevenZeroedBuffersAndTheirViews) {
-    // Dirty memory shows that every buffer, the tables included, is cleared.
+    // Dirty memory shows that every buffer, the tables included, is cleared;
+    // buffers another test left (in whatever order they run) are freed first.
+    SorvBuffersFree();
     ASSERT_EQ(SorvBuffersAlloc([](std::size_t n) {
                   auto* p = new float[n];
                   std::fill(p, p + n, 7.0f);

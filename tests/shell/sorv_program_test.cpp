@@ -99,7 +99,7 @@ int RunUntilTitled(const fs::path& exe, const fs::path& configRoot, const std::s
 }
 
 TEST(SorvProgram, OpensTheFileOnItsCommandLine) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = fs::temp_directory_path() / ("sorv-open-" + std::to_string(std::random_device{}()));
     fs::create_directories(root);
     const fs::path file = root / "room response.pir";

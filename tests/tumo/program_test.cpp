@@ -20,7 +20,7 @@ int StartAndClose(const fs::path& root) { return testprog::StartAndClose(fs::pat
 fs::path NewRoot() { return fs::temp_directory_path() / ("tumo-program-" + std::to_string(std::random_device{}())); }
 
 TEST(TumoProgram, StartsWithAnEmptyProfileAndWritesAllItsValues) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = NewRoot();
     const int status = StartAndClose(root);
     ASSERT_TRUE(WIFEXITED(status)) << status;
@@ -38,7 +38,7 @@ TEST(TumoProgram, StartsWithAnEmptyProfileAndWritesAllItsValues) {
 }
 
 TEST(TumoProgram, KeepsSavedValuesAcrossARestartAndMendsHostileOnes) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(std::getenv("DISPLAY")) << "the program needs a display (run under xvfb-run)";
     const fs::path root = NewRoot();
     {
         plat::Profile saved(plat::kCompanyKey, "Tumo", root);

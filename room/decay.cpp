@@ -548,7 +548,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             signalCount = std::clamp((noiseStart - onset) / d.width, 0, count);
         }
     }
-    if (noise && !wide) {
+    if (noise && !wide && bandwidth >= fs / 2.0) {
         // Wideband (no band filter's start or ring at the record's end): a
         // tail that falls, at least half as fast as the decay before it
         // (beyond twice its doubt), is the decay's own last stretch.

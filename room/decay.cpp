@@ -474,7 +474,7 @@ double DecayEnd::SlopeDbPerInterval(int i) const {
 }
 
 DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
-                      const DecayEnd* wide) {
+                      const DecayEnd* wide, bool filteredBackwards) {
     const int cutAt = wide && wide->cutInTime ? wide->endSample : -1;
     DecayEnd d;
     if (n <= 0 || !(fs > 0.0) || !(bandwidth > 0.0) || !std::isfinite(fs) || !std::isfinite(bandwidth)) return d;
@@ -642,7 +642,9 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + signalCount * d.width;
     int lastHeld = d.endSample;
-    if (!noise) d.endSample -= d.width;
+    // Without noise the decay is last seen in the last interval (filtered
+    // forwards, or wideband) or before the band filter's start (backwards).
+    if (!noise) d.endSample -= filteredBackwards ? d.width : d.width / 2;
     // A fade: what follows falls at least kDecayFadeSteeper times as fast as
     // the decay before it (beyond twice the doubt of either slope) and stays
     // down; the decay ends at the knee between the two.
@@ -786,10 +788,10 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // The band filter's ring past a cut in time is no decay of the record's.
         if (cutAt >= 0) d.endSample = std::max(from, std::min(d.endSample, cutAt));
     } else {
-        // Where the signal's end cuts the decay, its last two intervals are
-        // left to the line (run backwards, the band filter starts there), and
-        // a range whose lower end lies in them is not held.
-        if (!noise) {
+        // Where the signal's end cuts the decay of a band filtered backwards,
+        // its last two intervals are left to the line (the band filter starts
+        // there), and a range whose lower end lies in them is not held.
+        if (!noise && filteredBackwards) {
             decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
             lastHeld = onset + decayCount * d.width;
         }

@@ -139,11 +139,12 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    the decay's line and the noise's level (their doubt, from the means of
 //    runs of kDecaySumBlock intervals, at most kDecaySumDoubtDb), and the
 //    noise is flat, the decay ends at the knee of its line and the noise;
-//  - without noise, the signal's end: its level the line's one interval
-//    before it; a lower end in its last two intervals (where a band filtered
-//    backwards starts its filter) is not held. Wideband, a tail that falls at
-//    least half as fast as the decay is the decay's own last stretch, not
-//    noise.
+//  - without noise, the signal's end: its level the line's at the middle of
+//    the last interval. A band filtered backwards (filteredBackwards) starts
+//    its filter there: its level is the line's one interval before the end,
+//    and a lower end in its last two intervals is not held. Wideband, a tail
+//    that falls at least half as fast as the decay is the decay's own last
+//    stretch, not noise.
 // A band's end follows the record's wideband end (`wide`, found first with
 // its many swings): a cut or a fade there is a cut in time, which ends every
 // band's decay (its filter's ring after it is none of the record's); where
@@ -196,9 +197,10 @@ inline constexpr int kDecaySumBlock = 8;
 // tail: the noise tail in samples (DecayNoiseTailLength, 0 for none);
 // onset: where the decay starts; bandwidth: the band's width in Hz (fs / 2
 // wideband); wide: the record's wideband end, found first, when this is a
-// band of it (see above).
+// band of it (see above); filteredBackwards: the band was filtered
+// time-reversed.
 DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
-                      const DecayEnd* wide = nullptr);
+                      const DecayEnd* wide = nullptr, bool filteredBackwards = false);
 
 // The margin a decay range keeps above where the band's decay ends (ISO 3382-1).
 inline constexpr double kDecayFloorMarginDb = 10.0;

@@ -35,12 +35,12 @@ struct BandCurve {
 // Decay curve of the band energy in work, with the tail used; where its decay
 // ends found from the energy up to the record's signal end, from the onset on.
 BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs,
-                         const DecayEnd* wide) {
+                         const DecayEnd* wide, bool reversed) {
     BandCurve c;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
     const double bandwidth = rq.centre != 0.0f ? rq.centre / FiltBandQ(rq.bandType) : fs / 2.0;
-    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide);
+    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide, reversed);
     SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }
@@ -162,7 +162,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs, wideEnd);
+    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs, wideEnd, false);
     res.tail = made.tail;
     // A record that does not decay has no decay time in any band: what a band
     // filter's ring after a step (DC) or a burst of noise would give is the
@@ -176,7 +176,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs, wideEnd);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs, wideEnd, true);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;

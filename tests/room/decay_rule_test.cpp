@@ -428,10 +428,13 @@ struct Bound {
     const char* family;
     int shownShort, withheldHeld, swingShown, genuineWithheld;
 };
+// In the short records the swing rule, counted from the band's measured
+// slope, lets through the lowest third octaves of 0.05 and 0.1 s decays,
+// whose curve there is their band filter's own ring (about 0.2 s).
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 6, 11, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
-    {"pink floor", 8, 0, 0, 0},         {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
-    {"per-band", 0, 0, 0, 0},           {"short", 8, 35, 1, 0},          {"noise throughout", 1, 0, 0, 0},
+    {"cut, then silence", 5, 4, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
+    {"pink floor", 8, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
+    {"per-band", 0, 0, 0, 0},          {"short", 8, 31, 5, 0},          {"noise throughout", 1, 0, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };

@@ -641,10 +641,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + signalCount * d.width;
-    int lastHeld = d.endSample;
-    // Without noise the decay is last seen in the last interval (filtered
-    // forwards, or wideband) or before the band filter's start (backwards).
-    if (!noise) d.endSample -= filteredBackwards ? d.width : d.width / 2;
+    // Run backwards, a band filter starts at the signal's end: its energy
+    // comes within about 1.5 dB of the band's only kDecayFilterStartSwings of
+    // its swings before it.
+    const int filterStart =
+        !noise && filteredBackwards
+            ? std::max(onset, end - int(std::ceil(kDecayFilterStartSwings / bandwidth * fs)))
+            : end;
+    int lastHeld = std::min(d.endSample, filterStart);
+    // Without noise the decay is last seen in the last interval's middle, or
+    // where the band filter's start begins.
+    if (!noise) d.endSample = std::min(d.endSample - d.width / 2, filterStart);
     // A fade: what follows falls at least kDecayFadeSteeper times as fast as
     // the decay before it (beyond twice the doubt of either slope) and stays
     // down; the decay ends at the knee between the two.
@@ -789,12 +796,10 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         if (cutAt >= 0) d.endSample = std::max(from, std::min(d.endSample, cutAt));
     } else {
         // Where the signal's end cuts the decay of a band filtered backwards,
-        // its last two intervals are left to the line (the band filter starts
-        // there), and a range whose lower end lies in them is not held.
-        if (!noise && filteredBackwards) {
-            decayCount = std::max(std::min(decayCount, 2), decayCount - 2);
-            lastHeld = onset + decayCount * d.width;
-        }
+        // the intervals of the filter's start are left to the line, and a
+        // range whose lower end lies in them is not held.
+        if (!noise && filteredBackwards)
+            decayCount = std::clamp((filterStart - onset) / d.width, std::min(decayCount, 2), decayCount);
         d.levels.assign(all.begin(), all.begin() + decayCount);
         d.decayIntervals = decayCount;
     }

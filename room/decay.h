@@ -141,10 +141,11 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    noise is flat, the decay ends at the knee of its line and the noise;
 //  - without noise, the signal's end: its level the line's at the middle of
 //    the last interval. A band filtered backwards (filteredBackwards) starts
-//    its filter there: its level is the line's one interval before the end,
-//    and a lower end in its last two intervals is not held. Wideband, a tail
-//    that falls at least half as fast as the decay is the decay's own last
-//    stretch, not noise.
+//    its filter there, its energy within about 1.5 dB of the band's only
+//    kDecayFilterStartSwings of its swings before: its decay ends that much
+//    before the signal's end, its level the line's there (a lower end past it
+//    is not held). Wideband, a tail that falls at least half as fast as the
+//    decay is the decay's own last stretch, not noise.
 // A band's end follows the record's wideband end (`wide`, found first with
 // its many swings): a cut or a fade there is a cut in time, which ends every
 // band's decay (its filter's ring after it is none of the record's); where
@@ -188,6 +189,7 @@ inline constexpr double kDecayKneeDb = 3.0;
 inline constexpr int kDecayKneeIntervals = 4;
 inline constexpr double kDecayKneeSwings = 8.0;
 inline constexpr int kDecayTailLeast = 4;
+inline constexpr double kDecayFilterStartSwings = 1.0;
 inline constexpr double kDecayFadeSteeper = 1.5;
 inline constexpr double kDecaySumWindowDb = 5.0;
 inline constexpr double kDecaySumExcessDb = 0.5;

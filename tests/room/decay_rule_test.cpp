@@ -241,6 +241,7 @@ struct Counts {
     int shownShort = 0, withheldHeld = 0;  // errors: shown 3 dB or more short, withheld 3 dB or more beyond
     int swingExcluded = 0, swingShown = 0;  // bands the swing rule leaves without a value; errors: shown
     int genuineWithheld = 0;               // values of the genuine controls withheld (by any rule)
+    int measurableErrors = 0;              // of the errors, those in bands ISO 3382-1 counts measurable
 };
 
 
@@ -290,9 +291,14 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
             const double swings = bandwidth * (double(r.lowerEnd - res.onset) / fs + kDecayFloorMarginDb / -slope);
             const double needed = kDecayRangeMinSwings;
             char what[256];
-            std::snprintf(what, sizeof what, "%s %s 1/%d %g Hz %s: margin %.1f dB, %.1f swings, %s", s.family.c_str(),
-                          s.name.c_str(), bandType, centre, r.name, margin, swings,
-                          r.valid ? std::to_string(r.value).c_str() : " - ");
+            // Whether ISO 3382-1 counts the band's decay time measurable in
+            // the direction it was filtered: bandwidth × T above 16
+            // forwards, 4 time-reversed.
+            const double bandwidthT = bandwidth * 60.0 / -slope;
+            const bool measurable = bandwidthT > (res.reversed ? 4.0 : 16.0);
+            std::snprintf(what, sizeof what, "%s %s 1/%d %g Hz %s: margin %.1f dB, %.1f swings, B·T %.1f %s, %s",
+                          s.family.c_str(), s.name.c_str(), bandType, centre, r.name, margin, swings, bandwidthT,
+                          res.reversed ? "reversed" : "forwards", r.valid ? std::to_string(r.value).c_str() : " - ");
             if (s.genuine && margin >= 13.0 && !r.valid) ++c.genuineWithheld;
             if (swings < needed * 0.9) {
                 ++c.swingExcluded;
@@ -306,6 +312,7 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
             if (margin <= kDecayFloorMarginDb - 3.0) {
                 if (r.valid) {
                     ++c.shownShort;
+                    c.measurableErrors += measurable;
                     errors.push_back(std::string("shown short: ") + what);
                 } else {
                     ++c.withheld;
@@ -313,6 +320,7 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
             } else if (margin >= kDecayFloorMarginDb + 3.0) {
                 if (!r.valid) {
                     ++c.withheldHeld;
+                    c.measurableErrors += measurable;
                     errors.push_back(std::string("withheld held: ") + what);
                 } else {
                     ++c.shown;
@@ -432,9 +440,9 @@ struct Bound {
 // slope, lets through the lowest third octaves of 0.05 and 0.1 s decays,
 // whose curve there is their band filter's own ring (about 0.2 s).
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 5, 4, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
+    {"cut, then silence", 2, 1, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
     {"pink floor", 8, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
-    {"per-band", 0, 0, 0, 0},          {"short", 8, 31, 5, 0},          {"noise throughout", 1, 0, 0, 0},
+    {"per-band", 0, 0, 0, 0},          {"short", 2, 36, 5, 0},          {"noise throughout", 1, 0, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
@@ -447,10 +455,11 @@ TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFa
     std::vector<std::string> errors;
     for (const Recipe& s : Families())
         if (s.family == bound.family) Judge(s, c, errors);
-    std::printf("%s: %d shown and %d withheld as they should; %d shown short, %d withheld held; %d left to the "
-                "swing rule (%d shown); %d genuine values withheld\n",
-                bound.family, c.shown, c.withheld, c.shownShort, c.withheldHeld, c.swingExcluded, c.swingShown,
-                c.genuineWithheld);
+    std::printf("%s: %d shown and %d withheld as they should; %d shown short, %d withheld held (%d of them where "
+                "ISO 3382-1 counts the band measurable); %d left to the swing rule (%d shown); %d genuine values "
+                "withheld\n",
+                bound.family, c.shown, c.withheld, c.shownShort, c.withheldHeld, c.measurableErrors, c.swingExcluded,
+                c.swingShown, c.genuineWithheld);
     for (const std::string& e : errors) std::printf("  %s\n", e.c_str());
     EXPECT_LE(c.swingShown, bound.swingShown) << "the swing rule withholds the bands it excludes";
     EXPECT_LE(c.shownShort, bound.shownShort);

@@ -477,3 +477,45 @@ INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds)
                          });
 
 }  // namespace
+
+namespace {
+
+// A clean exponential decay of 120 dB/s at 48 kHz that the record's end cuts
+// 0.5 s after its start (60 dB down), in a band 100 Hz wide (intervals of
+// one swing, 480 samples): where its decay ends and what it holds, when the
+// band was filtered forwards (or not at all) and when time-reversed, whose
+// filter starts at the record's end.
+TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesOneSwingToTheFiltersStart) {
+    constexpr int fs = 48000, n = fs / 2;
+    constexpr double dbPerSample = -120.0 / fs, bandwidth = 100.0;
+    std::vector<float> energy(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) energy[std::size_t(i)] = float(std::pow(10.0, dbPerSample * (i + 0.5) / 10.0));
+    const auto levelAt = [&](int i) { return dbPerSample * i; };
+    // A lower end whose level lies `above` dB above the end's.
+    const auto lowerEndAbove = [&](const DecayEnd& e, double above) {
+        return int(std::lround((e.endDb + above) / dbPerSample));
+    };
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "filtered backwards" : "filtered forwards");
+        const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, 0, fs, bandwidth, nullptr, backwards);
+        ASSERT_TRUE(e.evaluable);
+        ASSERT_EQ(e.width, 480);
+        // Forwards: the last interval's middle. Backwards: one swing (1 /
+        // bandwidth, 480 samples) before the signal's end.
+        const int expected = backwards ? n - 480 : n - 240;
+        EXPECT_EQ(e.endSample, expected);
+        EXPECT_NEAR(e.endDb, levelAt(expected), 0.05);
+        EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(e, kDecayFloorMarginDb + 0.5)));
+        EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(e, kDecayFloorMarginDb - 0.5)));
+        EXPECT_FALSE(DecayRangeHeld(e, e.endSample));
+    }
+    // A record of 30 ms (the intervals shortened to 5 ms, half a swing):
+    // backwards the decay still ends one swing (10 ms) before the end.
+    const int m = fs * 3 / 100;
+    const DecayEnd shortRecord = DecayEndFind(energy.data(), m, m, 0, 0, fs, bandwidth, nullptr, true);
+    ASSERT_TRUE(shortRecord.evaluable);
+    EXPECT_EQ(shortRecord.endSample, m - 480);
+    EXPECT_NEAR(shortRecord.endDb, levelAt(m - 480), 0.05);
+}
+
+}  // namespace

@@ -806,7 +806,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     if (d.decayIntervals < 2) return d;
     double endDb = noiseRunDb;
     if (cut) endDb = std::max(endDb, d.SmoothedDb(d.endSample));
-    // The decay's level is that at the signal's end; a lower end in its last two intervals is not held.
+    // Without noise or a cut, no lower end past the decay's last held sample is held.
     d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
     d.noiseFound = noise && !cut;

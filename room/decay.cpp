@@ -317,6 +317,55 @@ void LevelSlope(const std::vector<double>& levels, int from, int to, double& slo
     if (sxx > 0) error = std::sqrt(spread / (used - 2) / sxx);
 }
 
+// How far a level wanders from block to block of kDecaySumBlock of the
+// levels in [from, to), beyond what their own scatter within the blocks
+// explains (a standard deviation in dB; 0 with fewer than four blocks).
+double LevelWanderDb(const std::vector<double>& levels, int from, int to) {
+    std::vector<double> means;
+    double within = 0;
+    int freedom = 0;
+    for (int b = from; b + kDecaySumBlock <= to; b += kDecaySumBlock) {
+        double sum = 0;
+        int c = 0;
+        for (int k = b; k < b + kDecaySumBlock; ++k)
+            if (!std::isnan(levels[std::size_t(k)])) sum += levels[std::size_t(k)], ++c;
+        if (c < 2) continue;
+        const double mean = sum / c;
+        for (int k = b; k < b + kDecaySumBlock; ++k)
+            if (!std::isnan(levels[std::size_t(k)])) within += std::pow(levels[std::size_t(k)] - mean, 2);
+        freedom += c - 1;
+        means.push_back(mean);
+    }
+    const int blocks = int(means.size());
+    if (blocks < 4 || freedom <= 0) return 0.0;
+    double grand = 0, between = 0;
+    for (double m : means) grand += m;
+    grand /= blocks;
+    for (double m : means) between += (m - grand) * (m - grand);
+    between /= blocks - 1;
+    return std::sqrt(std::max(0.0, between - within / freedom / kDecaySumBlock));
+}
+
+// How many samples before where it starts (the signal's end, or a cut) a band
+// filter run backwards lacks more than kDecayFilterStartDb of its energy, for
+// a decay of dbPerSample (0: steady noise): its energy at a distance u there
+// sums only the filter's response up to u, h²(τ)·10^(dbPerSample·τ/10).
+// filterEnergy holds h²; empty: kDecayFilterStartSwings of the band's swings.
+int FilterStartSamples(const std::vector<double>& filterEnergy, double dbPerSample, double bandwidth, double fs) {
+    if (filterEnergy.empty()) return int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
+    const double step = std::pow(10.0, std::min(dbPerSample, 0.0) / 10.0);
+    double total = 0, weight = 1;
+    for (double e : filterEnergy) total += e * weight, weight *= step;
+    const double wanted = total * std::pow(10.0, -kDecayFilterStartDb / 10.0);
+    double run = 0;
+    weight = 1;
+    for (std::size_t t = 0; t < filterEnergy.size(); ++t) {
+        run += filterEnergy[t] * weight, weight *= step;
+        if (run >= wanted) return int(t) + 1;
+    }
+    return int(filterEnergy.size());
+}
+
 // Running sums of the levels of [from, to) that hold a value (x counted from
 // `from`): the residual of the least-squares line through any run of them.
 struct LineSums {
@@ -470,11 +519,18 @@ double DecayEnd::SlopeDbPerInterval(int i) const {
     const double x = std::min(std::max(double(i - start) / width - 0.5, from + 2.0), decayIntervals - 0.5);
     if (x <= from + 0.5) return 0.0;
     const auto at = [&](double k) { return start + int(std::lround((k + 0.5) * width)); };
-    return (SmoothedDb(at(x)) - SmoothedDb(at(from))) / (x - from);
+    // The decay's level at its loudest interval: the smoothed level there,
+    // or, where higher, the decay's line there (the loudest interval may be a
+    // lone direct sound whose band filter rings down into the digital silence
+    // before the first reflections, which the smoothing takes in).
+    const int to = clearIntervals > from + 1 ? std::min(clearIntervals, decayIntervals) : decayIntervals;
+    double startDb = SmoothedDb(at(from));
+    if (to - from >= kDecayClearLeast) startDb = std::max(startDb, LineEnergyDb(levels, from, to, from));
+    return (SmoothedDb(at(x)) - startDb) / (x - from);
 }
 
 DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
-                      const DecayEnd* wide, bool filteredBackwards) {
+                      const DecayEnd* wide, bool filteredBackwards, const std::vector<double>* filterEnergy) {
     const int cutAt = wide && wide->cutInTime ? wide->endSample : -1;
     DecayEnd d;
     if (n <= 0 || !(fs > 0.0) || !(bandwidth > 0.0) || !std::isfinite(fs) || !std::isfinite(bandwidth)) return d;
@@ -641,13 +697,19 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + signalCount * d.width;
-    // Run backwards, a band filter starts at the signal's end: its energy
-    // comes within about 1.5 dB of the band's only kDecayFilterStartSwings of
-    // its swings before it.
-    const int filterStart =
-        !noise && filteredBackwards
-            ? std::max(onset, end - int(std::ceil(kDecayFilterStartSwings / bandwidth * fs)))
-            : end;
+    // Run backwards, a band filter starts at the signal's end (or a cut in
+    // time): its energy there lacks more than kDecayFilterStartDb of the
+    // band's for FilterStartSamples before it, for the band's decay before
+    // that (one swing, where the filter takes the decay in steady).
+    const auto filterStartBefore = [&](int at) {
+        const int steady = int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
+        double slope = 0, error = 0;
+        LevelSlope(all, peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
+        const double dbPerSample = std::isfinite(slope) && slope < 0.0 ? slope / d.width : 0.0;
+        return std::max(onset, at - FilterStartSamples(filterEnergy ? *filterEnergy : std::vector<double>{},
+                                                       dbPerSample, bandwidth, fs));
+    };
+    const int filterStart = !noise && filteredBackwards ? filterStartBefore(end) : end;
     int lastHeld = std::min(d.endSample, filterStart);
     // Without noise the decay is last seen in the last interval's middle, or
     // where the band filter's start begins.
@@ -657,7 +719,15 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // down; the decay ends at the knee between the two.
     {
         const LineSums sums(all, peak, std::max(peak, decayCount));
-        for (int j = peak + kDecayCliffLeast; cliff < 0 && j + runLength <= decayCount; ++j) {
+        // Wideband, a fade may also lie well before the cliff found: a cut
+        // that band filters in the record (a generator's, a loudspeaker's)
+        // smear into each band's own ring falls faster at once, but only
+        // later by a cliff's 10 dB.
+        const bool beforeCliff = !wide;
+        const int cliffFound = cliff;
+        int fade = -1;
+        for (int j = peak + kDecayCliffLeast;
+             fade < 0 && (cliffFound < 0 || (beforeCliff && j < cliffFound)) && j + runLength <= decayCount; ++j) {
             // The decay's slope so far, and the slope of what follows.
             if (j - peak < 8) continue;
             double before = 0, beforeError = 0, after = 0, afterError = 0;
@@ -669,9 +739,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             double here = 0, slope = 0;
             LevelLine(all, from, j, j, here, slope);
             if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
-            cliff = FadeStart(all, peak, from, j + runLength);
-            if (cliff < 0) cliff = TwoLineKnee(all, from, j + runLength);
+            fade = FadeStart(all, peak, from, j + runLength);
+            if (fade < 0) fade = TwoLineKnee(all, from, j + runLength);
         }
+        // A fade's knee lies within a few intervals of a sharp cut's cliff,
+        // which places the cut more closely.
+        if (fade >= 0 && (cliff < 0 || fade < cliff - kDecayEndSpan)) cliff = fade, d.faded = true;
     }
     if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
         // A cut with noise a few dB below it: the tail search meets the
@@ -709,7 +782,15 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
                     scatter += std::pow(all[std::size_t(k)] - (level + slope * (k - best + 0.5)), 2), ++used;
             const double doubt = 2.0 * std::sqrt(scatter / std::max(1, used - 2)) * std::sqrt(4.0 / std::max(1, used));
             // and less an interval's fall (where the knee of a steep decay falls within one).
-            if (slope < 0.0 && level - IntervalExcessDb(slope) - doubt + slope >= noiseDb + kDecayKneeDb) cliff = best;
+            // A noise whose level wanders slowly (beyond its intervals' own
+            // scatter, as a brown floor's does) may lie that much lower near
+            // the knee by chance; and a cut leaves the noise from the knee on,
+            // where a decay that sinks slowly into its noise still lies above it.
+            const int noiseFirst = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+            const double wander = LevelWanderDb(all, noiseFirst, count);
+            if (slope < 0.0 && level - IntervalExcessDb(slope) - doubt + slope >= noiseDb + kDecayKneeDb + 2.0 * wander &&
+                runDb(best, decayCount) <= noiseRunDb + kDecayKneeAfterDb)
+                cliff = best;
         }
     }
     if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
@@ -773,11 +854,11 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // less) is a chance of its swings, as a cut in time drops every band.
     if (cliff >= 0 && wide && wide->evaluable && !wide->cutInTime &&
         onset + (cliff + 2) * d.width < wide->endSample)
-        cliff = -1;
+        cliff = -1, d.faded = false;
     // The record cut or faded in time before the band's own end: the band's
     // decay ends there too.
     const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;
-    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(peak + 1, (cutAt - onset) / d.width);
+    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
     if (cliff >= 0) {
         // The decay's intervals before the cliff; where within the next three
         // the decay is last seen: the end of the last eighth of an interval
@@ -794,6 +875,14 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
         // The band filter's ring past a cut in time is no decay of the record's.
         if (cutAt >= 0) d.endSample = std::max(from, std::min(d.endSample, cutAt));
+        // Run backwards, a band filter starts at a cut in time as at the
+        // signal's end.
+        if (filteredBackwards) {
+            const int startAt = filterStartBefore(d.endSample);
+            d.decayIntervals = std::clamp((startAt - onset) / d.width, std::min(d.decayIntervals, 2), d.decayIntervals);
+            d.levels.resize(std::size_t(d.decayIntervals));
+            d.endSample = startAt;
+        }
     } else {
         // Where the signal's end cuts the decay of a band filtered backwards,
         // the intervals of the filter's start are left to the line, and a
@@ -810,12 +899,15 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
     d.noiseFound = noise && !cut;
+    // Where the decay comes within kDecayClearDb of its noise to stay (a
+    // band filter's ring after a lone direct sound may fall below it into
+    // the digital silence before the first reflections).
     d.clearIntervals = d.decayIntervals;
-    for (int k = 0; !cut && k < d.decayIntervals; ++k)
-        if (d.SmoothedDb(onset + k * d.width + d.width / 2) < endDb + kDecayClearDb) {
-            d.clearIntervals = k;
-            break;
-        }
+    if (!cut) {
+        int k = d.decayIntervals;
+        while (k > 0 && !(d.SmoothedDb(onset + (k - 1) * d.width + d.width / 2) >= endDb + kDecayClearDb)) --k;
+        d.clearIntervals = k;
+    }
     d.evaluable = std::isfinite(endDb);
     return d;
 }
@@ -836,8 +928,11 @@ bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb) {
     if (end.clearIntervals >= kDecayClearLeast && double(lowerEnd - end.start) / end.width > end.clearIntervals - kDecayEndSpan)
         level = std::min(level, end.SmoothedDb(lowerEnd, end.clearIntervals));
     // The decay's reach: from its level at its loudest interval down to
-    // the end, the curve's drop to the lower end and the margin.
-    if (end.noiseFound && std::isfinite(dropDb) && !(end.OnsetDb() - dropDb >= end.endDb + kDecayFloorMarginDb))
+    // the end, the curve's drop to the lower end and the margin (where the
+    // decay ends at its noise, or at a fade's start: the curve, which takes
+    // in the fading tail, falls past the decay's reach before that start).
+    if ((end.noiseFound || end.faded) && std::isfinite(dropDb) &&
+        !(end.OnsetDb() - dropDb >= end.endDb + kDecayFloorMarginDb))
         return false;
     return level >= end.endDb + kDecayFloorMarginDb;  // false for any NaN
 }

@@ -130,22 +130,30 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    the tail's mean energy; but where the best fit of a line and the noise's
 //    level meets kDecayKneeIntervals or more (and kDecayKneeSwings of the
 //    band's swings) before the tail by a step of kDecayKneeDb or more (less
-//    twice the line's doubt and one interval's fall: a cut with noise a few
-//    dB below it), there. And noise that begins at a time: a decay sinking
-//    into a floor reads the sum of the two where they meet, about 2 dB above
-//    the louder over the kDecaySumWindowDb either side of the meeting; a cut
-//    followed by noise near or above the decay there reads the louder. Where
-//    the levels there lie less than kDecaySumExcessDb above the louder of
-//    the decay's line and the noise's level (their doubt, from the means of
-//    runs of kDecaySumBlock intervals, at most kDecaySumDoubtDb), and the
-//    noise is flat, the decay ends at the knee of its line and the noise;
+//    twice the line's doubt and one interval's fall, and beyond twice the
+//    noise's slow wander from run to run of kDecaySumBlock intervals that
+//    its intervals' scatter does not explain, as a brown floor's), with what
+//    follows the knee no more than kDecayKneeAfterDb above the noise (a cut
+//    with noise a few dB below it; a decay that sinks slowly into its noise
+//    still lies above it there), there. And noise that begins at a time: a
+//    decay sinking into a floor reads the sum of the two where they meet,
+//    about 2 dB above the louder over the kDecaySumWindowDb either side of
+//    the meeting; a cut followed by noise near or above the decay there
+//    reads the louder. Where the levels there lie less than
+//    kDecaySumExcessDb above the louder of the decay's line and the noise's
+//    level (their doubt, from the means of runs of kDecaySumBlock intervals,
+//    at most kDecaySumDoubtDb), and the noise is flat, the decay ends at the
+//    knee of its line and the noise;
 //  - without noise, the signal's end: its level the line's at the middle of
 //    the last interval. A band filtered backwards (filteredBackwards) starts
-//    its filter there, its energy within about 1.5 dB of the band's only
-//    kDecayFilterStartSwings of its swings before: its decay ends that much
-//    before the signal's end, its level the line's there (a lower end past it
-//    is not held). Wideband, a tail that falls at least half as fast as the
-//    decay is the decay's own last stretch, not noise.
+//    its filter there, and at a cut in time: its energy at a distance u
+//    before holds the filter's response up to u only, which for the band's
+//    decay lacks more than kDecayFilterStartDb of the whole over the last
+//    FilterStartSamples (about one swing for steady noise, less for a fast
+//    decay, which the filter takes in sooner): its decay ends that much
+//    before the signal's end or the cut, its level the line's there (a lower
+//    end past it is not held). Wideband, a tail that falls at least half as
+//    fast as the decay is the decay's own last stretch, not noise.
 // A band's end follows the record's wideband end (`wide`, found first with
 // its many swings): a cut or a fade there is a cut in time, which ends every
 // band's decay (its filter's ring after it is none of the record's); where
@@ -166,15 +174,18 @@ struct DecayEnd {
     double swingsPerInterval = 0;  // the band's swings (bandwidth × time) in an interval
     int peak = 0;                  // the decay's loudest interval (a band filter's output rises first)
     bool cutInTime = false;        // the decay ends at a cut or a fade (not at its noise or the signal's end)
+    bool faded = false;            // that end is a fade's start
     bool noiseFound = false;       // the decay ends at the noise the tail search found
-    int clearIntervals = 0;        // at its noise: the decay's intervals before it comes within kDecayClearDb of it
+    int clearIntervals = 0;        // at its noise: the decay's intervals before it comes within kDecayClearDb of it to stay
     // The band's smoothed energy in dB at sample i (i before endSample).
     // Over the decay's first `within` intervals only (all where -1).
     double SmoothedDb(int i, int within = -1) const;
     // The decay's level at its start: the line through it from its loudest
     // interval to where it nears its noise, there.
     double OnsetDb() const;
-    // The decay's mean slope from its loudest interval to sample i, in dB per interval.
+    // The decay's mean slope from its loudest interval to sample i, in dB per
+    // interval (from the decay's line at that interval where the smoothed
+    // level there lies lower).
     double SlopeDbPerInterval(int i) const;
 };
 inline constexpr double kDecayEndSwings = 1.0;
@@ -187,9 +198,11 @@ inline constexpr double kDecayCliffDb = 10.0;
 inline constexpr int kDecayCliffLeast = 3;
 inline constexpr double kDecayKneeDb = 3.0;
 inline constexpr int kDecayKneeIntervals = 4;
+inline constexpr double kDecayKneeAfterDb = 2.0;
 inline constexpr double kDecayKneeSwings = 8.0;
 inline constexpr int kDecayTailLeast = 4;
 inline constexpr double kDecayFilterStartSwings = 1.0;
+inline constexpr double kDecayFilterStartDb = 0.5;
 inline constexpr double kDecayFadeSteeper = 1.5;
 inline constexpr double kDecaySumWindowDb = 5.0;
 inline constexpr double kDecaySumExcessDb = 0.5;
@@ -202,7 +215,8 @@ inline constexpr int kDecaySumBlock = 8;
 // band of it (see above); filteredBackwards: the band was filtered
 // time-reversed.
 DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int onset, double fs, double bandwidth,
-                      const DecayEnd* wide = nullptr, bool filteredBackwards = false);
+                      const DecayEnd* wide = nullptr, bool filteredBackwards = false,
+                      const std::vector<double>* filterEnergy = nullptr);
 
 // The margin a decay range keeps above where the band's decay ends (ISO 3382-1).
 inline constexpr double kDecayFloorMarginDb = 10.0;
@@ -213,11 +227,12 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // holds kDecayRangeMinSwings over its decay down to the lower end and the
 // margin after it (the swing rule below). Near a noise's level the band's
 // energy holds the noise too: where the decay comes within kDecayClearDb of
-// it, the decay's level is read from the line through the decay before that
-// (when kDecayClearLeast intervals hold it). Where the decay ends at its
-// noise, dropDb (the curve's fall from the onset to the lower end) and the
-// margin must also fit below the decay's level at its onset: a lower end
-// reached only as the curve falls past the decay's reach is not held.
+// it to stay, the decay's level is read from the line through the decay
+// before that (when kDecayClearLeast intervals hold it). Where the decay ends
+// at its noise or at a fade's start, dropDb (the curve's fall from the onset
+// to the lower end) and the margin must also fit below the decay's level at
+// its onset: a lower end reached only as the curve falls past the decay's
+// reach is not held.
 // Judged in time, from the energy alone: the one rule of every decay time
 // (T user, T20, T30, EDT). A range reached only through the curve's plunge
 // at a cut or at the noise is not held; a range held with margin keeps its

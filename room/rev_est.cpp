@@ -40,7 +40,18 @@ BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int sig
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
     const double bandwidth = rq.centre != 0.0f ? rq.centre / FiltBandQ(rq.bandType) : fs / 2.0;
-    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide, reversed);
+    // Run backwards, the band filter's start at the signal's end (or a cut)
+    // is found from its own impulse response, run out over 20 swings.
+    std::vector<double> filterEnergy;
+    if (reversed && rq.centre != 0.0f) {
+        std::vector<float> h(std::size_t(std::clamp(20.0 / bandwidth * fs, 1.0, double(n) + 1.0)), 0.0f);
+        h[0] = 1.0f;
+        FiltBandForward(h.data(), int(h.size()), rq.bandType, rq.centre, fs);
+        filterEnergy.assign(h.begin(), h.end());
+        for (double& e : filterEnergy) e *= e;
+    }
+    c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide, reversed,
+                         filterEnergy.empty() ? nullptr : &filterEnergy);
     SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }

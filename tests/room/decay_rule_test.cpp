@@ -330,9 +330,10 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
     }
 }
 
-std::vector<Recipe> Families() {
+// The families' records, their seeds counted from seedBase.
+std::vector<Recipe> Families(unsigned seedBase = 100) {
     std::vector<Recipe> v;
-    unsigned seed = 100;
+    unsigned seed = seedBase;
     const auto add = [&](Recipe s) {
         s.seed = seed++;
         v.push_back(s);
@@ -439,10 +440,17 @@ struct Bound {
 // In the short records the swing rule, counted from the band's measured
 // slope, lets through the lowest third octaves of 0.05 and 0.1 s decays,
 // whose curve there is their band filter's own ring (about 0.2 s).
+// A band filtered backwards leaves its filter's start before a cut as before
+// the record's end: one value of the noise throughout (its 63 Hz third
+// octave's EDT, 15 dB beyond) is withheld. Where a fast decay lets the filter
+// start later, one value of the shortest records (20 ms, 630 Hz third
+// octave's T10, 6.6 dB short) is shown. Where a fade's start ends the decay a
+// range must also fit within the decay's reach: two values 14–15 dB beyond
+// are withheld by it, two shown short are not shown.
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 2, 1, 0, 0}, {"cut, then noise", 15, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
-    {"pink floor", 8, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 9, 1, 0, 0},
-    {"per-band", 0, 0, 0, 0},          {"short", 2, 36, 5, 0},          {"noise throughout", 1, 0, 0, 0},
+    {"cut, then silence", 2, 1, 0, 0}, {"cut, then noise", 13, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
+    {"pink floor", 8, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 7, 3, 0, 0},
+    {"per-band", 0, 0, 0, 0},          {"short", 3, 33, 5, 0},          {"noise throughout", 1, 1, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
@@ -476,6 +484,52 @@ INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds)
                              return name;
                          });
 
+// Records of the families made with other seeds, whose realisation showed a
+// fault the families' own seeds do not: each record's errors both ways, and
+// how many it may keep (those of a band whose noise tail, as the tail search
+// finds it, is the decay itself).
+struct Realisation {
+    unsigned seedBase;
+    const char* family;
+    const char* name;
+    int errors;
+};
+constexpr Realisation kRealisations[] = {
+    // The wideband sinks slowly into its floor (its low bands decay in
+    // 2.4 s): no cut there, so no band's decay ends at it.
+    {13000, "per-band", "2.4 s to 0.4 s cut 0", 0},
+    // A brown floor's wideband level wanders: no cut where it dips.
+    {17000, "brown floor", "T60 0.300000 floor -25", 0},
+    {17000, "brown floor", "T60 0.300000 floor -35", 0},
+    // The first reflection comes late, so each band filter's ring after the
+    // direct sound falls into digital silence before the decay. In the 2 kHz
+    // third octave the tail search takes all of the decay for noise.
+    {21000, "sparse room", "V 1000 at 44100", 4},
+    {5000, "sparse room", "V 283 at 44100", 0},
+    // The per-band record's noise passes each band's own filter after the
+    // cut: the wideband falls faster at once, and by a cliff's 10 dB only
+    // 0.1 s later. Four values near the tolerance's edge stay.
+    {9000, "per-band", "2.4 s to 0.4 s cut 40", 4},
+    // Run backwards, a band filter starts at a cut as at the record's end.
+    // One value near the tolerance's edge stays.
+    {9000, "cut, then noise", "T60 0.500000 cut 15 noise -20", 1},
+};
+
+TEST(DecayRuleRealisations, RecordsWhoseRealisationShowedAFaultKeepTheirValues) {
+    for (const Realisation& r : kRealisations) {
+        SCOPED_TRACE(std::string(r.family) + " " + r.name + ", seeds from " + std::to_string(r.seedBase));
+        Counts c;
+        std::vector<std::string> errors;
+        int found = 0;
+        for (const Recipe& s : Families(r.seedBase))
+            if (s.family == r.family && s.name == r.name) Judge(s, c, errors), ++found;
+        ASSERT_EQ(found, 1);
+        for (const std::string& e : errors) std::printf("  %s\n", e.c_str());
+        EXPECT_LE(c.shownShort + c.withheldHeld, r.errors);
+        EXPECT_GT(c.shown + c.withheld, 20) << "the record judges its values";
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -485,7 +539,7 @@ namespace {
 // one swing, 480 samples): where its decay ends and what it holds, when the
 // band was filtered forwards (or not at all) and when time-reversed, whose
 // filter starts at the record's end.
-TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesOneSwingToTheFiltersStart) {
+TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesItsFiltersStart) {
     constexpr int fs = 48000, n = fs / 2;
     constexpr double dbPerSample = -120.0 / fs, bandwidth = 100.0;
     std::vector<float> energy(static_cast<std::size_t>(n));
@@ -516,6 +570,35 @@ TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesOneS
     ASSERT_TRUE(shortRecord.evaluable);
     EXPECT_EQ(shortRecord.endSample, m - 480);
     EXPECT_NEAR(shortRecord.endDb, levelAt(m - 480), 0.05);
+
+    // Given the filter's response, its start follows from it and the decay:
+    // for h²(τ) = e^(−τ/τh), the energy at u before the end holds 1 − q^u of
+    // the whole, q = e^(−1/τh)·10^(dB per sample / 10); the decay ends where
+    // q^u first falls to 1 − 10^(−0.05) (0.5 dB short). Steady noise
+    // through this response starts 480 samples (one swing) before the end;
+    // the decay of 120 dB/s, which the filter takes in sooner, 426 before.
+    for (double rate : {0.0, dbPerSample}) {
+        SCOPED_TRACE(rate == 0.0 ? "steady noise" : "the decay");
+        const double tauH = 480.0 / -std::log(1.0 - std::pow(10.0, -kDecayFilterStartDb / 10.0));
+        std::vector<double> response(static_cast<std::size_t>(20 * 480));
+        for (std::size_t t = 0; t < response.size(); ++t) response[t] = std::exp(-double(t) / tauH);
+        const double q = std::exp(-1.0 / tauH) * std::pow(10.0, rate / 10.0);
+        const int u = int(std::ceil(std::log(1.0 - std::pow(10.0, -kDecayFilterStartDb / 10.0)) / std::log(q)));
+        EXPECT_NEAR(u, rate == 0.0 ? 480 : 426, 1);
+        if (rate == 0.0) {
+            std::vector<float> steady(static_cast<std::size_t>(n), 1.0f);
+            // Steady noise has no decay to end: its filter start alone is
+            // judged, through a decay of a slope too small to matter.
+            for (int i = 0; i < n; ++i) steady[std::size_t(i)] = float(std::pow(10.0, -1e-6 * i));
+            const DecayEnd e = DecayEndFind(steady.data(), n, n, 0, 0, fs, bandwidth, nullptr, true, &response);
+            EXPECT_NEAR(e.endSample, n - u, 1);
+        } else {
+            const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, 0, fs, bandwidth, nullptr, true, &response);
+            ASSERT_TRUE(e.evaluable);
+            EXPECT_NEAR(e.endSample, n - u, 1);
+            EXPECT_NEAR(e.endDb, levelAt(e.endSample), 0.05);
+        }
+    }
 }
 
 }  // namespace

@@ -487,7 +487,8 @@ INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds)
 // Records of the families made with other seeds, whose realisation showed a
 // fault the families' own seeds do not: each record's errors both ways, and
 // how many it may keep (those of a band whose noise tail, as the tail search
-// finds it, is the decay itself).
+// finds it, is the decay itself, and values within a few dB of the
+// tolerance's edge).
 struct Realisation {
     unsigned seedBase;
     const char* family;

@@ -585,8 +585,27 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         return c > 0 ? s / c : std::nan("");
     };
 
+    const int runLength = 2 * kDecayEndSpan + 1;
+    // The decay's lines start at its loudest interval (a band filter's
+    // output rises first).
+    int peak = 0;
+    for (int k = 1; k < std::min(count, runLength); ++k)
+        if (!std::isnan(all[std::size_t(k)]) && !(all[std::size_t(k)] <= all[std::size_t(peak)])) peak = k;
+    d.peak = peak;
+    // Run backwards, a band filter starts at the signal's end (or a cut in
+    // time): its energy there lacks more than kDecayFilterStartDb of the
+    // band's for FilterStartSamples before it, for the band's decay before
+    // that (one swing, where the filter takes the decay in steady).
+    const auto filterStartBefore = [&](int at) {
+        const int steady = int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
+        double slope = 0, error = 0;
+        LevelSlope(all, peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
+        const double dbPerSample = std::isfinite(slope) && slope < 0.0 ? slope / d.width : 0.0;
+        return std::max(onset, at - FilterStartSamples(filterEnergy ? *filterEnergy : std::vector<double>{},
+                                                       dbPerSample, bandwidth, fs));
+    };
     // The noise the tail search found within the signal, and the decay's intervals before it.
-    const int noiseStart = n - std::clamp(tail, 0, n);
+    int noiseStart = n - std::clamp(tail, 0, n);
     // A tail shorter than two intervals measures no noise (the band filter's
     // start at the record's end, run backwards): the signal's end cuts the decay.
     bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
@@ -601,7 +620,11 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         LevelLine(all, std::max(0, first - 2 * kDecayEndSpan), first, first, line, slope);
         if (meanLevel(first, count) <= line - kDecayKneeDb) {
             noise = false;
-            signalCount = std::clamp((noiseStart - onset) / d.width, 0, count);
+            // Run backwards, the filter's start is known: a tail the search
+            // took from before it is the band's swing, and the decay holds
+            // up to that start.
+            const int tailFrom = filteredBackwards ? std::max(noiseStart, filterStartBefore(end)) : noiseStart;
+            signalCount = std::clamp((tailFrom - onset) / d.width, 0, count);
         }
     }
     if (noise && !wide && bandwidth >= fs / 2.0) {
@@ -613,6 +636,64 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         LevelSlope(all, 0, first, decaySlope, decayError);
         LevelSlope(all, first, count, tailSlope, tailError);
         if (decaySlope < 0.0 && tailSlope + 2.0 * tailError < decaySlope / 2) noise = false;
+        // Or, too short to show its slope, it lies no higher than the
+        // decay's line continued over it (beyond that line's doubt there).
+        if (noise && decaySlope < 0.0 && count - first < kDecayEndSpan) {
+            const int from = std::max(0, first - 2 * kDecayEndSpan);
+            double level = 0, slope = 0;
+            const double mid = (first + count - 1) / 2.0;
+            LevelLine(all, from, first, mid, level, slope);
+            double spread = 0, sx = 0, sxx = 0;
+            int used = 0;
+            for (int k = from; k < first; ++k)
+                if (!std::isnan(all[std::size_t(k)])) {
+                    spread += std::pow(all[std::size_t(k)] - (level + slope * (k - mid)), 2);
+                    sx += k, sxx += double(k) * k, ++used;
+                }
+            const double tailMean = meanLevel(first, count);
+            if (used > 2 && sxx - sx * sx / used > 0.0) {
+                const double xm = sx / used;
+                const double doubt = std::sqrt(spread / (used - 2) * (1.0 / used + (mid - xm) * (mid - xm) / (sxx - sx * sx / used)));
+                if (tailMean <= level + 2.0 * doubt) noise = false;
+            }
+        }
+    }
+    if (tail <= 0 && !noise && signalCount - peak >= runLength + kDecayCliffLeast) {
+        // The tail search found no noise: where the energy, having fallen
+        // kDecayCliffDb or more, stops decaying before the signal's end and
+        // stays flat within its swing up to it (for runLength intervals or
+        // more), that is the decay's noise. The knee: the best fit of a
+        // line, then a level, on the intervals' levels.
+        const int m = signalCount - peak;
+        const LineSums sums(all, peak, signalCount);
+        std::vector<double> sy(std::size_t(m) + 1, 0.0), syy(sy), sc(sy);
+        for (int q = m - 1; q >= 0; --q) {
+            const double y = all[std::size_t(peak + q)];
+            const bool has = !std::isnan(y);
+            sy[std::size_t(q)] = sy[std::size_t(q) + 1] + (has ? y : 0.0);
+            syy[std::size_t(q)] = syy[std::size_t(q) + 1] + (has ? y * y : 0.0);
+            sc[std::size_t(q)] = sc[std::size_t(q) + 1] + (has ? 1.0 : 0.0);
+        }
+        int knee = -1;
+        double bestSse = HUGE_VAL;
+        for (int q = kDecayCliffLeast; q + runLength <= m; ++q) {
+            const double c = sc[std::size_t(q)];
+            if (sums.Count(0, q) < 3 || c < runLength / 2) continue;
+            const double sse = sums.Sse(0, q) + syy[std::size_t(q)] - sy[std::size_t(q)] * sy[std::size_t(q)] / c;
+            if (sse < bestSse) bestSse = sse, knee = q;
+        }
+        if (knee > 0) {
+            double decaySlope = 0, decayError = 0, flatSlope = 0, flatError = 0, lineAt = 0, lineSlope = 0;
+            sums.Slope(0, knee, decaySlope, decayError);
+            sums.Slope(knee, m, flatSlope, flatError);
+            LevelLine(all, peak, peak + knee, peak, lineAt, lineSlope);
+            const double flatDb = sy[std::size_t(knee)] / sc[std::size_t(knee)];
+            if (decaySlope < 0.0 && std::fabs(flatSlope) <= 2.0 * flatError && flatSlope - 2.0 * flatError > decaySlope / 2 &&
+                lineAt >= flatDb + kDecayCliffDb) {
+                noise = true;
+                noiseStart = onset + (peak + knee) * d.width;
+            }
+        }
     }
     int decayCount = noise ? std::clamp((noiseStart - onset) / d.width, 0, count) : signalCount;
     if (noise && noiseStart <= onset) decayCount = 0;
@@ -632,19 +713,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // below the decay's line through the intervals before j (less that
     // line's doubt), and no later run of 2·kDecayEndSpan + 1 intervals (or
     // all that follow, when fewer) rises back within kDecayCliffDb of it.
-    const int runLength = 2 * kDecayEndSpan + 1;
     const auto laterMax = [&](int from) {
         const int length = std::min(runLength, count - from);
         double top = -HUGE_VAL;
         for (int k = from; k + length <= count; ++k) top = std::max(top, runDb(k, k + length));
         return top;
     };
-    // The decay's lines start at its loudest interval (a band filter's
-    // output rises first).
-    int peak = 0;
-    for (int k = 1; k < std::min(count, runLength); ++k)
-        if (!std::isnan(all[std::size_t(k)]) && !(all[std::size_t(k)] <= all[std::size_t(peak)])) peak = k;
-    d.peak = peak;
     int cliff = -1;
     for (int j = peak + kDecayCliffLeast; j + 2 < count && j < decayCount && cliff < 0; ++j) {
         const int from = std::max(peak, j - 2 * kDecayEndSpan);
@@ -697,18 +771,6 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
 
     bool cut = !noise;
     d.endSample = noise ? noiseStart : onset + signalCount * d.width;
-    // Run backwards, a band filter starts at the signal's end (or a cut in
-    // time): its energy there lacks more than kDecayFilterStartDb of the
-    // band's for FilterStartSamples before it, for the band's decay before
-    // that (one swing, where the filter takes the decay in steady).
-    const auto filterStartBefore = [&](int at) {
-        const int steady = int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
-        double slope = 0, error = 0;
-        LevelSlope(all, peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
-        const double dbPerSample = std::isfinite(slope) && slope < 0.0 ? slope / d.width : 0.0;
-        return std::max(onset, at - FilterStartSamples(filterEnergy ? *filterEnergy : std::vector<double>{},
-                                                       dbPerSample, bandwidth, fs));
-    };
     const int filterStart = !noise && filteredBackwards ? filterStartBefore(end) : end;
     int lastHeld = std::min(d.endSample, filterStart);
     // Without noise the decay is last seen in the last interval's middle, or

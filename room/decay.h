@@ -153,14 +153,21 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    decay, which the filter takes in sooner): its decay ends that much
 //    before the signal's end or the cut, its level the line's there (a lower
 //    end past it is not held). Wideband, a tail that falls at least half as
-//    fast as the decay is the decay's own last stretch, not noise.
+//    fast as the decay is the decay's own last stretch, not noise, and so
+//    is one of fewer than kDecayEndSpan intervals (too short to show its
+//    slope) that lies no higher than the decay's line continued over it;
+//  - where the tail search found no tail: a stretch of 2·kDecayEndSpan + 1
+//    intervals or more up to the signal's end, flat within its swing, onto
+//    which the decay's line falls kDecayCliffDb or more (the best fit of a
+//    line, then a level) is its noise, from the knee.
 // A band's end follows the record's wideband end (`wide`, found first with
 // its many swings): a cut or a fade there is a cut in time, which ends every
 // band's decay (its filter's ring after it is none of the record's); where
 // the wideband decays to the signal's end, a band's tail of fewer than
 // kDecayTailLeast intervals there that lies kDecayKneeDb below the decay's
 // line is its filter's start or ring, and the band's decay ends where that
-// tail begins; where the wideband found no cut or fade it decays smoothly up
+// tail begins (filtered backwards, at the filter's start where later);
+// where the wideband found no cut or fade it decays smoothly up
 // to its own end, so a band's own cut, fade or knee more than two of its
 // intervals before that is a chance of its swings, no end.
 // The end's level is the higher of the smoothed level there and the noise's.

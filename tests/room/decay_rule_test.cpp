@@ -210,16 +210,23 @@ std::vector<float> Make(const Recipe& s) {
 }
 
 // Where the band's decay ends, in s from its start, and its level there (dB
-// re the decay's start).
+// re the decay's start). A band filtered backwards reads its level at a time
+// from the record's next swing (1 / bandwidth) as well: where the record ends
+// or is cut, that last swing is no level of the decay (backSwing, in s; 0
+// for a band filtered forwards or wideband).
 struct End {
     double seconds, db;
 };
-End DecayEndOf(const Recipe& s, int n, int bandType, double centre) {
+End DecayEndOf(const Recipe& s, int n, int bandType, double centre, double backSwing = 0.0) {
     End e{double(n - kStart) / s.fs, 0};
     if (s.cutDb > 0) e.seconds = std::min(e.seconds, CutSeconds(s));
-    if (s.fade != Fade::kNone) e.seconds = std::min(e.seconds, s.fadeFromDb / 60 * s.t60);
-    e.db = DecayDb(s, centre, e.seconds);
-    if (s.cutDb > 0 && s.noiseAfter && e.seconds == CutSeconds(s)) e.db = std::max(e.db, e.db + s.afterDb);
+    const bool faded = s.fade != Fade::kNone && s.fadeFromDb / 60 * s.t60 < e.seconds;
+    if (faded) e.seconds = s.fadeFromDb / 60 * s.t60;
+    const double after = s.cutDb > 0 && s.noiseAfter && e.seconds == CutSeconds(s)
+                             ? DecayDb(s, centre, e.seconds) + s.afterDb
+                             : -HUGE_VAL;
+    if (!faded) e.seconds = std::max(0.0, e.seconds - backSwing);
+    e.db = std::max(DecayDb(s, centre, e.seconds), after);
     if (s.floorDb < 0) {
         const double floor = s.floorDb + FloorBandDb(s, bandType, centre);
         if (floor >= e.db) {
@@ -264,7 +271,7 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
         const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
         if (!res.hasEnergy) continue;
         const double bandwidth = centre > 0 ? centre / FiltBandQ(bandType) : fs / 2.0;
-        const End end = DecayEndOf(s, n, bandType, centre);
+        const End end = DecayEndOf(s, n, bandType, centre, res.reversed ? 1.0 / bandwidth : 0.0);
         const roomtest::RangeEnds ends = roomtest::LowerEnds(curve, res.onset, res.end);
         const struct {
             const char* name;
@@ -440,18 +447,15 @@ struct Bound {
 // In the short records the swing rule, counted from the band's measured
 // slope, lets through the lowest third octaves of 0.05 and 0.1 s decays,
 // whose curve there is their band filter's own ring (about 0.2 s).
-// A band filtered backwards leaves its filter's start before a cut as before
-// the record's end: one value of the noise throughout (its 63 Hz third
-// octave's EDT, 15 dB beyond) is withheld. Where a fast decay lets the filter
-// start later, one value of the shortest records (20 ms, 630 Hz third
-// octave's T10, 6.6 dB short) is shown. Where a fade's start ends the decay a
-// range must also fit within the decay's reach: two values 14–15 dB beyond
-// are withheld by it, two shown short are not shown.
+// A band filtered backwards is judged up to one swing before the record's
+// end or a cut, where its level takes in what is no longer there (DecayEndOf):
+// most of the values withheld there held no range, and some shown there
+// count short (a realisation that decays faster than the record was made).
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 2, 1, 0, 0}, {"cut, then noise", 13, 2, 0, 0}, {"white floor", 17, 0, 0, 0},
-    {"pink floor", 8, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 7, 3, 0, 0},
-    {"per-band", 0, 0, 0, 0},          {"short", 3, 33, 5, 0},          {"noise throughout", 1, 1, 0, 0},
-    {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 3, 0, 0},  {"double slope", 0, 0, 0, 0},
+    {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 14, 1, 0, 0}, {"white floor", 17, 0, 0, 0},
+    {"pink floor", 7, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 7, 3, 0, 0},
+    {"per-band", 0, 0, 0, 0},          {"short", 6, 9, 5, 0},           {"noise throughout", 2, 0, 0, 0},
+    {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 1, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
 
@@ -514,6 +518,21 @@ constexpr Realisation kRealisations[] = {
     // Run backwards, a band filter starts at a cut as at the record's end.
     // One value near the tolerance's edge stays.
     {9000, "cut, then noise", "T60 0.500000 cut 15 noise -20", 1},
+    // The tail search finds no tail in the 160 Hz third octave, which falls
+    // 20 dB onto the floor and stays there for 1.5 s: that flat stretch is
+    // its noise (its EDT read 2.42 s, its lower end in the floor).
+    {100, "pink floor", "T60 1.000000 floor -35", 0},
+    // The wideband tail search takes the last 6 ms of a clean 60 ms decay
+    // for noise; lying on the decay's line, it is the decay's own. So the
+    // 8 kHz third octave's last intervals, which swing low, are that band's
+    // tail below the decay's line, not its noise (T10 and EDT were shown
+    // 3–7 dB short).
+    {100, "short", "T60 0.200000 60 ms", 0},
+    // Run backwards, where the tail search took the band's last swings for
+    // noise, the decay holds up to its filter's start (1/1 250 Hz EDT, 15 dB
+    // beyond, was withheld). The three left lie in third octaves filtered
+    // forwards with bandwidth × T of 11–14.
+    {100, "short", "T60 0.050000 30 ms", 3},
 };
 
 TEST(DecayRuleRealisations, RecordsWhoseRealisationShowedAFaultKeepTheirValues) {
@@ -603,3 +622,4 @@ TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesItsF
 }
 
 }  // namespace
+

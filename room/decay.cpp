@@ -509,7 +509,13 @@ double DecayEnd::OnsetDb() const {
     if (decayIntervals <= 0 || width <= 0) return -HUGE_VAL;
     const int from = std::clamp(peak, 0, decayIntervals - 1);
     const int to = clearIntervals > from + 1 ? std::min(clearIntervals, decayIntervals) : decayIntervals;
-    return LineEnergyDb(levels, from, to, -0.5);
+    // Back from the loudest interval to the onset along the line, its slope
+    // taken no steeper than its doubt allows (a line through a few swinging
+    // levels may fall far too steeply).
+    double slope = 0, error = 0;
+    LevelSlope(levels, from, to, slope, error);
+    const double back = std::isfinite(error) ? std::min(0.0, slope + 2.0 * error) : 0.0;
+    return LineEnergyDb(levels, from, to, from) - back * (from + 0.5);
 }
 
 double DecayEnd::SlopeDbPerInterval(int i) const {

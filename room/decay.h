@@ -188,7 +188,8 @@ struct DecayEnd {
     // Over the decay's first `within` intervals only (all where -1).
     double SmoothedDb(int i, int within = -1) const;
     // The decay's level at its start: the line through it from its loudest
-    // interval to where it nears its noise, there.
+    // interval to where it nears its noise, read back from that interval to
+    // the start no steeper than its slope plus twice its standard error.
     double OnsetDb() const;
     // The decay's mean slope from its loudest interval to sample i, in dB per
     // interval (from the decay's line at that interval where the smoothed

@@ -447,13 +447,19 @@ struct Bound {
 // In the short records the swing rule, counted from the band's measured
 // slope, lets through the lowest third octaves of 0.05 and 0.1 s decays,
 // whose curve there is their band filter's own ring (about 0.2 s).
+// Where the decay ends at its noise or a fade, its reach from the onset is
+// read back from its loudest interval along its line no steeper than that
+// line's doubt allows: decays of few intervals (a low band's, or one cut
+// early) no longer reach, along a line fitted too steeply, several dB
+// further than they fall (white, pink and brown floors and cuts followed by
+// noise).
 // A band filtered backwards is judged up to one swing before the record's
 // end or a cut, where its level takes in what is no longer there (DecayEndOf):
 // most of the values withheld there held no range, and some shown there
 // count short (a realisation that decays faster than the record was made).
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 14, 1, 0, 0}, {"white floor", 17, 0, 0, 0},
-    {"pink floor", 7, 0, 0, 0},        {"brown floor", 14, 0, 0, 0},    {"faded", 7, 3, 0, 0},
+    {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 8, 1, 0, 0},  {"white floor", 9, 0, 0, 0},
+    {"pink floor", 7, 0, 0, 0},        {"brown floor", 6, 0, 0, 0},     {"faded", 7, 3, 0, 0},
     {"per-band", 0, 0, 0, 0},          {"short", 6, 9, 5, 0},           {"noise throughout", 2, 0, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 1, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
@@ -503,9 +509,11 @@ constexpr Realisation kRealisations[] = {
     // The wideband sinks slowly into its floor (its low bands decay in
     // 2.4 s): no cut there, so no band's decay ends at it.
     {13000, "per-band", "2.4 s to 0.4 s cut 0", 0},
-    // A brown floor's wideband level wanders: no cut where it dips.
+    // A brown floor's wideband level wanders: no cut where it dips. One
+    // value 2 dB beyond the tolerance's edge (a 315 Hz third octave's EDT,
+    // time-reversed) is withheld by its onset level's doubt.
     {17000, "brown floor", "T60 0.300000 floor -25", 0},
-    {17000, "brown floor", "T60 0.300000 floor -35", 0},
+    {17000, "brown floor", "T60 0.300000 floor -35", 1},
     // The first reflection comes late, so each band filter's ring after the
     // direct sound falls into digital silence before the decay. In the 2 kHz
     // third octave the tail search takes all of the decay for noise.
@@ -533,6 +541,11 @@ constexpr Realisation kRealisations[] = {
     // beyond, was withheld). The three left lie in third octaves filtered
     // forwards with bandwidth × T of 11–14.
     {100, "short", "T60 0.050000 30 ms", 3},
+    // The 63–160 Hz third octaves decay over 5 to 10 intervals onto the
+    // floor: read back to the onset along a line fitted too steeply, their
+    // reach exceeded their fall by several dB, and six of their EDT and T10
+    // were shown 3–13 dB short. One stays, 3.6 dB short.
+    {100, "white floor", "T60 0.300000 floor -25", 1},
 };
 
 TEST(DecayRuleRealisations, RecordsWhoseRealisationShowedAFaultKeepTheirValues) {

@@ -635,4 +635,3 @@ TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesItsF
 }
 
 }  // namespace
-

@@ -806,7 +806,16 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             const int from = std::max(peak, j - 2 * kDecayEndSpan);
             double here = 0, slope = 0;
             LevelLine(all, from, j, j, here, slope);
-            if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) continue;
+            // What follows stays down: every later run kDecayCliffDb below,
+            // or each kDecayKneeDb or more below the decay's line continued
+            // over it (a window that fades slowly into a floor not far below).
+            if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) {
+                const int length = std::min(runLength, count - (j + runLength));
+                bool below = true;
+                for (int k = j + runLength; below && k + length <= count; ++k)
+                    below = runDb(k, k + length) <= here + before * (k + (length - 1) / 2.0 - j) - kDecayKneeDb;
+                if (!below) continue;
+            }
             fade = FadeStart(all, peak, from, j + runLength);
             if (fade < 0) fade = TwoLineKnee(all, from, j + runLength);
         }

@@ -494,6 +494,35 @@ INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds)
                              return name;
                          });
 
+// A window fading slowly into a floor not far below: the half-Hann of the
+// faded family from 45 dB down, over 0.24 s onto a floor 20 dB below its
+// start, falls only about 8 dB over the run after it first falls faster, so
+// it never lies 10 dB down there; it lies below the decay's line continued,
+// and its start is the decay's end, wideband (before, the decay ran on to
+// the record's end in most realisations).
+TEST(DecayRuleFade, AWindowFadingSlowlyIntoAFloorNotFarBelowEndsTheDecay) {
+    Recipe s;
+    for (const Recipe& r : Families())
+        if (r.family == "faded" && r.name == "half-Hann from 45") s = r;
+    ASSERT_EQ(s.fade, Fade::kHalfHann);
+    const double windowStart = s.fadeFromDb / 60 * s.t60;
+    for (unsigned seed = 60000; seed < 60012; ++seed) {
+        SCOPED_TRACE(seed);
+        s.seed = seed;
+        const std::vector<float> x = Make(s);
+        const int n = int(x.size());
+        std::vector<float> e(x);
+        EnergySquare(e.data(), n);
+        const DecayEnd wide = DecayEndFind(e.data(), n, SignalEnd(x.data(), n),
+                                           DecayNoiseTailLength(e.data(), n, kDecayTruncation, float(s.fs)),
+                                           EnergyOnset(n, e.data()), s.fs, s.fs / 2.0);
+        EXPECT_TRUE(wide.cutInTime && wide.faded);
+        const double found = double(wide.endSample - kStart) / s.fs;
+        EXPECT_GT(found, windowStart - 0.01);
+        EXPECT_LT(found, windowStart + 0.06);
+    }
+}
+
 // Records of the families made with other seeds, whose realisation showed a
 // fault the families' own seeds do not: each record's errors both ways, and
 // how many it may keep (those of a band whose noise tail, as the tail search

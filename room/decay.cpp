@@ -807,11 +807,15 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             double here = 0, slope = 0;
             LevelLine(all, from, j, j, here, slope);
             // What follows stays down: every later run kDecayCliffDb below,
-            // or each kDecayKneeDb or more below the decay's line continued
-            // over it (a window that fades slowly into a floor not far below).
+            // or, wideband, each kDecayKneeDb or more below the decay's line
+            // continued over it (a window that fades slowly into a floor not
+            // far below). A band's slope from its loudest interval may miss
+            // its decay's (a sparse response's direct sound, the silence
+            // before its first reflections, the band filter's ring): its
+            // fade is the wideband's.
             if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) {
                 const int length = std::min(runLength, count - (j + runLength));
-                bool below = true;
+                bool below = !wide;
                 for (int k = j + runLength; below && k + length <= count; ++k)
                     below = runDb(k, k + length) <= here + before * (k + (length - 1) / 2.0 - j) - kDecayKneeDb;
                 if (!below) continue;

@@ -122,9 +122,9 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //  - a fade: the next 2·kDecayEndSpan + 1 intervals fall kDecayFadeSteeper
 //    times as fast as the decay from its loudest interval on (beyond twice
 //    either slope's doubt) and stay down (every later run kDecayCliffDb
-//    below the line there, or each run's level kDecayKneeDb or more below
-//    that line continued at the decay's slope: a window fading slowly into a
-//    floor not far below); the end is where the fade starts:
+//    below the line there, or, wideband, each run's level kDecayKneeDb or
+//    more below that line continued at the decay's slope: a window fading
+//    slowly into a floor not far below); the end is where the fade starts:
 //    the k0 of the best fit of a line less c·(k − k0) or c·(k − k0)² past k0
 //    (an exponential fade, or a window's smooth start), within 2·kDecayEndSpan
 //    intervals before the steeper run;

@@ -26,6 +26,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dsp/filters.h"
@@ -521,6 +522,55 @@ TEST(DecayRuleFade, AWindowFadingSlowlyIntoAFloorNotFarBelowEndsTheDecay) {
         EXPECT_GT(found, windowStart - 0.01);
         EXPECT_LT(found, windowStart + 0.06);
     }
+}
+
+// And the kind it must not take for a fade: simulated rooms (a direct sound,
+// silence, then reflections) with noise throughout, 60 dB below the direct
+// sound. A band's slope from its loudest interval, the direct sound, through
+// that silence misses its decay's, and the decay sinking into the noise lies
+// below a line so continued: no octave band's decay ends at a fade, and
+// every one keeps its EDT (a band's own slow "fade" once withheld the 2 kHz
+// octave's T10 and EDT of the 2,000 m³ room).
+TEST(DecayRuleFade, SparseRoomsWithNoiseThroughoutHaveNoFade) {
+    const int fs = 44100;
+    // Of 1.5 s and 3 s (the reflections' count grows as t³ / V).
+    for (const auto& [volume, t60, seconds] : {std::tuple{200.0, 0.8, 1.5}, std::tuple{2000.0, 2.0, 3.0}})
+        for (unsigned seed : {11u, 12u}) {
+            SCOPED_TRACE(testing::Message() << volume << " m3, seed " << seed);
+            std::vector<float> x = roomtest::SimulatedRoom(seed, fs, t60, volume, 3.0, seconds);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> u(-1, 1);
+            float peak = 0;
+            for (float v : x) peak = std::max(peak, std::fabs(v));
+            for (float& v : x) v += float(peak * 1e-3 * u(rng));
+            const int n = int(x.size());
+            const PirParams hd = Header(fs, n);
+            std::vector<float> e(x);
+            EnergySquare(e.data(), n);
+            const int signalEnd = SignalEnd(x.data(), n), wideOnset = EnergyOnset(n, e.data());
+            const DecayEnd wide = DecayEndFind(e.data(), n, signalEnd,
+                                               DecayNoiseTailLength(e.data(), n, kDecayTruncation, float(fs)),
+                                               wideOnset, fs, fs / 2.0);
+            EXPECT_FALSE(wide.faded);
+            std::vector<float> curve(x.size());
+            for (double centre : CRevEstData::kOctaveBandsExtended) {
+                if (centre <= 0) continue;
+                SCOPED_TRACE(centre);
+                DecayBandRequest rq;
+                rq.centre = float(centre);
+                rq.bandType = 1;
+                const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
+                EXPECT_TRUE(res.edtValid);
+                std::vector<float> b(x);
+                FiltBandForward(b.data(), n, 1, float(centre), float(fs));
+                EnergySquare(b.data(), n);
+                const DecayEnd end = DecayEndFind(b.data(), n, signalEnd,
+                                                  DecayNoiseTailLength(b.data(), n, kDecayTruncation, float(fs)),
+                                                  std::max(EnergyOnset(n, b.data()), wideOnset), fs,
+                                                  centre / FiltBandQ(1), &wide);
+                EXPECT_FALSE(end.faded);
+            }
+        }
 }
 
 // Records of the families made with other seeds, whose realisation showed a

@@ -22,8 +22,11 @@ bool EnergyHasSignal(const float* samples, int n) {
 }
 
 int SignalEnd(const float* samples, int n) {
+    if (!EnergyHasSignal(samples, n)) return 0;
+    // Only exact zeros are digital silence: a decay's own last, tiny
+    // values are no silence, whatever the record's scale.
     for (int i = n; i > 0; --i)
-        if (SampleHasEnergy(samples[i - 1]) || std::isnan(samples[i - 1])) return i;
+        if (samples[i - 1] != 0.0f) return i;
     return 0;
 }
 
@@ -561,12 +564,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     std::vector<double> sumE(std::size_t(count) + 1, 0.0), sumFull(std::size_t(count) + 1, 0.0);
     for (int k = 0; k < count; ++k) {
         double s = 0;
-        bool full = false;
-        for (int i = onset + k * d.width; i < onset + (k + 1) * d.width; ++i) {
-            s += energy[i];
-            full = full || energy[i] > 1e-20f;
-        }
+        for (int i = onset + k * d.width; i < onset + (k + 1) * d.width; ++i) s += energy[i];
         energyOf[std::size_t(k)] = s / d.width;
+    }
+    // Silence is relative to the band's loudest interval: kDecaySilenceDb
+    // below it (beyond a 24-bit record's range) lies only a band filter's
+    // ring into digital silence, whatever the record's scale.
+    const double loudest = count > 0 ? *std::max_element(energyOf.begin(), energyOf.end()) : 0.0;
+    const double silence = loudest * std::pow(10.0, -kDecaySilenceDb / 10.0);
+    for (int k = 0; k < count; ++k) {
+        const double s = energyOf[std::size_t(k)] * d.width;
+        const bool full = energyOf[std::size_t(k)] > silence && energyOf[std::size_t(k)] > 0.0;
         all[std::size_t(k)] = full ? Db(s / d.width) : std::nan("");
         sumE[std::size_t(k) + 1] = sumE[std::size_t(k)] + (full ? s / d.width : 0.0);
         sumFull[std::size_t(k) + 1] = sumFull[std::size_t(k)] + (full ? 1.0 : 0.0);
@@ -594,10 +602,19 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     const int runLength = 2 * kDecayEndSpan + 1;
     // The decay's lines start at its loudest interval (a band filter's
     // output rises first).
-    int peak = 0;
+    int lineStart = 0;
     for (int k = 1; k < std::min(count, runLength); ++k)
-        if (!std::isnan(all[std::size_t(k)]) && !(all[std::size_t(k)] <= all[std::size_t(peak)])) peak = k;
-    d.peak = peak;
+        if (!std::isnan(all[std::size_t(k)]) && !(all[std::size_t(k)] <= all[std::size_t(lineStart)])) lineStart = k;
+    d.peak = lineStart;
+    // Nor from an early sound that stands above the decay (a direct sound, an
+    // early cluster of reflections): they start where the band's decay curve
+    // (its energy integrated back from the signal's end) lies kDecayLineFromDb
+    // below its onset.
+    {
+        const double total = sumE[std::size_t(count)];
+        const double after = total * std::pow(10.0, -kDecayLineFromDb / 10.0);
+        while (lineStart + 1 < count && total - sumE[std::size_t(lineStart)] > after) ++lineStart;
+    }
     // Run backwards, a band filter starts at the signal's end (or a cut in
     // time): its energy there lacks more than kDecayFilterStartDb of the
     // band's for FilterStartSamples before it, for the band's decay before
@@ -605,7 +622,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     const auto filterStartBefore = [&](int at) {
         const int steady = int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
         double slope = 0, error = 0;
-        LevelSlope(all, peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
+        LevelSlope(all, d.peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
         const double dbPerSample = std::isfinite(slope) && slope < 0.0 ? slope / d.width : 0.0;
         return std::max(onset, at - FilterStartSamples(filterEnergy ? *filterEnergy : std::vector<double>{},
                                                        dbPerSample, bandwidth, fs));
@@ -639,9 +656,13 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // (beyond twice its doubt), is the decay's own last stretch.
         const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
         double decaySlope = 0, decayError = 0, tailSlope = 0, tailError = 0;
-        LevelSlope(all, 0, first, decaySlope, decayError);
+        LevelSlope(all, std::min(lineStart, std::max(0, first - 4)), first, decaySlope, decayError);
         LevelSlope(all, first, count, tailSlope, tailError);
         if (decaySlope < 0.0 && tailSlope + 2.0 * tailError < decaySlope / 2) noise = false;
+        // Where no decay before it shows a slope (a lone direct sound, then
+        // silence up to the reflections), a tail that falls kDecayCliffDb or
+        // more over its length (beyond twice its doubt) is no noise either.
+        if (!std::isfinite(decayError) && (tailSlope + 2.0 * tailError) * (count - first) <= -kDecayCliffDb) noise = false;
         // Or, too short to show its slope, it lies no higher than the
         // decay's line continued over it (beyond that line's doubt there).
         if (noise && decaySlope < 0.0 && count - first < kDecayEndSpan) {
@@ -664,17 +685,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             }
         }
     }
-    if (tail <= 0 && !noise && signalCount - peak >= runLength + kDecayCliffLeast) {
+    if (tail <= 0 && !noise && signalCount - lineStart >= runLength + kDecayCliffLeast) {
         // The tail search found no noise: where the energy, having fallen
         // kDecayCliffDb or more, stops decaying before the signal's end and
         // stays flat within its swing up to it (for runLength intervals or
         // more), that is the decay's noise. The knee: the best fit of a
         // line, then a level, on the intervals' levels.
-        const int m = signalCount - peak;
-        const LineSums sums(all, peak, signalCount);
+        const int m = signalCount - lineStart;
+        const LineSums sums(all, lineStart, signalCount);
         std::vector<double> sy(std::size_t(m) + 1, 0.0), syy(sy), sc(sy);
         for (int q = m - 1; q >= 0; --q) {
-            const double y = all[std::size_t(peak + q)];
+            const double y = all[std::size_t(lineStart + q)];
             const bool has = !std::isnan(y);
             sy[std::size_t(q)] = sy[std::size_t(q) + 1] + (has ? y : 0.0);
             syy[std::size_t(q)] = syy[std::size_t(q) + 1] + (has ? y * y : 0.0);
@@ -692,12 +713,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             double decaySlope = 0, decayError = 0, flatSlope = 0, flatError = 0, lineAt = 0, lineSlope = 0;
             sums.Slope(0, knee, decaySlope, decayError);
             sums.Slope(knee, m, flatSlope, flatError);
-            LevelLine(all, peak, peak + knee, peak, lineAt, lineSlope);
+            LevelLine(all, lineStart, lineStart + knee, lineStart, lineAt, lineSlope);
             const double flatDb = sy[std::size_t(knee)] / sc[std::size_t(knee)];
             if (decaySlope < 0.0 && std::fabs(flatSlope) <= 2.0 * flatError && flatSlope - 2.0 * flatError > decaySlope / 2 &&
                 lineAt >= flatDb + kDecayCliffDb) {
                 noise = true;
-                noiseStart = onset + (peak + knee) * d.width;
+                noiseStart = onset + (lineStart + knee) * d.width;
             }
         }
     }
@@ -726,8 +747,8 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         return top;
     };
     int cliff = -1;
-    for (int j = peak + kDecayCliffLeast; j + 2 < count && j < decayCount && cliff < 0; ++j) {
-        const int from = std::max(peak, j - 2 * kDecayEndSpan);
+    for (int j = lineStart + kDecayCliffLeast; j + 2 < count && j < decayCount && cliff < 0; ++j) {
+        const int from = std::max(lineStart, j - 2 * kDecayEndSpan);
         double line = 0, slope = 0;
         LevelLine(all, from, j, j + 1.5, line, slope);
         double here = 0;
@@ -786,7 +807,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // the decay before it (beyond twice the doubt of either slope) and stays
     // down; the decay ends at the knee between the two.
     {
-        const LineSums sums(all, peak, std::max(peak, decayCount));
+        const LineSums sums(all, lineStart, std::max(lineStart, decayCount));
         // Wideband, a fade may also lie well before the cliff found: a cut
         // that band filters in the record (a generator's, a loudspeaker's)
         // smear into each band's own ring falls faster at once, but only
@@ -794,18 +815,31 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         const bool beforeCliff = !wide;
         const int cliffFound = cliff;
         int fade = -1;
-        for (int j = peak + kDecayCliffLeast;
-             fade < 0 && (cliffFound < 0 || (beforeCliff && j < cliffFound)) && j + runLength <= decayCount; ++j) {
-            // The decay's slope so far, and the slope of what follows.
-            if (j - peak < 8) continue;
+        for (int j = lineStart + kDecayCliffLeast;
+             fade < 0 && (cliffFound < 0 || (beforeCliff && j < cliffFound)) && j + kDecayFadeLeast <= decayCount; ++j) {
+            // The decay's slope so far, and the slope of what follows: the
+            // next runLength intervals, or all up to the decay's end when
+            // fewer (a short fade at the record's end).
+            if (j - lineStart < 8) continue;
+            const int runEnd = std::min(j + runLength, decayCount);
             double before = 0, beforeError = 0, after = 0, afterError = 0;
-            sums.Slope(0, j - peak, before, beforeError);
+            sums.Slope(0, j - lineStart, before, beforeError);
             if (!(before + 2.0 * beforeError < 0.0)) continue;
-            sums.Slope(j - peak, j - peak + runLength, after, afterError);
+            sums.Slope(j - lineStart, runEnd - lineStart, after, afterError);
             if (!(after + 2.0 * afterError < kDecayFadeSteeper * (before - 2.0 * beforeError))) continue;
-            const int from = std::max(peak, j - 2 * kDecayEndSpan);
+            const int from = std::max(lineStart, j - 2 * kDecayEndSpan);
             double here = 0, slope = 0;
             LevelLine(all, from, j, j, here, slope);
+            // Energy that rose above the decay and falls back onto it (a
+            // burst) is no fade: what follows is judged against the lower of
+            // the line through the last intervals and that through the decay
+            // before them, continued.
+            double onward = before;
+            if (j - runLength >= lineStart + 8) {
+                double earlier = 0, earlierSlope = 0;
+                LevelLine(all, lineStart, j - runLength, j, earlier, earlierSlope);
+                if (earlier < here) here = earlier, onward = std::min(onward, earlierSlope);
+            }
             // What follows stays down: every later run kDecayCliffDb below,
             // or, wideband, each kDecayKneeDb or more below the decay's line
             // continued over it (a window that fades slowly into a floor not
@@ -813,21 +847,24 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             // its decay's (a sparse response's direct sound, the silence
             // before its first reflections, the band filter's ring): its
             // fade is the wideband's.
-            if (j + runLength < count && laterMax(j + runLength) > here - kDecayCliffDb) {
-                const int length = std::min(runLength, count - (j + runLength));
+            if (runEnd < count && laterMax(runEnd) > here - kDecayCliffDb) {
+                const int length = std::min(runLength, count - runEnd);
                 bool below = !wide;
-                for (int k = j + runLength; below && k + length <= count; ++k)
-                    below = runDb(k, k + length) <= here + before * (k + (length - 1) / 2.0 - j) - kDecayKneeDb;
+                for (int k = runEnd; below && k + length <= count; ++k)
+                    below = runDb(k, k + length) <= here + onward * (k + (length - 1) / 2.0 - j) - kDecayKneeDb;
                 if (!below) continue;
             }
-            fade = FadeStart(all, peak, from, j + runLength);
-            if (fade < 0) fade = TwoLineKnee(all, from, j + runLength);
+            fade = FadeStart(all, lineStart, from, runEnd);
+            if (fade < 0) fade = TwoLineKnee(all, from, runEnd);
+            // A fall within the last few intervals of the decay is its
+            // band filter's start or a cut's smear, not a fade to find.
+            if (decayCount - fade < kDecayFadeLeast) fade = -1;
         }
         // A fade's knee lies within a few intervals of a sharp cut's cliff,
         // which places the cut more closely.
-        if (fade >= 0 && (cliff < 0 || fade < cliff - kDecayEndSpan)) cliff = fade, d.faded = true;
+        if (fade >= 0 && (cliff < 0 || fade < cliff - kDecayCliffLeast)) cliff = fade, d.faded = true;
     }
-    if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
+    if (cliff < 0 && noise && decayCount > lineStart + kDecayKneeIntervals) {
         // A cut with noise a few dB below it: the tail search meets the
         // decay's line with the noise past the cut. Where the decay stops:
         // the knee k of the best fit of a line through the levels from the
@@ -835,25 +872,25 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // (least squares). A decay that sinks into its noise meets it there;
         // one cut above it leaves it there by a step: a cut where that step
         // is kDecayKneeDb or more.
-        const LineSums sums(all, peak, decayCount);
+        const LineSums sums(all, lineStart, decayCount);
         std::vector<double> pn(1, 0.0);  // running squared distance from the noise's level
-        for (int k = peak; k < decayCount; ++k) {
+        for (int k = lineStart; k < decayCount; ++k) {
             const double y = all[std::size_t(k)];
             pn.push_back(pn.back() + (std::isnan(y) ? 0 : (y - noiseDb) * (y - noiseDb)));
         }
-        const int m = decayCount - peak;
+        const int m = decayCount - lineStart;
         int best = -1;
         double bestSse = HUGE_VAL;
         for (int q = 3; q <= m; ++q) {
             if (sums.Count(0, q) < 3) continue;
             const double sse = sums.Sse(0, q) + pn[std::size_t(m)] - pn[std::size_t(q)];
-            if (sse < bestSse) bestSse = sse, best = peak + q;
+            if (sse < bestSse) bestSse = sse, best = lineStart + q;
         }
         if (best > 0 && best <= decayCount - kDecayKneeIntervals && (decayCount - best) * d.swingsPerInterval >= kDecayKneeSwings) {
             // The step, less twice the doubt of the line's end from the
             // scatter about it (a line through a few swinging levels may
             // step by chance).
-            const int from = std::max(peak, best - 2 * kDecayEndSpan);
+            const int from = std::max(lineStart, best - 2 * kDecayEndSpan);
             double level = 0, slope = 0;
             LevelLine(all, from, best, best - 0.5, level, slope);
             double scatter = 0;
@@ -874,7 +911,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
                 cliff = best;
         }
     }
-    if (cliff < 0 && noise && decayCount > peak + kDecayKneeIntervals) {
+    if (cliff < 0 && noise && decayCount > lineStart + kDecayKneeIntervals) {
         // Noise that begins at a time: a cut followed by noise near the
         // decay's level there, or louder. A decay that sinks into a floor
         // present throughout reads the sum of the two where they meet (3 dB
@@ -885,17 +922,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         double a = 0, b = 0;
         int lineEnd = decayCount;
         for (int pass = 0; pass < 3; ++pass) {
-            LevelLine(all, peak, lineEnd, 0.0, a, b);
+            LevelLine(all, lineStart, lineEnd, 0.0, a, b);
             if (!(b < 0.0)) break;
-            lineEnd = std::clamp(int(std::ceil((noiseDb + kDecaySumWindowDb * 2 - a) / b)), peak + 1, decayCount);
+            lineEnd = std::clamp(int(std::ceil((noiseDb + kDecaySumWindowDb * 2 - a) / b)), lineStart + 1, decayCount);
         }
         // The residuals' mean and its doubt, from the means of blocks of
         // kDecaySumBlock intervals (a floor's level may wander slowly: the
         // intervals' own scatter would understate it).
         int used = 0, blocks = 0, inBlock = 0;
         double sum = 0, blockSum = 0, blockSq = 0, block = 0;
-        if (b < 0.0 && lineEnd - peak >= 4)
-            for (int k = peak; k < count; ++k) {
+        if (b < 0.0 && lineEnd - lineStart >= 4)
+            for (int k = lineStart; k < count; ++k) {
                 const double y = all[std::size_t(k)], line = a + b * k;
                 if (std::isnan(y) || std::fabs(line - noiseDb) >= kDecaySumWindowDb) continue;
                 const double r = y - std::max(line, noiseDb);
@@ -917,13 +954,13 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
                 // Where it begins: the knee of the decay's line and the noise's level.
                 double best = HUGE_VAL, run = 0;
                 std::vector<double> after(std::size_t(count) + 1, 0.0);
-                for (int k = count - 1; k >= peak; --k) {
+                for (int k = count - 1; k >= lineStart; --k) {
                     const double y = all[std::size_t(k)];
                     after[std::size_t(k)] = after[std::size_t(k) + 1] + (std::isnan(y) ? 0 : (y - noiseDb) * (y - noiseDb));
                 }
-                for (int k = peak; k < count; ++k) {
+                for (int k = lineStart; k < count; ++k) {
                     const double e = run + after[std::size_t(k)];
-                    if (e < best && k >= peak + kDecayCliffLeast) best = e, cliff = k;
+                    if (e < best && k >= lineStart + kDecayCliffLeast) best = e, cliff = k;
                     const double y = all[std::size_t(k)];
                     if (!std::isnan(y)) run += (y - (a + b * k)) * (y - (a + b * k));
                 }
@@ -939,7 +976,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // The record cut or faded in time before the band's own end: the band's
     // decay ends there too.
     const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;
-    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
+    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(d.peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
     if (cliff >= 0) {
         // The decay's intervals before the cliff; where within the next three
         // the decay is last seen: the end of the last eighth of an interval

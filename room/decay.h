@@ -55,10 +55,10 @@ inline bool SampleHasEnergy(float v) { return v * v > 1e-20f; }
 // Whether a sample of the n holds energy (SampleHasEnergy) or is no number:
 // a record without such a sample has no decay to evaluate.
 bool EnergyHasSignal(const float* samples, int n);
-// One past the last of the n samples that holds energy (SampleHasEnergy) or
-// is no number: where the record's signal ends. A record cut while it decays
-// and padded with silence ends its signal there, not at its last sample. 0
-// for a record without signal.
+// One past the last of the n samples that is not an exact zero (a value
+// that is no number counts): where the record's signal ends. A record cut
+// while it decays and padded with digital silence ends its signal there, not
+// at its last sample. 0 for a record without signal (EnergyHasSignal).
 int SignalEnd(const float* samples, int n);
 // kRoomNoSignalText when the record of a usable header holds no energy above
 // 1e-20 (EnergyHasSignal: its curves are flat and it has no value), else
@@ -102,7 +102,13 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // kDecayEndSwings / bandwidth (one swing of the band's energy; at least
 // kDecayEndMinSeconds), shortened so that a short record still holds
 // kDecayEndMinIntervals. An interval without energy (digital silence between
-// sparse reflections) has no level and enters no line; a run's level is the
+// sparse reflections, or a band filter's ring into it: kDecaySilenceDb or
+// more below the band's loudest interval) has no level and enters no line.
+// The decay's lines start at its loudest interval, or later where the
+// band's decay curve (its energy integrated back from the signal's end)
+// lies kDecayLineFromDb below its onset: an early sound standing above the
+// decay (a direct sound, an early cluster of reflections) draws no line. A
+// run's level is the
 // dB of its intervals' mean energy. The smoothed level at a time is the
 // least-squares line through the interval levels (in dB) within
 // kDecayEndSpan intervals of it, raised by the mean energy of their scatter
@@ -119,12 +125,19 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    noise), and what lies past the filter's ring falls at most half as fast
 //    as the decay did. The cut lies at the end of the last eighth of an
 //    interval within 3 dB of the line;
-//  - a fade: the next 2·kDecayEndSpan + 1 intervals fall kDecayFadeSteeper
-//    times as fast as the decay from its loudest interval on (beyond twice
-//    either slope's doubt) and stay down (every later run kDecayCliffDb
-//    below the line there, or, wideband, each run's level kDecayKneeDb or
-//    more below that line continued at the decay's slope: a window fading
-//    slowly into a floor not far below); the end is where the fade starts:
+//  - a fade: the next 2·kDecayEndSpan + 1 intervals (or, fewer, all up to
+//    the decay's end, at least kDecayFadeLeast: a short fade at the
+//    record's end) fall kDecayFadeSteeper times as fast as the decay from
+//    the lines' start on (beyond twice either slope's doubt) and stay down
+//    (every later run kDecayCliffDb below the line there, or, wideband, each
+//    run's level kDecayKneeDb or more below that line continued at the
+//    decay's slope: a window fading slowly into a floor not far below). The
+//    line there is the lower of that through the last 2·kDecayEndSpan
+//    intervals and that through the decay before them, continued: a burst
+//    that falls back onto the decay is no fade. The end is where the fade
+//    starts (a fade found within kDecayFadeLeast intervals of the decay's
+//    end is none, and one wideband more than kDecayCliffLeast intervals
+//    before a cliff found takes its place):
 //    the k0 of the best fit of a line less c·(k − k0) or c·(k − k0)² past k0
 //    (an exponential fade, or a window's smooth start), within 2·kDecayEndSpan
 //    intervals before the steeper run;
@@ -156,9 +169,11 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    decay, which the filter takes in sooner): its decay ends that much
 //    before the signal's end or the cut, its level the line's there (a lower
 //    end past it is not held). Wideband, a tail that falls at least half as
-//    fast as the decay is the decay's own last stretch, not noise, and so
-//    is one of fewer than kDecayEndSpan intervals (too short to show its
-//    slope) that lies no higher than the decay's line continued over it;
+//    fast as the decay is the decay's own last stretch, not noise (where
+//    no decay before it shows a slope, one that falls kDecayCliffDb or more
+//    over its length), and so is one of fewer than kDecayEndSpan intervals
+//    (too short to show its slope) that lies no higher than the decay's
+//    line continued over it;
 //  - where the tail search found no tail: a stretch of 2·kDecayEndSpan + 1
 //    intervals or more up to the signal's end, flat within its swing, onto
 //    which the decay's line falls kDecayCliffDb or more (the best fit of a
@@ -200,6 +215,10 @@ struct DecayEnd {
     double SlopeDbPerInterval(int i) const;
 };
 inline constexpr double kDecayEndSwings = 1.0;
+// Where ISO 3382-1's ranges start (T20 and T30 from 5 dB down).
+inline constexpr double kDecayLineFromDb = 5.0;
+// Beyond a 24-bit record's 144 dB range: only arithmetic lies lower.
+inline constexpr double kDecaySilenceDb = 150.0;
 inline constexpr double kDecayEndMinSeconds = 0.001;
 inline constexpr int kDecayEndMinIntervals = 6;
 inline constexpr int kDecayEndSpan = 24;
@@ -215,6 +234,9 @@ inline constexpr int kDecayTailLeast = 4;
 inline constexpr double kDecayFilterStartSwings = 1.0;
 inline constexpr double kDecayFilterStartDb = 0.5;
 inline constexpr double kDecayFadeSteeper = 1.5;
+// The fewest swings whose slope, at about 5 dB of scatter each, is known
+// to within a dB per interval.
+inline constexpr int kDecayFadeLeast = 8;
 inline constexpr double kDecaySumWindowDb = 5.0;
 inline constexpr double kDecaySumExcessDb = 0.5;
 inline constexpr double kDecaySumDoubtDb = 0.2;

@@ -714,3 +714,159 @@ TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesItsF
 }
 
 }  // namespace
+
+namespace {
+
+// The values of a record, wideband and in the 1/1 and 1/3 bands (1/1 only
+// when `thirds` is false), as "1/<bands> <centre> Hz <name>": those withheld,
+// or those shown (with their value) of the names given.
+std::vector<std::string> Values(const std::vector<float>& x, int fs, bool shown, const std::vector<std::string>& names,
+                                bool thirds = true) {
+    const int n = int(x.size());
+    const PirParams hd = Header(fs, n);
+    std::vector<float> curve(x.size());
+    std::vector<std::pair<int, double>> bands = {{1, 0.0}};
+    for (double f : CRevEstData::kOctaveBandsExtended)
+        if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({1, f});
+    for (double f : CRevEstData::kThirdOctaveBandsExtended)
+        if (thirds && f > 0 && DecayBandUsable(f, fs)) bands.push_back({3, f});
+    std::vector<std::string> found;
+    for (const auto& [bandType, centre] : bands) {
+        DecayBandRequest rq;
+        rq.centre = float(centre);
+        rq.bandType = bandType;
+        const DecayBandResult res = DecayBandEvaluate(rq, hd, x.data(), curve.data());
+        const std::string band = "1/" + std::to_string(bandType) + " " + std::to_string(int(centre)) + " Hz ";
+        for (const auto& [name, valid, value] :
+             {std::tuple{"T30", res.t30Valid, res.t30}, {"T20", res.t20Valid, res.t20}, {"T10", res.tUserValid, res.tUser},
+              {"EDT", res.edtValid, res.edt}})
+            if (valid == shown && std::find(names.begin(), names.end(), name) != names.end())
+                found.push_back(band + name + (shown ? " " + std::to_string(value) : ""));
+    }
+    return found;
+}
+const std::vector<std::string> kAllValues = {"T30", "T20", "T10", "EDT"};
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& e : v) s += e + "; ";
+    return s;
+}
+
+// Four early reflections standing apart from the diffuse decay: impulses of
+// 1.0, 0.6, −0.7 and 0.5 at samples 441, 529, 573 and 661 (44.1 kHz), 10 ms
+// of digital silence, then noise decaying 60 dB in 1.4 s whose first
+// millisecond holds stepDb less energy than the impulses, for 1.5 s (64 dB
+// of straight decay).
+std::vector<float> EarlyReflectionsThenDecay(double stepDb, unsigned seed) {
+    const int fs = 44100, n = fs * 3 / 2;
+    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+    const std::pair<int, double> impulses[] = {{441, 1.0}, {529, 0.6}, {573, -0.7}, {661, 0.5}};
+    double impulseEnergy = 0;
+    for (const auto& [at, a] : impulses) x[std::size_t(at)] = float(a), impulseEnergy += a * a;
+    const int from = 662 + fs / 100;
+    const double sigma = std::sqrt(impulseEnergy * std::pow(10.0, -stepDb / 10.0) / (fs / 1000.0));
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> g(0.0, sigma);
+    for (int i = from; i < n; ++i) x[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * (i - from) / fs / 1.4));
+    return x;
+}
+
+// The decay's lines start where its curve lies 5 dB down: the reflections
+// above it end nothing, and every wideband and octave value is shown (the
+// line through them once made the step down to the decay a cut).
+TEST(DecayRuleEarlySound, ReflectionsStandingApartFromTheDecayEndNothing) {
+    for (double stepDb : {10.0, 15.0, 20.0, 25.0})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "step " << stepDb << " dB, seed " << seed);
+            const std::vector<std::string> withheld = Values(EarlyReflectionsThenDecay(stepDb, seed), 44100, false, kAllValues, false);
+            EXPECT_TRUE(withheld.empty()) << Joined(withheld);
+        }
+}
+
+// A burst of noise inside a decay that falls back onto it ends nothing: a
+// Hann-shaped burst of 5 to 50 ms, 6 to 20 dB above a decay of T60 1.0 s
+// (2 s at 48 kHz, 120 dB of decay, no floor) where it lies 15 dB down. Its
+// fall once read as a fade that ended every band.
+TEST(DecayRuleEarlySound, ABurstThatFallsBackOntoTheDecayWithholdsNothing) {
+    const int fs = 48000, n = 2 * fs;
+    for (double ms : {5.0, 13.0, 20.0, 27.5, 40.0, 50.0})
+        for (double aboveDb : {6.0, 10.0, 20.0}) {
+            SCOPED_TRACE(testing::Message() << ms << " ms, " << aboveDb << " dB above");
+            std::mt19937 rng(unsigned(ms * 10 + aboveDb));
+            std::normal_distribution<double> g(0.0, 1.0);
+            std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+            for (int i = kStart; i < n; ++i) x[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * (i - kStart) / fs));
+            const int at = kStart + fs / 4, length = int(ms / 1000 * fs);
+            const double rms = std::pow(10.0, (-15.0 + aboveDb) / 20);
+            for (int i = 0; i < length && at + i < n; ++i)
+                x[std::size_t(at + i)] += float(rms * g(rng) * std::pow(std::sin(std::numbers::pi * i / length), 2) * std::sqrt(8.0 / 3));
+            const std::vector<std::string> withheld = Values(x, fs, false, kAllValues);
+            EXPECT_TRUE(withheld.empty()) << Joined(withheld);
+        }
+}
+
+// A short fade is found however short it is: a decay of T60 0.212 or 0.25 s
+// (44.1 kHz) faded out from 19.5 or 20 dB down over 16 to 30 ms, by a gain
+// falling exponentially to -60 dB, linearly, or as a half-Hann, then
+// silence. The decay ends at the fade's start, 20 dB down: no T20 or T30
+// is held in any band, nor T10 (25 dB with its margin) wideband and from
+// 1 kHz up (a lower band's realised decay over these 80 ms may lie several
+// dB off the decay the record was made with). Wideband T30 once read 0.14 s.
+TEST(DecayRuleFade, AShortFadeEndsTheDecayWhereItStarts) {
+    const int fs = 44100, n = fs;
+    enum Shape { kExponential, kLinear, kHann };
+    for (const auto& [t60, fromDb] : {std::pair{0.212, 19.5}, {0.25, 20.0}})
+        for (double ms : {16.0, 20.0, 26.0, 30.0})
+            for (Shape shape : {kExponential, kLinear, kHann})
+                for (unsigned seed : {1u, 2u}) {
+                    SCOPED_TRACE(testing::Message() << "T60 " << t60 << ", " << ms << " ms, shape " << shape << ", seed " << seed);
+                    std::mt19937 rng(seed);
+                    std::normal_distribution<double> g(0.0, 1.0);
+                    std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+                    const int from = kStart + int(fromDb / 60 * t60 * fs), length = int(ms / 1000 * fs);
+                    for (int i = kStart; i < std::min(n, from + length); ++i) {
+                        const double u = std::max(0.0, double(i - from) / length);
+                        const double gain = shape == kExponential ? std::exp(-6.9 * u)
+                                            : shape == kLinear    ? 1.0 - u
+                                                                  : std::pow(std::cos(std::numbers::pi / 2 * u), 2);
+                        x[std::size_t(i)] = float(gain * g(rng) * std::pow(10.0, -3.0 * (i - kStart) / fs / t60));
+                    }
+                    std::vector<std::string> shown;
+                    for (const std::string& v : Values(x, fs, true, {"T30", "T20", "T10"}))
+                        if (v.find("T10") == std::string::npos || v.find(" 0 Hz") != std::string::npos ||
+                            std::atoi(v.c_str() + 4) >= 1000)
+                            shown.push_back(v);
+                    EXPECT_TRUE(shown.empty()) << Joined(shown);
+                }
+}
+
+// Only relative levels decide: a clean simulated room (2,000 m³, float)
+// scaled by 1/1000 or by 1000 shows and withholds what it shows and
+// withholds at its own scale, with the same values to float rounding (a
+// band's energy below 1e-20 once counted as silence, so a band decaying far
+// down lost values at one scale and kept them at another).
+TEST(DecayRuleLevels, AScaledRecordKeepsItsValues) {
+    const int fs = 44100;
+    for (unsigned seed : {2u, 3u})
+        for (double t60 : {0.5, 1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", T60 " << t60);
+            const std::vector<float> x = roomtest::SimulatedRoom(seed, fs, t60, 2000.0, 4.0, 3.0);
+            const std::vector<std::string> shown = Values(x, fs, true, kAllValues);
+            for (float scale : {1e-3f, 1e3f}) {
+                SCOPED_TRACE(scale);
+                std::vector<float> y(x);
+                for (float& v : y) v *= scale;
+                const std::vector<std::string> scaled = Values(y, fs, true, kAllValues);
+                ASSERT_EQ(scaled.size(), shown.size()) << Joined(shown) << "\n" << Joined(scaled);
+                for (std::size_t k = 0; k < shown.size(); ++k) {
+                    const std::size_t at = shown[k].rfind(' ');
+                    EXPECT_EQ(scaled[k].substr(0, at), shown[k].substr(0, at));
+                    EXPECT_NEAR(std::atof(scaled[k].c_str() + at), std::atof(shown[k].c_str() + at),
+                                1e-2 * std::atof(shown[k].c_str() + at)) << shown[k];
+                }
+            }
+        }
+}
+
+}  // namespace

@@ -1,0 +1,837 @@
+// The held/not-held rule of every decay time, judged against clean twins.
+//
+// Each record is made twice from one seed: as the user gets it (cut, floor or
+// noise, fade, 16-bit quantisation) and as its clean twin, the same decay
+// uncut, without floor or fade, and long enough to decay 60 dB or more past
+// where the user's record stops holding it. The noise part (floor, noise
+// after a cut, quantisation error) is kept on its own too. Twin and noise part
+// pass the test's own band filters, not the code's, in the direction the code
+// filtered the band (DecayBandResult::reversed). So the decay a band really
+// holds is read from the twin itself, and a realisation's scatter about the
+// decay it was made with counts as no error.
+//
+// A band's reach is its twin's Schroeder drop from the band's onset
+// (DecayBandResult::onset) to where the user's record stops holding the decay:
+// the cut, the fade's start or the record's end (for a band filtered
+// time-reversed one swing, 1/B, before it), or where the twin's smoothed
+// energy sinks below the noise part's for good, whichever comes first. A value
+// needs its range's lower end (dB below the onset on the twin's curve) plus
+// 10 dB; margin = reach − needed. Bent decays (double slopes, coupled rooms,
+// per-band decay times, rooms, bursts) take the level margin instead: the
+// twin's smoothed energy where its curve reaches the range's lower end, less
+// its level at the end, less 10 dB. A value shown with a margin of −3 dB or
+// less is shown short, one not shown with +3 dB or more is withheld though
+// held; values between are not judged.
+//
+// Each family prints its counts; DECAY_TWIN_VERBOSE=1 lists every error.
+#include <gtest/gtest.h>
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "room/rev_est.h"
+#include "tests/room/room_test_support.h"
+
+namespace {
+
+using cd = std::complex<double>;
+using roomtest::Header;
+
+constexpr int kStart = 200;       // where a noise decay or a room's direct sound starts
+constexpr double kSound = 343.0;  // m/s
+constexpr double kPi = std::numbers::pi;
+
+// ---------------------------------------------------------------------------
+// FFT helpers (FFTW, double precision: twins span far more than 140 dB).
+
+int GoodSize(int n) {
+    for (int m = n;; ++m) {
+        int k = m;
+        for (int p : {2, 3, 5})
+            while (k % p == 0) k /= p;
+        if (k == 1) return m;
+    }
+}
+
+// The spectrum of x zero-padded to N samples (N/2 + 1 bins).
+std::vector<cd> Spectrum(const std::vector<double>& x, int N) {
+    std::vector<double> in(std::size_t(N), 0.0);
+    std::copy(x.begin(), x.begin() + std::min<std::ptrdiff_t>(std::ptrdiff_t(x.size()), N), in.begin());
+    std::vector<cd> out(static_cast<std::size_t>(N / 2 + 1));
+    fftw_plan p = fftw_plan_dft_r2c_1d(N, in.data(), reinterpret_cast<fftw_complex*>(out.data()), FFTW_ESTIMATE);
+    fftw_execute(p);
+    fftw_destroy_plan(p);
+    return out;
+}
+
+// The signal of a spectrum of N samples (consumed).
+std::vector<double> Signal(std::vector<cd>& X, int N) {
+    std::vector<double> out(static_cast<std::size_t>(N));
+    fftw_plan p = fftw_plan_dft_c2r_1d(N, reinterpret_cast<fftw_complex*>(X.data()), out.data(), FFTW_ESTIMATE);
+    fftw_execute(p);
+    fftw_destroy_plan(p);
+    for (double& v : out) v /= N;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// The judge's band filter: the analog third-order Butterworth low-pass taken
+// to a band-pass around fc, H(f) = 1 / Π_k (jQ(f/fc − fc/f) − p_k) with p_k
+// the prototype's poles e^(jπ(2k+2)/6), so |H|² = 1 / (1 + (Q(f/fc − fc/f))⁶).
+// It is causal (every pole in the left half-plane); multiplied by its
+// conjugate it is the same filter run time-reversed. Q sets its noise
+// bandwidth, (π/6)/sin(π/6) · fc/Q, to the band's nominal width fc·(2^(1/2n)
+// − 2^(−1/2n)). Applied to a spectrum zero-padded by ten swings (1/B) of the
+// lowest band, where its ring has long died away (about 130 dB), so nothing
+// wraps around.
+
+double NominalWidth(int bandsPerOctave, double fc) {
+    return fc * (std::pow(2.0, 0.5 / bandsPerOctave) - std::pow(2.0, -0.5 / bandsPerOctave));
+}
+
+cd BandResponse(double f, double fc, int bandsPerOctave) {
+    if (f <= 0) return 0.0;
+    const double q = (kPi / 6) / std::sin(kPi / 6) * fc / NominalWidth(bandsPerOctave, fc);
+    const cd s(0.0, q * (f / fc - fc / f));
+    cd h = 1.0;
+    for (int k = 1; k <= 3; ++k) h /= s - std::polar(1.0, kPi * (2 * k + 2) / 6);
+    return h;
+}
+
+// The energy (squared samples) of the first `length` samples of the band of a
+// padded spectrum X of N samples; fc 0: no filter.
+std::vector<double> BandEnergy(const std::vector<cd>& X, int N, int fs, int bandsPerOctave, double fc, bool reversed,
+                               int length) {
+    std::vector<cd> Y(X);
+    if (fc > 0)
+        for (std::size_t k = 0; k < Y.size(); ++k) {
+            const cd h = BandResponse(double(k) * fs / N, fc, bandsPerOctave);
+            Y[k] *= reversed ? std::conj(h) : h;
+        }
+    std::vector<double> y = Signal(Y, N);
+    y.resize(static_cast<std::size_t>(length));
+    for (double& v : y) v *= v;
+    return y;
+}
+
+// Weights of band k of a partition of the spectrum into bands at `centres`
+// (ascending): raised-cosine crossovers in log frequency between neighbours,
+// summing to 1 at every frequency.
+double Share(double f, const std::vector<double>& centres, std::size_t k) {
+    const std::size_t last = centres.size() - 1;
+    if (f <= centres[0]) return k == 0 ? 1.0 : 0.0;
+    if (f >= centres[last]) return k == last ? 1.0 : 0.0;
+    std::size_t j = 0;
+    while (centres[j + 1] <= f) ++j;
+    const double u = std::log2(f / centres[j]) / std::log2(centres[j + 1] / centres[j]);
+    if (k == j) return std::pow(std::cos(kPi / 2 * u), 2);
+    if (k == j + 1) return std::pow(std::sin(kPi / 2 * u), 2);
+    return 0.0;
+}
+
+// The sum of band signals, each fill(k, buffer of n) passed through its
+// Share of the spectrum.
+std::vector<double> BandSum(const std::vector<double>& centres, int n, int fs,
+                            const std::function<void(std::size_t, std::vector<double>&)>& fill) {
+    const int N = GoodSize(n);
+    std::vector<cd> sum(std::size_t(N / 2 + 1), 0.0);
+    std::vector<double> buf(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < centres.size(); ++k) {
+        std::fill(buf.begin(), buf.end(), 0.0);
+        fill(k, buf);
+        const std::vector<cd> X = Spectrum(buf, N);
+        for (std::size_t b = 0; b < X.size(); ++b) sum[b] += X[b] * Share(double(b) * fs / N, centres, k);
+    }
+    std::vector<double> x = Signal(sum, N);
+    x.resize(static_cast<std::size_t>(n));
+    return x;
+}
+
+// ---------------------------------------------------------------------------
+// Records.
+
+enum class Kind { kNoise, kPerBand, kRoom, kEarly };
+enum class Fade { kNone, kHalfHann, kExponential, kLinearDb, kSteeper };
+enum class Colour { kWhite, kPink, kBrown };
+
+struct Recipe {
+    std::string family, name;
+    int fs = 48000;
+    double seconds = 2.0;  // the user's record (a cut record ending at its cut: see endAtCut)
+    Kind kind = Kind::kNoise;
+    // kNoise: Gaussian noise from kStart of power 1, falling 60 dB in t60 s;
+    // after a bend bendDb down in t60Bend s; plus (in power) a coupled decay
+    // coupledDb below its start falling in t60Coupled s. kPerBand: third-octave
+    // bands of such noise, T60 log-linear from t60Low at 63 Hz to t60 at 11 kHz.
+    // kRoom: a room of volume m³, T60 t60 in the mid octaves (or octaveT60 from
+    // 63 Hz up). kEarly: four impulses, then noise in t60 s stepDb below them.
+    double t60 = 1.0, t60Low = 0;
+    double bendDb = 0, t60Bend = 0;
+    double coupledDb = 0, t60Coupled = 0;
+    double volume = 0;
+    std::vector<double> octaveT60;
+    double stepDb = 20;
+    // A cut where the decay lies cutDb down (0: none), followed by silence
+    // (the record ending there when endAtCut) or noise afterDb re the
+    // decay's level at the cut, rising riseDbPerS.
+    double cutDb = 0;
+    bool endAtCut = false, noiseAfter = false;
+    double afterDb = 0, riseDbPerS = 0;
+    // A floor throughout, floorDb re the decay's start (a room's: its direct sound's peak).
+    double floorDb = 0;
+    Colour colour = Colour::kWhite;
+    // A fade from fadeFromDb down over fadeSeconds, the record ending with it
+    // when fadeEnds.
+    Fade fade = Fade::kNone;
+    double fadeFromDb = 0, fadeSeconds = 0;
+    bool fadeEnds = false;
+    // A Hann-shaped noise burst of burstMs, or a click, this far above the
+    // decay where it lies 15 dB down.
+    double burstDb = 0, burstMs = 0, clickDb = 0;
+    bool quantise = false;  // 16 bits, the loudest sample near full scale
+    bool bent = false;      // judged by the level margin
+    unsigned seed = 1;
+};
+
+// The noise decay's level at t s after its start, dB re its start.
+double NoiseDb(const Recipe& r, double t) {
+    double db = -60.0 * t / r.t60;
+    if (r.bendDb > 0 && db < -r.bendDb) db = -r.bendDb - 60.0 * (t - r.bendDb / 60.0 * r.t60) / r.t60Bend;
+    if (r.coupledDb < 0)
+        db = 10 * std::log10(std::pow(10.0, db / 10) + std::pow(10.0, (r.coupledDb - 60.0 * t / r.t60Coupled) / 10));
+    return db;
+}
+
+double RoomDirect() { return 4.0 / kSound; }  // the direct sound's travel time, 4 m
+
+// The seconds after the decay's start (a room's direct sound) at which its
+// nominal level lies db down (mid-band T60 for rooms and per-band decays).
+double SecondsAt(const Recipe& r, double db) {
+    if (r.kind != Kind::kNoise) return db / 60.0 * r.t60;
+    double lo = 0, hi = 100;
+    for (int k = 0; k < 80; ++k) ((NoiseDb(r, (lo + hi) / 2) > -db) ? lo : hi) = (lo + hi) / 2;
+    return lo;
+}
+
+double PerBandT60(const Recipe& r, double centre) {
+    const double u = std::clamp(std::log2(centre / 63.0) / std::log2(11000.0 / 63.0), 0.0, 1.0);
+    return r.t60Low * std::pow(r.t60 / r.t60Low, u);
+}
+
+std::vector<double> RoomOctaves(int fs) {
+    std::vector<double> c;
+    for (double f = 63; f < fs / 2.0; f *= 2) c.push_back(f);
+    return c;
+}
+
+double RoomT60(const Recipe& r, std::size_t octave) {
+    if (octave < r.octaveT60.size()) return r.octaveT60[octave];
+    static constexpr double kFactor[] = {1.6, 1.4, 1.15, 1.0, 1.0, 0.9, 0.75, 0.55, 0.4, 0.3, 0.25};
+    return r.t60 * kFactor[std::min<std::size_t>(octave, std::size(kFactor) - 1)];
+}
+
+// The slowest T60 of the decay: how long the twin must run on.
+double SlowestT60(const Recipe& r) {
+    switch (r.kind) {
+        case Kind::kNoise: return std::max({r.t60, r.t60Bend, r.t60Coupled});
+        case Kind::kPerBand: return std::max(r.t60, r.t60Low);
+        case Kind::kEarly: return r.t60;
+        case Kind::kRoom: {
+            double t = 0;
+            for (std::size_t k = 0; k < RoomOctaves(r.fs).size(); ++k) t = std::max(t, RoomT60(r, k));
+            return t;
+        }
+    }
+    return r.t60;
+}
+
+// The clean decay, n samples.
+std::vector<double> CleanDecay(const Recipe& r, int n, std::mt19937& rng) {
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<double> x(std::size_t(n), 0.0);
+    const int fs = r.fs;
+    switch (r.kind) {
+        case Kind::kNoise:
+            for (int i = kStart; i < n; ++i) x[std::size_t(i)] = g(rng) * std::pow(10.0, NoiseDb(r, double(i - kStart) / fs) / 20);
+            break;
+        case Kind::kPerBand: {
+            std::vector<double> centres;
+            for (double f = 20; f < fs / 2.0; f *= std::pow(2.0, 1.0 / 3)) centres.push_back(f);
+            x = BandSum(centres, n, fs, [&](std::size_t k, std::vector<double>& b) {
+                const double t60 = PerBandT60(r, centres[k]);
+                for (int i = kStart; i < n; ++i) b[std::size_t(i)] = g(rng) * std::pow(10.0, -3.0 * (i - kStart) / fs / t60);
+            });
+            break;
+        }
+        case Kind::kRoom: {
+            // Late reflections from the mixing time on at Poisson times of
+            // rate 4πc³t²/V (past one a sample, fewer of the energy of all),
+            // each octave its own decay; before it a few image-like
+            // reflections, with digital silence between them.
+            const double td = RoomDirect(), mixing = 0.002 * std::cbrt(r.volume);
+            std::vector<std::pair<double, double>> late;  // time after the direct sound, signed amplitude
+            for (double t = td + mixing;;) {
+                const double rate = 4 * kPi * std::pow(kSound, 3) * t * t / r.volume;
+                const double taken = std::min(rate, double(fs));
+                t += -std::log(1.0 - u(rng)) / taken;
+                if (kStart + (t - td) * fs >= n) break;
+                late.push_back({t - td, (u(rng) < 0.5 ? -1 : 1) * td / t * std::sqrt(rate / taken)});
+            }
+            const std::vector<double> octaves = RoomOctaves(fs);
+            x = BandSum(octaves, n, fs, [&](std::size_t k, std::vector<double>& b) {
+                const double t60 = RoomT60(r, k);
+                for (const auto& [t, a] : late)
+                    if (const long i = kStart + std::lround(t * fs); i < n) b[std::size_t(i)] += a * std::exp(-6.9 * t / t60);
+            });
+            const int mixAt = kStart + int(std::lround(mixing * fs)) - 1;
+            std::fill(x.begin(), x.begin() + mixAt, 0.0);
+            x[kStart] = 1.0;
+            const int early = 4 + int(u(rng) * 5);
+            for (int k = 0; k < early; ++k) {
+                const double t = (0.1 + 0.9 * u(rng)) * mixing;
+                x[std::size_t(kStart + std::lround(t * fs))] +=
+                    (u(rng) < 0.5 ? -1 : 1) * (0.4 + 0.5 * u(rng)) * td / (td + t) * std::exp(-6.9 * t / r.t60);
+            }
+            break;
+        }
+        case Kind::kEarly: {
+            // At 44.1 kHz: impulses at 441 … 661, 10 ms of zeros, then noise
+            // whose first millisecond holds stepDb less energy than they.
+            const int at[] = {441, 529, 573, 661};
+            const double a[] = {1.0, 0.6, -0.7, 0.5};
+            for (int k = 0; k < 4; ++k) x[std::size_t(at[k])] = a[k];
+            const int from = 661 + fs / 100;
+            const double sigma = std::sqrt(2.1 * std::pow(10.0, -r.stepDb / 10) / (fs / 1000.0));
+            for (int i = from; i < n; ++i) x[std::size_t(i)] = sigma * g(rng) * std::pow(10.0, -3.0 * (i - from) / fs / r.t60);
+            break;
+        }
+    }
+    // A click or burst 15 dB down, above the decay's level there.
+    if (r.burstDb > 0 || r.clickDb > 0) {
+        const int at = kStart + int(SecondsAt(r, 15) * fs);
+        double p = 0;
+        for (int i = at - fs / 100; i < at + fs / 100; ++i) p += x[std::size_t(i)] * x[std::size_t(i)];
+        const double rms = std::sqrt(p / (2 * (fs / 100)));
+        if (r.clickDb > 0) x[std::size_t(at)] += rms * std::pow(10.0, r.clickDb / 20);
+        const int len = int(r.burstMs / 1000 * fs);
+        for (int i = 0; r.burstDb > 0 && i < len && at + i < n; ++i)
+            x[std::size_t(at + i)] += rms * std::pow(10.0, r.burstDb / 20) * std::sqrt(2.0) *
+                                      std::pow(std::sin(kPi * (i + 0.5) / len), 2) * g(rng);
+    }
+    return x;
+}
+
+// Unit-power floor noise of n samples: white, or shaped to 1/f (pink) or 1/f² (brown).
+std::vector<double> FloorOf(Colour c, int n, int fs, std::mt19937& rng) {
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::vector<double> w(static_cast<std::size_t>(n));
+    for (double& v : w) v = g(rng);
+    if (c == Colour::kWhite) return w;
+    const int N = GoodSize(n);
+    std::vector<cd> X = Spectrum(w, N);
+    for (std::size_t k = 0; k < X.size(); ++k) {
+        const double f = std::max(double(k) * fs / N, 10.0);
+        X[k] *= c == Colour::kPink ? std::pow(f / 1000, -0.5) : 1000 / f;
+    }
+    std::vector<double> y = Signal(X, N);
+    y.resize(static_cast<std::size_t>(n));
+    double p = 0;
+    for (double v : y) p += v * v;
+    for (double& v : y) v /= std::sqrt(p / n);
+    return y;
+}
+
+struct Record {
+    int n = 0;
+    std::vector<double> twin;   // the clean decay, uncut, long
+    std::vector<double> noise;  // the noise part, n samples
+    std::vector<float> user;    // what the user gets, n samples
+    int stop = 0;               // where the user's record stops holding the decay: cut, fade's start, end
+};
+
+// The mean power of x over the 20 ms before sample i.
+double PowerBefore(const std::vector<double>& x, int i, int fs) {
+    const int w = fs / 50;
+    double p = 0;
+    for (int k = std::max(0, i - w); k < i; ++k) p += x[std::size_t(k)] * x[std::size_t(k)];
+    return p / w;
+}
+
+Record Make(const Recipe& r) {
+    const int fs = r.fs;
+    Record rec;
+    const int cut = r.cutDb > 0 ? kStart + int(SecondsAt(r, r.cutDb) * fs) : -1;
+    const int fadeAt = r.fade != Fade::kNone ? kStart + int(SecondsAt(r, r.fadeFromDb) * fs) : -1;
+    rec.n = cut >= 0 && r.endAtCut ? cut
+            : fadeAt >= 0 && r.fadeEnds ? fadeAt + int(r.fadeSeconds * fs)
+                                        : int(r.seconds * fs);
+    const int n = rec.n;
+    rec.stop = n;
+    if (cut >= 0) rec.stop = std::min(rec.stop, cut);
+    if (fadeAt >= 0) rec.stop = std::min(rec.stop, fadeAt);
+    const int twinN = std::max(n, rec.stop + int(SlowestT60(r) * fs * 1.05) + fs / 20);
+    std::mt19937 rng(r.seed);
+    rec.twin = CleanDecay(r, twinN, rng);
+    std::vector<double> masked(rec.twin.begin(), rec.twin.begin() + n);
+    if (cut >= 0) std::fill(masked.begin() + std::min(cut, n), masked.end(), 0.0);
+    for (int i = std::max(fadeAt, 0); fadeAt >= 0 && i < n; ++i) {
+        const double u = double(i - fadeAt) / (r.fadeSeconds * fs);
+        double gain = 0;
+        if (u < 1) {
+            switch (r.fade) {
+                case Fade::kHalfHann: gain = std::pow(std::cos(kPi / 2 * u), 2); break;
+                case Fade::kExponential: gain = std::exp(-4.6 * u); break;  // 40 dB over the fade
+                case Fade::kLinearDb: gain = std::pow(10.0, -3.0 * u); break;  // 60 dB over the fade
+                case Fade::kSteeper: gain = std::exp(-3 * 6.9 * u * r.fadeSeconds / r.t60); break;
+                case Fade::kNone: break;
+            }
+        }
+        if (u >= 1 && r.fade == Fade::kSteeper)
+            gain = std::exp(-3 * 6.9 * u * r.fadeSeconds / r.t60);
+        masked[std::size_t(i)] *= gain;
+    }
+    rec.noise.assign(std::size_t(n), 0.0);
+    if (r.floorDb < 0) {
+        const std::vector<double> f = FloorOf(r.colour, n, fs, rng);
+        for (int i = 0; i < n; ++i) rec.noise[std::size_t(i)] += f[std::size_t(i)] * std::pow(10.0, r.floorDb / 20);
+    }
+    if (cut >= 0 && r.noiseAfter) {
+        std::normal_distribution<double> g(0.0, 1.0);
+        const double rms = std::sqrt(PowerBefore(rec.twin, cut, fs)) * std::pow(10.0, r.afterDb / 20);
+        for (int i = cut; i < n; ++i)
+            rec.noise[std::size_t(i)] += rms * g(rng) * std::pow(10.0, r.riseDbPerS * (i - cut) / fs / 20);
+    }
+    std::vector<double> x(static_cast<std::size_t>(n));
+    double peak = 0;
+    for (int i = 0; i < n; ++i) {
+        x[std::size_t(i)] = masked[std::size_t(i)] + rec.noise[std::size_t(i)];
+        peak = std::max(peak, std::fabs(x[std::size_t(i)]));
+    }
+    const double scale = r.quantise ? 32767 / (1.05 * peak) : 1.0;
+    rec.user.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double v = r.quantise ? std::round(x[std::size_t(i)] * scale) / scale : x[std::size_t(i)];
+        rec.user[std::size_t(i)] = float(v);
+        // What the user gets beyond the masked decay (quantisation and float
+        // rounding included) is the noise part.
+        rec.noise[std::size_t(i)] = double(rec.user[std::size_t(i)]) - masked[std::size_t(i)];
+    }
+    return rec;
+}
+
+// ---------------------------------------------------------------------------
+// The judge.
+
+// A band's twin and noise part: the twin's Schroeder curve, and the smoothed
+// level (dB) of either: energy averaged over a short window (a swing, 1/B, or
+// 2 ms), then its dB averaged over 16 swings (20 to 300 ms). Averaged in dB a
+// straight decay keeps its level at the window's middle however steep it is,
+// and the band noise's bias in dB (−2.5 dB) is the same in twin and noise.
+struct BandReading {
+    std::vector<double> schroeder;        // backward-integrated twin energy
+    std::vector<double> twinDb, noiseDb;  // smoothed levels
+    bool noise = false;                   // the noise part holds energy in the band
+
+    double TwinAt(int i) const { return twinDb[std::size_t(i)]; }
+    double NoiseAt(int i) const { return i < int(noiseDb.size()) ? noiseDb[std::size_t(i)] : -HUGE_VAL; }
+    // First sample at or after `from` where the twin's curve lies db below its level at `from`.
+    int Below(int from, double db) const {
+        const double level = schroeder[std::size_t(from)] * std::pow(10.0, -db / 10);
+        return int(std::partition_point(schroeder.begin() + from, schroeder.end(), [&](double s) { return s > level; }) -
+                   schroeder.begin());
+    }
+    double CurveDb(int from, int i) const {
+        return 10 * std::log10(std::max(schroeder[std::size_t(i)], 1e-300) / schroeder[std::size_t(from)]);
+    }
+};
+
+// The centred moving average of x over 2·half + 1 samples (fewer at the ends).
+std::vector<double> MovingAverage(const std::vector<double>& x, int half) {
+    std::vector<double> sum(x.size() + 1, 0.0), out(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) sum[i + 1] = sum[i] + x[i];
+    const int m = int(x.size());
+    for (int i = 0; i < m; ++i) {
+        const int a = std::max(0, i - half), b = std::min(m, i + half + 1);
+        out[std::size_t(i)] = (sum[std::size_t(b)] - sum[std::size_t(a)]) / (b - a);
+    }
+    return out;
+}
+
+std::vector<double> SmoothedDb(const std::vector<double>& energy, int shortHalf, int longHalf, double tiny) {
+    std::vector<double> db = MovingAverage(energy, shortHalf);
+    for (double& v : db) v = 10 * std::log10(v + tiny);
+    return MovingAverage(db, longHalf);
+}
+
+BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double>& noiseEnergy, int fs, double width) {
+    BandReading b;
+    b.schroeder.assign(twinEnergy.size(), 0.0);
+    double acc = 0;
+    for (std::size_t i = twinEnergy.size(); i-- > 0;) b.schroeder[i] = acc += twinEnergy[i];
+    const int shortHalf = std::max(int(fs / width), fs / 500) / 2;
+    const int longHalf = int(std::clamp(16 / width, 0.02, 0.3) * fs) / 2;
+    const double tiny = 1e-25 * *std::max_element(twinEnergy.begin(), twinEnergy.end());
+    b.twinDb = SmoothedDb(twinEnergy, shortHalf, longHalf, tiny);
+    b.noiseDb = SmoothedDb(noiseEnergy, shortHalf, longHalf, tiny);
+    b.noise = *std::max_element(noiseEnergy.begin(), noiseEnergy.end()) > 0;
+    return b;
+}
+
+// Where the user's band stops holding its decay: the stop (for a band filtered
+// time-reversed one swing before it), or the last point before it from which
+// the twin's smoothed level stays below the noise part's.
+int EndOf(const BandReading& b, int onset, int stop, int swing) {
+    int meet = stop;
+    if (b.noise) {
+        // Past a 16-bit record's last step the two are one: the twin must lie above.
+        meet = stop - 1;
+        while (meet >= onset && !(b.TwinAt(meet) > b.NoiseAt(meet) + 0.2)) --meet;
+        ++meet;
+    }
+    return std::max(std::min(stop - swing, meet), onset + 1);
+}
+
+// The twin's T20 in the band from its onset (s), fitted over −5 … −25 dB.
+double TwinT20(const BandReading& b, int onset, int fs) {
+    const int a = b.Below(onset, 5), z = b.Below(onset, 25);
+    if (z >= int(b.schroeder.size()) || z - a < 3) return 0.0;
+    const int step = std::max(1, (z - a) / 4000);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int m = 0;
+    for (int i = a; i < z; i += step, ++m) {
+        const double t = double(i) / fs, y = b.CurveDb(onset, i);
+        sx += t, sy += y, sxx += t * t, sxy += t * y;
+    }
+    const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    return slope < 0 ? -60.0 / slope : 0.0;
+}
+
+// The error sizes reported: 3–6, 6–10 and 10 dB or more.
+int SizeBin(double db) { return db < 6 ? 0 : db < 10 ? 1 : 2; }
+
+struct Tally {
+    int judged = 0, judgedMeasurable = 0;
+    int shownShort[3] = {}, withheldHeld[3] = {};
+    int errorsMeasurable = 0, errorsNot = 0;
+    int notEvaluated = 0;
+    int ShownShort() const { return shownShort[0] + shownShort[1] + shownShort[2]; }
+    int WithheldHeld() const { return withheldHeld[0] + withheldHeld[1] + withheldHeld[2]; }
+};
+
+bool Verbose() {
+    const char* v = std::getenv("DECAY_TWIN_VERBOSE");
+    return v && *v && *v != '0';
+}
+
+void Judge(const Recipe& r, Tally& tally) {
+    const Record rec = Make(r);
+    const int fs = r.fs, n = rec.n, twinN = int(rec.twin.size());
+    const PirParams hd = Header(fs, n);
+    std::vector<std::pair<int, double>> bands = {{1, 0.0}};
+    for (double f : CRevEstData::kOctaveBandsExtended)
+        if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({1, f});
+    for (double f : CRevEstData::kThirdOctaveBandsExtended)
+        if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({3, f});
+    const int pad = int(10.0 / NominalWidth(3, 63.0) * fs);
+    const int twinFft = GoodSize(twinN + pad), noiseFft = GoodSize(n + pad);
+    const std::vector<cd> twinX = Spectrum(rec.twin, twinFft), noiseX = Spectrum(rec.noise, noiseFft);
+    std::vector<float> work(static_cast<std::size_t>(n));
+    for (const auto& [bandsPerOctave, centre] : bands) {
+        DecayBandRequest rq;
+        rq.centre = float(centre);
+        rq.bandType = bandsPerOctave;
+        const DecayBandResult res = DecayBandEvaluate(rq, hd, rec.user.data(), work.data());
+        if (!res.hasEnergy || res.onset + 2 >= rec.stop) continue;
+        const double width = centre > 0 ? NominalWidth(bandsPerOctave, centre) : fs / 2.0;
+        const bool reversed = res.reversed && centre > 0;
+        const BandReading b = Read(BandEnergy(twinX, twinFft, fs, bandsPerOctave, centre, reversed, twinN),
+                                   BandEnergy(noiseX, noiseFft, fs, bandsPerOctave, centre, reversed, n), fs, width);
+        const int onset = res.onset;
+        const int end = EndOf(b, onset, rec.stop, reversed ? int(std::lround(fs / width)) : 0);
+        const double reach = -b.CurveDb(onset, end);
+        const double t20 = TwinT20(b, onset, fs);
+        const bool measurable = centre == 0 || width * t20 >= (reversed ? 4.0 : 16.0);
+        const struct {
+            const char* name;
+            double lowerDb;
+            bool shown, withheld;
+        } ranges[] = {{"EDT", 10, res.edtValid, res.edtWithheld},
+                      {"T10", 15, res.tUserValid, res.tUserWithheld},
+                      {"T20", 25, res.t20Valid, res.t20Withheld},
+                      {"T30", 35, res.t30Valid, res.t30Withheld}};
+        for (const auto& range : ranges) {
+            const double needed = range.lowerDb + kDecayFloorMarginDb;
+            double margin = reach - needed;
+            const int lower = b.Below(onset, range.lowerDb);
+            if (r.bent && lower < end)
+                margin = b.TwinAt(lower) - b.TwinAt(end) - kDecayFloorMarginDb;
+            if (std::fabs(margin) < 3.0) continue;
+            // Neither shown nor withheld: not evaluated for another reason
+            // (no decay, no fit), which this rule does not judge.
+            if (!range.shown && !range.withheld) {
+                ++tally.notEvaluated;
+                continue;
+            }
+            ++tally.judged;
+            tally.judgedMeasurable += measurable;
+            const bool error = (margin < 0) == range.shown;
+            if (!error) continue;
+            (margin < 0 ? tally.shownShort : tally.withheldHeld)[SizeBin(std::fabs(margin))]++;
+            (measurable ? tally.errorsMeasurable : tally.errorsNot)++;
+            if (Verbose())
+                std::printf("  %s: %s 1/%d %g Hz %s: margin %+.1f dB (reach %.1f, end %.3f s of stop %.3f), "
+                            "B·T20 %.1f %s\n",
+                            range.shown ? "shown short" : "withheld held", r.name.c_str(), bandsPerOctave, centre,
+                            range.name, margin, reach, double(end) / fs, double(rec.stop) / fs, width * t20,
+                            reversed ? "reversed" : "forwards");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The families.
+
+std::string Num(double v) {
+    char s[32];
+    std::snprintf(s, sizeof s, "%g", v);
+    return s;
+}
+
+Recipe Named(const std::string& family, const std::string& name) {
+    Recipe r;
+    r.family = family, r.name = name;
+    return r;
+}
+
+std::vector<Recipe> Families() {
+    std::vector<Recipe> v;
+    unsigned seed = 7000;
+    constexpr int kRates[] = {44100, 48000, 96000, 32000};
+    int rate = 0;
+    const auto add = [&](Recipe s, bool rotateRate = true) {
+        s.seed = seed++;
+        if (rotateRate) s.fs = kRates[rate++ % 4];
+        s.name += " at " + Num(s.fs / 1000.0) + " kHz, seed " + std::to_string(s.seed);
+        v.push_back(s);
+    };
+    // 1. Simulated rooms: clean (float), over white noise 60 to 80 dB down, 16 bits.
+    for (const auto& [volume, t60] : {std::pair{100.0, 0.5}, std::pair{2000.0, 1.2}, std::pair{20000.0, 2.2}})
+        for (int variant = 0; variant < 3; ++variant)
+            for (int k = 0; k < 2; ++k) {
+                Recipe s = Named("simulated room", "V " + Num(volume));
+                s.kind = Kind::kRoom, s.volume = volume, s.t60 = t60, s.bent = true;
+                s.seconds = std::min(1.4 * t60 + 0.2, 3.0);
+                if (variant == 1) s.floorDb = -60 - 10 * ((k + int(volume)) % 3), s.name += " floor " + Num(s.floorDb);
+                if (variant == 2) s.quantise = true, s.name += " 16 bits";
+                add(s);
+            }
+    // 2. Early reflections standing apart, then noise 10 to 25 dB below them.
+    for (double step : {10.0, 15.0, 20.0, 25.0})
+        for (int variant = 0; variant < 3; ++variant) {
+            Recipe s = Named("early reflections", "step " + Num(step));
+            s.kind = Kind::kEarly, s.t60 = 1.4, s.stepDb = step, s.seconds = 1.2, s.fs = 44100, s.bent = true;
+            if (variant == 0) s.floorDb = -65, s.name += " floor -65";
+            if (variant == 1) s.quantise = true, s.name += " 16 bits";
+            if (variant == 2) s.cutDb = 30, s.name += " cut 30";
+            add(s, false);
+        }
+    // 3. Bursts of 5 to 50 ms, 6 to 20 dB above a decay, over floors or cut.
+    {
+        int k = 0;
+        for (double ms : {5.0, 20.0, 50.0})
+            for (double db : {6.0, 12.0, 20.0}) {
+                Recipe s = Named("bursts", "burst " + Num(ms) + " ms " + Num(db) + " dB");
+                s.t60 = 1.0, s.burstMs = ms, s.burstDb = db, s.bent = true, s.seconds = 1.5;
+                if (k % 2 == 0) s.floorDb = -35.0 - 10 * (k % 3), s.name += " floor " + Num(s.floorDb);
+                else s.cutDb = 30.0 + 5 * (k % 3), s.noiseAfter = true, s.afterDb = -20, s.name += " cut " + Num(s.cutDb);
+                ++k;
+                add(s);
+            }
+    }
+    // 4. Short fades.
+    for (bool quantise : {false, true}) {
+        Recipe s = Named("short fades", "exponential 26 ms from 19.5, T60 0.212");
+        s.fs = 44100, s.t60 = 0.212, s.fade = Fade::kExponential, s.fadeFromDb = 19.5, s.fadeSeconds = 0.026;
+        s.fadeEnds = true, s.quantise = quantise;
+        add(s, false);
+        Recipe h = Named("short fades", "half-Hann 25 ms from 20, T60 0.25");
+        h.fs = 48000, h.t60 = 0.25, h.fade = Fade::kHalfHann, h.fadeFromDb = 20, h.fadeSeconds = 0.025;
+        h.fadeEnds = true, h.quantise = quantise;
+        add(h, false);
+    }
+    for (Fade fade : {Fade::kLinearDb, Fade::kHalfHann})
+        for (double ms : {16.0, 22.0, 30.0})
+            for (double from : {14.0, 28.0, 40.0}) {
+                Recipe s = Named("short fades", std::string(fade == Fade::kHalfHann ? "half-Hann " : "linear-dB ") + Num(ms) +
+                                            " ms from " + Num(from));
+                s.t60 = from < 20 ? 0.3 : 0.5, s.fade = fade, s.fadeFromDb = from, s.fadeSeconds = ms / 1000;
+                s.fadeEnds = true;
+                add(s);
+            }
+    // 5. Cuts inside a double slope, noise 23 dB below the cut.
+    for (double cut : {35.0, 40.0, 45.0})
+        for (int k = 0; k < 2; ++k) {
+            Recipe s = Named("double slope cut", "cut " + Num(cut));
+            s.t60 = 0.27, s.bendDb = 27, s.t60Bend = 1.1, s.cutDb = cut, s.noiseAfter = true, s.afterDb = -23;
+            s.seconds = SecondsAt(s, cut) + 0.6, s.bent = true;
+            add(s);
+        }
+    // 6. Noise starting below a cut and rising slowly past it.
+    for (double rise : {62.0, 30.0, 100.0})
+        for (int k = 0; k < 2; ++k) {
+            Recipe s = Named("rising noise", "rising " + Num(rise) + " dB/s");
+            s.t60 = 0.79, s.cutDb = 23, s.noiseAfter = true, s.afterDb = -12.5, s.riseDbPerS = rise;
+            s.seconds = 23 / 60.0 * 0.79 + 0.7;
+            add(s);
+        }
+    // 7. Rooms cut, then noise 10 dB below the cut: a 30 m³ one cut 12 or 25
+    // dB down, a large one at 96 kHz whose low bands decay slower.
+    for (double cut : {12.0, 25.0})
+        for (int k = 0; k < 2; ++k) {
+            Recipe s = Named("rooms cut", "30 m3 cut " + Num(cut));
+            s.kind = Kind::kRoom, s.volume = 30, s.t60 = 0.4, s.cutDb = cut, s.noiseAfter = true, s.afterDb = -10;
+            s.seconds = 0.8, s.bent = true, s.fs = k ? 48000 : 44100;
+            add(s, false);
+        }
+    for (double cut : {25.0, 35.0})
+        for (int k = 0; k < 2; ++k) {
+            Recipe s = Named("rooms cut", "large room cut " + Num(cut));
+            s.kind = Kind::kRoom, s.volume = 20000, s.t60 = 2.0, s.cutDb = cut, s.noiseAfter = true, s.afterDb = -10;
+            s.octaveT60 = {4.4, 3.8, 3.1, 2.2, 2.0, 1.9, 1.7, 1.4, 1.1, 0.8, 0.6};
+            s.seconds = cut / 60 * 2.0 + 0.5, s.bent = true, s.fs = 96000;
+            add(s, false);
+        }
+    // 8. Per-band decay times over a floor 68 dB down.
+    for (int k = 0; k < 3; ++k) {
+        Recipe s = Named("per-band", "2.3 s to 0.4 s floor -68");
+        s.kind = Kind::kPerBand, s.t60Low = 2.3, s.t60 = 0.4, s.floorDb = -68, s.bent = true;
+        s.fs = k < 2 ? 96000 : 48000, s.seconds = 262144.0 / s.fs;
+        add(s, false);
+    }
+    // 9. The rule's older kinds: cuts followed by silence or noise, coloured
+    // floors, long fades, short records.
+    for (double t60 : {0.3, 1.0, 2.5})
+        for (double cut : {10.0, 20.0, 30.0, 40.0, 50.0}) {
+            if ((int(cut) / 10 + int(t60 * 10)) % 2) continue;  // a spread subset
+            Recipe s = Named("cuts", "T60 " + Num(t60) + " cut " + Num(cut));
+            s.t60 = t60, s.cutDb = cut, s.seconds = std::min(cut / 60 * t60 + 0.5, 4.0), s.endAtCut = cut == 20;
+            add(s);
+        }
+    for (double t60 : {0.5, 1.0, 2.0})
+        for (double after : {-30.0, -12.0, 0.0, 6.0}) {
+            const double cut = t60 == 0.5 ? 45 : t60 == 1.0 ? 35 : 25;
+            Recipe s = Named("cuts", "T60 " + Num(t60) + " cut " + Num(cut) + " noise " + Num(after));
+            s.t60 = t60, s.cutDb = cut, s.noiseAfter = true, s.afterDb = after;
+            s.seconds = std::min(cut / 60 * t60 + 0.8, 3.0);
+            add(s);
+        }
+    for (Colour colour : {Colour::kWhite, Colour::kPink, Colour::kBrown})
+        for (double t60 : {0.3, 1.0, 3.0})
+            for (double floor : {-25.0, -35.0, -45.0}) {
+                if ((int(-floor) / 10 + int(t60 * 10)) % 3 == 1) continue;  // a spread subset
+                Recipe s = Named("floors", std::string(colour == Colour::kWhite ? "white" : colour == Colour::kPink ? "pink" : "brown") +
+                                       " T60 " + Num(t60) + " floor " + Num(floor));
+                s.t60 = t60, s.floorDb = floor, s.colour = colour;
+                s.seconds = std::min(std::max(1.0, 1.5 * t60 * -floor / 60 + 0.3), 3.0);
+                add(s);
+            }
+    for (Fade fade : {Fade::kHalfHann, Fade::kSteeper})
+        for (double from : {20.0, 33.0, 45.0}) {
+            Recipe s = Named("long fades", std::string(fade == Fade::kHalfHann ? "half-Hann" : "exponential") + " from " + Num(from));
+            s.t60 = 1.0, s.floorDb = -65, s.fade = fade, s.fadeFromDb = from, s.fadeSeconds = 0.24;
+            s.seconds = from / 60 + 0.24;
+            add(s);
+        }
+    for (double t60 : {0.05, 0.1, 0.2})
+        for (double ms : {20.0, 30.0, 60.0, 120.0}) {
+            Recipe s = Named("short records", "T60 " + Num(t60) + " " + Num(ms) + " ms");
+            s.t60 = t60;
+            add(s);
+            v.back().seconds = ms / 1000 + double(kStart) / v.back().fs;
+        }
+    // 10. Controls: genuine decays, double slopes and coupled rooms, clicks,
+    // bursts falling back onto the decay.
+    for (double t60 : {0.3, 0.8, 1.5, 3.0})
+        for (double floor : {-45.0, -60.0, -75.0}) {
+            if ((int(t60 * 10) + int(-floor)) % 2) continue;
+            Recipe s = Named("controls", "genuine T60 " + Num(t60) + " floor " + Num(floor));
+            s.t60 = t60, s.floorDb = floor, s.seconds = std::min(1.3 * t60 * -floor / 60 + 0.2, 3.0);
+            add(s);
+        }
+    for (int k = 0; k < 2; ++k) {
+        Recipe s = Named("controls", k ? "double slope" : "coupled room");
+        s.t60 = 0.5, s.floorDb = -80, s.seconds = 2.5, s.bent = true;
+        if (k) s.bendDb = 20, s.t60Bend = 2.0;
+        else s.coupledDb = -20, s.t60Coupled = 2.5;
+        add(s);
+    }
+    for (double burst : {5.0, 50.0}) {
+        Recipe s = Named("controls", "burst " + Num(burst) + " ms 20 dB");
+        s.t60 = 1.0, s.floorDb = -70, s.burstMs = burst, s.burstDb = 20, s.seconds = 1.5, s.bent = true;
+        add(s);
+    }
+    {
+        Recipe s = Named("controls", "click 30 dB");
+        s.t60 = 1.0, s.floorDb = -70, s.clickDb = 30, s.seconds = 1.5, s.bent = true;
+        add(s);
+    }
+    return v;
+}
+
+// What each family still gets wrong today (the goal is none): values shown
+// 3 dB or more short, values not shown though held by 3 dB or more, and of
+// either those 10 dB or more beyond. A change that adds to any fails here;
+// one that removes some lowers its bound.
+struct Bound {
+    const char* family;
+    int shownShort, withheldHeld, tenOrMore;
+};
+constexpr Bound kBounds[] = {
+    {"simulated room", 4, 507, 482}, {"early reflections", 0, 375, 259}, {"bursts", 0, 430, 346},
+    {"short fades", 227, 12, 46},    {"double slope cut", 26, 0, 0},     {"rising noise", 1, 9, 0},
+    {"rooms cut", 2, 175, 99},       {"per-band", 3, 0, 3},              {"cuts", 6, 40, 4},
+    {"floors", 0, 10, 0},            {"long fades", 1, 2, 0},            {"short records", 8, 44, 31},
+    {"controls", 0, 125, 124},
+};
+
+class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
+    const Bound& bound = GetParam();
+    Tally t;
+    int records = 0;
+    for (const Recipe& r : Families())
+        if (r.family == bound.family) Judge(r, t), ++records;
+    std::printf("%s: %d records, %d values judged (%d measurable); shown short %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); "
+                "withheld held %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); errors measurable %d, not %d; %d not evaluated\n",
+                bound.family, records, t.judged, t.judgedMeasurable, t.ShownShort(), t.shownShort[0], t.shownShort[1],
+                t.shownShort[2], t.WithheldHeld(), t.withheldHeld[0], t.withheldHeld[1], t.withheldHeld[2],
+                t.errorsMeasurable, t.errorsNot, t.notEvaluated);
+    EXPECT_GT(t.judged, 40) << "the family judges values";
+    EXPECT_LE(t.ShownShort(), bound.shownShort);
+    EXPECT_LE(t.WithheldHeld(), bound.withheldHeld);
+    EXPECT_LE(t.shownShort[2] + t.withheldHeld[2], bound.tenOrMore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DecayTwinFamily, ::testing::ValuesIn(kBounds),
+                         [](const testing::TestParamInfo<Bound>& info) {
+                             std::string name;
+                             for (const char* p = info.param.family; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+}  // namespace

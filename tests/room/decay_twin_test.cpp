@@ -89,7 +89,8 @@ std::vector<double> Signal(std::vector<cd>& X, int N) {
 // ---------------------------------------------------------------------------
 // The judge's band filter: the analog third-order Butterworth low-pass taken
 // to a band-pass around fc, H(f) = 1 / Π_k (jQ(f/fc − fc/f) − p_k) with p_k
-// the prototype's poles e^(jπ(2k+2)/6), so |H|² = 1 / (1 + (Q(f/fc − fc/f))⁶).
+// the prototype's poles e^(jπ(2k+2)/6) (Π_k (s − p_k) = s³ + 2s² + 2s + 1), so
+// |H|² = 1 / (1 + (Q(f/fc − fc/f))⁶).
 // It is causal (every pole in the left half-plane); multiplied by its
 // conjugate it is the same filter run time-reversed. Q sets its noise
 // bandwidth, (π/6)/sin(π/6) · fc/Q, to the band's nominal width fc·(2^(1/2n)
@@ -104,10 +105,10 @@ double NominalWidth(int bandsPerOctave, double fc) {
 cd BandResponse(double f, double fc, int bandsPerOctave) {
     if (f <= 0) return 0.0;
     const double q = (kPi / 6) / std::sin(kPi / 6) * fc / NominalWidth(bandsPerOctave, fc);
-    const cd s(0.0, q * (f / fc - fc / f));
-    cd h = 1.0;
-    for (int k = 1; k <= 3; ++k) h /= s - std::polar(1.0, kPi * (2 * k + 2) / 6);
-    return h;
+    const double x = q * (f / fc - fc / f);
+    // Π_k (jx − p_k) = (jx)³ + 2(jx)² + 2jx + 1.
+    const double re = 1 - 2 * x * x, im = 2 * x - x * x * x, d = re * re + im * im;
+    return {re / d, -im / d};
 }
 
 // The energy (squared samples) of the first `length` samples of the band of a
@@ -118,7 +119,8 @@ std::vector<double> BandEnergy(const std::vector<cd>& X, int N, int fs, int band
     if (fc > 0)
         for (std::size_t k = 0; k < Y.size(); ++k) {
             const cd h = BandResponse(double(k) * fs / N, fc, bandsPerOctave);
-            Y[k] *= reversed ? std::conj(h) : h;
+            const double hi = reversed ? -h.imag() : h.imag(), yr = Y[k].real(), yi = Y[k].imag();
+            Y[k] = {yr * h.real() - yi * hi, yr * hi + yi * h.real()};
         }
     std::vector<double> y = Signal(Y, N);
     y.resize(static_cast<std::size_t>(length));
@@ -173,8 +175,9 @@ struct Recipe {
     Kind kind = Kind::kNoise;
     // kNoise: Gaussian noise from kStart of power 1, falling 60 dB in t60 s;
     // after a bend bendDb down in t60Bend s; plus (in power) a coupled decay
-    // coupledDb below its start falling in t60Coupled s. kPerBand: third-octave
-    // bands of such noise, T60 log-linear from t60Low at 63 Hz to t60 at 11 kHz.
+    // coupledDb below its start falling in t60Coupled s. kPerBand: bands of
+    // such noise half an octave apart, T60 log-linear from t60Low at 63 Hz to
+    // t60 at 11 kHz.
     // kRoom: a room of volume m³, T60 t60 in the mid octaves (or octaveT60 from
     // 63 Hz up). kEarly: four impulses, then noise in t60 s stepDb below them.
     double t60 = 1.0, t60Low = 0;
@@ -269,7 +272,7 @@ std::vector<double> CleanDecay(const Recipe& r, int n, std::mt19937& rng) {
             break;
         case Kind::kPerBand: {
             std::vector<double> centres;
-            for (double f = 20; f < fs / 2.0; f *= std::pow(2.0, 1.0 / 3)) centres.push_back(f);
+            for (double f = 20; f < fs / 2.0; f *= std::sqrt(2.0)) centres.push_back(f);
             x = BandSum(centres, n, fs, [&](std::size_t k, std::vector<double>& b) {
                 const double t60 = PerBandT60(r, centres[k]);
                 for (int i = kStart; i < n; ++i) b[std::size_t(i)] = g(rng) * std::pow(10.0, -3.0 * (i - kStart) / fs / t60);
@@ -355,7 +358,7 @@ std::vector<double> FloorOf(Colour c, int n, int fs, std::mt19937& rng) {
 }
 
 struct Record {
-    int n = 0;
+    int fs = 0, n = 0;
     std::vector<double> twin;   // the clean decay, uncut, long
     std::vector<double> noise;  // the noise part, n samples
     std::vector<float> user;    // what the user gets, n samples
@@ -373,6 +376,7 @@ double PowerBefore(const std::vector<double>& x, int i, int fs) {
 Record Make(const Recipe& r) {
     const int fs = r.fs;
     Record rec;
+    rec.fs = fs;
     const int cut = r.cutDb > 0 ? kStart + int(SecondsAt(r, r.cutDb) * fs) : -1;
     const int fadeAt = r.fade != Fade::kNone ? kStart + int(SecondsAt(r, r.fadeFromDb) * fs) : -1;
     rec.n = cut >= 0 && r.endAtCut ? cut
@@ -442,11 +446,13 @@ Record Make(const Recipe& r) {
 // and the band noise's bias in dB (−2.5 dB) is the same in twin and noise.
 struct BandReading {
     std::vector<double> schroeder;        // backward-integrated twin energy
-    std::vector<double> twinDb, noiseDb;  // smoothed levels
+    std::vector<double> twinDb, noiseDb;  // smoothed levels, every hop samples
+    int hop = 1;
     bool noise = false;                   // the noise part holds energy in the band
 
-    double TwinAt(int i) const { return twinDb[std::size_t(i)]; }
-    double NoiseAt(int i) const { return i < int(noiseDb.size()) ? noiseDb[std::size_t(i)] : -HUGE_VAL; }
+    // The smoothed levels at sample i (below the user's record's end).
+    double TwinAt(int i) const { return twinDb[std::size_t(i / hop)]; }
+    double NoiseAt(int i) const { return noiseDb[std::size_t(i / hop)]; }
     // First sample at or after `from` where the twin's curve lies db below its level at `from`.
     int Below(int from, double db) const {
         const double level = schroeder[std::size_t(from)] * std::pow(10.0, -db / 10);
@@ -458,22 +464,31 @@ struct BandReading {
     }
 };
 
-// The centred moving average of x over 2·half + 1 samples (fewer at the ends).
-std::vector<double> MovingAverage(const std::vector<double>& x, int half) {
-    std::vector<double> sum(x.size() + 1, 0.0), out(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) sum[i + 1] = sum[i] + x[i];
-    const int m = int(x.size());
-    for (int i = 0; i < m; ++i) {
-        const int a = std::max(0, i - half), b = std::min(m, i + half + 1);
-        out[std::size_t(i)] = (sum[std::size_t(b)] - sum[std::size_t(a)]) / (b - a);
-    }
-    return out;
+// The mean of sum's values between a and b (prefix sums; clipped to its range).
+double MeanOf(const std::vector<double>& sum, long a, long b) {
+    a = std::max(0L, a), b = std::min(long(sum.size()) - 1, b);
+    return (sum[std::size_t(b)] - sum[std::size_t(a)]) / double(std::max(1L, b - a));
 }
 
-std::vector<double> SmoothedDb(const std::vector<double>& energy, int shortHalf, int longHalf, double tiny) {
-    std::vector<double> db = MovingAverage(energy, shortHalf);
-    for (double& v : db) v = 10 * std::log10(v + tiny);
-    return MovingAverage(db, longHalf);
+std::vector<double> PrefixSum(const std::vector<double>& x, std::size_t count) {
+    std::vector<double> sum(count + 1, 0.0);
+    for (std::size_t i = 0; i < count; ++i) sum[i + 1] = sum[i] + x[i];
+    return sum;
+}
+
+// The smoothed level of the first `count` samples of energy, at every hop-th sample.
+std::vector<double> SmoothedDb(const std::vector<double>& energy, std::size_t count, int hop, int shortHalf,
+                               int longHalf, double tiny) {
+    const std::vector<double> sum = PrefixSum(energy, std::min(energy.size(), count + std::size_t(shortHalf + longHalf) + 1));
+    const long points = long(count) / hop + 1;
+    std::vector<double> db(static_cast<std::size_t>(points));
+    for (long k = 0; k < points; ++k)
+        db[std::size_t(k)] = 10 * std::log10(MeanOf(sum, k * hop - shortHalf, k * hop + shortHalf + 1) + tiny);
+    const std::vector<double> dbSum = PrefixSum(db, db.size());
+    std::vector<double> out(db.size());
+    const long half = longHalf / hop;
+    for (long k = 0; k < points; ++k) out[std::size_t(k)] = MeanOf(dbSum, k - half, k + half + 1);
+    return out;
 }
 
 BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double>& noiseEnergy, int fs, double width) {
@@ -483,9 +498,11 @@ BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double
     for (std::size_t i = twinEnergy.size(); i-- > 0;) b.schroeder[i] = acc += twinEnergy[i];
     const int shortHalf = std::max(int(fs / width), fs / 500) / 2;
     const int longHalf = int(std::clamp(16 / width, 0.02, 0.3) * fs) / 2;
+    b.hop = std::max(1, fs / 4000);
     const double tiny = 1e-25 * *std::max_element(twinEnergy.begin(), twinEnergy.end());
-    b.twinDb = SmoothedDb(twinEnergy, shortHalf, longHalf, tiny);
-    b.noiseDb = SmoothedDb(noiseEnergy, shortHalf, longHalf, tiny);
+    // Both are read up to the user's record's end only.
+    b.twinDb = SmoothedDb(twinEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
+    b.noiseDb = SmoothedDb(noiseEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
     b.noise = *std::max_element(noiseEnergy.begin(), noiseEnergy.end()) > 0;
     return b;
 }
@@ -536,18 +553,45 @@ bool Verbose() {
     return v && *v && *v != '0';
 }
 
+// A record's twin and noise part, padded for the band filters.
+struct RecordSpectra {
+    explicit RecordSpectra(const Record& rec) {
+        // Ten swings of the lowest band (the 63 Hz third octave) of padding.
+        const int pad = int(10.0 / NominalWidth(3, 63.0) * rec.fs);
+        twinFft = GoodSize(int(rec.twin.size()) + pad), noiseFft = GoodSize(rec.n + pad);
+        twinX = Spectrum(rec.twin, twinFft), noiseX = Spectrum(rec.noise, noiseFft);
+    }
+    int twinFft, noiseFft;
+    std::vector<cd> twinX, noiseX;
+};
+
+// The band's width in Hz (the nominal one; fs / 2 wideband).
+double WidthOf(int fs, int bandsPerOctave, double centre) {
+    return centre > 0 ? NominalWidth(bandsPerOctave, centre) : fs / 2.0;
+}
+
+BandReading ReadBand(const Record& rec, const RecordSpectra& x, int bandsPerOctave, double centre, bool reversed) {
+    return Read(BandEnergy(x.twinX, x.twinFft, rec.fs, bandsPerOctave, centre, reversed, int(rec.twin.size())),
+                BandEnergy(x.noiseX, x.noiseFft, rec.fs, bandsPerOctave, centre, reversed, rec.n), rec.fs,
+                WidthOf(rec.fs, bandsPerOctave, centre));
+}
+
+// Where a band read from `onset` stops holding its decay (EndOf).
+int BandEnd(const Record& rec, const BandReading& b, int onset, int bandsPerOctave, double centre, bool reversed) {
+    const double width = WidthOf(rec.fs, bandsPerOctave, centre);
+    return EndOf(b, onset, rec.stop, reversed ? int(std::lround(rec.fs / width)) : 0);
+}
+
 void Judge(const Recipe& r, Tally& tally) {
     const Record rec = Make(r);
-    const int fs = r.fs, n = rec.n, twinN = int(rec.twin.size());
+    const int fs = r.fs, n = rec.n;
     const PirParams hd = Header(fs, n);
     std::vector<std::pair<int, double>> bands = {{1, 0.0}};
     for (double f : CRevEstData::kOctaveBandsExtended)
         if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({1, f});
     for (double f : CRevEstData::kThirdOctaveBandsExtended)
         if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({3, f});
-    const int pad = int(10.0 / NominalWidth(3, 63.0) * fs);
-    const int twinFft = GoodSize(twinN + pad), noiseFft = GoodSize(n + pad);
-    const std::vector<cd> twinX = Spectrum(rec.twin, twinFft), noiseX = Spectrum(rec.noise, noiseFft);
+    const RecordSpectra spectra(rec);
     std::vector<float> work(static_cast<std::size_t>(n));
     for (const auto& [bandsPerOctave, centre] : bands) {
         DecayBandRequest rq;
@@ -555,12 +599,11 @@ void Judge(const Recipe& r, Tally& tally) {
         rq.bandType = bandsPerOctave;
         const DecayBandResult res = DecayBandEvaluate(rq, hd, rec.user.data(), work.data());
         if (!res.hasEnergy || res.onset + 2 >= rec.stop) continue;
-        const double width = centre > 0 ? NominalWidth(bandsPerOctave, centre) : fs / 2.0;
+        const double width = WidthOf(fs, bandsPerOctave, centre);
         const bool reversed = res.reversed && centre > 0;
-        const BandReading b = Read(BandEnergy(twinX, twinFft, fs, bandsPerOctave, centre, reversed, twinN),
-                                   BandEnergy(noiseX, noiseFft, fs, bandsPerOctave, centre, reversed, n), fs, width);
+        const BandReading b = ReadBand(rec, spectra, bandsPerOctave, centre, reversed);
         const int onset = res.onset;
-        const int end = EndOf(b, onset, rec.stop, reversed ? int(std::lround(fs / width)) : 0);
+        const int end = BandEnd(rec, b, onset, bandsPerOctave, centre, reversed);
         const double reach = -b.CurveDb(onset, end);
         const double t20 = TwinT20(b, onset, fs);
         const bool measurable = centre == 0 || width * t20 >= (reversed ? 4.0 : 16.0);
@@ -800,9 +843,9 @@ struct Bound {
     int shownShort, withheldHeld, tenOrMore;
 };
 constexpr Bound kBounds[] = {
-    {"simulated room", 4, 507, 482}, {"early reflections", 0, 375, 259}, {"bursts", 0, 430, 346},
+    {"simulated room", 4, 509, 482}, {"early reflections", 1, 361, 253}, {"bursts", 0, 430, 347},
     {"short fades", 227, 12, 46},    {"double slope cut", 26, 0, 0},     {"rising noise", 1, 9, 0},
-    {"rooms cut", 2, 175, 99},       {"per-band", 3, 0, 3},              {"cuts", 6, 40, 4},
+    {"rooms cut", 2, 175, 99},       {"per-band", 2, 0, 2},              {"cuts", 6, 40, 4},
     {"floors", 0, 10, 0},            {"long fades", 1, 2, 0},            {"short records", 8, 44, 31},
     {"controls", 0, 125, 124},
 };
@@ -833,5 +876,60 @@ INSTANTIATE_TEST_SUITE_P(Families, DecayTwinFamily, ::testing::ValuesIn(kBounds)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+// The judge's band filter as designed: its power response integrates to the
+// band's nominal width (the Butterworth noise bandwidth, a closed form), it
+// is causal forwards and anti-causal time-reversed.
+TEST(DecayTwinJudge, BandFilterHasTheNominalWidthAndTheTimeDirectionAsked) {
+    constexpr int fs = 48000, N = 1 << 20;
+    for (const auto& [bandsPerOctave, centre] : {std::pair{1, 63.0}, std::pair{1, 1000.0}, std::pair{3, 63.0},
+                                                 std::pair{3, 1000.0}, std::pair{3, 8000.0}}) {
+        SCOPED_TRACE(testing::Message() << "1/" << bandsPerOctave << " " << centre << " Hz");
+        double power = 0;
+        for (int k = 1; k <= N / 2; ++k) power += std::norm(BandResponse(double(k) * fs / N, centre, bandsPerOctave));
+        EXPECT_NEAR(power * fs / N / NominalWidth(bandsPerOctave, centre), 1.0, 0.01);
+        std::vector<cd> impulse(static_cast<std::size_t>(N / 2 + 1), 1.0);  // a unit impulse at sample 0
+        for (bool reversed : {false, true}) {
+            std::vector<double> e = BandEnergy(impulse, N, fs, bandsPerOctave, centre, reversed, N);
+            double later = 0, earlier = 0;  // after sample 0, and before it (wrapped to the end)
+            for (int i = 1; i < N / 2; ++i) later += e[std::size_t(i)], earlier += e[std::size_t(N - i)];
+            EXPECT_LT((reversed ? later : earlier) / (later + earlier), 1e-6) << (reversed ? "reversed" : "forwards");
+        }
+    }
+}
+
+// The reach of a clean exponential decay (T60 1 s, 48 kHz) read from its
+// start, against its closed form 60 dB · (end − start) / T60, averaged over
+// four realisations: cut 40 dB down with silence after; read time-reversed,
+// one swing (1/B) less; over a white floor 50 dB down, where decay and floor
+// meet in every band at 50 dB. In bands of many swings over the decay (B·T
+// 70 and more): a narrower band's realisation strays further.
+TEST(DecayTwinJudge, ReachOfACleanDecayIsItsNominalDrop) {
+    const auto meanReach = [](Recipe r, int bandsPerOctave, double centre, bool reversed) {
+        double sum = 0;
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            r.seed = seed;
+            const Record rec = Make(r);
+            const RecordSpectra x(rec);
+            const BandReading b = ReadBand(rec, x, bandsPerOctave, centre, reversed);
+            sum -= b.CurveDb(kStart, BandEnd(rec, b, kStart, bandsPerOctave, centre, reversed));
+        }
+        return sum / 4;
+    };
+    Recipe cut = Named("check", "cut 40");
+    cut.t60 = 1.0, cut.cutDb = 40, cut.seconds = 1.2;
+    Recipe floor = Named("check", "floor -50");
+    floor.t60 = 1.0, floor.floorDb = -50, floor.seconds = 1.5;
+    for (const auto& [bandsPerOctave, centre] :
+         {std::pair{1, 0.0}, std::pair{1, 125.0}, std::pair{1, 1000.0}, std::pair{3, 500.0}, std::pair{3, 4000.0}}) {
+        SCOPED_TRACE(testing::Message() << "1/" << bandsPerOctave << " " << centre << " Hz");
+        EXPECT_NEAR(meanReach(cut, bandsPerOctave, centre, false), 40.0, 1.5);
+        if (centre > 0) {
+            const double swingDb = 60.0 / (NominalWidth(bandsPerOctave, centre) * cut.t60);
+            EXPECT_NEAR(meanReach(cut, bandsPerOctave, centre, true), 40.0 - swingDb, 1.5);
+        }
+        EXPECT_NEAR(meanReach(floor, bandsPerOctave, centre, false), 50.0, 2.0);
+    }
+}
 
 }  // namespace

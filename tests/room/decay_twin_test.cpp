@@ -3,8 +3,8 @@
 // Each record is made twice from one seed: as the user gets it (cut, floor or
 // noise, fade, 16-bit quantisation) and as its clean twin, the same decay
 // uncut, without floor or fade, and long enough to decay 60 dB or more past
-// where the user's record stops holding it. The noise part (floor, noise
-// after a cut, quantisation error) is kept on its own too. Twin and noise part
+// where the user's record stops holding it. The noise record (floor, noise
+// after a cut, quantisation error) is kept on its own too. Twin and noise record
 // pass the test's own band filters, not the code's, in the direction the code
 // filtered the band (DecayBandResult::reversed). So the decay a band really
 // holds is read from the twin itself, and a realisation's scatter about the
@@ -14,7 +14,7 @@
 // (DecayBandResult::onset) to where the user's record stops holding the decay:
 // the cut, the fade's start or the record's end (for a band filtered
 // time-reversed one swing, 1/B, before it), or where the twin's smoothed
-// energy sinks below the noise part's for good, whichever comes first. A value
+// energy sinks below the noise record's for good, whichever comes first. A value
 // needs its range's lower end (dB below the onset on the twin's curve) plus
 // 10 dB; margin = reach − needed. Bent decays (double slopes, coupled rooms,
 // per-band decay times, rooms, bursts) take the level margin instead: the
@@ -360,7 +360,7 @@ std::vector<double> FloorOf(Colour c, int n, int fs, std::mt19937& rng) {
 struct Record {
     int fs = 0, n = 0;
     std::vector<double> twin;   // the clean decay, uncut, long
-    std::vector<double> noise;  // the noise part, n samples
+    std::vector<double> noise;  // the noise record, n samples
     std::vector<float> user;    // what the user gets, n samples
     int stop = 0;               // where the user's record stops holding the decay: cut, fade's start, end
 };
@@ -430,7 +430,7 @@ Record Make(const Recipe& r) {
         const double v = r.quantise ? std::round(x[std::size_t(i)] * scale) / scale : x[std::size_t(i)];
         rec.user[std::size_t(i)] = float(v);
         // What the user gets beyond the masked decay (quantisation and float
-        // rounding included) is the noise part.
+        // rounding included) is the noise record.
         rec.noise[std::size_t(i)] = double(rec.user[std::size_t(i)]) - masked[std::size_t(i)];
     }
     return rec;
@@ -439,7 +439,7 @@ Record Make(const Recipe& r) {
 // ---------------------------------------------------------------------------
 // The judge.
 
-// A band's twin and noise part: the twin's Schroeder curve, and the smoothed
+// A band's twin and noise record: the twin's Schroeder curve, and the smoothed
 // level (dB) of either: energy averaged over a short window (a swing, 1/B, or
 // 2 ms), then its dB averaged over 16 swings (20 to 300 ms). Averaged in dB a
 // straight decay keeps its level at the window's middle however steep it is,
@@ -448,7 +448,7 @@ struct BandReading {
     std::vector<double> schroeder;        // backward-integrated twin energy
     std::vector<double> twinDb, noiseDb;  // smoothed levels, every hop samples
     int hop = 1;
-    bool noise = false;                   // the noise part holds energy in the band
+    bool noise = false;                   // the noise record holds energy in the band
 
     // The smoothed levels at sample i (below the user's record's end).
     double TwinAt(int i) const { return twinDb[std::size_t(i / hop)]; }
@@ -509,7 +509,7 @@ BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double
 
 // Where the user's band stops holding its decay: the stop (for a band filtered
 // time-reversed one swing before it), or the last point before it from which
-// the twin's smoothed level stays below the noise part's.
+// the twin's smoothed level stays below the noise record's.
 int EndOf(const BandReading& b, int onset, int stop, int swing) {
     int meet = stop;
     if (b.noise) {
@@ -553,7 +553,7 @@ bool Verbose() {
     return v && *v && *v != '0';
 }
 
-// A record's twin and noise part, padded for the band filters.
+// A record's twin and noise record, padded for the band filters.
 struct RecordSpectra {
     explicit RecordSpectra(const Record& rec) {
         // Ten swings of the lowest band (the 63 Hz third octave) of padding.

@@ -632,10 +632,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // A tail shorter than two intervals measures no noise (the band filter's
     // start at the record's end, run backwards): the signal's end cuts the decay.
     bool noise = tail > 0 && noiseStart < end && end - noiseStart >= 2 * d.width;
+    int signalCount = count;
+    // A tail without a level (the band's decay sinks into digital silence,
+    // kDecaySilenceDb below its loudest) is no noise: the decay ends where
+    // its last level is.
+    if (noise && std::isnan(meanLevel(std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count), count))) {
+        noise = false;
+        while (signalCount > 0 && std::isnan(all[std::size_t(signalCount) - 1])) --signalCount;
+    }
     // Where the wideband decays to the signal's end, a band's short tail
     // there that lies below the decay's line is its filter's start or ring,
     // not noise: its decay ends where that tail begins.
-    int signalCount = count;
     if (noise && wide && wide->evaluable && !wide->cutInTime && !wide->noiseFound &&
         end - noiseStart < kDecayTailLeast * d.width) {
         const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
@@ -967,10 +974,14 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             }
         }
     }
-    // Where the wideband found no cut or fade in time, it decays smoothly
-    // up to its own end: a band's drop before that (two of its intervals
-    // less) is a chance of its swings, as a cut in time drops every band.
-    if (cliff >= 0 && wide && wide->evaluable && !wide->cutInTime &&
+    // The wideband, with its many swings, sees a cut or fade in time up to
+    // its own end: where it found none, it decays smoothly up to there, and
+    // a band's drop before that (two of its intervals less) is a chance of
+    // its swings, as a cut in time drops every band. A band's own fade
+    // before that end is such a chance even where the wideband's decay ends
+    // at a cut (a cut is seen late in a wideband held up by its slower
+    // bands; a fade that sets in late in a band only, never).
+    if (cliff >= 0 && wide && wide->evaluable && (!wide->cutInTime || d.faded) &&
         onset + (cliff + 2) * d.width < wide->endSample)
         cliff = -1, d.faded = false;
     // The record cut or faded in time before the band's own end: the band's

@@ -800,6 +800,17 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             const double error = sxx > 0 ? std::sqrt(spread / (used2 - 2) / sxx) : 0.0;
             stopped = afterSlope + 2.0 * error >= std::min(slope, 0.0) / 2;
         }
+        // Nor does it fall on later by kDecayCliffDb or more below where it
+        // starts: a bend to a slower decay that still falls (the diffuse
+        // decay after early reflections standing apart) is no cut.
+        if (stopped) {
+            const int length = std::min(runLength, count - after);
+            const double first = length > 0 ? runDb(after, after + length) : -HUGE_VAL;
+            for (int k = after + length; stopped && k + length <= count; k += std::max(1, length / 4)) {
+                const double later = runDb(k, k + length);
+                stopped = !(std::isfinite(later) && later <= first - kDecayCliffDb);
+            }
+        }
         if (stopped) cliff = j;
     }
 

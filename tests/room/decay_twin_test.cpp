@@ -18,7 +18,9 @@
 // needs its range's lower end (dB below the onset on the twin's curve) plus
 // 10 dB; margin = reach − needed. Bent decays (double slopes, coupled rooms,
 // per-band decay times, rooms, bursts) take the level margin instead: the
-// twin's smoothed energy where its curve reaches the range's lower end, less
+// twin's smoothed energy (its mean energy over the long window, which the
+// silence between sparse reflections does not pull down) where its curve
+// reaches the range's lower end, less
 // its level at the end, less 10 dB. A value shown with a margin of −3 dB or
 // less is shown short, one not shown with +3 dB or more is withheld though
 // held; values between are not judged.
@@ -447,12 +449,16 @@ Record Make(const Recipe& r) {
 struct BandReading {
     std::vector<double> schroeder;        // backward-integrated twin energy
     std::vector<double> twinDb, noiseDb;  // smoothed levels, every hop samples
+    std::vector<double> twinEnergyDb;     // the twin's mean energy over the same long window, in dB
     int hop = 1;
     bool noise = false;                   // the noise record holds energy in the band
 
     // The smoothed levels at sample i (below the user's record's end).
     double TwinAt(int i) const { return twinDb[std::size_t(i / hop)]; }
     double NoiseAt(int i) const { return noiseDb[std::size_t(i / hop)]; }
+    // The twin's smoothed energy at sample i: averaged as energy, so the
+    // silence between sparse reflections does not pull it down.
+    double TwinEnergyAt(int i) const { return twinEnergyDb[std::size_t(i / hop)]; }
     // First sample at or after `from` where the twin's curve lies db below its level at `from`.
     int Below(int from, double db) const {
         const double level = schroeder[std::size_t(from)] * std::pow(10.0, -db / 10);
@@ -503,6 +509,11 @@ BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double
     // Both are read up to the user's record's end only.
     b.twinDb = SmoothedDb(twinEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
     b.noiseDb = SmoothedDb(noiseEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
+    const std::vector<double> sum = PrefixSum(twinEnergy, twinEnergy.size());
+    for (std::size_t k = 0; k < b.twinDb.size(); ++k) {
+        const long at = long(k) * b.hop;
+        b.twinEnergyDb.push_back(10 * std::log10(MeanOf(sum, at - longHalf, at + longHalf + 1) + tiny));
+    }
     b.noise = *std::max_element(noiseEnergy.begin(), noiseEnergy.end()) > 0;
     return b;
 }
@@ -544,6 +555,7 @@ struct Tally {
     int shownShort[3] = {}, withheldHeld[3] = {};
     int errorsMeasurable = 0, errorsNot = 0;
     int notEvaluated = 0;
+    std::vector<std::string> allLost;  // records holding values by 10 dB or more that show none
     int ShownShort() const { return shownShort[0] + shownShort[1] + shownShort[2]; }
     int WithheldHeld() const { return withheldHeld[0] + withheldHeld[1] + withheldHeld[2]; }
 };
@@ -593,6 +605,7 @@ void Judge(const Recipe& r, Tally& tally) {
         if (f > 0 && DecayBandUsable(f, fs)) bands.push_back({3, f});
     const RecordSpectra spectra(rec);
     std::vector<float> work(static_cast<std::size_t>(n));
+    int held = 0, shown = 0;
     for (const auto& [bandsPerOctave, centre] : bands) {
         DecayBandRequest rq;
         rq.centre = float(centre);
@@ -620,8 +633,10 @@ void Judge(const Recipe& r, Tally& tally) {
             double margin = reach - needed;
             const int lower = b.Below(onset, range.lowerDb);
             if (r.bent && lower < end)
-                margin = b.TwinAt(lower) - b.TwinAt(end) - kDecayFloorMarginDb;
+                margin = b.TwinEnergyAt(lower) - b.TwinEnergyAt(end) - kDecayFloorMarginDb;
+            shown += range.shown;
             if (std::fabs(margin) < 3.0) continue;
+            held += margin >= 10.0;
             // Neither shown nor withheld: not evaluated for another reason
             // (no decay, no fit), which this rule does not judge.
             if (!range.shown && !range.withheld) {
@@ -642,6 +657,7 @@ void Judge(const Recipe& r, Tally& tally) {
                             reversed ? "reversed" : "forwards");
         }
     }
+    if (held > 0 && shown == 0) tally.allLost.push_back(r.name);
 }
 
 // ---------------------------------------------------------------------------
@@ -837,19 +853,19 @@ std::vector<Recipe> Families() {
 // What each family still gets wrong today (the goal is none): values shown
 // 3 dB or more short, values not shown though held by 3 dB or more, and of
 // either those 10 dB or more beyond. A change that adds to any fails here;
-// one that removes some lowers its bound.
+// one that removes some lowers its bound. And no record that holds its decay
+// loses every value.
 struct Bound {
     const char* family;
     int shownShort, withheldHeld, tenOrMore;
 };
 constexpr Bound kBounds[] = {
-    {"simulated room", 4, 279, 238}, {"early reflections", 1, 2, 0}, {"bursts", 3, 12, 6},
-    {"short fades", 18, 21, 1},      {"double slope cut", 26, 0, 0}, {"rising noise", 1, 9, 0},
-    {"rooms cut", 4, 175, 99},       {"per-band", 2, 0, 2},          {"cuts", 4, 41, 3},
-    {"floors", 0, 10, 0},            {"long fades", 1, 2, 0},        {"short records", 8, 44, 31},
+    {"simulated room", 0, 42, 5}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
+    {"short fades", 18, 21, 1},   {"double slope cut", 22, 0, 0}, {"rising noise", 1, 9, 0},
+    {"rooms cut", 4, 34, 10},     {"per-band", 2, 0, 2},          {"cuts", 4, 41, 3},
+    {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 8, 44, 31},
     {"controls", 0, 1, 0},
-};
-class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
+};class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     const Bound& bound = GetParam();
@@ -866,6 +882,7 @@ TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     EXPECT_LE(t.ShownShort(), bound.shownShort);
     EXPECT_LE(t.WithheldHeld(), bound.withheldHeld);
     EXPECT_LE(t.shownShort[2] + t.withheldHeld[2], bound.tenOrMore);
+    for (const std::string& name : t.allLost) ADD_FAILURE() << name << " holds its decay and shows no value";
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DecayTwinFamily, ::testing::ValuesIn(kBounds),

@@ -1,6 +1,7 @@
 # make run [APP=sorv|korvo|tumo]  installs what is missing, builds and starts a program
 # make test [TEST_TYPE=Release]    installs what is missing, builds with sanitizers and runs every test
-#                                  (Release: optimised, no sanitizers, in build-rel)
+#                                  (the decay-range families in an optimised build of their own,
+#                                  build-families; Release: everything optimised, no sanitizers, in build-rel)
 # make bench                       builds and runs the benchmarks
 # make fuzz [FUZZ_SECONDS=600]     builds the file readers' fuzz targets (clang) and runs each for that long
 # make fuzz-ci [FUZZ_RUNS=2000]    the same, a fixed number of runs each over the seed corpora (CI)
@@ -11,6 +12,12 @@ BUILD ?= build
 # folder of its own (a folder keeps the type it was configured with).
 TEST_TYPE ?= Debug
 TEST_BUILD ?= $(if $(filter Debug,$(TEST_TYPE)),build-test,build-rel)
+# The decay-range families evaluate every band of some 280 records: with the
+# sanitizers they take about eight times as long, so the sanitizer run leaves
+# them to an optimised build of their one program (room_tests) of their own.
+FAMILY_BUILD ?= build-families
+FAMILY_TESTS = ^Families/Decay|^DecayRuleRealisations[.]
+SANITIZED = $(filter Debug,$(TEST_TYPE))
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
@@ -18,7 +25,7 @@ FUZZ_RUNS ?= 2000
 JOBS ?= $(shell nproc)
 
 .PHONY: run test bench deps build fuzz fuzz-ci fuzz-build ci-time \
-        test-configure test-build test-run fuzz-configure fuzz-compile fuzz-replay
+        test-configure test-build test-run test-families fuzz-configure fuzz-compile fuzz-replay
 # The steps of a target run in the order written, also under make -j (the
 # builds take JOBS themselves).
 .NOTPARALLEL:
@@ -41,7 +48,7 @@ build: deps
 run: build
 	./$(BUILD)/bin/$(APP)
 
-test: deps test-configure test-build test-run
+test: deps test-configure test-build test-run $(if $(SANITIZED),test-families)
 
 test-configure:
 	$(CONFIGURE) -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=$(TEST_TYPE) \
@@ -51,7 +58,12 @@ test-build:
 	cmake --build $(TEST_BUILD) -j$(JOBS)
 
 test-run:
-	JOBS=$(JOBS) scripts/run-tests $(TEST_BUILD)
+	JOBS=$(JOBS) SORV_CTEST_EXCLUDE='$(if $(SANITIZED),$(FAMILY_TESTS))' scripts/run-tests $(TEST_BUILD)
+
+test-families:
+	$(CONFIGURE) -S . -B $(FAMILY_BUILD) -DCMAKE_BUILD_TYPE=Release -DSORV_SANITIZE=OFF $(SORV_CMAKE_ARGS)
+	cmake --build $(FAMILY_BUILD) -j$(JOBS) --target room_tests
+	cd $(FAMILY_BUILD) && ctest --output-on-failure -j$(JOBS) -R '$(FAMILY_TESTS)'
 
 bench: deps
 	$(CONFIGURE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSORV_TESTS=OFF -DSORV_BENCH=ON

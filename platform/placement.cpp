@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 
 namespace plat {
 
@@ -56,10 +57,25 @@ long long SharedArea(const ScreenRect& a, const ScreenRect& b) {
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+// `r` grown to `least` from its top-left corner, its far edges kept within
+// the coordinates' range.
+ScreenRect GrownTo(const ScreenRect& r, MinimumSize least) {
+    constexpr long long kMax = std::numeric_limits<std::int32_t>::max();
+    ScreenRect out = r;
+    out.right = static_cast<std::int32_t>(
+        std::min(kMax, std::max<long long>(r.right, static_cast<long long>(r.left) + least.width)));
+    out.bottom = static_cast<std::int32_t>(
+        std::min(kMax, std::max<long long>(r.bottom, static_cast<long long>(r.top) + least.height)));
+    return out;
+}
+
 }  // namespace
 
-ScreenRect PlaceOnDisplays(const ScreenRect& saved, const std::vector<ScreenRect>& displays) {
-    if (displays.empty() || saved.right <= saved.left || saved.bottom <= saved.top) return saved;
+ScreenRect PlaceOnDisplays(const ScreenRect& savedRect, const std::vector<ScreenRect>& displays,
+                           MinimumSize least) {
+    if (displays.empty() || savedRect.right <= savedRect.left || savedRect.bottom <= savedRect.top)
+        return savedRect;
+    const ScreenRect saved = GrownTo(savedRect, least);
     if (WhollyOnDisplays(saved, displays)) return saved;
     const ScreenRect* on = &displays.front();
     long long most = 0;
@@ -80,9 +96,10 @@ ScreenRect PlaceOnDisplays(const ScreenRect& saved, const std::vector<ScreenRect
             static_cast<std::int32_t>(top + height)};
 }
 
-std::optional<ScreenRect> RestoredFrameRect(const ScreenRect& saved, const std::vector<ScreenRect>& displays) {
+std::optional<ScreenRect> RestoredFrameRect(const ScreenRect& saved, const std::vector<ScreenRect>& displays,
+                                            MinimumSize least) {
     if (!FramePlacementUsable(saved, displays)) return std::nullopt;
-    return PlaceOnDisplays(saved, displays);
+    return PlaceOnDisplays(saved, displays, least);
 }
 
 }  // namespace plat

@@ -34,18 +34,27 @@ inline constexpr int kMaxSavedFrameSize = 32767;
 // overflow); no display: false.
 bool FramePlacementUsable(const ScreenRect& frame, const std::vector<ScreenRect>& displays);
 
+// The smallest size the toolkit lets a window take (0: no bound that way).
+struct MinimumSize {
+    std::int32_t width = 0, height = 0;
+};
+
 // Where a window saved at `saved` opens among `displays` (their work areas),
-// main windows and dialogs alike: as saved when every pixel of it lies on the
-// displays, across several too; otherwise on the display holding the most
-// of it (the first display when none holds any), no wider and no higher
-// than that display's work area and moved the least that brings it wholly
-// inside. A rectangle of no size, or no display: as saved. Corners of any
-// value are taken.
-ScreenRect PlaceOnDisplays(const ScreenRect& saved, const std::vector<ScreenRect>& displays);
+// main windows and dialogs alike. A rectangle narrower or lower than the
+// window's `least` size first grows to it from its top-left corner, as the
+// toolkit would make it wherever it stands. Then: as saved when every pixel
+// of it lies on the displays, across several too; otherwise on the display
+// holding the most of it (the first display when none holds any), no wider
+// and no higher than that display's work area and moved the least that
+// brings it wholly inside. A rectangle of no size, or no display: as saved.
+// Corners of any value are taken.
+ScreenRect PlaceOnDisplays(const ScreenRect& saved, const std::vector<ScreenRect>& displays,
+                           MinimumSize least = {});
 
 // The rectangle a main window saved at `saved` opens at: nothing when
 // FramePlacementUsable says no (the window keeps the place and size it was
 // made with), else PlaceOnDisplays.
-std::optional<ScreenRect> RestoredFrameRect(const ScreenRect& saved, const std::vector<ScreenRect>& displays);
+std::optional<ScreenRect> RestoredFrameRect(const ScreenRect& saved, const std::vector<ScreenRect>& displays,
+                                            MinimumSize least = {});
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,10 @@ void LoadFramePlacement(wxFrame& frame, const Profile& profile, const std::strin
         // no larger than that display unless it lay wholly on the displays;
         // else the frame stays where and as large as it was made (the first
         // start's). Sized here, before it is shown: no larger window is ever made.
-        if (const auto r2 = RestoredFrameRect({r[0], r[1], r[2], r[3]}, DisplayAreas()))
-            frame.SetSize(wxRect(r2->left, r2->top, r2->right - r2->left, r2->bottom - r2->top));
+        // A rectangle below the frame's minimum size grows to it first, so
+        // the frame the toolkit makes is the one put on the displays.
+        if (const auto r2 = RestoredFrameRect({r[0], r[1], r[2], r[3]}, DisplayAreas(), LeastSize(frame)))
+            SetWindowRect(frame, *r2);
     }
     if (profile.GetInt(section, "MainFrmMax", 0) != 0) frame.Maximize(true);
 }
@@ -45,6 +48,22 @@ std::vector<ScreenRect> DisplayAreas() {
         out.push_back({d.x, d.y, d.x + d.width, d.y + d.height});
     }
     return out;
+}
+
+MinimumSize LeastSize(const wxWindow& window) {
+    const wxSize least = window.GetMinSize();
+    return {std::max(least.x, 0), std::max(least.y, 0)};
+}
+
+void SetWindowRect(wxTopLevelWindow& window, const ScreenRect& r) {
+    const wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // The toolkit sends a move only to a place other than the one it
+    // believes the window holds: a pixel aside first, so the move to the
+    // place asked for is sent. Coordinates of -1 are places, not "as is".
+    if (window.GetPosition() == rect.GetPosition())
+        window.SetSize(rect.x == std::numeric_limits<int>::max() ? rect.x - 1 : rect.x + 1, rect.y, rect.width,
+                       rect.height, wxSIZE_ALLOW_MINUS_ONE);
+    window.SetSize(rect.x, rect.y, rect.width, rect.height, wxSIZE_ALLOW_MINUS_ONE);
 }
 
 void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::string& section) {

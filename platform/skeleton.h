@@ -10,6 +10,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include "platform/placement.h"
 
@@ -31,6 +32,15 @@ void SaveFramePlacement(const wxFrame& frame, Profile& profile, const std::strin
 // The work areas of the connected displays (each display less the desktop's
 // panels), one for each, the first display first.
 std::vector<ScreenRect> DisplayAreas();
+// The window's minimum size as the toolkit holds it to (0 where it has none).
+MinimumSize LeastSize(const wxWindow& window);
+// Gives a top-level window the rectangle `r`, its place sent to the display
+// server also where the toolkit believes the window stands already: a window
+// made at the default place, or one just shown that has not yet heard where
+// the display server put it, is at 0,0 in the toolkit's eyes, and a move
+// there would otherwise leave it where the display server (or the window
+// manager) puts it.
+void SetWindowRect(wxTopLevelWindow& window, const ScreenRect& r);
 
 // Catches SIGTERM, SIGINT and SIGHUP (the end of a desktop session, Ctrl+C in
 // the terminal, a closed terminal) for the rest of the process: a request

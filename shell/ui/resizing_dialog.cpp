@@ -198,19 +198,24 @@ void CResizingDialog::LoadWindowPlacement(const std::string& section) {
     if (!p && !sized) return;
     const wxRect saved(p ? p->Normal().GetPosition() : GetPosition(), sized ? wxSize(cx, cy) : p->Normal().GetSize());
     // Position and size together go through the rule every window opens by,
-    // before the window is shown.
+    // the dialog's minimum size applied first (the toolkit would make a
+    // smaller one that large wherever it stands).
     const long long right = std::min<long long>(static_cast<long long>(saved.x) + saved.width, INT32_MAX);
     const long long bottom = std::min<long long>(static_cast<long long>(saved.y) + saved.height, INT32_MAX);
-    const plat::ScreenRect placed = plat::PlaceOnDisplays(
-        {saved.x, saved.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)}, plat::DisplayAreas());
+    const plat::ScreenRect placed =
+        plat::PlaceOnDisplays({saved.x, saved.y, static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)},
+                              plat::DisplayAreas(), plat::LeastSize(*this));
     const wxRect r(placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top);
     if (!p) {
         // A size alone: the window opens where the toolkit puts a dialog.
         SetSize(r.GetSize());
         return;
     }
-    SetSize(r);
+    // The dialog is shown already, at 0,0 in the toolkit's eyes until the
+    // display server says where it stands: a place of 0,0 is sent all the same.
+    plat::SetWindowRect(*this, placed);
     normalRect_ = r;
+    rewrite_ = r != saved;
     if (maximized) Maximize(true);
 }
 
@@ -229,7 +234,7 @@ void CResizingDialog::SaveWindowPlacement(const std::string& section) {
 }
 
 void CResizingDialog::SaveOnClose() {
-    if (remember_ && resized_ && lastSize_.x > 0) {
+    if (remember_ && (resized_ || rewrite_) && lastSize_.x > 0) {
         const std::string section = GetProfileSection();
         const wxSize outer = GetSize();
         SaveWindowPlacement(section);
@@ -237,8 +242,9 @@ void CResizingDialog::SaveOnClose() {
         plat::AppProfile().SetInt(section, "CY", outer.y);
     }
     // The controls of a closed dialog stay where they are, so the recorded
-    // client size stays too; only the resized flag starts afresh.
+    // client size stays too; only the flags start afresh.
     resized_ = false;
+    rewrite_ = false;
 }
 
 void CResizingDialog::EndModal(int retCode) {

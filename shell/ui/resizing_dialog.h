@@ -79,9 +79,10 @@ public:
     void SaveWindowPlacement(const std::string& section);
     // Restores the section's "WindowPlacement" with its size taken from "CX"
     // and "CY" where they are kept, as plat::PlaceOnDisplays puts the
-    // rectangle on the displays there now: as saved when it lies wholly on
-    // them, else no larger than the display it opens on and inside it. Sizes
-    // alone keep the place the toolkit gives the dialog.
+    // rectangle, grown to the dialog's minimum size, on the displays there
+    // now: as saved when it lies wholly on them (at 0,0 too), else no larger
+    // than the display it opens on and inside it, and then written anew when
+    // the dialog ends. Sizes alone keep the place the toolkit gives the dialog.
     void LoadWindowPlacement(const std::string& section);
 
     // The minimum tracking size: the creation size unless a dialog fixes its own.
@@ -101,7 +102,8 @@ public:
     void EndModal(int retCode) override;
 
 protected:
-    // Saves placement and size when the window was resized (the closing step).
+    // Saves placement and size when the window was resized, or opened
+    // elsewhere than its record says (the closing step).
     void SaveOnClose();
     virtual void OnSizeEvent(wxSizeEvent& event);
 
@@ -115,6 +117,8 @@ private:
     wxSize minTrack_{0, 0};
     wxSize lastSize_{0, 0};
     bool resized_ = false;
+    // The saved record put the dialog elsewhere than it says: written anew at close.
+    bool rewrite_ = false;
     struct AnchoredControl {
         int id;
         unsigned flags;

@@ -1,6 +1,7 @@
 // The wave device layer on a JACK server of the test's own, the server
-// killed while the output is being opened and closed over and over (as a
-// stepped measurement does at every step) and the input still runs: no open
+// killed once the output has opened twice, while it is being opened and
+// closed over and over (as a stepped measurement does at every step) and the
+// input still runs: no open
 // or close takes more than 2 s, the process goes on (the sound library's
 // JACK host aborts when a stream's open meets its server's death, and when a
 // dead server's stream is closed through it), the first open that fails
@@ -26,20 +27,24 @@ TEST(WaveJackQuickStop, OpeningAndClosingWhileTheServerDiesNeverBlocksOrAborts) 
     if (HasFatalFailure() || IsSkipped()) return;
     WaveOutClose();
 
-    std::atomic<bool> killed{false};
+    // The server dies from another thread once the second open succeeded,
+    // whatever the machine's speed, while the loop goes on opening and
+    // closing (or when the loop gave up without two opens).
+    std::atomic<bool> killed{false}, looping{true};
+    std::atomic<int> opens{0};
     std::thread killer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (opens.load() < 2 && looping.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         run.jack->Kill();
         killed.store(true);
     });
-    int opens = 0, rc = 0;
+    int rc = 0;
     std::string refusal;
     const auto end = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < end) {
         const bool after = killed.load();
         auto step = Clock::now();
         rc = WaveOutOpen(2, 2, 48000, &counting::Fill, 0);
-        EXPECT_LT(Clock::now() - step, std::chrono::seconds(2)) << "open " << opens;
+        EXPECT_LT(Clock::now() - step, std::chrono::seconds(2)) << "open " << opens.load();
         if (rc != 0) {
             refusal = WaveErrorText();
             if (after) break;
@@ -48,10 +53,11 @@ TEST(WaveJackQuickStop, OpeningAndClosingWhileTheServerDiesNeverBlocksOrAborts) 
         ++opens;
         step = Clock::now();
         WaveOutClose();
-        EXPECT_LT(Clock::now() - step, std::chrono::seconds(2)) << "close " << opens;
+        EXPECT_LT(Clock::now() - step, std::chrono::seconds(2)) << "close " << opens.load();
     }
+    looping.store(false);
     killer.join();
-    EXPECT_GT(opens, 1) << "the output never opened before the server died";
+    EXPECT_GT(opens.load(), 1) << "the output never opened before the server died";
     ASSERT_NE(rc, 0) << "opens still succeeded after the server died";
     EXPECT_EQ(refusal.find("memory"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("The sound device stopped: " + run.outName), std::string::npos) << refusal;

@@ -147,6 +147,37 @@ TEST(WindowPlacement, WhollyOnTheDisplaysAsSavedElseNoLargerThanTheDisplayAndOnI
     }
 }
 
+// A window the toolkit keeps at a minimum size and saved narrower or lower
+// than it: placed as the window the toolkit makes, grown from its top-left
+// corner, so that it is that window that lies wholly on the display.
+TEST(WindowPlacement, SavedBelowItsMinimumSizeGrowsToItBeforeItIsPlaced) {
+    const std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const plat::MinimumSize kDialog{760, 520};
+    struct Case {
+        std::string what;
+        ScreenRect saved;
+        plat::MinimumSize least;
+        ScreenRect opens;
+    };
+    const Case cases[] = {
+        {"narrower and lower, near the right edge", Window(1450, 100, 150, 400), kDialog, Window(840, 100, 760, 520)},
+        {"lower, near the bottom", Window(100, 900, 800, 50), kDialog, Window(100, 480, 800, 520)},
+        {"narrower, well inside", Window(100, 100, 150, 600), kDialog, Window(100, 100, 760, 600)},
+        {"at its minimum size", Window(0, 0, 760, 520), kDialog, Window(0, 0, 760, 520)},
+        {"larger than its minimum size", Window(100, 50, 900, 700), kDialog, Window(100, 50, 900, 700)},
+        {"no minimum size", Window(1450, 100, 150, 400), {}, Window(1450, 100, 150, 400)},
+        {"a minimum size larger than the display", Window(300, 200, 100, 100), {2000, 1200}, {0, 0, 1600, 1000}},
+        {"its right edge at the end of the range", {kMax - 100, 0, kMax, 100}, kDialog, Window(1500, 0, 100, 520)},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect opens = plat::PlaceOnDisplays(c.saved, {kMain}, c.least);
+        EXPECT_EQ(opens, c.opens) << c.what;
+        EXPECT_TRUE(OnOneDisplay(opens, {kMain})) << c.what << ": " << opens;
+    }
+    // A main window judged usable as saved opens grown and moved onto the display.
+    EXPECT_EQ(plat::RestoredFrameRect(Window(1450, 100, 150, 400), {kMain}, {450, 350}), Window(1150, 100, 450, 400));
+}
+
 // A main window: restored as the rule above puts it only where its top strip
 // can be grabbed; otherwise it keeps the place it was made with (nothing).
 TEST(FramePlacement, RestoredWhereUsableAndNoLargerThanItsDisplay) {

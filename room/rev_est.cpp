@@ -63,16 +63,19 @@ void SetDecayValue(const std::optional<double>& v, double& value, bool& valid, d
     if (r && !valid) *r = 0.0;
 }
 
-// Whether an energy record decays (DecayBandResult::decays): of its energy
-// from the onset to the signal end, the first half of that span holds more
-// than twice the second's.
-bool EnergyDecays(const float* energy, int onset, int signalEnd) {
+// Whether an energy record decays (DecayBandResult::decays): the mean energy
+// over its first stretch from the onset lies more than twice (3 dB) above the
+// mean over all that follows it up to the signal end. The stretch: 5 ms, at
+// least 256 samples (white noise's mean energy over that many swings by well
+// under a dB), at most a quarter of the span, at least one sample.
+bool EnergyDecays(const float* energy, int onset, int signalEnd, double fs) {
     if (onset < 0 || signalEnd - onset < 2) return false;
-    const int half = onset + (signalEnd - onset) / 2;
-    double first = 0.0, second = 0.0;
-    for (int k = onset; k < half; ++k) first += energy[k];
-    for (int k = half; k < signalEnd; ++k) second += energy[k];
-    return first > 2.0 * second;  // false for a sum that is no number
+    const int span = signalEnd - onset;
+    const int stretch = std::clamp(std::max(int(0.005 * fs), 256), 1, std::max(span / 4, 1));
+    double first = 0.0, rest = 0.0;
+    for (int k = onset; k < onset + stretch; ++k) first += energy[k];
+    for (int k = onset + stretch; k < signalEnd; ++k) rest += energy[k];
+    return first / stretch > 2.0 * rest / (span - stretch);  // false for a sum that is no number
 }
 
 // EDT, T user, T20 and T30 on the decay curve from the onset L, the level
@@ -151,7 +154,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     std::copy(samples, samples + n, work);
     EnergySquare(work, n);
     res.wideOnset = EnergyOnset(n, work);
-    res.decays = EnergyDecays(work, res.wideOnset, signalEnd);
+    res.decays = EnergyDecays(work, res.wideOnset, signalEnd, fs);
     // How the record's wideband decay ends (its many swings show a cut or a
     // fade in time best): a band's decay ends with it (DecayEndFind).
     std::optional<DecayEnd> wide;

@@ -44,15 +44,18 @@ struct DecayBandResult {
     // r are 0 and mean nothing.
     bool tUserValid = false, t30Valid = false, t20Valid = false, edtValid = false, tsValid = false;
     // Whether the record decays: of its wideband energy from the onset G to
-    // its signal end (SignalEnd), the first half of that span holds more than
-    // twice (3 dB above) the second's. A steady record (DC, noise only, a
-    // flat run) holds as much in either half; a decay of D dB over the span
-    // D/2 dB more in the first, so one of 6 dB or more counts, and every
-    // range a decay time needs (EDT 20 dB with its margin) lies far beyond.
-    // A span of one sample (an impulse at the record's very end, or one with
-    // nothing after it) does not decay. Judged on the wideband energy, which
-    // every band shares: a narrow band's energy over a short decay swings by
-    // several dB.
+    // its signal end (SignalEnd), the mean over the first stretch (5 ms, at
+    // least 256 samples, at most a quarter of that span) lies more than
+    // twice (3 dB) above the mean over all that follows. A steady record
+    // (DC, noise only, a flat run) holds as much in either: white noise's
+    // mean over 256 samples swings by well under a dB. A decay holds its
+    // start above what follows it, also where noise as loud as its end or
+    // louder fills the rest of the record (a decay of 4 dB over 20 ms before
+    // a second of such noise does), so one too short for any decay range
+    // still decays. A span of one sample (an impulse at the record's
+    // very end, or one with nothing after it) does not decay. Judged on the
+    // wideband energy, which every band shares: a narrow band's energy over
+    // a short decay swings by several dB.
     bool decays = false;
     // Which decay values of a record that decays were withheld because its
     // range, above its noise or before its end, is too short for them: their

@@ -269,7 +269,10 @@ const char* RevLogProblem(const CRevEstData& log) {
     for (int b = 0; b < std::min(log.bandCount, CRevEstData::kMaxBands); ++b) {
         if (log.computed[b] && log.noSignal[b]) return problem;
         if (!log.MissesDecayValues(b)) continue;
-        if (log.noT30[b] || log.noT20[b] || log.noEdt[b] || log.noTs[b]) return problem;
+        // A band whose T user alone is missing and withheld had its range
+        // between marker and cursor reach too close to the decay's end:
+        // RevEstSignalProblem says that its decay is too short.
+        if (log.noT30[b] || log.noT20[b] || log.noEdt[b] || log.noTs[b] || log.withheld[b]) return problem;
         userOnly = true;
     }
     return userOnly ? kRevNoDecayBetweenMarkerAndCursorText : problem;

@@ -120,12 +120,14 @@ void RevLogStore(CRevEstData& log, int band, const DecayBandResult& r);
 // wideband column, T user between cursor and marker, nothing computed.
 void RevLogInit(CRevEstData& log);
 // What the log says before it opens when a band's T60 between marker and
-// cursor is its only decay value not evaluated: the response holds a decay,
-// the range between the two does not (it lies before the response's onset,
-// say, where the curve is flat).
+// cursor is its only decay value not evaluated, and was not withheld: the
+// response holds a decay, the range between the two does not (it lies before
+// the response's onset, say, where the curve is flat).
 inline constexpr const char* kRevNoDecayBetweenMarkerAndCursorText =
     "Error: The range between marker and cursor holds no decay!\nIts T60 could not be evaluated and reads \" - \".";
 // What the log says before it opens: RevEstSignalProblem's text, but
 // kRevNoDecayBetweenMarkerAndCursorText when no band of the log misses a
-// decay value other than its T60 between marker and cursor; nullptr for none.
+// decay value other than its T60 between marker and cursor and none of those
+// T60 was withheld (a range reaching too close to the decay's end, which
+// RevEstSignalProblem says as kRoomShortDecayText); nullptr for none.
 const char* RevLogProblem(const CRevEstData& log);

@@ -1,7 +1,7 @@
 // Synthetic records of decays at 48 kHz and which decay ranges each holds
 // above its noise floor (10 dB margin): records cut while they decay,
 // also padded with silence, decays over steady floors, a short record
-// holding 2 dB.
+// holding 2 dB; records decaying too little for any range; a 16-bit decay.
 #pragma once
 
 #include <cmath>
@@ -79,6 +79,45 @@ inline std::vector<float> CutDecayingNoise(const CutDecay& c) {
         const double f = floor.Next();
         x[std::size_t(i)] = float(decay + (c.floorThroughout || i >= cut ? floorRms * f : 0.0));
     }
+    return x;
+}
+
+// Records that decay, though too little, above the noise that follows or
+// before their end, for any decay range (the windows say their decay is too
+// short): at 48 kHz, a decay falling 20 dB in 17 ms (T60 0.05 s) or 4 dB in
+// 20 ms (T60 0.3 s), then white noise as loud as the decay's end filling the
+// rest of a second; 30 ms falling 25 dB; an impulse over white noise 30 dB
+// below it throughout, as a measurement through the loopback gives.
+struct NamedRecord {
+    std::string name;
+    std::vector<float> samples;
+};
+inline std::vector<NamedRecord> BarelyDecayingRecords() {
+    std::vector<float> loopback(32768);
+    std::mt19937 rng(9);
+    std::normal_distribution<double> g(0.0, std::pow(10.0, -30.0 / 20));
+    for (float& v : loopback) v = float(g(rng));
+    loopback[100] = 1.0f;
+    return {{"a decay of 20 dB, then noise as loud as its end",
+             CutDecayingNoise({kDecayRate, 0.05, 20, -20, false, false, kDecayRate, 41})},
+            {"a decay of 4 dB, then noise as loud as its end",
+             CutDecayingNoise({kDecayRate, 0.3, 4, -4, false, false, kDecayRate, 42})},
+            // 1240 samples of decay after the 200 of silence: 25 dB.
+            {"30 ms decaying 25 dB", DecayingNoise(1240.0 / kDecayRate * 60 / 25, 1440, 0, 43)},
+            {"an impulse over noise 30 dB down", loopback}};
+}
+
+// Gaussian noise of rms 0.002 decaying 60 dB in 0.4 s after 200 samples of
+// silence, 65,536 samples rounded to 16 bits: the rounding ends its decay
+// some 50 dB down (samples below half a step read 0), so a range from 5 to
+// 49 dB down comes within 10 dB of that end, while T30's, down to 40 dB, is
+// held.
+inline std::vector<float> SixteenBitDecay() {
+    std::vector<float> x(65536, 0.0f);
+    std::mt19937 rng(3);
+    std::normal_distribution<double> g(0.0, 0.002);
+    for (std::size_t i = 200; i < x.size(); ++i)
+        x[i] = float(std::round(g(rng) * std::pow(10.0, -3.0 * double(i - 200) / kDecayRate / 0.4) * 32768) / 32768);
     return x;
 }
 

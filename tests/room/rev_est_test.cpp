@@ -315,6 +315,48 @@ TEST(RevEst, SilentRecordsAndUnusableHeaders) {
     for (int b = 0; b < 23; ++b) EXPECT_EQ(e.computed[b], 0);
 }
 
+// Whether a record decays, against how it was made: one whose start lies
+// above all that follows decays, however little for any decay range (a
+// decay of 20 or 4 dB followed by noise as loud as its end, 30 ms falling
+// 25 dB, an impulse over noise 30 dB down), and the energy decay command and
+// the ISO 3382 octave table say its decay is too short; steady records (DC,
+// a flat run, white noise of twenty seeds) and those whose signal spans one
+// sample do not decay, and the command says so.
+TEST(RevEst, ARecordDecaysWhenItsStartLiesAboveAllThatFollows) {
+    struct Row {
+        std::string name;
+        std::vector<float> samples;
+        bool decays;
+    };
+    std::vector<Row> rows;
+    for (const roomtest::NamedRecord& r : roomtest::BarelyDecayingRecords()) rows.push_back({r.name, r.samples, true});
+    for (const roomtest::ShortRecord& r : roomtest::ShortRecords())
+        if (r.kind == roomtest::RecordKind::kNoDecay || r.kind == roomtest::RecordKind::kFloorOnly)
+            rows.push_back({r.name, r.samples, false});
+    std::vector<float> flat(4000, 0.0f);
+    for (int i = 100; i < 3000; ++i) flat[std::size_t(i)] = i % 2 ? 0.5f : -0.5f;
+    rows.push_back({"a flat run, then silence", flat, false});
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::vector<float> noise(48000);
+        std::mt19937 rng(seed);
+        std::normal_distribution<float> g(0.0f, 0.3f);
+        for (float& v : noise) v = g(rng);
+        rows.push_back({"white noise, seed " + std::to_string(seed), noise, false});
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const PirParams hd = Header(48000, int(r.samples.size()));
+        std::vector<float> work(r.samples.size());
+        EXPECT_EQ(DecayBandEvaluate(DecayBandRequest{}, hd, r.samples.data(), work.data()).decays, r.decays);
+        EXPECT_STREQ(RoomDecayProblem(hd, r.samples.data()), r.decays ? kRoomShortDecayText : kRoomNoDecayText);
+        if (!r.decays) continue;
+        CRevEstData octaves;
+        octaves.SetBands(1, 1);
+        ASSERT_TRUE(octaves.Estimate(r.samples.data(), hd));
+        EXPECT_STREQ(RevEstSignalProblem(octaves), kRoomShortDecayText);
+    }
+}
+
 // The energy decay graph's choices: a fixed tail, T user between marker and
 // cursor, the envelope, and no decay times without a marker.
 TEST(RevEst, PipelineOptionsOfTheDecayGraph) {

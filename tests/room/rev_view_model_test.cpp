@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "room/room_param_table.h"
+#include "tests/room/decay_records.h"
 #include "tests/room/room_test_support.h"
 
 namespace {
@@ -395,9 +396,10 @@ namespace {
 
 // What Log says before it opens, over logs of one record: a T60 between
 // marker and cursor that is the only value missing says that range holds no
-// decay, whether or not the record decays; beside a value withheld in
-// another band the record's decay is too short; a value missing in a record
-// that does not decay, that there is no decay.
+// decay, whether or not the record decays, but that the decay is too short
+// where that T60 was withheld; beside a value withheld in another band the
+// record's decay is too short; a value missing in a record that does not
+// decay, that there is no decay.
 TEST(RevViewModel, TheLogSaysWhatItsRecordLacks) {
     struct Band {
         int band;
@@ -410,7 +412,8 @@ TEST(RevViewModel, TheLogSaysWhatItsRecordLacks) {
         std::string said;
     } cases[] = {
         {"T60 alone, the record without a decay", {{0, true, false}}, markerText},
-        {"T60 alone, in the noise of a decay", {{0, true, true}}, markerText},
+        {"T60 alone, withheld in the noise of a decay", {{0, true, true}}, kRoomShortDecayText},
+        {"T60 alone in two bands, one withheld", {{0, true, false}, {3, true, true}}, kRoomShortDecayText},
         {"T60 alone beside T30 withheld", {{0, true, false}, {3, false, true}}, kRoomShortDecayText},
         {"T30 withheld", {{3, false, true}}, kRoomShortDecayText},
         {"T30 missing without a decay", {{3, false, false}}, kRoomNoDecayText},
@@ -434,6 +437,31 @@ TEST(RevViewModel, TheLogSaysWhatItsRecordLacks) {
         const char* said = RevLogProblem(log);
         EXPECT_EQ(said ? said : "(nothing)", c.said);
     }
+}
+
+// A 16-bit record with the marker 5 dB and the cursor 49 dB down its
+// wideband curve: the range comes within 10 dB of where the rounding ends the
+// decay, so its T60 is withheld while EDT, T20 and T30 are held, and Log says
+// that the decay is too short, not that the range holds no decay.
+TEST(RevViewModel, AT60WithheldBetweenMarkerAndCursorIsADecayTooShort) {
+    const std::vector<float> x = roomtest::SixteenBitDecay();
+    RevViewModel m;
+    m.SetData(Header(roomtest::kDecayRate, int(x.size())), x.data());
+    const auto firstBelow = [&](float db) {
+        return int(std::find_if(m.curve.begin(), m.curve.end(), [db](float v) { return v < db; }) - m.curve.begin());
+    };
+    m.marker = firstBelow(-5.0f);
+    m.cursor = firstBelow(-49.0f);
+    ASSERT_LT(m.cursor, m.Count());
+    m.Compute(x.data());
+    EXPECT_TRUE(m.result.decays);
+    EXPECT_FALSE(m.result.tUserValid);
+    EXPECT_TRUE(m.result.tUserWithheld);
+    EXPECT_TRUE(m.result.edtValid && m.result.t20Valid && m.result.t30Valid);
+    CRevEstData log;
+    RevLogInit(log);
+    RevLogStore(log, 0, m.result);
+    EXPECT_STREQ(RevLogProblem(log), kRoomShortDecayText);
 }
 
 }  // namespace

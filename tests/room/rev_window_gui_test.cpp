@@ -652,4 +652,68 @@ TEST_F(RevWindow, BandAboveTheFilterLimitIsRefused) {
     });
 }
 
+// A 16-bit record (the rounding ends its decay some 50 dB down) with the
+// cursor set by a left click where the curve lies 49 dB down and the marker by
+// a right click where it lies 5 dB down: T60 reads "-" beside EDT's value, and
+// Log says once, before it opens, that the decay is too short, not that the
+// range between marker and cursor holds no decay. Opening said nothing: the
+// wideband values the window shows are held.
+TEST_F(RevWindow, AT60WithheldBetweenMarkerAndCursorIsSaidToBeTooShort) {
+    const fs::path file = dir.Path() / "sixteen.pir";
+    roomtest::WritePir(file, roomtest::kDecayRate, roomtest::SixteenBitDecay());
+    ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(file.string())));
+    testgui::RecordedBoxes().clear();
+    Open([&](CRevDlg& d) {
+        EXPECT_TRUE(testgui::RecordedBoxes().empty()) << "said on opening";
+        ASSERT_TRUE(testgui::PumpUntil([&] { return d.graph.LastLayout().plot.width > 0; }));
+        const RevViewModel& m = d.graph.model;
+        const wxRect plot = d.graph.LastLayout().plot;
+        const auto columnBelow = [&](float db) {
+            for (int c = 0; c < plot.width; ++c)
+                if (m.curve[std::size_t(m.SampleAtColumn(c))] < db) return c;
+            return -1;
+        };
+        const int down5 = columnBelow(-5.0f), down49 = columnBelow(-49.0f);
+        ASSERT_GE(down5, 0);
+        ASSERT_GT(down49, down5);
+        const int y = plot.y + plot.height / 2;
+        testgui::Click(&d.graph, wxPoint(plot.x + down49, y));
+        Mouse(&d.graph, wxEVT_RIGHT_DOWN, wxPoint(plot.x + down5, y));
+        Mouse(&d.graph, wxEVT_RIGHT_UP, wxPoint(plot.x + down5, y));
+        ASSERT_EQ(m.cursor, m.SampleAtColumn(down49));
+        ASSERT_EQ(m.marker, m.SampleAtColumn(down5));
+        testgui::RecordedBoxes().clear();
+        Press(d, CRevDlg::kT60);
+        EXPECT_TRUE(testgui::RecordedBoxes().empty());
+        EXPECT_EQ(d.ResultText().rfind(" Wideband, T60=-     s (r=-    ), EDT=0.", 0), 0u) << d.ResultText();
+        const ShownTable log = ShowTable([&] { Press(d, CRevDlg::kLog); });
+        EXPECT_EQ(log.said, roomtest::kSaidShortDecay);
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
+        ASSERT_EQ(log.cells.size(), 13u);
+        EXPECT_EQ(log.cells[5][1], " - ") << log.cells[5][0];
+        for (std::size_t row : {1u, 3u, 7u}) EXPECT_NE(log.cells[row][1], " - ") << log.cells[row][0];
+    });
+}
+
+// Records that decay too little for any decay range (a decay of 20 or 4 dB,
+// then noise as loud as its end; 30 ms falling 25 dB; an impulse over noise
+// 30 dB down, as through the loopback) through Analysis > ISO 3382 table for
+// 1/1 octave bands and Analysis > Acoustical energy decay: each says once,
+// before it opens, that the decay is too short, not that there is none.
+TEST_F(RevWindow, ARecordDecayingTooLittleIsSaidToBeTooShort) {
+    for (const roomtest::NamedRecord& r : roomtest::BarelyDecayingRecords()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(roomtest::OpenRecord(Doc(), dir.Path(), {r.name.c_str(), r.samples, roomtest::RecordKind::kValues}));
+        const ShownTable table = ShowTable([&] {
+            wxCommandEvent e(wxEVT_MENU, CommandId(sorv_id::kOctTable));
+            frame->GetEventHandler()->ProcessEvent(e);
+        });
+        EXPECT_EQ(table.said, roomtest::kSaidShortDecay) << "before the table opened";
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
+        testgui::RecordedBoxes().clear();
+        Open([&](CRevDlg&) { EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said on opening"; });
+        EXPECT_EQ(roomtest::SaidTexts(), roomtest::kSaidShortDecay) << "said once only";
+    }
+}
+
 }  // namespace

@@ -942,7 +942,10 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         for (int pass = 0; pass < 3; ++pass) {
             LevelLine(all, lineStart, lineEnd, 0.0, a, b);
             if (!(b < 0.0)) break;
-            lineEnd = std::clamp(int(std::ceil((noiseDb + kDecaySumWindowDb * 2 - a) / b)), lineStart + 1, decayCount);
+            // Within the decay (a noise without a finite level, or a line
+            // through a few levels, may put its crossing anywhere).
+            const double crossing = std::ceil((noiseDb + kDecaySumWindowDb * 2 - a) / b);
+            lineEnd = std::isfinite(crossing) ? int(std::clamp(crossing, double(lineStart + 1), double(decayCount))) : decayCount;
         }
         // The residuals' mean and its doubt, from the means of blocks of
         // kDecaySumBlock intervals (a floor's level may wander slowly: the

@@ -487,13 +487,7 @@ TEST_P(DecayRuleFamily, ValuesShownWhereTheDecayReachesTheRangeWithheldWhereItFa
     EXPECT_GT(c.shown + c.withheld, 50) << "the family judges values both ways";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds),
-                         [](const testing::TestParamInfo<Bound>& info) {
-                             std::string name;
-                             for (const char* p = info.param.family; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, DecayRuleFamily, ::testing::ValuesIn(kBounds), roomtest::FamilyName());
 
 // A window fading slowly into a floor not far below: the half-Hann of the
 // faded family from 45 dB down, over 0.24 s onto a floor 20 dB below its

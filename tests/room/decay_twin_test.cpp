@@ -885,13 +885,7 @@ TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     for (const std::string& name : t.allLost) ADD_FAILURE() << name << " holds its decay and shows no value";
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DecayTwinFamily, ::testing::ValuesIn(kBounds),
-                         [](const testing::TestParamInfo<Bound>& info) {
-                             std::string name;
-                             for (const char* p = info.param.family; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, DecayTwinFamily, ::testing::ValuesIn(kBounds), roomtest::FamilyName());
 
 // The judge's band filter as designed: its power response integrates to the
 // band's nominal width (the Butterworth noise bandwidth, a closed form), it

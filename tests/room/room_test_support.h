@@ -2,6 +2,7 @@
 // records without a decay and a simulated room.
 #pragma once
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,17 @@
 #include "shell/core/pir_params.h"
 
 namespace roomtest {
+
+// A parameterised case's name from a family's name: its letters and digits.
+struct FamilyName {
+    template <class Param>
+    std::string operator()(const testing::TestParamInfo<Param>& info) const {
+        std::string name;
+        for (const char* p = info.param.family; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+        return name;
+    }
+};
 
 // An impulse response of n samples at fs.
 inline PirParams Header(int fs, int n) {

@@ -579,6 +579,34 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         sumE[std::size_t(k) + 1] = sumE[std::size_t(k)] + (full ? s / d.width : 0.0);
         sumFull[std::size_t(k) + 1] = sumFull[std::size_t(k)] + (full ? 1.0 : 0.0);
     }
+    // A gap: an interval kDecayGapDb or more below the mean energy of the
+    // intervals within kDecayEndSpan of it, with a later one among them back
+    // within kDecayCliffDb of that mean (the near-silence between sparse
+    // early reflections, or a band filter's smear into it). Energy that falls
+    // below the decay and comes back to follow it is none of its level: a
+    // gap enters no line, nor a run's mean (as digital silence does not).
+    {
+        std::vector<int> gaps;
+        for (int k = 0; k < count; ++k) {
+            if (std::isnan(all[std::size_t(k)])) continue;
+            const int from = std::max(0, k - kDecayEndSpan), to = std::min(count, k + kDecayEndSpan + 1);
+            const double held = sumFull[std::size_t(to)] - sumFull[std::size_t(from)];
+            const double around = Db((sumE[std::size_t(to)] - sumE[std::size_t(from)]) / held);
+            if (!(all[std::size_t(k)] <= around - kDecayGapDb)) continue;
+            for (int q = k + 1; q < to; ++q)
+                if (all[std::size_t(q)] >= around - kDecayCliffDb) {
+                    gaps.push_back(k);
+                    break;
+                }
+        }
+        for (int k : gaps) all[std::size_t(k)] = std::nan("");
+        if (!gaps.empty())
+            for (int k = 0; k < count; ++k) {
+                const bool full = !std::isnan(all[std::size_t(k)]);
+                sumE[std::size_t(k) + 1] = sumE[std::size_t(k)] + (full ? energyOf[std::size_t(k)] : 0.0);
+                sumFull[std::size_t(k) + 1] = sumFull[std::size_t(k)] + (full ? 1.0 : 0.0);
+            }
+    }
     const auto meanDb = [&](int from, int to) {
         double s = 0;
         for (int i = from; i < to; ++i) s += energy[i];
@@ -657,6 +685,19 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             signalCount = std::clamp((tailFrom - onset) / d.width, 0, count);
         }
     }
+    // A tail that falls kDecayCliffDb or more over its length (beyond twice
+    // its doubt) holds decay: no noise, but where the tail search went wrong
+    // (a sparse response's quiet start taken for the decay's end). In a band,
+    // over runLength intervals or more (a band filter's start or ring at the
+    // record's end is shorter).
+    bool fallingTail = false;
+    const auto tailFalls = [&](int least) {
+        const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        double tailSlope = 0, tailError = 0;
+        LevelSlope(all, first, count, tailSlope, tailError);
+        return count - first >= least && (tailSlope + 2.0 * tailError) * (count - first) <= -kDecayCliffDb;
+    };
+    if (noise && !(bandwidth >= fs / 2.0) && tailFalls(runLength)) noise = false, fallingTail = true;
     if (noise && !wide && bandwidth >= fs / 2.0) {
         // Wideband (no band filter's start or ring at the record's end): a
         // tail that falls, at least half as fast as the decay before it
@@ -666,10 +707,10 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         LevelSlope(all, std::min(lineStart, std::max(0, first - 4)), first, decaySlope, decayError);
         LevelSlope(all, first, count, tailSlope, tailError);
         if (decaySlope < 0.0 && tailSlope + 2.0 * tailError < decaySlope / 2) noise = false;
-        // Where no decay before it shows a slope (a lone direct sound, then
-        // silence up to the reflections), a tail that falls kDecayCliffDb or
-        // more over its length (beyond twice its doubt) is no noise either.
-        if (!std::isfinite(decayError) && (tailSlope + 2.0 * tailError) * (count - first) <= -kDecayCliffDb) noise = false;
+        // Nor is one that falls kDecayCliffDb or more over its length, however
+        // steep the decay before it (a lone direct sound, or early reflections
+        // standing apart, then silence up to the diffuse decay).
+        if (noise && tailFalls(1)) noise = false, fallingTail = true;
         // Or, too short to show its slope, it lies no higher than the
         // decay's line continued over it (beyond that line's doubt there).
         if (noise && decaySlope < 0.0 && count - first < kDecayEndSpan) {
@@ -692,11 +733,11 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             }
         }
     }
-    if (tail <= 0 && !noise && signalCount - lineStart >= runLength + kDecayCliffLeast) {
-        // The tail search found no noise: where the energy, having fallen
-        // kDecayCliffDb or more, stops decaying before the signal's end and
-        // stays flat within its swing up to it (for runLength intervals or
-        // more), that is the decay's noise. The knee: the best fit of a
+    if ((tail <= 0 || fallingTail) && !noise && signalCount - lineStart >= runLength + kDecayCliffLeast) {
+        // The tail search found no noise (or a tail that falls): where the
+        // energy, having fallen kDecayCliffDb or more, stops decaying before
+        // the signal's end and stays flat within its swing up to it (for
+        // runLength intervals or more), that is the decay's noise. The knee: the best fit of a
         // line, then a level, on the intervals' levels.
         const int m = signalCount - lineStart;
         const LineSums sums(all, lineStart, signalCount);

@@ -103,7 +103,11 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 // kDecayEndMinSeconds), shortened so that a short record still holds
 // kDecayEndMinIntervals. An interval without energy (digital silence between
 // sparse reflections, or a band filter's ring into it: kDecaySilenceDb or
-// more below the band's loudest interval) has no level and enters no line.
+// more below the band's loudest interval) has no level and enters no line;
+// nor does a gap: an interval kDecayGapDb or more below the mean energy of
+// the intervals within kDecayEndSpan of it, when a later one of them comes
+// back within kDecayCliffDb of that mean (the near-silence between sparse
+// early reflections: energy that falls below the decay and comes back).
 // The decay's lines start at its loudest interval, or later where the
 // band's decay curve (its energy integrated back from the signal's end)
 // lies kDecayLineFromDb below its onset: an early sound standing above the
@@ -169,12 +173,15 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    decay, which the filter takes in sooner): its decay ends that much
 //    before the signal's end or the cut, its level the line's there (a lower
 //    end past it is not held). Wideband, a tail that falls at least half as
-//    fast as the decay is the decay's own last stretch, not noise (where
-//    no decay before it shows a slope, one that falls kDecayCliffDb or more
-//    over its length), and so is one of fewer than kDecayEndSpan intervals
-//    (too short to show its slope) that lies no higher than the decay's
-//    line continued over it;
-//  - where the tail search found no tail: a stretch of 2·kDecayEndSpan + 1
+//    fast as the decay is the decay's own last stretch, not noise, and so
+//    is one of fewer than kDecayEndSpan intervals (too short to show its
+//    slope) that lies no higher than the decay's line continued over it. A
+//    tail that falls kDecayCliffDb or more over its length (beyond twice
+//    its doubt; in a band, over 2·kDecayEndSpan + 1 intervals or more) is
+//    no noise either: the tail search took a sparse response's quiet start
+//    (early reflections standing apart, then silence up to the diffuse
+//    decay) for the decay's end;
+//  - where the tail search found no tail, or a tail that falls: a stretch of 2·kDecayEndSpan + 1
 //    intervals or more up to the signal's end, flat within its swing, onto
 //    which the decay's line falls kDecayCliffDb or more (the best fit of a
 //    line, then a level) is its noise, from the knee.
@@ -219,6 +226,10 @@ inline constexpr double kDecayEndSwings = 1.0;
 inline constexpr double kDecayLineFromDb = 5.0;
 // Beyond a 24-bit record's 144 dB range: only arithmetic lies lower.
 inline constexpr double kDecaySilenceDb = 150.0;
+// Below the swings of a band's energy over an interval (an exponential
+// distribution's lowest percent lies 20 dB under its mean): a level that far
+// under its neighbourhood's mean, which comes back, is a gap in the energy.
+inline constexpr double kDecayGapDb = 20.0;
 inline constexpr double kDecayEndMinSeconds = 0.001;
 inline constexpr int kDecayEndMinIntervals = 6;
 inline constexpr int kDecayEndSpan = 24;

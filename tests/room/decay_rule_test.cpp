@@ -778,6 +778,52 @@ TEST(DecayRuleEarlySound, ReflectionsStandingApartFromTheDecayEndNothing) {
         }
 }
 
+// The near-silence between a large room's sparse early reflections (a
+// measurement's noise 110 dB below the direct sound) is no level of its
+// decay. A 20,000 m³ response at 96 kHz: the direct sound, five image-like
+// reflections, then from the mixing time (0.002·V^(1/3) s) reflections at
+// Poisson times of rate 4πc³t²/V (amplitude 1/(c·t), random signs) decaying
+// with T60 2 s, cut where they lie 35 dB below their level at 100 ms, then
+// noise 10 dB below the decay there. Every octave keeps its EDT and T10. The
+// gaps' levels once drew the wideband's line so flat that the decay ended
+// 90 ms before the cut, at a "fade"; and where the silence after the early
+// reflections lasts 45 ms, the tail search takes all from 60 ms on for
+// noise, which once made the last early reflection a cut.
+TEST(DecayRuleEarlySound, NearSilenceBetweenSparseReflectionsEndsNothing) {
+    const int fs = 96000, n = 2 * fs;
+    constexpr double kVolume = 20000, kSound = 343, kT60 = 2.0, kDirect = 4.0 / kSound;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        std::normal_distribution<double> g(0.0, 1.0);
+        std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+        x[kStart] = 1.0;
+        for (double t = kDirect + 0.002 * std::cbrt(kVolume);;) {
+            const double rate = 4 * std::numbers::pi * std::pow(kSound, 3) * t * t / kVolume, taken = std::min(rate, double(fs));
+            t += -std::log(1.0 - u(rng)) / taken;
+            const long i = kStart + std::lround((t - kDirect) * fs);
+            if (i >= n) break;
+            x[std::size_t(i)] += (u(rng) < 0.5 ? -1 : 1) * kDirect / t * std::sqrt(rate / taken) * std::exp(-6.9 * t / kT60);
+        }
+        // Before the mixing time, five image-like reflections.
+        const double mixing = 0.002 * std::cbrt(kVolume);
+        for (int k = 0; k < 5; ++k) {
+            const double t = (0.1 + 0.9 * u(rng)) * mixing;
+            x[std::size_t(kStart + std::lround(t * fs))] += (u(rng) < 0.5 ? -1 : 1) * (0.4 + 0.5 * u(rng)) * kDirect / (kDirect + t);
+        }
+        const int cut = kStart + int((0.1 + 35.0 / 60 * kT60) * fs);
+        double before = 0;
+        for (int i = cut - fs / 50; i < cut; ++i) before += x[std::size_t(i)] * x[std::size_t(i)];
+        const double after = std::sqrt(before / (fs / 50)) * std::pow(10.0, -10.0 / 20);
+        std::vector<float> record(x.size());
+        for (int i = 0; i < n; ++i)
+            record[std::size_t(i)] = float((i < cut ? x[std::size_t(i)] : after * g(rng)) + std::pow(10.0, -110.0 / 20) * g(rng));
+        const std::vector<std::string> withheld = Values(record, fs, false, {"EDT", "T10"}, false);
+        EXPECT_TRUE(withheld.empty()) << Joined(withheld);
+    }
+}
+
 // A burst of noise inside a decay that falls back onto it ends nothing: a
 // Hann-shaped burst of 5 to 50 ms, 6 to 20 dB above a decay of T60 1.0 s
 // (2 s at 48 kHz, 120 dB of decay, no floor) where it lies 15 dB down. Its

@@ -1096,15 +1096,16 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     return d;
 }
 
-bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb) {
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb, bool isoMeasurable) {
     if (!end.evaluable || lowerEnd >= end.endSample) return false;
     // The swing rule: the band's swings over its decay down to the lower end
-    // and the margin below it.
+    // and the margin below it (met where ISO 3382-1 counts the band's decay
+    // time measurable).
     const double slope = end.SlopeDbPerInterval(lowerEnd);
     if (!(slope < 0.0)) return false;
     const double swings =
         end.swingsPerInterval * (double(lowerEnd - end.start) / end.width + kDecayFloorMarginDb / -slope);
-    if (!(swings >= kDecayRangeMinSwings)) return false;
+    if (!isoMeasurable && !(swings >= kDecayRangeMinSwings)) return false;
     // Where the band's energy comes near the end's level it holds what ends
     // the decay too (a floor adds its own energy): the decay's level there
     // is read from the decay before that, when it holds intervals enough.

@@ -269,10 +269,11 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // the decay ends and the band's smoothed energy there still lies at least
 // kDecayFloorMarginDb above the level where the decay ends, and the band
 // holds kDecayRangeMinSwings over its decay down to the lower end and the
-// margin after it (the swing rule below). Near a noise's level the band's
-// energy holds the noise too: where the decay comes within kDecayClearDb of
-// it to stay, the decay's level is read from the line through the decay
-// before that (when kDecayClearLeast intervals hold it). Where the decay ends
+// margin after it (the swing rule below), or isoMeasurable (the band,
+// filtered time-reversed, meets ISO 3382-1's bandwidth × T). Near a noise's
+// level the band's energy holds the noise too: where the decay comes within
+// kDecayClearDb of it to stay, the decay's level is read from the line
+// through the decay before that (when kDecayClearLeast intervals hold it). Where the decay ends
 // at its noise or at a fade's start, dropDb (the curve's fall from the onset
 // to the lower end) and the margin must also fit below the decay's level at
 // its onset: a lower end reached only as the curve falls past the decay's
@@ -281,7 +282,8 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // (T user, T20, T30, EDT). A range reached only through the curve's plunge
 // at a cut or at the noise is not held; a range held with margin keeps its
 // value.
-bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb = std::numeric_limits<double>::quiet_NaN());
+bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb = std::numeric_limits<double>::quiet_NaN(),
+                    bool isoMeasurable = false);
 
 // The swing rule: the swings (bandwidth × time) a band needs over its decay
 // from the onset down to a range's lower end plus kDecayFloorMarginDb for
@@ -291,7 +293,11 @@ bool DecayRangeHeld(const DecayEnd& end, int lowerEnd, double dropDb = std::nume
 // time-reversed. The shortest reach of a range (EDT, or a 10 dB range: 10
 // dB below its start, then the margin: 20 dB, a third of T) holds a third
 // of B·T swings, so a third of the smaller limit withholds no value that
-// either direction allows.
+// either direction allows, where the band's early decay is as steep as its
+// T. Where it is steeper (a band filtered time-reversed over a short decay
+// falls faster over its first swing than its T20 says), the caller says
+// whether the band's T20 (or T30) meets ISO's limit, and a band that does
+// keeps every range its margin holds.
 inline constexpr double kDecayIsoBandwidthTReversed = 4.0;
 inline constexpr double kDecayRangeMinSwings = kDecayIsoBandwidthTReversed * 20.0 / 60.0;
 

@@ -30,6 +30,7 @@ void BandEnergy(const DecayBandRequest& rq, const float* samples, float* work, i
 struct BandCurve {
     int tail = 0;
     DecayEnd end;
+    bool reversed = false;  // the band was filtered time-reversed
 };
 
 // Decay curve of the band energy in work, with the tail used; where its decay
@@ -37,6 +38,7 @@ struct BandCurve {
 BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs,
                          const DecayEnd* wide, bool reversed) {
     BandCurve c;
+    c.reversed = reversed && rq.centre != 0.0f;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
     if (rq.envelope) EnergyEnvelopeDb(work, rq.envelope, n);
     const double bandwidth = rq.centre != 0.0f ? rq.centre / FiltBandQ(rq.bandType) : fs / 2.0;
@@ -90,20 +92,6 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
     // A time fitted over [min(a, b), max(a, b)), its lower end the fit's end
     // value lower on the curve; withheld set when the record decays but the
     // range is not held or a level point lies beyond the curve's end (kNone).
-    const auto held = [&](std::optional<double> t, int a, int b, bool& withheld) -> std::optional<double> {
-        withheld = false;
-        if (!t) {
-            withheld = res.decays && (a == kNone || b == kNone);
-            return t;
-        }
-        const int first = std::min(a, b), last = std::max(a, b) - 1;
-        const int lowerEnd = curve[last] <= curve[first] ? last : first;
-        if (!DecayRangeHeld(made.end, lowerEnd, curve[onset] - curve[lowerEnd])) {
-            withheld = res.decays;
-            return std::nullopt;
-        }
-        return t;
-    };
     const auto below = [&](int from, double level) {
         for (int k = from; from >= 0 && k < end; ++k)
             if (curve[k] < level) return k;
@@ -112,6 +100,29 @@ void BandDecayTimes(const DecayBandRequest& rq, const PirParams& header, const f
     const int h = below(onset, curve[onset] - 5.0);
     const auto belowH = [&](double range) { return h == kNone ? kNone : below(h, curve[h] - range); };
     const int g = belowH(rq.userRangeDb), f = belowH(20.0), e = belowH(30.0);
+    // Filtered time-reversed, whether ISO 3382-1 counts the band's decay
+    // time (T20, or T30 where T20's level points are not reached) measurable:
+    // bandwidth × T at least 4. (Forwards, where it asks 16, a third of that
+    // is well above the swing rule's least.)
+    double unused = 0;
+    std::optional<double> bandT = DecayTimeFromRange(header, curve, f, h, unused);
+    if (!bandT) bandT = DecayTimeFromRange(header, curve, e, h, unused);
+    const double bandwidth = made.end.swingsPerInterval * header.sampleRate / std::max(1, made.end.width);
+    const bool isoMeasurable = made.reversed && bandT && bandwidth * *bandT >= kDecayIsoBandwidthTReversed;
+    const auto held = [&](std::optional<double> t, int a, int b, bool& withheld) -> std::optional<double> {
+        withheld = false;
+        if (!t) {
+            withheld = res.decays && (a == kNone || b == kNone);
+            return t;
+        }
+        const int first = std::min(a, b), last = std::max(a, b) - 1;
+        const int lowerEnd = curve[last] <= curve[first] ? last : first;
+        if (!DecayRangeHeld(made.end, lowerEnd, curve[onset] - curve[lowerEnd], isoMeasurable)) {
+            withheld = res.decays;
+            return std::nullopt;
+        }
+        return t;
+    };
     int edtEnd = kNone;  // set only when EDT is evaluated
     const std::optional<double> edt = DecayEdt(header, curve, onset, &edtEnd);
     SetDecayValue(held(edt, onset, edtEnd, res.edtWithheld), res.edt, res.edtValid);

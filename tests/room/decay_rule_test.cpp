@@ -308,7 +308,10 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
                           s.family.c_str(), s.name.c_str(), bandType, centre, r.name, margin, swings, bandwidthT,
                           res.reversed ? "reversed" : "forwards", r.valid ? std::to_string(r.value).c_str() : " - ");
             if (s.genuine && margin >= 13.0 && !r.valid) ++c.genuineWithheld;
-            if (swings < needed * 0.9) {
+            // The swing rule excludes bands short of ISO's limit only: filtered
+            // time-reversed at B·T 4 or more, a band's early decay may fall
+            // faster than its T says, and the rule keeps what the margin holds.
+            if (swings < needed * 0.9 && !(res.reversed && measurable)) {
                 ++c.swingExcluded;
                 if (r.valid) {
                     ++c.swingShown;
@@ -316,7 +319,7 @@ void Judge(const Recipe& s, Counts& c, std::vector<std::string>& errors) {
                 }
                 continue;
             }
-            if (swings < needed * 1.1) continue;  // left to the estimate
+            if (swings < needed * 1.1 && !(res.reversed && measurable)) continue;  // left to the estimate
             if (margin <= kDecayFloorMarginDb - 3.0) {
                 if (r.valid) {
                     ++c.shownShort;
@@ -458,10 +461,17 @@ struct Bound {
 // end or a cut, where its level takes in what is no longer there (DecayEndOf):
 // most of the values withheld there held no range, and some shown there
 // count short (a realisation that decays faster than the record was made).
+// Filtered time-reversed, a short record's band whose bandwidth × T reaches
+// ISO's 4 keeps every range its margin holds (its early decay falls faster
+// than its T says): five of the short records' values shown short lie
+// there, counted against the decay the record was made with, which the
+// band's filter ring holds up (the short records judged against clean
+// twins filtered as the band was lose five values withheld though held by
+// 10 dB or more, and gain one shown 6 to 10 dB short).
 constexpr Bound kBounds[] = {
     {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 8, 1, 0, 0},  {"white floor", 9, 0, 0, 0},
     {"pink floor", 7, 0, 0, 0},        {"brown floor", 6, 0, 0, 0},     {"faded", 7, 3, 0, 0},
-    {"per-band", 0, 0, 0, 0},          {"short", 6, 9, 5, 0},           {"noise throughout", 2, 0, 0, 0},
+    {"per-band", 0, 0, 0, 0},          {"short", 11, 9, 5, 0},          {"noise throughout", 2, 0, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 1, 0, 0},  {"double slope", 0, 0, 0, 0},
     {"click or burst", 0, 0, 0, 0},
 };
@@ -611,9 +621,12 @@ constexpr Realisation kRealisations[] = {
     {100, "short", "T60 0.200000 60 ms", 0},
     // Run backwards, where the tail search took the band's last swings for
     // noise, the decay holds up to its filter's start (1/1 250 Hz EDT, 15 dB
-    // beyond, was withheld). The three left lie in third octaves filtered
-    // forwards with bandwidth × T of 11–14.
-    {100, "short", "T60 0.050000 30 ms", 3},
+    // beyond, was withheld). Three left lie in third octaves filtered
+    // forwards with bandwidth × T of 11–14; the fourth, 1/3 400 Hz T10, is
+    // shown 4.2 dB within the margin, and 1/1 125 Hz T10 and EDT 2.9 and
+    // 6.9 dB, their bands filtered time-reversed at a bandwidth × T of 4.2
+    // to 4.4, where ISO counts them measurable.
+    {100, "short", "T60 0.050000 30 ms", 6},
     // The 63–160 Hz third octaves decay over 5 to 10 intervals onto the
     // floor: read back to the onset along a line fitted too steeply, their
     // reach exceeded their fall by several dB, and six of their EDT and T10
@@ -879,6 +892,40 @@ TEST(DecayRuleFade, AShortFadeEndsTheDecayWhereItStarts) {
                             shown.push_back(v);
                     EXPECT_TRUE(shown.empty()) << Joined(shown);
                 }
+}
+
+// The swing rule withholds nothing ISO 3382-1 counts measurable: a band
+// filtered time-reversed whose T20 gives a bandwidth × T of 4 or more keeps
+// every range its decay holds, though its early decay falls faster over
+// its first swing than that T. Clean decays of T60 0.05 to 0.1 s (44.1 kHz,
+// 120 ms, no noise: every range is held by far more than its margin), the
+// third octaves below 1 kHz (filtered time-reversed for such short decays):
+// EDT and T10 were withheld there by the swing rule counted on the early
+// slope (1/3 315 Hz: B·T20 6, its EDT's swings 0.8).
+TEST(DecayRuleSwings, ABandIsoCountsMeasurableKeepsItsShortRanges) {
+    const int fs = 44100, n = kStart + fs * 120 / 1000;
+    int judged = 0;
+    for (double t60 : {0.05, 0.1})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            std::mt19937 rng(seed);
+            std::normal_distribution<double> g(0.0, 1.0);
+            std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+            for (int i = kStart; i < n; ++i) x[std::size_t(i)] = float(g(rng) * std::pow(10.0, -3.0 * (i - kStart) / fs / t60));
+            std::vector<float> curve(x.size());
+            for (double centre : CRevEstData::kThirdOctaveBandsExtended) {
+                if (centre <= 0 || centre >= 1000) continue;
+                SCOPED_TRACE(testing::Message() << "T60 " << t60 << ", seed " << seed << ", 1/3 " << centre << " Hz");
+                DecayBandRequest rq;
+                rq.centre = float(centre);
+                rq.bandType = 3;
+                const DecayBandResult res = DecayBandEvaluate(rq, Header(fs, n), x.data(), curve.data());
+                if (!res.reversed || !res.t20Valid || centre / FiltBandQ(3) * res.t20 < 4.0) continue;
+                ++judged;
+                EXPECT_FALSE(res.edtWithheld);
+                EXPECT_FALSE(res.tUserWithheld);
+            }
+        }
+    EXPECT_GT(judged, 10) << "bands filtered time-reversed at B·T20 of 4 or more";
 }
 
 // Only relative levels decide: a clean simulated room (2,000 m³, float)

@@ -26,6 +26,7 @@ struct WindowCase {
     const char* program;
     const char* window;
     std::vector<std::string> keys;
+    const char* title;  // the window's title (a pattern): a menu's popup is a visible window too
 };
 
 class ProgramsTerminateWithWindow : public ::testing::TestWithParam<WindowCase> {};
@@ -42,8 +43,7 @@ TEST_P(ProgramsTerminateWithWindow, EndsWithExitCodeZeroAndItsSettings) {
     const std::string main = testprog::FindWindow(pid, " - " + std::string(c.program) + "$", 120000);
     ASSERT_FALSE(main.empty()) << "no main window";
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const int before = testprog::VisibleWindows(pid);
-    const auto opened = [&] { return testprog::VisibleWindows(pid) > before; };
+    const auto opened = [&] { return !testprog::FindWindow(pid, c.title, 0).empty(); };
     EXPECT_TRUE(testprog::TypeKeysUntil(main, c.keys, opened, 60000, 10000)) << c.window << " did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const int status = testprog::TerminateAndWait(pid);
@@ -57,11 +57,14 @@ TEST_P(ProgramsTerminateWithWindow, EndsWithExitCodeZeroAndItsSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, ProgramsTerminateWithWindow,
-    ::testing::Values(WindowCase{"Sorv", "Setup > Audio devices", {"alt+s", "a"}},
-                      WindowCase{"Sorv", "Tools > Integrating SPL meter", {"alt+t", "i"}},
-                      WindowCase{"Sorv", "Analysis > Impulse response / Signal time record", {"alt+a", "r"}},
-                      WindowCase{"Korvo", "Record > Linearity function", {"alt+r", "l"}},
-                      WindowCase{"Tumo", "Record > Calibrate", {"alt+r", "c"}}),
+    // The Analysis menu holds two items whose mnemonic is R: its first item
+    // is taken with Return.
+    ::testing::Values(WindowCase{"Sorv", "Setup > Audio devices", {"alt+s", "a"}, "^Audio Devices Setup$"},
+                      WindowCase{"Sorv", "Tools > Integrating SPL meter", {"alt+t", "i"}, "^SPL meter "},
+                      WindowCase{"Sorv", "Analysis > Impulse response / Signal time record", {"alt+a", "Return"},
+                                 "^Impulse response measurement / Signal recording$"},
+                      WindowCase{"Korvo", "Record > Linearity function", {"alt+r", "l"}, "^Linearity Function "},
+                      WindowCase{"Tumo", "Record > Calibrate", {"alt+r", "c"}, "^Calibrate Input Channels$"}),
     [](const ::testing::TestParamInfo<WindowCase>& i) {
         std::string name = std::string(i.param.program) + "_";
         for (char ch : std::string(i.param.window))

@@ -230,15 +230,6 @@ inline std::string FindWindow(pid_t pid, const std::string& title, int limitMs) 
     return {};
 }
 
-// How many visible windows the program shows (xdotool).
-inline int VisibleWindows(pid_t pid) {
-    const std::string out =
-        CommandOutput({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."});
-    int n = 0;
-    for (char c : out) n += c == '\n';
-    return n;
-}
-
 // Keys typed into a window as a user types them: the window gets the
 // keyboard focus, then each key goes through the X server (xdotool; "alt+r",
 // "Return"). False when xdotool failed.

@@ -12,8 +12,9 @@
 //
 // A band's reach is its twin's Schroeder drop from the band's onset
 // (DecayBandResult::onset) to where the user's record stops holding the decay:
-// the cut, the fade's start or the record's end (for a band filtered
-// time-reversed one swing, 1/B, before it), or where the twin's smoothed
+// the cut, the fade's start or the record's end (in 16 bits, its last sample
+// the quantisation kept; for a band filtered time-reversed one swing, 1/B,
+// before it), or where the twin's smoothed
 // energy sinks below the noise record's for good, whichever comes first. A value
 // needs its range's lower end (dB below the onset on the twin's curve) plus
 // 10 dB; margin = reach − needed. Bent decays (double slopes, coupled rooms,
@@ -435,6 +436,11 @@ Record Make(const Recipe& r) {
         // rounding included) is the noise record.
         rec.noise[std::size_t(i)] = double(rec.user[std::size_t(i)]) - masked[std::size_t(i)];
     }
+    // Digital zeros after the last sample the quantisation kept hold no decay:
+    // the record ends there.
+    int last = n;
+    while (last > 0 && rec.user[std::size_t(last) - 1] == 0.0f) --last;
+    rec.stop = std::min(rec.stop, std::max(last, 1));
     return rec;
 }
 
@@ -860,7 +866,7 @@ struct Bound {
     int shownShort, withheldHeld, tenOrMore;
 };
 constexpr Bound kBounds[] = {
-    {"simulated room", 0, 13, 3}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
+    {"simulated room", 1, 11, 0}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
     {"short fades", 18, 21, 1},   {"double slope cut", 22, 0, 0}, {"rising noise", 1, 9, 0},
     {"rooms cut", 5, 1, 0},     {"per-band", 2, 0, 2},          {"cuts", 4, 41, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},

@@ -737,8 +737,8 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // The tail search found no noise (or a tail that falls): where the
         // energy, having fallen kDecayCliffDb or more, stops decaying before
         // the signal's end and stays flat within its swing up to it (for
-        // runLength intervals or more), that is the decay's noise. The knee: the best fit of a
-        // line, then a level, on the intervals' levels.
+        // runLength intervals or more), that is the decay's noise. The knee:
+        // the best fit of a line, then a level, on the intervals' levels.
         const int m = signalCount - lineStart;
         const LineSums sums(all, lineStart, signalCount);
         std::vector<double> sy(std::size_t(m) + 1, 0.0), syy(sy), sc(sy);

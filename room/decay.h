@@ -181,8 +181,8 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    no noise either: the tail search took a sparse response's quiet start
 //    (early reflections standing apart, then silence up to the diffuse
 //    decay) for the decay's end;
-//  - where the tail search found no tail, or a tail that falls: a stretch of 2·kDecayEndSpan + 1
-//    intervals or more up to the signal's end, flat within its swing, onto
+//  - where the tail search found no tail, or a tail that falls: a stretch
+//    of 2·kDecayEndSpan + 1 intervals or more up to the signal's end, flat within its swing, onto
 //    which the decay's line falls kDecayCliffDb or more (the best fit of a
 //    line, then a level) is its noise, from the knee.
 // A band's end follows the record's wideband end (`wide`, found first with
@@ -273,10 +273,10 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // filtered time-reversed, meets ISO 3382-1's bandwidth × T). Near a noise's
 // level the band's energy holds the noise too: where the decay comes within
 // kDecayClearDb of it to stay, the decay's level is read from the line
-// through the decay before that (when kDecayClearLeast intervals hold it). Where the decay ends
-// at its noise or at a fade's start, dropDb (the curve's fall from the onset
-// to the lower end) and the margin must also fit below the decay's level at
-// its onset: a lower end reached only as the curve falls past the decay's
+// through the decay before that (when kDecayClearLeast intervals hold it).
+// Where the decay ends at its noise or at a fade's start, dropDb (the curve's
+// fall from the onset to the lower end) and the margin must also fit below
+// the decay's level at its onset: a lower end reached only as the curve falls past the decay's
 // reach is not held.
 // Judged in time, from the energy alone: the one rule of every decay time
 // (T user, T20, T30, EDT). A range reached only through the curve's plunge

@@ -276,8 +276,8 @@ inline constexpr double kDecayFloorMarginDb = 10.0;
 // through the decay before that (when kDecayClearLeast intervals hold it).
 // Where the decay ends at its noise or at a fade's start, dropDb (the curve's
 // fall from the onset to the lower end) and the margin must also fit below
-// the decay's level at its onset: a lower end reached only as the curve falls past the decay's
-// reach is not held.
+// the decay's level at its onset: a lower end reached only as the curve
+// falls past the decay's reach is not held.
 // Judged in time, from the energy alone: the one rule of every decay time
 // (T user, T20, T30, EDT). A range reached only through the curve's plunge
 // at a cut or at the noise is not held; a range held with margin keeps its

@@ -733,11 +733,16 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             }
         }
     }
-    if ((tail <= 0 || fallingTail) && !noise && signalCount - lineStart >= runLength + kDecayCliffLeast) {
+    // A flat stretch as long as half a run, kDecayEndSpan + 1 intervals (a
+    // floor that fills only a short record's last second, or a band's that
+    // wanders too far for the tail search), is long enough: the knee's slope
+    // tests tell it from a decay that still falls.
+    const int flatLeast = kDecayEndSpan + 1;
+    if ((tail <= 0 || fallingTail) && !noise && signalCount - lineStart >= flatLeast + kDecayCliffLeast) {
         // The tail search found no noise (or a tail that falls): where the
         // energy, having fallen kDecayCliffDb or more, stops decaying before
         // the signal's end and stays flat within its swing up to it (for
-        // runLength intervals or more), that is the decay's noise. The knee:
+        // flatLeast intervals or more), that is the decay's noise. The knee:
         // the best fit of a line, then a level, on the intervals' levels.
         const int m = signalCount - lineStart;
         const LineSums sums(all, lineStart, signalCount);
@@ -751,9 +756,9 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         }
         int knee = -1;
         double bestSse = HUGE_VAL;
-        for (int q = kDecayCliffLeast; q + runLength <= m; ++q) {
+        for (int q = kDecayCliffLeast; q + flatLeast <= m; ++q) {
             const double c = sc[std::size_t(q)];
-            if (sums.Count(0, q) < 3 || c < runLength / 2) continue;
+            if (sums.Count(0, q) < 3 || c < flatLeast / 2) continue;
             const double sse = sums.Sse(0, q) + syy[std::size_t(q)] - sy[std::size_t(q)] * sy[std::size_t(q)] / c;
             if (sse < bestSse) bestSse = sse, knee = q;
         }

@@ -597,6 +597,11 @@ constexpr Realisation kRealisations[] = {
     // time-reversed) is withheld by its onset level's doubt.
     {17000, "brown floor", "T60 0.300000 floor -25", 0},
     {17000, "brown floor", "T60 0.300000 floor -35", 1},
+    // The 80 Hz third octave falls 25 dB onto the floor in 0.8 s, then
+    // wanders about it for 40 intervals (swings), too far for the tail
+    // search: that flat stretch is its noise (its T10 read 6.55 s, its
+    // lower end past the decay's end).
+    {4000, "brown floor", "T60 3.000000 floor -35", 0},
     // The first reflection comes late, so each band filter's ring after the
     // direct sound falls into digital silence before the decay. In the 2 kHz
     // third octave the tail search takes all of the decay for noise.

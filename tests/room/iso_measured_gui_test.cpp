@@ -18,6 +18,7 @@
 #include "room/ui/room_register.h"
 #include "shell/analysis_windows.h"
 #include "tests/room/room_gui_support.h"
+#include "tests/room/room_test_support.h"
 #include "tests/shell/pir_meas_fixture.h"
 
 namespace {
@@ -90,9 +91,9 @@ std::vector<float> CutRoom() {
 }
 
 // The impulse file of the loopback's device under test: mono 32-bit float.
-void WriteImpulseFile(const fs::path& file, const std::vector<float>& x) {
+void WriteImpulseFile(const fs::path& file, const std::vector<float>& x, int rate = kRate) {
     WavMmioWriter w;
-    ASSERT_EQ(w.Open(file, WavMakeFloatFormat(1, kRate)), WavMmioWriter::kOk);
+    ASSERT_EQ(w.Open(file, WavMakeFloatFormat(1, rate)), WavMmioWriter::kOk);
     ASSERT_EQ(w.Write(x.data(), x.size() * sizeof(float)), WavMmioWriter::kOk);
     ASSERT_EQ(w.Close(), WavMmioWriter::kOk);
 }
@@ -133,4 +134,86 @@ TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
     ExpectNoDecayTime("opened directly");
 }
 
+// Rooms in impulse files of the loopback's longest, 8192 samples, measured
+// by the log sweep with no noise of the loopback's own: the octave table of
+// the measured response shows a decay time in each band where the table of
+// the file opened directly shows one (within 5 %), and withholds it where
+// that one withholds it. Then with the loopback's noise 50 dB below full
+// scale: the measured table shows no value the file's withholds (its own
+// noise may shorten a range, never lengthen it).
+TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
+    struct Room {
+        const char* name;
+        int rate;
+        std::vector<float> samples;
+    };
+    const auto noiseDecay = [](int rate, double t60, double cutDb, double afterDb, unsigned seed) {
+        std::vector<float> x(8192);
+        std::mt19937 rng(seed);
+        std::normal_distribution<double> g(0.0, 0.3);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const double db = -60.0 * double(i) / rate / t60;
+            x[i] = float(g(rng) * std::pow(10.0, (db > -cutDb ? db : -cutDb + afterDb) / 20));
+        }
+        return x;
+    };
+    std::vector<Room> rooms = {
+        // A clean 100 m³ room of T60 0.3 s (its first reflections apart, digital silence between).
+        {"a clean 100 m3 room", 48000, roomtest::SimulatedRoom(5, 48000, 0.3, 100.0, 2.0, 8192.0 / 48000)},
+        // A decay of T60 0.12 s, 93 dB down at the file's end.
+        {"a whole decay", 44100, noiseDecay(44100, 0.12, 200.0, 0.0, 7)},
+        // A decay of T60 0.3 s cut 25 dB down, then noise 15 dB below the cut.
+        {"a decay cut 25 dB down", 48000, noiseDecay(48000, 0.3, 25.0, -15.0, 9)},
+    };
+    PirMeasParams& p = *SorvPirMeasParamsGet();
+    p.mlsLength = 32767;
+    p.length = 32768;
+    p.averages = 1;
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.name);
+        const fs::path wav = dir.Path() / "room.wav";
+        WriteImpulseFile(wav, room.samples, room.rate);
+        const fs::path pir = dir.Path() / "room.pir";
+        roomtest::WritePir(pir, room.rate, room.samples);
+        ASSERT_TRUE(Doc().OnOpenDocument(wxString::FromUTF8(pir.string())));
+        std::vector<std::string> said;
+        const auto file = OctaveTable(said);
+        ASSERT_EQ(file.size(), 13u);
+        std::string error, warning;
+        std::uint32_t rate = 0;
+        ASSERT_TRUE(audio::LoopbackReadImpulse(wav, ls.left.fir, error, &warning, &rate)) << error;
+        ls.left.impulseFile = wav;
+        ls.left.impulseRate = rate;
+        p.sampleRate = room.rate;
+        for (const double noiseDb : {-200.0, -50.0}) {
+            SCOPED_TRACE("loopback noise " + std::to_string(int(noiseDb)) + " dB");
+            ls.left.noiseDb = noiseDb;
+            lb.SetSettings(ls);
+            ASSERT_TRUE(Measure(testmeas::kSweep));
+            ASSERT_EQ(Doc().params.sampleRate, room.rate);
+            const auto measured = OctaveTable(said);
+            ASSERT_EQ(measured.size(), file.size());
+            int compared = 0;
+            for (std::size_t row = 1; row < file.size(); ++row) {
+                const std::string& label = file[row][0];
+                if (label.rfind("T", 0) != 0 && label.rfind("EDT", 0) != 0) continue;
+                for (std::size_t c = 1; c < file[row].size(); ++c) {
+                    SCOPED_TRACE(label + " " + file[0][c] + " Hz: file '" + file[row][c] + "', measured '" + measured[row][c] + "'");
+                    const bool fileShows = file[row][c] != " - ", measuredShows = measured[row][c] != " - ";
+                    if (measuredShows) {
+                        EXPECT_TRUE(fileShows);
+                        if (fileShows)
+                            EXPECT_NEAR(std::stod(measured[row][c]) / std::stod(file[row][c]), 1.0, 0.05);
+                    } else if (noiseDb <= -200.0) {
+                        EXPECT_FALSE(fileShows);
+                    }
+                    ++compared;
+                }
+            }
+            EXPECT_GT(compared, 20);
+        }
+    }
+}
+
 }  // namespace
+

@@ -219,6 +219,38 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs) {
     return std::clamp(tail, 0, n);
 }
 
+bool DecayWhitenedEnergy(const float* samples, int n, int from, int to, std::vector<float>& energy) {
+    constexpr int p = kDecayWhitenOrder;
+    from = std::clamp(from, 0, n);
+    to = std::clamp(to, from, n);
+    if (to - from < kDecayWhitenLeast * p) return false;
+    std::vector<double> r(std::size_t(p) + 1, 0.0);
+    for (int k = 0; k <= p; ++k)
+        for (int i = from + k; i < to; ++i) r[std::size_t(k)] += double(samples[i]) * samples[i - k];
+    // Levinson-Durbin: a[0..p] with a[0] = 1, the prediction error e.
+    std::vector<double> a(std::size_t(p) + 1, 0.0), previous;
+    a[0] = 1.0;
+    double e = r[0];
+    for (int m = 1; m <= p; ++m) {
+        if (!(e > 0.0) || !std::isfinite(e)) return false;
+        double acc = r[std::size_t(m)];
+        for (int k = 1; k < m; ++k) acc += a[std::size_t(k)] * r[std::size_t(m - k)];
+        const double reflection = -acc / e;
+        previous = a;
+        for (int k = 1; k < m; ++k) a[std::size_t(k)] = previous[std::size_t(k)] + reflection * previous[std::size_t(m - k)];
+        a[std::size_t(m)] = reflection;
+        e *= 1.0 - reflection * reflection;
+    }
+    if (!(e > 0.0) || !std::isfinite(e)) return false;
+    energy.assign(std::size_t(std::max(n, 0)), 0.0f);
+    for (int i = 0; i < n; ++i) {
+        double y = 0;
+        for (int k = 0; k <= p && k <= i; ++k) y += a[std::size_t(k)] * samples[i - k];
+        energy[std::size_t(i)] = float(y * y);
+    }
+    return true;
+}
+
 double SchroederIntegrate(float* energy, int n, int tail, int method) {
     if (n <= 0) return 0.0;
     tail = std::clamp(tail, 0, n);

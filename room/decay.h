@@ -84,6 +84,18 @@ int DecayFit(double step, int count, double& intercept, double& slope, double& r
 // fall, or any non-finite intermediate value gives 0.
 int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 
+// The energy of samples[0, n) filtered by the prediction-error filter of
+// kDecayWhitenOrder poles fitted (autocorrelation method) to samples[from,
+// to): noise like that stretch's comes out white, so the energy weighs each
+// part of the spectrum by the noise there. False (energy untouched) where the
+// stretch holds fewer than kDecayWhitenLeast samples per pole, or no energy.
+bool DecayWhitenedEnergy(const float* samples, int n, int from, int to, std::vector<float>& energy);
+// Eight poles follow a noise's tilt across the audio band (a log sweep's
+// deconvolved noise rising to the highs, a pink or brown floor).
+inline constexpr int kDecayWhitenOrder = 8;
+// Each lag's autocorrelation from 64 samples or more.
+inline constexpr int kDecayWhitenLeast = 64;
+
 // energy[] becomes the decay curve in dB: with truncation the last `tail`
 // samples are set to 0, with subtraction their mean is subtracted from every
 // sample; then backward integration, negative sums set to 0, and

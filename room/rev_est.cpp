@@ -169,9 +169,23 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     // How the record's wideband decay ends (its many swings show a cut or a
     // fade in time best): a band's decay ends with it (DecayEndFind).
     std::optional<DecayEnd> wide;
-    if (rq.centre != 0.0f && res.decays)
-        wide = DecayEndFind(work, n, signalEnd, DecayNoiseTailLength(work, n, rq.method, fs), res.wideOnset, fs, fs / 2.0);
+    const int wideTail = rq.centre != 0.0f && res.decays ? DecayNoiseTailLength(work, n, rq.method, fs) : 0;
+    if (rq.centre != 0.0f && res.decays) wide = DecayEndFind(work, n, signalEnd, wideTail, res.wideOnset, fs, fs / 2.0);
     const DecayEnd* wideEnd = wide ? &*wide : nullptr;
+    // Where the wideband meets its noise, a coloured noise (a log sweep's
+    // rises to the highs) may hide a cut that the bands where it lies lower
+    // still hold. Whitened by that noise's own spectrum, the record weighs
+    // each band by its noise: a cut in time it shows before the wideband's
+    // end ends every band's decay there.
+    std::optional<DecayEnd> whitened;
+    if (wide && wide->evaluable && wide->noiseFound && !wide->cutInTime) {
+        std::vector<float> energy;
+        if (DecayWhitenedEnergy(samples, n, std::max(0, n - wideTail), signalEnd, energy)) {
+            whitened = DecayEndFind(energy.data(), n, signalEnd, DecayNoiseTailLength(energy.data(), n, rq.method, fs),
+                                    EnergyOnset(n, energy.data()), fs, fs / 2.0);
+            if (whitened->evaluable && whitened->cutInTime && whitened->endSample < wide->endSample) wideEnd = &*whitened;
+        }
+    }
 
     BandEnergy(rq, samples, work, n, fs, false);
     res.onset = std::max(EnergyOnset(n, work), res.wideOnset);

@@ -962,3 +962,53 @@ TEST(DecayRuleLevels, AScaledRecordKeepsItsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decay of T60 0.3 s at 48 kHz cut 25 dB down, then noise 15 dB below the
+// cut up to the end of an impulse file of 8192 samples, under a log sweep's
+// measurement noise, which rises to the highs (white noise differenced, 6 dB
+// per octave), noiseDb below the decay's start throughout: the wideband
+// meets that noise before the cut, while the octaves up to 2 kHz, whose
+// noise lies far lower, hold the cut. No band shows a T20 or T30 (their
+// ranges reach 35 and 45 dB down, past the cut), and the octaves from 500 Hz
+// to 2 kHz keep their EDT (held by 5 dB).
+TEST(DecayRuleTiltedNoise, ACutHiddenInTheWidebandByNoiseRisingToTheHighsEndsTheBandsThatHoldIt) {
+    constexpr int fs = 48000, n = 32768, start = 300;
+    for (const double noiseDb : {-25.0, -23.0})
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE("noise " + std::to_string(int(noiseDb)) + " dB, seed " + std::to_string(seed));
+            std::vector<float> x(static_cast<std::size_t>(n), 0.0f);
+            std::mt19937 rng(seed);
+            std::normal_distribution<double> g(0.0, 0.1);
+            double previous = 0;
+            for (int i = 0; i < n; ++i) {
+                double v = 0;
+                if (i >= start && i < start + 8192) {
+                    const double db = -60.0 * (i - start) / fs / 0.3;
+                    v = g(rng) * std::pow(10.0, (db > -25.0 ? db : -40.0) / 20);
+                }
+                const double w = g(rng);
+                v += (w - previous) / std::sqrt(2.0) * std::pow(10.0, noiseDb / 20);
+                previous = w;
+                x[std::size_t(i)] = float(v);
+            }
+            const PirParams hd = Header(fs, n);
+            std::vector<float> curve(x.size());
+            for (const auto& [bandType, centres] :
+                 {std::pair{1, std::vector<double>{63, 125, 250, 500, 1000, 2000, 4000, 8000}},
+                  std::pair{3, std::vector<double>{100, 160, 250, 400, 630, 1000, 1600, 2500}}})
+                for (double centre : centres) {
+                    SCOPED_TRACE("1/" + std::to_string(bandType) + " " + std::to_string(int(centre)) + " Hz");
+                    DecayBandRequest rq;
+                    rq.centre = float(centre);
+                    rq.bandType = bandType;
+                    const DecayBandResult r = DecayBandEvaluate(rq, hd, x.data(), curve.data());
+                    EXPECT_FALSE(r.t20Valid) << r.t20;
+                    EXPECT_FALSE(r.t30Valid) << r.t30;
+                    if (bandType == 1 && centre >= 500 && centre <= 2000) EXPECT_TRUE(r.edtValid);
+                }
+        }
+}
+
+}  // namespace

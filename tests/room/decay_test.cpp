@@ -373,3 +373,44 @@ TEST(NoiseTail, ZeroPaddedRecordsStayInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Noise of a known spectrum, a two-pole resonance (x[i] = 1.6·x[i−1] −
+// 0.8·x[i−2] + w[i]), whitened by the filter fitted to its second half:
+// what comes out is the white noise w that made it; a stretch too short for
+// the fit, or silent, whitens nothing.
+TEST(DecayWhitening, AResonantNoiseComesOutAsTheWhiteNoiseThatMadeIt) {
+    constexpr int n = 48000;
+    std::vector<float> x(static_cast<std::size_t>(n)), w(x.size());
+    std::mt19937 rng(4);
+    std::normal_distribution<float> g(0.0f, 0.01f);
+    double x1 = 0, x2 = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        w[i] = g(rng);
+        const double v = 1.6 * x1 - 0.8 * x2 + w[i];
+        x[i] = float(v);
+        x2 = x1, x1 = v;
+    }
+    std::vector<float> energy;
+    ASSERT_TRUE(DecayWhitenedEnergy(x.data(), n, n / 2, n, energy));
+    ASSERT_EQ(energy.size(), x.size());
+    double e = 0, ww = 0, wrong = 0;
+    for (int i = 100; i < n; ++i) {
+        e += energy[std::size_t(i)];
+        ww += double(w[std::size_t(i)]) * w[std::size_t(i)];
+        // The whitened sample is ±w: its energy lies on w's.
+        wrong += std::fabs(energy[std::size_t(i)] - double(w[std::size_t(i)]) * w[std::size_t(i)]);
+    }
+    EXPECT_NEAR(e / ww, 1.0, 0.01);
+    EXPECT_LT(wrong / ww, 0.05);
+
+    std::vector<float> untouched = {1.0f};
+    EXPECT_FALSE(DecayWhitenedEnergy(x.data(), n, 0, kDecayWhitenLeast * kDecayWhitenOrder - 1, untouched));
+    EXPECT_EQ(untouched, std::vector<float>{1.0f});
+    const std::vector<float> silent(static_cast<std::size_t>(n), 0.0f);
+    EXPECT_FALSE(DecayWhitenedEnergy(silent.data(), n, 0, n, untouched));
+    EXPECT_FALSE(DecayWhitenedEnergy(x.data(), 0, 0, n, untouched));
+}
+
+}  // namespace

@@ -138,19 +138,17 @@ TEST_F(MeasuredRoom, AResponseWhoseFileEndsWhileItDecaysHoldsNoDecayTime) {
 // by the log sweep with no noise of the loopback's own: the octave table of
 // the measured response shows a decay time in each band where the table of
 // the file opened directly shows one (within 5 %), and withholds it where
-// that one withholds it. Then, for the rooms not cut, with the loopback's
-// noise 50 dB below full scale: the measured table shows no value the
-// file's withholds (its own noise may shorten a range, never lengthen it).
-// (Measured so, the cut room's wideband meets the measurement's noise, which
-// the log sweep tilts up to the highs, before the cut: the bands, whose
-// noise lies lower, then miss the cut, 15 dB deep, and show T20 and T30 past
-// it. The README says so.)
+// that one withholds it. Then with the loopback's noise 50 dB below full
+// scale: the measured table shows no value the file's withholds (its own
+// noise may shorten a range, never lengthen it). Measured so, the cut room's
+// wideband meets the measurement's noise, which the log sweep tilts up to
+// the highs, before the cut, while its octaves up to 2 kHz hold the cut
+// (their T20 and T30 were shown past it: 250 Hz T20 0.222 s for 0.3 s).
 TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
     struct Room {
         const char* name;
         int rate;
         std::vector<float> samples;
-        bool cut = false;
     };
     const auto noiseDecay = [](int rate, double t60, double cutDb, double afterDb, unsigned seed) {
         std::vector<float> x(8192);
@@ -168,7 +166,7 @@ TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
         // A decay of T60 0.12 s, 93 dB down at the file's end.
         {"a whole decay", 44100, noiseDecay(44100, 0.12, 200.0, 0.0, 7)},
         // A decay of T60 0.3 s cut 25 dB down, then noise 15 dB below the cut.
-        {"a decay cut 25 dB down", 48000, noiseDecay(48000, 0.3, 25.0, -15.0, 9), true},
+        {"a decay cut 25 dB down", 48000, noiseDecay(48000, 0.3, 25.0, -15.0, 9)},
     };
     PirMeasParams& p = *SorvPirMeasParamsGet();
     p.mlsLength = 32767;
@@ -191,7 +189,6 @@ TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
         ls.left.impulseRate = rate;
         p.sampleRate = room.rate;
         for (const double noiseDb : {-200.0, -50.0}) {
-            if (room.cut && noiseDb > -200.0) continue;
             SCOPED_TRACE("loopback noise " + std::to_string(int(noiseDb)) + " dB");
             ls.left.noiseDb = noiseDb;
             lb.SetSettings(ls);

@@ -241,7 +241,9 @@ bool DecayWhitenedEnergy(const float* samples, int n, int from, int to, std::vec
         a[std::size_t(m)] = reflection;
         e *= 1.0 - reflection * reflection;
     }
-    if (!(e > 0.0) || !std::isfinite(e)) return false;
+    // A noise white within kDecayWhitenGainDb: whitened, the record would
+    // show nothing its wideband does not.
+    if (!(e > 0.0) || !std::isfinite(e) || e > r[0] * std::pow(10.0, -kDecayWhitenGainDb / 10.0)) return false;
     energy.assign(std::size_t(std::max(n, 0)), 0.0f);
     for (int i = 0; i < n; ++i) {
         double y = 0;

@@ -88,13 +88,18 @@ int DecayNoiseTailLength(const float* energy, int n, int method, float fs);
 // kDecayWhitenOrder poles fitted (autocorrelation method) to samples[from,
 // to): noise like that stretch's comes out white, so the energy weighs each
 // part of the spectrum by the noise there. False (energy untouched) where the
-// stretch holds fewer than kDecayWhitenLeast samples per pole, or no energy.
+// stretch holds fewer than kDecayWhitenLeast samples per pole, or no energy,
+// or where its noise is white already: the filter takes less than
+// kDecayWhitenGainDb off its energy.
 bool DecayWhitenedEnergy(const float* samples, int n, int from, int to, std::vector<float>& energy);
 // Eight poles follow a noise's tilt across the audio band (a log sweep's
 // deconvolved noise rising to the highs, a pink or brown floor).
 inline constexpr int kDecayWhitenOrder = 8;
 // Each lag's autocorrelation from 64 samples or more.
 inline constexpr int kDecayWhitenLeast = 64;
+// A white noise's filter, fitted over thousands of samples, takes well under
+// this from it; a noise rising 6 dB per octave loses 2.5 dB to 8 poles.
+inline constexpr double kDecayWhitenGainDb = 1.0;
 
 // energy[] becomes the decay curve in dB: with truncation the last `tail`
 // samples are set to 0, with subtraction their mean is subtracted from every

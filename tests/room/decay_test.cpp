@@ -379,7 +379,7 @@ namespace {
 // Noise of a known spectrum, a two-pole resonance (x[i] = 1.6·x[i−1] −
 // 0.8·x[i−2] + w[i]), whitened by the filter fitted to its second half:
 // what comes out is the white noise w that made it; a stretch too short for
-// the fit, or silent, whitens nothing.
+// the fit, silent or white already whitens nothing.
 TEST(DecayWhitening, AResonantNoiseComesOutAsTheWhiteNoiseThatMadeIt) {
     constexpr int n = 48000;
     std::vector<float> x(static_cast<std::size_t>(n)), w(x.size());
@@ -408,6 +408,8 @@ TEST(DecayWhitening, AResonantNoiseComesOutAsTheWhiteNoiseThatMadeIt) {
     std::vector<float> untouched = {1.0f};
     EXPECT_FALSE(DecayWhitenedEnergy(x.data(), n, 0, kDecayWhitenLeast * kDecayWhitenOrder - 1, untouched));
     EXPECT_EQ(untouched, std::vector<float>{1.0f});
+    // White noise is white already.
+    EXPECT_FALSE(DecayWhitenedEnergy(w.data(), n, 0, n, untouched));
     const std::vector<float> silent(static_cast<std::size_t>(n), 0.0f);
     EXPECT_FALSE(DecayWhitenedEnergy(silent.data(), n, 0, n, untouched));
     EXPECT_FALSE(DecayWhitenedEnergy(x.data(), 0, 0, n, untouched));

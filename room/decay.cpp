@@ -237,7 +237,8 @@ bool DecayWhitenedEnergy(const float* samples, int n, int from, int to, std::vec
         for (int k = 1; k < m; ++k) acc += a[std::size_t(k)] * r[std::size_t(m - k)];
         const double reflection = -acc / e;
         previous = a;
-        for (int k = 1; k < m; ++k) a[std::size_t(k)] = previous[std::size_t(k)] + reflection * previous[std::size_t(m - k)];
+        for (int k = 1; k < m; ++k)
+            a[std::size_t(k)] = previous[std::size_t(k)] + reflection * previous[std::size_t(m - k)];
         a[std::size_t(m)] = reflection;
         e *= 1.0 - reflection * reflection;
     }

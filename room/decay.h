@@ -199,9 +199,9 @@ double SchroederIntegrate(float* energy, int n, int tail, int method);
 //    (early reflections standing apart, then silence up to the diffuse
 //    decay) for the decay's end;
 //  - where the tail search found no tail, or a tail that falls: a stretch
-//    of kDecayEndSpan + 1 intervals or more up to the signal's end, flat within its swing, onto
-//    which the decay's line falls kDecayCliffDb or more (the best fit of a
-//    line, then a level) is its noise, from the knee.
+//    of kDecayEndSpan + 1 intervals or more up to the signal's end, flat
+//    within its swing, onto which the decay's line falls kDecayCliffDb or
+//    more (the best fit of a line, then a level) is its noise, from the knee.
 // A band's end follows the record's wideband end (`wide`, found first with
 // its many swings): a cut or a fade there is a cut in time, which ends every
 // band's decay (its filter's ring after it is none of the record's); where

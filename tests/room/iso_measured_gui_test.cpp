@@ -196,7 +196,7 @@ TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
             ASSERT_EQ(Doc().params.sampleRate, room.rate);
             const auto measured = OctaveTable(said);
             ASSERT_EQ(measured.size(), file.size());
-            int compared = 0;
+            int compared = 0, shown = 0;
             for (std::size_t row = 1; row < file.size(); ++row) {
                 const std::string& label = file[row][0];
                 if (label.rfind("T30", 0) != 0 && label.rfind("T20", 0) != 0 && label.rfind("T10", 0) != 0 &&
@@ -206,6 +206,7 @@ TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
                     SCOPED_TRACE(label + " " + file[0][c] + " Hz: file '" + file[row][c] + "', measured '" + measured[row][c] + "'");
                     const bool fileShows = file[row][c] != " - ", measuredShows = measured[row][c] != " - ";
                     if (measuredShows) {
+                        ++shown;
                         EXPECT_TRUE(fileShows);
                         if (fileShows && noiseDb <= -200.0)
                             EXPECT_NEAR(std::stod(measured[row][c]) / std::stod(file[row][c]), 1.0, 0.05);
@@ -216,6 +217,8 @@ TEST_F(MeasuredRoom, AMeasuredResponseShowsWhatItsFileShows) {
                 }
             }
             EXPECT_GT(compared, 20);
+            // The measurement's noise shortens ranges; it does not leave the table empty.
+            EXPECT_GT(shown, 4);
         }
     }
 }

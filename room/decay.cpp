@@ -447,6 +447,24 @@ struct LineSums {
     }
 };
 
+double Det3(const double A[3][3]) {
+    return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
+           A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
+}
+
+// M·x = r by Cramer's rule; false for a (nearly) singular M.
+bool Solve3(const double M[3][3], const double r[3], double x[3]) {
+    const double det = Det3(M);
+    if (!(std::fabs(det) > 1e-12)) return false;
+    for (int col = 0; col < 3; ++col) {
+        double A[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) A[i][j] = j == col ? r[i] : M[i][j];
+        x[col] = Det3(A) / det;
+    }
+    return true;
+}
+
 // Where a fade starts in the levels of [from, to): the k0 in [first, to) of
 // the best fit (least squares) of a line less c·(k − k0)^p past k0 (c > 0),
 // p 1 (an exponential fade) or 2 (a window's smooth start, as a half-Hann's).
@@ -471,19 +489,9 @@ int FadeStart(const std::vector<double>& levels, int from, int first, int to) {
             // Normal equations of y = a + b·k + c·g.
             const double M[3][3] = {{s1, sk, sg}, {sk, skk, skg}, {sg, skg, sgg}};
             const double r[3] = {sy, sky, syg};
-            const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-                               M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-                               M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-            if (!(std::fabs(det) > 1e-12)) continue;
-            const auto solve = [&](int col) {
-                double A[3][3];
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) A[i][j] = j == col ? r[i] : M[i][j];
-                return (A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
-                        A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0])) /
-                       det;
-            };
-            const double a = solve(0), b = solve(1), c = solve(2);
+            double coef[3];
+            if (!Solve3(M, r, coef)) continue;
+            const double a = coef[0], b = coef[1], c = coef[2];
             if (!(c > 0.0)) continue;
             double sse = 0;
             for (int i = 0; i < m; ++i) {
@@ -513,21 +521,66 @@ int TwoLineKnee(const std::vector<double>& levels, int from, int to) {
 
 namespace {
 
+// A double slope's levels bent once to a slower fall: y = value + slope·u
+// + bend·max(0, u − knee), u = k − x.
+struct BentLine {
+    double value = 0, slope = 0, bend = 0, knee = 0;
+    double At(double u) const { return value + slope * u + bend * std::max(0.0, u - knee); }
+    double SlopeAt(double u) const { return slope + (u > knee ? bend : 0.0); }
+};
+
+// The least-squares bent line through the levels of [from, to) that hold
+// energy, about x, its knee kDecayBendLeast levels or more from either end;
+// false where no bend to a slower fall stands kDecayBendErrors of its
+// standard errors clear of their scatter about the straight line.
+bool LevelBend(const std::vector<double>& levels, int from, int to, double x, BentLine& out) {
+    std::vector<double> ks, ys;
+    for (int k = from; k < to; ++k)
+        if (!std::isnan(levels[std::size_t(k)])) ks.push_back(k - x), ys.push_back(levels[std::size_t(k)]);
+    const int m = int(ks.size());
+    if (m < 2 * kDecayBendLeast + 1) return false;
+    double sk = 0, skk = 0, sy = 0, sky = 0, syy = 0;
+    for (int i = 0; i < m; ++i) sk += ks[i], skk += ks[i] * ks[i], sy += ys[i], sky += ks[i] * ys[i], syy += ys[i] * ys[i];
+    const double sxxd = skk - sk * sk / m;
+    if (!(sxxd > 0)) return false;
+    const double lineSse = syy - sy * sy / m - (sky - sk * sy / m) * (sky - sk * sy / m) / sxxd;
+    double bestSse = HUGE_VAL;
+    for (int i0 = kDecayBendLeast; i0 < m - kDecayBendLeast; ++i0) {
+        const double k0 = ks[std::size_t(i0)];
+        double sg = 0, sgg = 0, skg = 0, syg = 0;
+        for (int i = 0; i < m; ++i) {
+            const double g = std::max(0.0, ks[i] - k0);
+            sg += g, sgg += g * g, skg += ks[i] * g, syg += ys[i] * g;
+        }
+        const double M[3][3] = {{double(m), sk, sg}, {sk, skk, skg}, {sg, skg, sgg}};
+        const double r[3] = {sy, sky, syg};
+        double c[3];
+        if (!Solve3(M, r, c) || !(c[2] > 0.0)) continue;
+        const BentLine line{c[0], c[1], c[2], k0};
+        double sse = 0;
+        for (int i = 0; i < m; ++i) sse += (ys[i] - line.At(ks[i])) * (ys[i] - line.At(ks[i]));
+        if (sse < bestSse) bestSse = sse, out = line;
+    }
+    // The bend's F ratio against the straight line: its t squared.
+    return bestSse < HUGE_VAL && lineSse - bestSse >= kDecayBendErrors * kDecayBendErrors * bestSse / (m - 3);
+}
+
 // The energy level (dB) at x (interval k's middle at x = k) of the line
-// through the levels of [from, to) that hold energy: the line runs through
-// the levels; the energy lies above them by the mean energy of their scatter
-// about it (a sparse or swinging stretch more than a dense, steady one), less
-// the excess of an interval's mean over its middle on that line.
-double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x) {
-    double value = 0, slope = 0;
-    LevelLine(levels, from, to, x, value, slope);
+// through the levels of [from, to) that hold energy (bent where `bent` asks
+// and LevelBend finds a bend): the line runs through the levels; the energy
+// lies above them by the mean energy of their scatter about it (a sparse or
+// swinging stretch more than a dense, steady one), less the excess of an
+// interval's mean over its middle on that line.
+double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x, bool bent = false) {
+    BentLine line;
+    if (!bent || !LevelBend(levels, from, to, x, line)) line = BentLine{}, LevelLine(levels, from, to, x, line.value, line.slope);
     double scatter = 0;
     int used = 0;
     for (int j = from; j < to; ++j)
         if (!std::isnan(levels[std::size_t(j)]))
-            scatter += std::pow(10.0, (levels[std::size_t(j)] - (value + slope * (j - x))) / 10.0), ++used;
+            scatter += std::pow(10.0, (levels[std::size_t(j)] - line.At(j - x)) / 10.0), ++used;
     const double excess = used > 0 ? 10.0 * std::log10(scatter / used) : 0.0;
-    return value + excess - IntervalExcessDb(slope);
+    return line.At(0.0) + excess - IntervalExcessDb(line.SlopeAt(0.0));
 }
 
 }  // namespace
@@ -540,7 +593,7 @@ double DecayEnd::SmoothedDb(int i, int within) const {
     const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(count - 1)));
     int from = 0, to = 0;
     SpanAround(k, count, from, to);
-    return LineEnergyDb(levels, from, to, x);
+    return LineEnergyDb(levels, from, to, x, !noiseFound);
 }
 
 double DecayEnd::OnsetDb() const {

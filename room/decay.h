@@ -262,6 +262,13 @@ inline constexpr int kDecayTailLeast = 4;
 inline constexpr double kDecayFilterStartSwings = 1.0;
 inline constexpr double kDecayFilterStartDb = 0.5;
 inline constexpr double kDecayFadeSteeper = 1.5;
+// Past a cut, a decay bent to a slower fall (a double slope) is read along
+// the bend: its knee needs 12 levels on either side, over which a fall is
+// known within half a dB per interval (at about 5 dB of scatter each), and
+// the bend must stand 5 standard errors clear: the best of the knees tried
+// over a straight decay's scatter stands that far in under one span of 2,000.
+inline constexpr int kDecayBendLeast = 12;
+inline constexpr double kDecayBendErrors = 5.0;
 // The fewest swings whose slope, at about 5 dB of scatter each, is known
 // to within a dB per interval.
 inline constexpr int kDecayFadeLeast = 8;

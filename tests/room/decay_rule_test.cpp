@@ -1011,4 +1011,40 @@ TEST(DecayRuleTiltedNoise, ACutHiddenInTheWidebandByNoiseRisingToTheHighsEndsThe
         }
 }
 
+// A double slope cut soon after its bend: T60 0.27 s to 27 dB down, then
+// T60 1.1 s, cut 40 dB down (13 dB after the bend), digital silence after,
+// read as a band 100 Hz wide (intervals of one swing, 10 ms). Where the cut
+// ends it, the decay's level is the slow fall's, as made; a line through
+// both falls read it 3 dB lower (and so held ranges whose lower end lies
+// that much nearer the cut than the margin allows).
+TEST(DecayRuleDoubleSlope, ACutAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
+    constexpr int fs = 48000;
+    constexpr double bendDb = 27, cutDb = 40, t1 = 0.27, t2 = 1.1;
+    const double bendAt = bendDb / 60 * t1, cutAt = bendAt + (cutDb - bendDb) / 60 * t2;
+    const int cut = kStart + int(cutAt * fs), n = cut + fs / 2;
+    const auto levelDb = [&](double t) { return t < bendAt ? -60 * t / t1 : -bendDb - 60 * (t - bendAt) / t2; };
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::normal_distribution<double> g(0.0, 1.0);
+        std::vector<float> energy(static_cast<std::size_t>(n), 0.0f);
+        for (int i = kStart; i < cut; ++i) {
+            const double v = g(rng) * std::pow(10.0, levelDb(double(i - kStart) / fs) / 20);
+            energy[std::size_t(i)] = float(v * v);
+        }
+        const DecayEnd e = DecayEndFind(energy.data(), n, cut, 0, kStart, fs, 100.0);
+        ASSERT_TRUE(e.evaluable);
+        EXPECT_LE(cut - e.endSample, 2 * e.width);
+        const double endDb = levelDb(double(e.endSample - kStart) / fs);
+        EXPECT_NEAR(e.endDb, endDb, 1.0);
+        // A lower end on the slow fall, its level as made 1.5 dB beyond the
+        // margin either way (the bend lies 13 dB above the cut).
+        const auto lowerEndAbove = [&](double db) {
+            return kStart + int((bendAt + (-bendDb - (endDb + db)) / 60 * t2) * fs);
+        };
+        EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb + 1.5)));
+        EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
+    }
+}
+
 }  // namespace

@@ -423,6 +423,12 @@ struct LineSums {
     }
     // Values in the run [a, b) (offsets from `from`).
     double Count(int a, int b) const { return count[std::size_t(b)] - count[std::size_t(a)]; }
+    // The run's mean level, and the sum of squared residuals about it.
+    double Mean(int a, int b) const { return (y[std::size_t(b)] - y[std::size_t(a)]) / Count(a, b); }
+    double FlatSse(int a, int b) const {
+        const double c = Count(a, b), sy = y[std::size_t(b)] - y[std::size_t(a)];
+        return c > 0 ? yy[std::size_t(b)] - yy[std::size_t(a)] - sy * sy / c : 0.0;
+    }
     // The sum of squared residuals about the line through the run (0 for fewer than two values).
     double Sse(int a, int b) const {
         const double c = Count(a, b);
@@ -834,20 +840,11 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         // the best fit of a line, then a level, on the intervals' levels.
         const int m = signalCount - lineStart;
         const LineSums sums(all, lineStart, signalCount);
-        std::vector<double> sy(std::size_t(m) + 1, 0.0), syy(sy), sc(sy);
-        for (int q = m - 1; q >= 0; --q) {
-            const double y = all[std::size_t(lineStart + q)];
-            const bool has = !std::isnan(y);
-            sy[std::size_t(q)] = sy[std::size_t(q) + 1] + (has ? y : 0.0);
-            syy[std::size_t(q)] = syy[std::size_t(q) + 1] + (has ? y * y : 0.0);
-            sc[std::size_t(q)] = sc[std::size_t(q) + 1] + (has ? 1.0 : 0.0);
-        }
         int knee = -1;
         double bestSse = HUGE_VAL;
         for (int q = kDecayCliffLeast; q + flatLeast <= m; ++q) {
-            const double c = sc[std::size_t(q)];
-            if (sums.Count(0, q) < 3 || c < flatLeast / 2) continue;
-            const double sse = sums.Sse(0, q) + syy[std::size_t(q)] - sy[std::size_t(q)] * sy[std::size_t(q)] / c;
+            if (sums.Count(0, q) < 3 || sums.Count(q, m) < flatLeast / 2) continue;
+            const double sse = sums.Sse(0, q) + sums.FlatSse(q, m);
             if (sse < bestSse) bestSse = sse, knee = q;
         }
         if (knee > 0) {
@@ -855,7 +852,7 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
             sums.Slope(0, knee, decaySlope, decayError);
             sums.Slope(knee, m, flatSlope, flatError);
             LevelLine(all, lineStart, lineStart + knee, lineStart, lineAt, lineSlope);
-            const double flatDb = sy[std::size_t(knee)] / sc[std::size_t(knee)];
+            const double flatDb = sums.Mean(knee, m);
             if (decaySlope < 0.0 && std::fabs(flatSlope) <= 2.0 * flatError && flatSlope - 2.0 * flatError > decaySlope / 2 &&
                 lineAt >= flatDb + kDecayCliffDb) {
                 noise = true;
@@ -1063,6 +1060,47 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
                 cliff = best;
         }
     }
+    // Noise louder than the decay where it begins (a cut, then louder
+    // noise): the tail search starts it where the decay's line meets its
+    // level, but the decay goes on below that level up to the step onto it.
+    // Past that start, the levels that follow the decay's line continued,
+    // then a flat level (flatLeast intervals or more, its slope within twice
+    // its doubt of none) kDecayKneeDb or more above that line at the step
+    // (and twice its wander: a brown floor's level drifts), fit better than
+    // the flat level alone by kDecayBendErrors standard errors: the decay
+    // ends at the step, at its own level there. The line is the decay's
+    // last, falling at half its mean rate or more (a decay bending into a
+    // floor present throughout falls ever slower).
+    bool stepUp = false;
+    if (cliff < 0 && noise) {
+        const int first = std::clamp((noiseStart - onset + d.width - 1) / d.width, 0, count);
+        const int from = std::max(lineStart, first - 2 * kDecayEndSpan);
+        double line = 0, slope = 0, mean = 0, meanSlope = 0;
+        LevelLine(all, from, first, first, line, slope);
+        LevelLine(all, lineStart, first, first, mean, meanSlope);
+        const int m = count - first;
+        if (slope < 0.0 && slope <= meanSlope / 2 && first - from >= kDecayFadeLeast && m >= flatLeast + kDecayCliffLeast) {
+            const LineSums sums(all, first, count);
+            double onLine = 0, best = HUGE_VAL;
+            int at = -1;
+            for (int q = 1; q + flatLeast <= m; ++q) {
+                const double y = all[std::size_t(first + q - 1)];
+                if (!std::isnan(y)) onLine += (y - (line + slope * (q - 1))) * (y - (line + slope * (q - 1)));
+                if (sums.Count(q, m) < flatLeast / 2) continue;
+                const double sse = onLine + sums.FlatSse(q, m);
+                if (sse < best) best = sse, at = q;
+            }
+            if (at > 0 && sums.Count(0, m) > 3) {
+                double flatSlope = 0, flatError = 0;
+                LevelSlope(all, first + at, count, flatSlope, flatError);
+                const double variance = best / (sums.Count(0, m) - 3);
+                if (sums.Mean(at, m) - (line + slope * at) >= kDecayKneeDb + 2.0 * LevelWanderDb(all, first + at, count) &&
+                    std::fabs(flatSlope) <= 2.0 * flatError &&
+                    sums.FlatSse(0, m) - best >= kDecayBendErrors * kDecayBendErrors * variance)
+                    cliff = first + at, stepUp = true;
+            }
+        }
+    }
     if (cliff < 0 && noise && decayCount > lineStart + kDecayKneeIntervals) {
         // Noise that begins at a time: a cut followed by noise near the
         // decay's level there, or louder. A decay that sinks into a floor
@@ -1129,13 +1167,22 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // before that end is such a chance even where the wideband's decay ends
     // at a cut (a cut is seen late in a wideband held up by its slower
     // bands; a fade that sets in late in a band only, never).
-    if (cliff >= 0 && wide && wide->evaluable && (!wide->cutInTime || d.faded) &&
+    // So is a band's own cut before a wideband's step onto louder noise
+    // (where the band's decay line meets that noise's level).
+    if (cliff >= 0 && wide && wide->evaluable && (!wide->cutInTime || d.faded || wide->stepSample >= 0) &&
         onset + (cliff + 2) * d.width < wide->endSample)
-        cliff = -1, d.faded = false;
+        cliff = -1, d.faded = false, stepUp = false;
+    if (stepUp) d.stepSample = onset + cliff * d.width;
     // The record cut or faded in time before the band's own end: the band's
-    // decay ends there too.
+    // decay ends there too. A step onto louder noise ends a band whose noise
+    // seemed to start before it as well: its decay goes on below that
+    // noise's level up to the step.
     const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;
-    if (cutAt >= 0 && cutAt < ownEnd) cliff = std::max(d.peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
+    const bool wideStep = cutAt >= 0 && wide->stepSample >= 0;
+    if (cutAt >= 0 && (cutAt < ownEnd || (wideStep && cliff < 0 && noise))) {
+        cliff = std::max(d.peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
+        stepUp = wideStep, d.stepSample = wide->stepSample;
+    }
     if (cliff >= 0) {
         // The decay's intervals before the cliff; where within the next three
         // the decay is last seen: the end of the last eighth of an interval
@@ -1146,7 +1193,9 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         d.levels.assign(all.begin(), all.begin() + cliff);
         const int part = std::max(1, d.width / 8);
         const int from = onset + cliff * d.width;
-        const int to = std::min(end, from + 3 * d.width);
+        // (Past a step onto louder noise found here, nothing: that noise
+        // lies above it. A band ends at the wideband's step, as at its cut.)
+        const int to = stepUp && cutAt < 0 ? from : std::min(end, from + 3 * d.width);
         d.endSample = from;
         for (int i = from; i + part <= to; i += part)
             if (meanDb(i, i + part) >= d.SmoothedDb(i + part / 2) - 3.0) d.endSample = i + part;
@@ -1171,9 +1220,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     }
     if (d.decayIntervals < 2) return d;
     double endDb = noiseRunDb;
-    if (cut) endDb = std::max(endDb, d.SmoothedDb(d.endSample));
-    // Without noise or a cut, no lower end past the decay's last held sample is held.
-    d.endSample = std::min(d.endSample, lastHeld);
+    // A cut's level is the higher of the decay's there and its noise's, but
+    // at a step onto louder noise the decay's own.
+    if (cut) endDb = stepUp ? d.SmoothedDb(d.endSample) : std::max(endDb, d.SmoothedDb(d.endSample));
+    // Without noise or a cut, no lower end past the decay's last held sample
+    // is held (past the noise's start, only up to the step onto it).
+    if (!stepUp) d.endSample = std::min(d.endSample, lastHeld);
     d.endDb = endDb;
     d.noiseFound = noise && !cut;
     // Where the decay comes within kDecayClearDb of its noise to stay (a

@@ -225,6 +225,7 @@ struct DecayEnd {
     bool cutInTime = false;        // the decay ends at a cut or a fade (not at its noise or the signal's end)
     bool faded = false;            // that end is a fade's start
     bool noiseFound = false;       // the decay ends at the noise the tail search found
+    int stepSample = -1;           // where a cut steps up onto louder noise (-1: none)
     int clearIntervals = 0;        // at its noise: the decay's intervals before it comes within kDecayClearDb of it to stay
     // The band's smoothed energy in dB at sample i (i before endSample).
     // Over the decay's first `within` intervals only (all where -1).

@@ -36,7 +36,7 @@ struct BandCurve {
 // Decay curve of the band energy in work, with the tail used; where its decay
 // ends found from the energy up to the record's signal end, from the onset on.
 BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int signalEnd, int onset, float fs,
-                         const DecayEnd* wide, bool reversed) {
+                         const DecayEnd* wide, bool reversed, bool tailFound) {
     BandCurve c;
     c.reversed = reversed && rq.centre != 0.0f;
     c.tail = rq.tail > 0 ? rq.tail : DecayNoiseTailLength(work, n, rq.method, fs);
@@ -54,6 +54,9 @@ BandCurve BandDecayCurve(const DecayBandRequest& rq, float* work, int n, int sig
     }
     c.end = DecayEndFind(work, n, signalEnd, c.tail, onset, fs, bandwidth, wide, reversed,
                          filterEnergy.empty() ? nullptr : &filterEnergy);
+    // A cut onto louder noise: the tail the search found began where the
+    // decay's line met the noise's level, before the decay's end.
+    if (tailFound && c.end.stepSample >= 0) c.tail = std::min(c.tail, std::clamp(n - c.end.stepSample, 0, n));
     SchroederIntegrate(work, n, c.tail, rq.method);
     return c;
 }
@@ -201,7 +204,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     SetDecayValue(EnergyCentreTime(header, work, res.wideOnset, res.end), res.ts, res.tsValid);
     DecayBandRequest forward = rq;
     forward.tail = tail;
-    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs, wideEnd, false);
+    const BandCurve made = BandDecayCurve(forward, work, n, signalEnd, res.onset, fs, wideEnd, false, rq.tail <= 0);
     res.tail = made.tail;
     // A record that does not decay has no decay time in any band: what a band
     // filter's ring after a step (DC) or a burst of noise would give is the
@@ -215,7 +218,7 @@ DecayBandResult DecayBandEvaluate(const DecayBandRequest& rq, const PirParams& h
     const bool shortDecay = res.edt < 0.15 && res.t20 < 0.15 && res.t30 < 0.15;
     if (shortDecay && rq.centre > 0.0f && rq.centre < 1000.0f) {
         BandEnergy(rq, samples, work, n, fs, true);
-        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs, wideEnd, true);
+        const BandCurve reversed = BandDecayCurve(rq, work, n, signalEnd, res.onset, fs, wideEnd, true, rq.tail <= 0);
         res.tail = reversed.tail;
         BandDecayTimes(rq, header, work, reversed, res);
         res.reversed = true;

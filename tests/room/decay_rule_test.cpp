@@ -211,7 +211,8 @@ std::vector<float> Make(const Recipe& s) {
 }
 
 // Where the band's decay ends, in s from its start, and its level there (dB
-// re the decay's start). A band filtered backwards reads its level at a time
+// re the decay's start): the decay's own, where louder noise follows a cut
+// too (the decay goes on below that noise's level up to the cut). A band filtered backwards reads its level at a time
 // from the record's next swing (1 / bandwidth) as well: where the record ends
 // or is cut, that last swing is no level of the decay (backSwing, in s; 0
 // for a band filtered forwards or wideband).
@@ -223,11 +224,8 @@ End DecayEndOf(const Recipe& s, int n, int bandType, double centre, double backS
     if (s.cutDb > 0) e.seconds = std::min(e.seconds, CutSeconds(s));
     const bool faded = s.fade != Fade::kNone && s.fadeFromDb / 60 * s.t60 < e.seconds;
     if (faded) e.seconds = s.fadeFromDb / 60 * s.t60;
-    const double after = s.cutDb > 0 && s.noiseAfter && e.seconds == CutSeconds(s)
-                             ? DecayDb(s, centre, e.seconds) + s.afterDb
-                             : -HUGE_VAL;
     if (!faded) e.seconds = std::max(0.0, e.seconds - backSwing);
-    e.db = std::max(DecayDb(s, centre, e.seconds), after);
+    e.db = DecayDb(s, centre, e.seconds);
     if (s.floorDb < 0) {
         const double floor = s.floorDb + FloorBandDb(s, bandType, centre);
         if (floor >= e.db) {
@@ -457,6 +455,10 @@ struct Bound {
 // early) no longer reach, along a line fitted too steeply, several dB
 // further than they fall (white, pink and brown floors and cuts followed by
 // noise).
+// A cut onto noise louder than the decay there is held against the decay's
+// own level at the cut (once against the noise's): 19 values held by 3 to 4
+// dB stay withheld where the noise lies within 13 dB of the decay's start
+// (its line then starts in that noise), against 103 before.
 // A band filtered backwards is judged up to one swing before the record's
 // end or a cut, where its level takes in what is no longer there (DecayEndOf):
 // most of the values withheld there held no range, and some shown there
@@ -469,7 +471,7 @@ struct Bound {
 // twins filtered as the band was lose five values withheld though held by
 // 10 dB or more, and gain one shown 6 to 10 dB short).
 constexpr Bound kBounds[] = {
-    {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 8, 1, 0, 0},  {"white floor", 9, 0, 0, 0},
+    {"cut, then silence", 3, 0, 0, 0}, {"cut, then noise", 5, 19, 0, 0},  {"white floor", 9, 0, 0, 0},
     {"pink floor", 7, 0, 0, 0},        {"brown floor", 6, 0, 0, 0},     {"faded", 7, 3, 0, 0},
     {"per-band", 0, 0, 0, 0},          {"short", 11, 9, 5, 0},          {"noise throughout", 2, 0, 0, 0},
     {"sparse room", 0, 0, 0, 0},        {"sparse room cut", 0, 1, 0, 0},  {"double slope", 0, 0, 0, 0},
@@ -1044,6 +1046,54 @@ TEST(DecayRuleDoubleSlope, ACutAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
         };
         EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb + 1.5)));
         EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
+    }
+}
+
+// A cut onto louder noise: T60 1 s cut 35 dB down, then white noise 6 dB
+// above the decay's level there (wideband, 48 kHz). The tail search starts
+// that noise where the decay's line meets its level, 0.1 s early; the decay
+// ends at the cut, at its own level, and the ranges it holds to 10 dB above
+// that keep their values. A floor present throughout (45 dB down) is no
+// step: there the decay ends at its noise.
+TEST(DecayRuleLouderNoise, ACutOntoLouderNoiseEndsAtTheCutAtTheDecaysOwnLevel) {
+    constexpr int fs = 48000, n = fs * 2;
+    const int cut = kStart + int(35.0 / 60 * fs);
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        std::normal_distribution<double> g(0.0, 1.0);
+        std::vector<float> x(static_cast<std::size_t>(n), 0.0f), floored(x);
+        for (int i = kStart; i < n; ++i) {
+            const double decay = std::pow(10.0, -3.0 * (i - kStart) / fs);
+            const double after = std::pow(10.0, (-35.0 + 6.0) / 20);
+            x[std::size_t(i)] = float(g(rng) * (i < cut ? decay : after));
+            floored[std::size_t(i)] = float(g(rng) * decay + std::pow(10.0, -45.0 / 20) * g(rng));
+        }
+        std::vector<float> e(x), f(floored);
+        EnergySquare(e.data(), n);
+        EnergySquare(f.data(), n);
+        const DecayEnd end = DecayEndFind(e.data(), n, n, DecayNoiseTailLength(e.data(), n, kDecayTruncation, fs),
+                                          EnergyOnset(n, e.data()), fs, fs / 2.0);
+        ASSERT_TRUE(end.evaluable);
+        EXPECT_TRUE(end.cutInTime);
+        EXPECT_NEAR(end.stepSample, cut, fs / 500);
+        EXPECT_NEAR(end.endSample, cut, fs / 500);
+        EXPECT_NEAR(end.endDb, -35.0, 1.0);
+        const DecayEnd floor = DecayEndFind(f.data(), n, n, DecayNoiseTailLength(f.data(), n, kDecayTruncation, fs),
+                                            EnergyOnset(n, f.data()), fs, fs / 2.0);
+        EXPECT_EQ(floor.stepSample, -1);
+        EXPECT_TRUE(floor.noiseFound);
+        // Through DecayBandEvaluate: EDT and T10 (lower ends 10 and 15 dB
+        // down, 20 and 25 with the margin) are held; T30 (45) is not.
+        std::vector<float> work(static_cast<std::size_t>(n));
+        DecayBandRequest rq;
+        const DecayBandResult res = DecayBandEvaluate(rq, Header(fs, n), x.data(), work.data());
+        EXPECT_TRUE(res.edtValid);
+        EXPECT_NEAR(res.edt, 1.0, 0.05);
+        EXPECT_TRUE(res.tUserValid);
+        EXPECT_NEAR(res.tUser, 1.0, 0.05);
+        EXPECT_FALSE(res.t30Valid);
+        EXPECT_TRUE(res.t30Withheld);
     }
 }
 

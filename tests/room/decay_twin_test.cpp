@@ -868,7 +868,7 @@ struct Bound {
 constexpr Bound kBounds[] = {
     {"simulated room", 1, 11, 0}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
     {"short fades", 18, 21, 1},   {"double slope cut", 13, 1, 0}, {"rising noise", 1, 9, 0},
-    {"rooms cut", 5, 1, 0},     {"per-band", 2, 0, 2},          {"cuts", 4, 41, 3},
+    {"rooms cut", 5, 1, 0},     {"per-band", 2, 0, 2},          {"cuts", 6, 13, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
     {"controls", 0, 1, 0},
 };class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};

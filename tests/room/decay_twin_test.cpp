@@ -853,6 +853,24 @@ std::vector<Recipe> Families() {
         s.t60 = 1.0, s.floorDb = -70, s.clickDb = 30, s.seconds = 1.5, s.bent = true;
         add(s);
     }
+    // Double slopes of a wider range: bends 15 to 30 dB down, the fall 0.2 or
+    // 0.5 s before it and 2.5 or 4 times as long after it, cut 6, 12 or 20 dB
+    // after the bend (noise 23 dB below the cut) or over a floor 30 dB below
+    // the bend.
+    for (double after : {6.0, 12.0, 20.0, 0.0})
+        for (double bend : {15.0, 20.0, 30.0})
+            for (double t60 : {0.2, 0.5})
+                for (double times : {2.5, 4.0}) {
+                    Recipe s = Named("double slopes", "bend " + Num(bend) + ", T60 " + Num(t60) + " then " + Num(t60 * times));
+                    s.t60 = t60, s.bendDb = bend, s.t60Bend = t60 * times, s.bent = true;
+                    if (after > 0) {
+                        s.cutDb = bend + after, s.noiseAfter = true, s.afterDb = -23;
+                        s.seconds = SecondsAt(s, s.cutDb) + 0.6, s.name += ", cut " + Num(s.cutDb);
+                    } else {
+                        s.floorDb = -(bend + 30), s.seconds = SecondsAt(s, bend + 45), s.name += ", floor " + Num(s.floorDb);
+                    }
+                    add(s);
+                }
     return v;
 }
 
@@ -870,7 +888,7 @@ constexpr Bound kBounds[] = {
     {"short fades", 18, 21, 1},   {"double slope cut", 13, 1, 0}, {"rising noise", 1, 9, 0},
     {"rooms cut", 5, 1, 0},     {"per-band", 2, 0, 2},          {"cuts", 6, 13, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
-    {"controls", 0, 1, 0},
+    {"controls", 0, 1, 0},        {"double slopes", 130, 24, 6},
 };class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {

@@ -147,10 +147,12 @@ double Share(double f, const std::vector<double>& centres, std::size_t k) {
 }
 
 // The sum of band signals, each fill(k, buffer of n) passed through its
-// Share of the spectrum.
+// Share of the spectrum. Padded to twice the length: a share's response is
+// zero-phase and long in the low bands (a few Hz wide), and unpadded it
+// would wrap the decay's loud start onto its quiet end.
 std::vector<double> BandSum(const std::vector<double>& centres, int n, int fs,
                             const std::function<void(std::size_t, std::vector<double>&)>& fill) {
-    const int N = GoodSize(n);
+    const int N = GoodSize(2 * n);
     std::vector<cd> sum(std::size_t(N / 2 + 1), 0.0);
     std::vector<double> buf(static_cast<std::size_t>(n));
     for (std::size_t k = 0; k < centres.size(); ++k) {
@@ -626,6 +628,11 @@ void Judge(const Recipe& r, Tally& tally) {
         const double reach = -b.CurveDb(onset, end);
         const double t20 = TwinT20(b, onset, fs);
         const bool measurable = centre == 0 || width * t20 >= (reversed ? 4.0 : 16.0);
+        if (std::getenv("DECAY_TWIN_BANDS"))
+            std::printf("  band 1/%d %g%s: onset %d end %.3f reach %.1f; EDT %s %.3f T10 %s %.3f T20 %s %.3f T30 %s %.3f\n", bandsPerOctave, centre,
+                        reversed ? " rev" : "", onset, double(end) / fs, reach, res.edtValid ? "shown" : res.edtWithheld ? "withheld" : "-", res.edt,
+                        res.tUserValid ? "shown" : res.tUserWithheld ? "withheld" : "-", res.tUser, res.t20Valid ? "shown" : res.t20Withheld ? "withheld" : "-", res.t20,
+                        res.t30Valid ? "shown" : res.t30Withheld ? "withheld" : "-", res.t30);
         const struct {
             const char* name;
             double lowerDb;
@@ -886,17 +893,20 @@ struct Bound {
 constexpr Bound kBounds[] = {
     {"simulated room", 1, 11, 0}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
     {"short fades", 18, 21, 1},   {"double slope cut", 13, 1, 0}, {"rising noise", 1, 9, 0},
-    {"rooms cut", 5, 1, 0},     {"per-band", 2, 0, 2},          {"cuts", 6, 13, 3},
+    {"rooms cut", 5, 1, 0},     {"per-band", 0, 0, 0},          {"cuts", 6, 13, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
     {"controls", 0, 1, 0},        {"double slopes", 130, 24, 6},
-};class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
+};
+
+class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
 
 TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     const Bound& bound = GetParam();
     Tally t;
     int records = 0;
     for (const Recipe& r : Families())
-        if (r.family == bound.family) Judge(r, t), ++records;
+        if (r.family == bound.family && (!std::getenv("DECAY_TWIN_RECORD") || r.name.find(std::getenv("DECAY_TWIN_RECORD")) != std::string::npos))
+            Judge(r, t), ++records;
     std::printf("%s: %d records, %d values judged (%d measurable); shown short %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); "
                 "withheld held %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); errors measurable %d, not %d; %d not evaluated\n",
                 bound.family, records, t.judged, t.judgedMeasurable, t.ShownShort(), t.shownShort[0], t.shownShort[1],
@@ -963,6 +973,28 @@ TEST(DecayTwinJudge, ReachOfACleanDecayIsItsNominalDrop) {
             EXPECT_NEAR(meanReach(cut, bandsPerOctave, centre, true), 40.0 - swingDb, 1.5);
         }
         EXPECT_NEAR(meanReach(floor, bandsPerOctave, centre, false), 50.0, 2.0);
+    }
+}
+
+// A twin whose bands decay each at its own rate (T60 2.3 s at 63 Hz,
+// log-linear to 0.4 s at 11 kHz) decays in its 1/1 63 Hz band, made of
+// T60s from 2.3 s (at and below 63 Hz) to 2.05 s (88 Hz), as those make it:
+// its curve falls 60 dB · t / T60 within them, up to its end (nothing of
+// its loud start is wrapped onto its quiet end).
+TEST(DecayTwinJudge, APerBandTwinDecaysInALowBandAsMadeUpToItsEnd) {
+    Recipe r = Named("check", "per band");
+    r.kind = Kind::kPerBand, r.t60Low = 2.3, r.t60 = 0.4, r.seconds = 2.7;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        r.seed = seed;
+        const Record rec = Make(r);
+        const RecordSpectra x(rec);
+        const BandReading b = ReadBand(rec, x, 1, 63.0, false);
+        for (const double t : {1.0, 2.5}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << t << " s");
+            const double drop = -b.CurveDb(kStart, kStart + int(t * r.fs));
+            EXPECT_GT(drop, 60.0 * t / PerBandT60(r, 44.0) - 2.0);
+            EXPECT_LT(drop, 60.0 * t / PerBandT60(r, 88.0) + 2.0);
+        }
     }
 }
 

@@ -20,7 +20,8 @@
 // 10 dB; margin = reach − needed. Bent decays (double slopes, coupled rooms,
 // per-band decay times, rooms, bursts) take the level margin instead: the
 // twin's smoothed energy (its mean energy over the long window, which the
-// silence between sparse reflections does not pull down) where its curve
+// silence between sparse reflections does not pull down, or over as much of
+// it as the twin falls 12 dB in where it falls steeply) where its curve
 // reaches the range's lower end, less
 // its level at the end, less 10 dB. A value shown with a margin of −3 dB or
 // less is shown short, one not shown with +3 dB or more is withheld though
@@ -490,14 +491,22 @@ std::vector<double> PrefixSum(const std::vector<double>& x, std::size_t count) {
     return sum;
 }
 
-// The smoothed level of the first `count` samples of energy, at every hop-th sample.
-std::vector<double> SmoothedDb(const std::vector<double>& energy, std::size_t count, int hop, int shortHalf,
-                               int longHalf, double tiny) {
-    const std::vector<double> sum = PrefixSum(energy, std::min(energy.size(), count + std::size_t(shortHalf + longHalf) + 1));
+// The level (dB) of the first `count` samples of energy, at every hop-th
+// sample, its energy averaged over the short window.
+std::vector<double> ShortDb(const std::vector<double>& energy, std::size_t count, int hop, int shortHalf, double tiny) {
+    const std::vector<double> sum = PrefixSum(energy, std::min(energy.size(), count + std::size_t(shortHalf) + 1));
     const long points = long(count) / hop + 1;
     std::vector<double> db(static_cast<std::size_t>(points));
     for (long k = 0; k < points; ++k)
         db[std::size_t(k)] = 10 * std::log10(MeanOf(sum, k * hop - shortHalf, k * hop + shortHalf + 1) + tiny);
+    return db;
+}
+
+// The smoothed level of the first `count` samples of energy, at every hop-th sample.
+std::vector<double> SmoothedDb(const std::vector<double>& energy, std::size_t count, int hop, int shortHalf,
+                               int longHalf, double tiny) {
+    const std::vector<double> db = ShortDb(energy, count, hop, shortHalf, tiny);
+    const long points = long(db.size());
     const std::vector<double> dbSum = PrefixSum(db, db.size());
     std::vector<double> out(db.size());
     const long half = longHalf / hop;
@@ -517,10 +526,34 @@ BandReading Read(const std::vector<double>& twinEnergy, const std::vector<double
     // Both are read up to the user's record's end only.
     b.twinDb = SmoothedDb(twinEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
     b.noiseDb = SmoothedDb(noiseEnergy, noiseEnergy.size(), b.hop, shortHalf, longHalf, tiny);
+    // The twin's mean energy over the long window where its decay is slow,
+    // but over no more than it falls kEnergyWindowDb in (and no less than
+    // the short window): averaged as energy over a steep stretch, the loud
+    // end would hold the level. The window stays centred, so it shortens
+    // towards the twin's start. The fall: the line through the short
+    // window's levels over the long window (those of silence left out).
+    constexpr double kEnergyWindowDb = 12.0;
     const std::vector<double> sum = PrefixSum(twinEnergy, twinEnergy.size());
-    for (std::size_t k = 0; k < b.twinDb.size(); ++k) {
-        const long at = long(k) * b.hop;
-        b.twinEnergyDb.push_back(10 * std::log10(MeanOf(sum, at - longHalf, at + longHalf + 1) + tiny));
+    const std::vector<double> db = ShortDb(twinEnergy, noiseEnergy.size(), b.hop, shortHalf, tiny);
+    const double silence = 10 * std::log10(tiny) + 10;
+    std::vector<double> used(db.size()), x(db.size()), y(db.size()), xx(db.size()), xy(db.size());
+    for (std::size_t k = 0; k < db.size(); ++k) {
+        const bool has = db[k] > silence;
+        used[k] = has, x[k] = has ? double(k) : 0, y[k] = has ? db[k] : 0;
+        xx[k] = x[k] * x[k], xy[k] = x[k] * y[k];
+    }
+    const auto sn = PrefixSum(used, used.size()), sx = PrefixSum(x, x.size()), sy = PrefixSum(y, y.size()),
+               sxx = PrefixSum(xx, xx.size()), sxy = PrefixSum(xy, xy.size());
+    const long half = longHalf / b.hop, points = long(db.size());
+    for (long k = 0; k < points; ++k) {
+        const std::size_t a = std::size_t(std::max(0L, k - half)), z = std::size_t(std::min(points, k + half + 1));
+        const double c = sn[z] - sn[a], mx = (sx[z] - sx[a]) / std::max(c, 1.0);
+        const double dxx = sxx[z] - sxx[a] - c * mx * mx;
+        const double slope = c >= 3 && dxx > 0 ? (sxy[z] - sxy[a] - mx * (sy[z] - sy[a])) / dxx / b.hop : 0.0;  // dB per sample
+        const long at = k * b.hop;
+        const double fallHalf = slope < 0 ? kEnergyWindowDb / 2 / -slope : double(longHalf);
+        const long h = std::min(at, long(std::clamp(fallHalf, double(shortHalf), double(longHalf))));
+        b.twinEnergyDb.push_back(10 * std::log10(MeanOf(sum, at - h, at + h + 1) + tiny));
     }
     b.noise = *std::max_element(noiseEnergy.begin(), noiseEnergy.end()) > 0;
     return b;
@@ -891,11 +924,11 @@ struct Bound {
     int shownShort, withheldHeld, tenOrMore;
 };
 constexpr Bound kBounds[] = {
-    {"simulated room", 1, 11, 0}, {"early reflections", 0, 3, 0}, {"bursts", 1, 8, 2},
-    {"short fades", 18, 21, 1},   {"double slope cut", 13, 1, 0}, {"rising noise", 1, 9, 0},
-    {"rooms cut", 5, 1, 0},     {"per-band", 0, 0, 0},          {"cuts", 6, 13, 3},
+    {"simulated room", 1, 9, 0},  {"early reflections", 0, 3, 0}, {"bursts", 1, 6, 0},
+    {"short fades", 18, 21, 1},   {"double slope cut", 21, 0, 0}, {"rising noise", 1, 9, 0},
+    {"rooms cut", 1, 1, 0},       {"per-band", 0, 0, 0},          {"cuts", 6, 13, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
-    {"controls", 0, 1, 0},        {"double slopes", 130, 24, 6},
+    {"controls", 0, 1, 0},        {"double slopes", 88, 29, 4},
 };
 
 class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};
@@ -994,6 +1027,52 @@ TEST(DecayTwinJudge, APerBandTwinDecaysInALowBandAsMadeUpToItsEnd) {
             const double drop = -b.CurveDb(kStart, kStart + int(t * r.fs));
             EXPECT_GT(drop, 60.0 * t / PerBandT60(r, 44.0) - 2.0);
             EXPECT_LT(drop, 60.0 * t / PerBandT60(r, 88.0) + 2.0);
+        }
+    }
+}
+
+// The twin's smoothed energy, by which bent decays are judged, reads the
+// level of a double slope (T60 0.2 s to a bend 20 dB down, then 0.8 s)
+// where it stands: the fall between two points is the band's expected one
+// (the decay's power convolved with the band filter's h², a closed form
+// of the filter's response), in a steep band of few swings as in the
+// wideband, over 32 realisations: within 2 dB away from the bend, and
+// within the 3 dB the judge leaves at the edge where the reading's window
+// reaches across it (a 16-swing mean read the 250 Hz third octave's fall
+// over the bend as 2 dB where it is 17).
+TEST(DecayTwinJudge, SmoothedEnergyOfADoubleSlopeFallsAsMade) {
+    Recipe r = Named("check", "double slope");
+    r.t60 = 0.2, r.bendDb = 20, r.t60Bend = 0.8, r.seconds = 0.5;
+    constexpr unsigned kSeeds = 32;
+    constexpr struct {
+        double t1, t2, within;
+    } kPairs[] = {{0.04, 0.15, 2.0}, {0.04, 0.3, 2.0}, {0.15, 0.3, 2.0}, {0.1, 0.25, 3.0}};
+    constexpr int N = 1 << 16;
+    for (const auto& [bandsPerOctave, centre] : {std::pair{1, 0.0}, std::pair{3, 250.0}, std::pair{3, 2500.0}}) {
+        const std::vector<double> h2 =
+            BandEnergy(std::vector<cd>(std::size_t(N / 2 + 1), 1.0), N, r.fs, bandsPerOctave, centre, false, N);
+        const auto expectedDb = [&](double t) {
+            const int at = int(t * r.fs);
+            double e = 0;
+            for (int tau = 0; tau <= at && tau < N / 2; ++tau)
+                e += h2[std::size_t(tau)] * std::pow(10.0, NoiseDb(r, double(at - tau) / r.fs) / 10);
+            return 10 * std::log10(e);
+        };
+        double sum[std::size(kPairs)] = {};
+        for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+            r.seed = seed;
+            const Record rec = Make(r);
+            const RecordSpectra x(rec);
+            const BandReading b = ReadBand(rec, x, bandsPerOctave, centre, false);
+            for (std::size_t p = 0; p < std::size(kPairs); ++p)
+                sum[p] += b.TwinEnergyAt(kStart + int(kPairs[p].t1 * r.fs)) -
+                          b.TwinEnergyAt(kStart + int(kPairs[p].t2 * r.fs));
+        }
+        for (std::size_t p = 0; p < std::size(kPairs); ++p) {
+            const auto& pair = kPairs[p];
+            SCOPED_TRACE(testing::Message() << "1/" << bandsPerOctave << " " << centre << " Hz, " << pair.t1
+                                            << " s to " << pair.t2 << " s");
+            EXPECT_NEAR(sum[p] / kSeeds, expectedDb(pair.t1) - expectedDb(pair.t2), pair.within);
         }
     }
 }

@@ -1177,9 +1177,21 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     // decay ends there too. A step onto louder noise ends a band whose noise
     // seemed to start before it as well: its decay goes on below that
     // noise's level up to the step.
+    // So does a noise the tail search found up to kDecayNoiseBeforeCut of
+    // the band's intervals before that cut or fade, kDecayCliffDb or more
+    // below the band's decay there: it is what follows the cut (a fade's
+    // fading tail), not the band's noise.
     const int ownEnd = cliff >= 0 ? onset + cliff * d.width : noise ? noiseStart : end;
     const bool wideStep = cutAt >= 0 && wide->stepSample >= 0;
-    if (cutAt >= 0 && (cutAt < ownEnd || (wideStep && cliff < 0 && noise))) {
+    bool noiseAfterCut = false;
+    if (cutAt >= 0 && cliff < 0 && noise && cutAt >= noiseStart && cutAt < noiseStart + kDecayNoiseBeforeCut * d.width) {
+        const int first = std::clamp((noiseStart - onset) / d.width, 0, count);
+        double line = 0, slope = 0;
+        LevelLine(all, std::max(lineStart, first - 2 * kDecayEndSpan), first, double(cutAt - onset) / d.width - 0.5,
+                  line, slope);
+        noiseAfterCut = noiseDb <= line - kDecayCliffDb;
+    }
+    if (cutAt >= 0 && (cutAt < ownEnd || (wideStep && cliff < 0 && noise) || noiseAfterCut)) {
         cliff = std::max(d.peak + 1, (cutAt - onset) / d.width), d.faded = wide->faded;
         stepUp = wideStep, d.stepSample = wide->stepSample;
     }

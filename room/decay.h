@@ -263,6 +263,9 @@ inline constexpr int kDecayTailLeast = 4;
 inline constexpr double kDecayFilterStartSwings = 1.0;
 inline constexpr double kDecayFilterStartDb = 0.5;
 inline constexpr double kDecayFadeSteeper = 1.5;
+// The tail search reads where noise starts from levels of its own grid,
+// which place that start up to two of a band's intervals early.
+inline constexpr int kDecayNoiseBeforeCut = 2;
 // Past a cut, a decay bent to a slower fall (a double slope) is read along
 // the bend: its knee needs 12 levels on either side, over which a fall is
 // known within half a dB per interval (at about 5 dB of scatter each), and

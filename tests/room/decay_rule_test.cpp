@@ -1097,4 +1097,47 @@ TEST(DecayRuleLouderNoise, ACutOntoLouderNoiseEndsAtTheCutAtTheDecaysOwnLevel) {
     }
 }
 
+// A band's decay (T60 0.3 s, energy of one swing per 4 ms interval, as a
+// 250 Hz wide band's) faded 25 dB down, 60 dB over 22 ms, where the
+// wideband found that fade; the tail search took the faded tail for noise
+// starting 1.4 of the band's intervals before it. That "noise" lies 10 dB
+// and more below the decay there: the band's decay ends at the fade, at its
+// own level there (held up to the tail's start at the latest); it had ended
+// at the faded tail's level, some 20 dB low. Real noise as loud as the
+// decay there still ends it as noise.
+TEST(DecayRuleFade, ATailFoundJustBeforeTheWidebandsFadeIsTheFadeNotNoise) {
+    constexpr int fs = 48000;
+    constexpr double bandwidth = 250.0, t60 = 0.3, fadeDb = 25.0;
+    const int fade = kStart + int(fadeDb / 60 * t60 * fs), n = fade + fs / 10;
+    const int width = int(kDecayEndSwings / bandwidth * fs);
+    const int tail = n - (fade - int(1.4 * width));
+    DecayEnd wide;
+    wide.evaluable = true, wide.cutInTime = true, wide.faded = true, wide.endSample = fade;
+    for (const bool noiseAfter : {false, true}) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << (noiseAfter ? "noise at the decay's level" : "faded") << ", seed "
+                                            << seed);
+            std::mt19937 rng(seed);
+            std::exponential_distribution<double> swing(1.0);
+            std::vector<float> energy(static_cast<std::size_t>(n), 0.0f);
+            for (int i = kStart; i < n; ++i) {
+                double db = -60.0 * (i - kStart) / fs / t60;
+                if (i >= fade) db = noiseAfter ? -fadeDb : db - 60.0 * (i - fade) / (0.022 * fs);
+                energy[std::size_t(i)] = float(swing(rng) * std::pow(10.0, db / 10));
+            }
+            const DecayEnd end = DecayEndFind(energy.data(), n, n, tail, kStart, fs, bandwidth, &wide);
+            ASSERT_TRUE(end.evaluable);
+            if (noiseAfter) {
+                EXPECT_TRUE(end.noiseFound);
+                EXPECT_EQ(end.endSample, n - tail);
+            } else {
+                EXPECT_TRUE(end.cutInTime);
+                EXPECT_GE(end.endSample, n - tail);
+                EXPECT_LE(end.endSample, fade);
+                EXPECT_NEAR(end.endDb, -fadeDb, 2.0);
+            }
+        }
+    }
+}
+
 }  // namespace

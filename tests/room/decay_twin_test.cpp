@@ -925,10 +925,10 @@ struct Bound {
 };
 constexpr Bound kBounds[] = {
     {"simulated room", 1, 9, 0},  {"early reflections", 0, 3, 0}, {"bursts", 1, 6, 0},
-    {"short fades", 18, 21, 1},   {"double slope cut", 21, 0, 0}, {"rising noise", 1, 9, 0},
+    {"short fades", 17, 21, 1},   {"double slope cut", 21, 0, 0}, {"rising noise", 1, 9, 0},
     {"rooms cut", 1, 1, 0},       {"per-band", 0, 0, 0},          {"cuts", 6, 13, 3},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
-    {"controls", 0, 1, 0},        {"double slopes", 88, 29, 4},
+    {"controls", 0, 1, 0},        {"double slopes", 86, 29, 3},
 };
 
 class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};

@@ -661,11 +661,6 @@ void Judge(const Recipe& r, Tally& tally) {
         const double reach = -b.CurveDb(onset, end);
         const double t20 = TwinT20(b, onset, fs);
         const bool measurable = centre == 0 || width * t20 >= (reversed ? 4.0 : 16.0);
-        if (std::getenv("DECAY_TWIN_BANDS"))
-            std::printf("  band 1/%d %g%s: onset %d end %.3f reach %.1f; EDT %s %.3f T10 %s %.3f T20 %s %.3f T30 %s %.3f\n", bandsPerOctave, centre,
-                        reversed ? " rev" : "", onset, double(end) / fs, reach, res.edtValid ? "shown" : res.edtWithheld ? "withheld" : "-", res.edt,
-                        res.tUserValid ? "shown" : res.tUserWithheld ? "withheld" : "-", res.tUser, res.t20Valid ? "shown" : res.t20Withheld ? "withheld" : "-", res.t20,
-                        res.t30Valid ? "shown" : res.t30Withheld ? "withheld" : "-", res.t30);
         const struct {
             const char* name;
             double lowerDb;
@@ -938,8 +933,7 @@ TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     Tally t;
     int records = 0;
     for (const Recipe& r : Families())
-        if (r.family == bound.family && (!std::getenv("DECAY_TWIN_RECORD") || r.name.find(std::getenv("DECAY_TWIN_RECORD")) != std::string::npos))
-            Judge(r, t), ++records;
+        if (r.family == bound.family) Judge(r, t), ++records;
     std::printf("%s: %d records, %d values judged (%d measurable); shown short %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); "
                 "withheld held %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); errors measurable %d, not %d; %d not evaluated\n",
                 bound.family, records, t.judged, t.judgedMeasurable, t.ShownShort(), t.shownShort[0], t.shownShort[1],

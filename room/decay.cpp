@@ -745,7 +745,11 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         const int steady = int(std::ceil(kDecayFilterStartSwings / bandwidth * fs));
         double slope = 0, error = 0;
         LevelSlope(all, d.peak, std::clamp((at - steady - onset) / d.width, 0, count), slope, error);
-        const double dbPerSample = std::isfinite(slope) && slope < 0.0 ? slope / d.width : 0.0;
+        // No steeper than its doubt allows (a line through a few levels,
+        // some of them already in the filter's start, may fall far too
+        // steeply, and a steeper decay would start the filter sooner).
+        const double steepest = std::isfinite(error) ? slope + 2.0 * error : 0.0;
+        const double dbPerSample = std::isfinite(steepest) && steepest < 0.0 ? steepest / d.width : 0.0;
         return std::max(onset, at - FilterStartSamples(filterEnergy ? *filterEnergy : std::vector<double>{},
                                                        dbPerSample, bandwidth, fs));
     };

@@ -727,6 +727,35 @@ TEST(DecayEndAtTheSignalsEnd, ForwardsTheDecayReachesTheEndBackwardsItLeavesItsF
     }
 }
 
+// A short decay run backwards (60 ms, six intervals of one swing) falls 1 dB
+// an interval, but its band's swings leave the three levels the filter's
+// start is read from (the loudest, the third, up to a swing before the end)
+// falling 6 dB an interval. The filter starts no sooner than the decay's
+// own rate allows (445 samples before the end, 0.5 dB short): a slope from
+// so few levels is taken no steeper than its doubt, here none at all
+// (steady noise, 480). Read at face value it would start 277 samples before
+// the end, where the band already lacks 1.5 dB, and the decay's end level
+// would be read off the steep line through the filter's start.
+TEST(DecayEndAtTheSignalsEnd, BackwardsTheFiltersStartIsNotReadFromAFewSwingingLevels) {
+    constexpr int fs = 48000, width = 480, n = 6 * width;
+    constexpr double bandwidth = 100.0;
+    const double tauH = 480.0 / -std::log(1.0 - std::pow(10.0, -kDecayFilterStartDb / 10.0));
+    std::vector<double> response(static_cast<std::size_t>(20 * 480));
+    for (std::size_t t = 0; t < response.size(); ++t) response[t] = std::exp(-double(t) / tauH);
+    // The band's swings: each interval's level about the decay (the first
+    // two below it, as a band filter's rise), then the filter's start.
+    constexpr double swing[] = {-6.0, -4.0, 0.0, -2.0, -12.0, 0.0};
+    std::vector<float> energy(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double db = -1.0 * i / width + swing[i / width];
+        energy[std::size_t(i)] = float(std::pow(10.0, db / 10.0) * (1.0 - std::exp(-double(n - i) / tauH)));
+    }
+    const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, 0, fs, bandwidth, nullptr, true, &response);
+    ASSERT_EQ(e.width, width);
+    EXPECT_LE(e.endSample, n - 445) << "the decay's end lies in its filter's start";
+    EXPECT_GE(e.endSample, n - 481);
+}
+
 }  // namespace
 
 namespace {

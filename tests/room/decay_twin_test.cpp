@@ -912,18 +912,19 @@ std::vector<Recipe> Families() {
 // What each family still gets wrong today (the goal is none): values shown
 // 3 dB or more short, values not shown though held by 3 dB or more, and of
 // either those 10 dB or more beyond. A change that adds to any fails here;
-// one that removes some lowers its bound. And no record that holds its decay
-// loses every value.
+// one that removes some lowers its bound (short records: one value more
+// withheld, where its band is too short for ISO 3382-1 to count, for three
+// shown short less). And no record that holds its decay loses every value.
 struct Bound {
     const char* family;
     int shownShort, withheldHeld, tenOrMore;
 };
 constexpr Bound kBounds[] = {
     {"simulated room", 1, 9, 0},  {"early reflections", 0, 3, 0}, {"bursts", 1, 6, 0},
-    {"short fades", 17, 21, 1},   {"double slope cut", 21, 0, 0}, {"rising noise", 1, 9, 0},
-    {"rooms cut", 1, 1, 0},       {"per-band", 0, 0, 0},          {"cuts", 6, 13, 3},
-    {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 9, 39, 26},
-    {"controls", 0, 1, 0},        {"double slopes", 86, 29, 3},
+    {"short fades", 16, 21, 1},   {"double slope cut", 21, 0, 0}, {"rising noise", 1, 9, 0},
+    {"rooms cut", 1, 1, 0},       {"per-band", 0, 0, 0},          {"cuts", 5, 13, 2},
+    {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 6, 40, 26},
+    {"controls", 0, 1, 0},        {"double slopes", 85, 29, 3},
 };
 
 class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};

@@ -1176,6 +1176,12 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
     if (cliff >= 0 && wide && wide->evaluable && (!wide->cutInTime || d.faded || wide->stepSample >= 0) &&
         onset + (cliff + 2) * d.width < wide->endSample)
         cliff = -1, d.faded = false, stepUp = false;
+    // Run backwards, a band filter smears the wideband's cut or fade back
+    // over its start before it: a band's own cliff or fade before that cut
+    // whose two low intervals reach into that start is that cut.
+    if (cliff >= 0 && cutAt >= 0 && filteredBackwards && cliff < (cutAt - onset) / d.width &&
+        onset + (cliff + 2) * d.width > filterStartBefore(cutAt))
+        cliff = -1, d.faded = false, stepUp = false;
     if (stepUp) d.stepSample = onset + cliff * d.width;
     // The record cut or faded in time before the band's own end: the band's
     // decay ends there too. A step onto louder noise ends a band whose noise

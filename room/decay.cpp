@@ -536,22 +536,22 @@ struct BentLine {
 };
 
 // The least-squares bent line through the levels of [from, to) that hold
-// energy, about x, its knee kDecayBendLeast levels or more from either end;
-// false where no bend to a slower fall stands kDecayBendErrors of its
-// standard errors clear of their scatter about the straight line.
-bool LevelBend(const std::vector<double>& levels, int from, int to, double x, BentLine& out) {
+// energy, about x, its knee `least` levels or more from either end; false
+// where no bend to a slower fall stands `errors` of its standard errors
+// clear of their scatter about the straight line.
+bool LevelBend(const std::vector<double>& levels, int from, int to, double x, BentLine& out, int least, double errors) {
     std::vector<double> ks, ys;
     for (int k = from; k < to; ++k)
         if (!std::isnan(levels[std::size_t(k)])) ks.push_back(k - x), ys.push_back(levels[std::size_t(k)]);
     const int m = int(ks.size());
-    if (m < 2 * kDecayBendLeast + 1) return false;
+    if (m < 2 * least + 1) return false;
     double sk = 0, skk = 0, sy = 0, sky = 0, syy = 0;
     for (int i = 0; i < m; ++i) sk += ks[i], skk += ks[i] * ks[i], sy += ys[i], sky += ks[i] * ys[i], syy += ys[i] * ys[i];
     const double sxxd = skk - sk * sk / m;
     if (!(sxxd > 0)) return false;
     const double lineSse = syy - sy * sy / m - (sky - sk * sy / m) * (sky - sk * sy / m) / sxxd;
     double bestSse = HUGE_VAL;
-    for (int i0 = kDecayBendLeast; i0 < m - kDecayBendLeast; ++i0) {
+    for (int i0 = least; i0 < m - least; ++i0) {
         const double k0 = ks[std::size_t(i0)];
         double sg = 0, sgg = 0, skg = 0, syg = 0;
         for (int i = 0; i < m; ++i) {
@@ -568,18 +568,21 @@ bool LevelBend(const std::vector<double>& levels, int from, int to, double x, Be
         if (sse < bestSse) bestSse = sse, out = line;
     }
     // The bend's F ratio against the straight line: its t squared.
-    return bestSse < HUGE_VAL && lineSse - bestSse >= kDecayBendErrors * kDecayBendErrors * bestSse / (m - 3);
+    return bestSse < HUGE_VAL && lineSse - bestSse >= errors * errors * bestSse / (m - 3);
 }
 
 // The energy level (dB) at x (interval k's middle at x = k) of the line
 // through the levels of [from, to) that hold energy (bent where `bent` asks
-// and LevelBend finds a bend): the line runs through the levels; the energy
-// lies above them by the mean energy of their scatter about it (a sparse or
-// swinging stretch more than a dense, steady one), less the excess of an
-// interval's mean over its middle on that line.
-double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x, bool bent = false) {
+// and LevelBend finds a bend, by the rule for a cut in time where `atCut`):
+// the line runs through the levels; the energy lies above them by the mean
+// energy of their scatter about it (a sparse or swinging stretch more than
+// a dense, steady one), less the excess of an interval's mean over its
+// middle on that line.
+double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x, bool bent = false, bool atCut = false) {
     BentLine line;
-    if (!bent || !LevelBend(levels, from, to, x, line)) line = BentLine{}, LevelLine(levels, from, to, x, line.value, line.slope);
+    if (!bent || !LevelBend(levels, from, to, x, line, atCut ? kDecayBendLeastAtCut : kDecayBendLeast,
+                            atCut ? kDecayBendErrorsAtCut : kDecayBendErrors))
+        line = BentLine{}, LevelLine(levels, from, to, x, line.value, line.slope);
     double scatter = 0;
     int used = 0;
     for (int j = from; j < to; ++j)
@@ -599,7 +602,7 @@ double DecayEnd::SmoothedDb(int i, int within) const {
     const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(count - 1)));
     int from = 0, to = 0;
     SpanAround(k, count, from, to);
-    return LineEnergyDb(levels, from, to, x, !noiseFound);
+    return LineEnergyDb(levels, from, to, x, !noiseFound, cutInTime);
 }
 
 double DecayEnd::OnsetDb() const {

@@ -266,13 +266,20 @@ inline constexpr double kDecayFadeSteeper = 1.5;
 // The tail search reads where noise starts from levels of its own grid,
 // which place that start up to two of a band's intervals early.
 inline constexpr int kDecayNoiseBeforeCut = 2;
-// Past a cut, a decay bent to a slower fall (a double slope) is read along
-// the bend: its knee needs 12 levels on either side, over which a fall is
+// Where no noise ends it, a decay bent to a slower fall (a double slope) is
+// read along the bend: its knee needs 12 levels on either side, over which a fall is
 // known within half a dB per interval (at about 5 dB of scatter each), and
 // the bend must stand 5 standard errors clear: the best of the knees tried
 // over a straight decay's scatter stands that far in under one span of 2,000.
 inline constexpr int kDecayBendLeast = 12;
 inline constexpr double kDecayBendErrors = 5.0;
+// Up to a cut in time, the last levels set the decay's level there: a bend
+// shortly before the cut (a double slope cut 6 dB past its bend) is read
+// with 8 levels on either side of its knee and 4 standard errors clear,
+// which the best knee over a straight decay's scatter (levels of one swing
+// each) stands in about one span of 2,000 (1,700–5,000 over 17–49 levels).
+inline constexpr int kDecayBendLeastAtCut = 8;
+inline constexpr double kDecayBendErrorsAtCut = 4.0;
 // The fewest swings whose slope, at about 5 dB of scatter each, is known
 // to within a dB per interval.
 inline constexpr int kDecayFadeLeast = 8;

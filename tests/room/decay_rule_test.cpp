@@ -24,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -1042,6 +1043,28 @@ TEST(DecayRuleTiltedNoise, ACutHiddenInTheWidebandByNoiseRisingToTheHighsEndsThe
         }
 }
 
+// A double slope: T60 t1 to bendDb down, then T60 t2; its energy sample by
+// sample (Gaussian noise squared) from kStart, cut cutDb down, after the cut
+// digital silence or steady noise afterDb re the start.
+struct DoubleSlope {
+    double bendDb, cutDb, t1, t2;
+    double BendAt() const { return bendDb / 60 * t1; }
+    double CutAt() const { return BendAt() + (cutDb - bendDb) / 60 * t2; }
+    double LevelDb(double t) const { return t < BendAt() ? -60 * t / t1 : -bendDb - 60 * (t - BendAt()) / t2; }
+    double TimeOf(double db) const { return -db < bendDb ? -db / 60 * t1 : BendAt() + (-bendDb - db) / 60 * t2; }
+    std::vector<float> Energy(int fs, int n, std::optional<double> afterDb, unsigned seed) const {
+        const int cut = kStart + int(CutAt() * fs);
+        std::mt19937 rng(seed);
+        std::normal_distribution<double> g(0.0, 1.0);
+        std::vector<float> energy(static_cast<std::size_t>(n), 0.0f);
+        for (int i = kStart; i < (afterDb ? n : cut); ++i) {
+            const double v = g(rng) * std::pow(10.0, (i < cut ? LevelDb(double(i - kStart) / fs) : *afterDb) / 20);
+            energy[std::size_t(i)] = float(v * v);
+        }
+        return energy;
+    }
+};
+
 // A double slope cut soon after its bend: T60 0.27 s to 27 dB down, then
 // T60 1.1 s, cut 40 dB down (13 dB after the bend), digital silence after,
 // read as a band 100 Hz wide (intervals of one swing, 10 ms). Where the cut
@@ -1050,29 +1073,46 @@ TEST(DecayRuleTiltedNoise, ACutHiddenInTheWidebandByNoiseRisingToTheHighsEndsThe
 // that much nearer the cut than the margin allows).
 TEST(DecayRuleDoubleSlope, ACutAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
     constexpr int fs = 48000;
-    constexpr double bendDb = 27, cutDb = 40, t1 = 0.27, t2 = 1.1;
-    const double bendAt = bendDb / 60 * t1, cutAt = bendAt + (cutDb - bendDb) / 60 * t2;
-    const int cut = kStart + int(cutAt * fs), n = cut + fs / 2;
-    const auto levelDb = [&](double t) { return t < bendAt ? -60 * t / t1 : -bendDb - 60 * (t - bendAt) / t2; };
+    const DoubleSlope d{27, 40, 0.27, 1.1};
+    const int cut = kStart + int(d.CutAt() * fs), n = cut + fs / 2;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        std::mt19937 rng(seed);
-        std::normal_distribution<double> g(0.0, 1.0);
-        std::vector<float> energy(static_cast<std::size_t>(n), 0.0f);
-        for (int i = kStart; i < cut; ++i) {
-            const double v = g(rng) * std::pow(10.0, levelDb(double(i - kStart) / fs) / 20);
-            energy[std::size_t(i)] = float(v * v);
-        }
+        const std::vector<float> energy = d.Energy(fs, n, std::nullopt, seed);
         const DecayEnd e = DecayEndFind(energy.data(), n, cut, 0, kStart, fs, 100.0);
         ASSERT_TRUE(e.evaluable);
         EXPECT_LE(cut - e.endSample, 2 * e.width);
-        const double endDb = levelDb(double(e.endSample - kStart) / fs);
+        const double endDb = d.LevelDb(double(e.endSample - kStart) / fs);
         EXPECT_NEAR(e.endDb, endDb, 1.0);
         // A lower end on the slow fall, its level as made 1.5 dB beyond the
         // margin either way (the bend lies 13 dB above the cut).
-        const auto lowerEndAbove = [&](double db) {
-            return kStart + int((bendAt + (-bendDb - (endDb + db)) / 60 * t2) * fs);
-        };
+        const auto lowerEndAbove = [&](double db) { return kStart + int(d.TimeOf(endDb + db) * fs); };
+        EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb + 1.5)));
+        EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
+    }
+}
+
+// A double slope (0.2 s to a bend 15 dB down, then 0.8 s) cut in time 6 dB
+// past its bend, noise 23 dB below the cut after it, in intervals of
+// 6.7 ms (7 on the fast fall, 12 on the slow): the decay's level at the cut
+// is the slow fall's, read along the bend, not the straight line's through
+// both falls (which lies 2.5 dB lower there, and held a range ending 1.5 dB
+// short of the margin above the cut).
+TEST(DecayRuleDoubleSlope, ACutShortAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
+    constexpr int fs = 48000;
+    const DoubleSlope d{15, 21, 0.2, 0.8};
+    const int cut = kStart + int(d.CutAt() * fs), n = cut + fs * 3 / 10;
+    DecayEnd wide;
+    wide.evaluable = wide.cutInTime = true;
+    wide.endSample = cut;
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        const std::vector<float> energy = d.Energy(fs, n, -d.cutDb - 23, seed);
+        const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, kStart, fs, 150.0, &wide);
+        ASSERT_TRUE(e.evaluable);
+        ASSERT_TRUE(e.cutInTime);
+        const double endDb = d.LevelDb(double(e.endSample - kStart) / fs);
+        EXPECT_NEAR(e.endDb, endDb, 1.0);
+        const auto lowerEndAbove = [&](double db) { return kStart + int(d.TimeOf(endDb + db) * fs); };
         EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb + 1.5)));
         EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
     }

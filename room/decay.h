@@ -267,10 +267,11 @@ inline constexpr double kDecayFadeSteeper = 1.5;
 // which place that start up to two of a band's intervals early.
 inline constexpr int kDecayNoiseBeforeCut = 2;
 // Where no noise ends it, a decay bent to a slower fall (a double slope) is
-// read along the bend: its knee needs 12 levels on either side, over which a fall is
-// known within half a dB per interval (at about 5 dB of scatter each), and
-// the bend must stand 5 standard errors clear: the best of the knees tried
-// over a straight decay's scatter stands that far in under one span of 2,000.
+// read along the bend: its knee needs 12 levels on either side, over which
+// a fall is known within half a dB per interval (at about 5 dB of scatter
+// each), and the bend must stand 5 standard errors clear: the best of the
+// knees tried over a straight decay's scatter stands that far in under one
+// span of 2,000 (about one in 20,000 over 35–49 levels of one swing each).
 inline constexpr int kDecayBendLeast = 12;
 inline constexpr double kDecayBendErrors = 5.0;
 // Up to a cut in time, the last levels set the decay's level there: a bend

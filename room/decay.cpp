@@ -594,6 +594,30 @@ double LineEnergyDb(const std::vector<double>& levels, int from, int to, double 
 
 }  // namespace
 
+namespace {
+
+// The levels a stretch of the decay's end spans where it falls
+// kDecayLevelSpanDb along the straight line through the end's span (and
+// kDecayLevelSpanLeast at least), where that last stretch falls slower than
+// that line beyond twice its slope's standard error; 0 where it does not
+// (or the line does not fall, or spans fewer).
+int LastStretchSlower(const std::vector<double>& levels, int count) {
+    int from = 0, to = 0;
+    SpanAround(count - 1, count, from, to);
+    double value = 0, slope = 0;
+    LevelLine(levels, from, to, from, value, slope);
+    if (!(slope < 0.0)) return 0;
+    const double span = kDecayLevelSpanDb / -slope;
+    if (!(span < to - from)) return 0;
+    const int least = std::max(kDecayLevelSpanLeast, int(std::ceil(span)));
+    if (least >= to - from) return 0;
+    double lastSlope = 0, error = 0;
+    LevelSlope(levels, to - least, to, lastSlope, error);
+    return std::isfinite(error) && lastSlope - 2.0 * error > slope ? least : 0;
+}
+
+}  // namespace
+
 double DecayEnd::SmoothedDb(int i, int within) const {
     const int count = within < 0 ? decayIntervals : std::min(within, decayIntervals);
     if (count <= 0 || width <= 0) return -HUGE_VAL;
@@ -602,6 +626,16 @@ double DecayEnd::SmoothedDb(int i, int within) const {
     const int k = int(std::clamp(std::floor(x + 0.5), 0.0, double(count - 1)));
     int from = 0, to = 0;
     SpanAround(k, count, from, to);
+    // Up to a cut in time (not a fade), where the decay's last stretch falls
+    // slower than the straight line through the end's span (a bend too near
+    // the cut to be placed): over no more of the decay than it falls
+    // kDecayLevelSpanDb in, kDecayLevelSpanLeast levels at least.
+    BentLine bend;
+    int least = 0;
+    if (cutInTime && !faded && to - from > kDecayLevelSpanLeast &&
+        !LevelBend(levels, from, to, x, bend, kDecayBendLeastAtCut, kDecayBendErrorsAtCut))
+        least = LastStretchSlower(levels, count);
+    if (least > 0 && least < to - from) from = std::clamp(k - least / 2, from, to - least), to = from + least;
     return LineEnergyDb(levels, from, to, x, !noiseFound, cutInTime);
 }
 

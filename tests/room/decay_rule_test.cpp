@@ -1091,15 +1091,13 @@ TEST(DecayRuleDoubleSlope, ACutAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
     }
 }
 
-// A double slope (0.2 s to a bend 15 dB down, then 0.8 s) cut in time 6 dB
-// past its bend, noise 23 dB below the cut after it, in intervals of
-// 6.7 ms (7 on the fast fall, 12 on the slow): the decay's level at the cut
-// is the slow fall's, read along the bend, not the straight line's through
-// both falls (which lies 2.5 dB lower there, and held a range ending 1.5 dB
-// short of the margin above the cut).
-TEST(DecayRuleDoubleSlope, ACutShortAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
+// The double slope d at 48 kHz, cut in time where the wideband found its
+// cut, noise 23 dB below the cut after it, read as a band `bandwidth` wide
+// over four seeds: the decay ends at the cut within `within` dB of the level
+// as made there, and a range ending 1.5 dB beyond the margin above it is held
+// (and, where `shortNotHeld`, one ending 1.5 dB short of it is not).
+void ExpectACutReadAtItsLevel(const DoubleSlope& d, double bandwidth, double within, bool shortNotHeld) {
     constexpr int fs = 48000;
-    const DoubleSlope d{15, 21, 0.2, 0.8};
     const int cut = kStart + int(d.CutAt() * fs), n = cut + fs * 3 / 10;
     DecayEnd wide;
     wide.evaluable = wide.cutInTime = true;
@@ -1107,15 +1105,37 @@ TEST(DecayRuleDoubleSlope, ACutShortAfterTheBendIsHeldAgainstTheSlowFallsLevel) 
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         const std::vector<float> energy = d.Energy(fs, n, -d.cutDb - 23, seed);
-        const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, kStart, fs, 150.0, &wide);
+        const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, kStart, fs, bandwidth, &wide);
         ASSERT_TRUE(e.evaluable);
         ASSERT_TRUE(e.cutInTime);
         const double endDb = d.LevelDb(double(e.endSample - kStart) / fs);
-        EXPECT_NEAR(e.endDb, endDb, 1.0);
+        EXPECT_NEAR(e.endDb, endDb, within);
         const auto lowerEndAbove = [&](double db) { return kStart + int(d.TimeOf(endDb + db) * fs); };
         EXPECT_TRUE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb + 1.5)));
-        EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
+        if (shortNotHeld) EXPECT_FALSE(DecayRangeHeld(e, lowerEndAbove(kDecayFloorMarginDb - 1.5)));
     }
+}
+
+// A double slope (0.2 s to a bend 15 dB down, then 0.8 s) cut in time 6 dB
+// past its bend, in intervals of 6.7 ms (7 on the fast fall, 12 on the
+// slow): the decay's level at the cut is the slow fall's, read along the
+// bend, not the straight line's through both falls (which lies 2.5 dB lower
+// there, and held a range ending 1.5 dB short of the margin above the cut).
+TEST(DecayRuleDoubleSlope, ACutShortAfterTheBendIsHeldAgainstTheSlowFallsLevel) {
+    ExpectACutReadAtItsLevel(DoubleSlope{15, 21, 0.2, 0.8}, 150.0, 1.0, true);
+}
+
+// A double slope (0.2 s to a bend 30 dB down, then 0.8 s) cut 6 dB past
+// its bend, read as a band 88 Hz wide (an octave at 125 Hz: intervals of
+// 11 ms, 9 on the fast fall and 7 on the slow, too few for a knee to be
+// placed, though the last levels clearly fall slower). The decay's level at
+// the cut is read from a line over its last 18 dB, within 1.5 dB as made
+// (that line takes in the fast fall's last levels), not from the whole
+// decay's line through both falls (which lies 6 dB lower there), and a range
+// ending 1.5 dB beyond the margin above the cut is held. (One ending 1.5 dB short of it lies 2.5 dB above the
+// unplaced knee, where no straight line reads the level low enough.)
+TEST(DecayRuleDoubleSlope, ACutSoonAfterAnUnplacedBendIsReadFromTheDecaysLastStretch) {
+    ExpectACutReadAtItsLevel(DoubleSlope{30, 36, 0.2, 0.8}, 88.0, 1.5, false);
 }
 
 // A cut onto louder noise: T60 1 s cut 35 dB down, then white noise 6 dB

@@ -285,7 +285,7 @@ inline constexpr double kDecayBendErrorsAtCut = 4.0;
 // levels at least) fall slower than the straight line through the end's
 // span, beyond twice their slope's standard error (a bend too near the cut
 // to be placed; over a straight decay's scatter of one swing per level, one
-// span in 25–40 where it falls 1–2.3 dB per level), the
+// span in 23–40 where it falls 1–2.25 dB per level), the
 // level is read from a line over no more of the decay than it falls 18 dB
 // in, and over 8 levels at least: a straight line through a double slope's
 // two falls (the second 2.5–4 times slower) reads the level at its end low

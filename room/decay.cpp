@@ -630,12 +630,11 @@ double DecayEnd::SmoothedDb(int i, int within) const {
     // slower than the straight line through the end's span (a bend too near
     // the cut to be placed): over no more of the decay than it falls
     // kDecayLevelSpanDb in, kDecayLevelSpanLeast levels at least.
+    const int least = cutInTime && !faded && to - from > kDecayLevelSpanLeast ? LastStretchSlower(levels, count) : 0;
     BentLine bend;
-    int least = 0;
-    if (cutInTime && !faded && to - from > kDecayLevelSpanLeast &&
+    if (least > 0 && least < to - from &&
         !LevelBend(levels, from, to, x, bend, kDecayBendLeastAtCut, kDecayBendErrorsAtCut))
-        least = LastStretchSlower(levels, count);
-    if (least > 0 && least < to - from) from = std::clamp(k - least / 2, from, to - least), to = from + least;
+        from = std::clamp(k - least / 2, from, to - least), to = from + least;
     return LineEnergyDb(levels, from, to, x, !noiseFound, cutInTime);
 }
 

@@ -285,15 +285,15 @@ inline constexpr double kDecayBendErrorsAtCut = 4.0;
 // levels at least) fall slower than the straight line through the end's
 // span, beyond twice their slope's standard error (a bend too near the cut
 // to be placed; over a straight decay's scatter of one swing per level, one
-// span in 23–40 where it falls 1–2.25 dB per level), the
-// level is read from a line over no more of the decay than it falls 18 dB
-// in, and over 8 levels at least: a straight line through a double slope's
-// two falls (the second 2.5–4 times slower) reads the level at its end low
-// by up to 0.11–0.15 dB for each dB of fall it spans (under 3 dB over 18 dB;
-// 49 intervals of a band that falls steeply for its bandwidth span 50 dB or
-// more), and a line through 8 levels of one swing each reads its end within
-// about 4 dB (one standard error). Not up to a fade, whose knee is placed
-// from the fall that follows it.
+// span in 23–40 where it falls 1–2.25 dB per level), the level is read from
+// a line over no more of the decay than it falls 18 dB in, and over 8 levels
+// at least: a straight line through a double slope's two falls (the second
+// 2.5–4 times slower) reads the level at its end low by up to 0.11–0.15 dB
+// for each dB of fall it spans (under 3 dB over 18 dB; 49 intervals of a
+// band that falls steeply for its bandwidth span 50 dB or more), and a line
+// through 8 levels of one swing each reads its end within about 4 dB (one
+// standard error). Not up to a fade, whose knee is placed from the fall
+// that follows it.
 inline constexpr double kDecayLevelSpanDb = 18.0;
 inline constexpr int kDecayLevelSpanLeast = 8;
 // The fewest swings whose slope, at about 5 dB of scatter each, is known

@@ -1132,8 +1132,9 @@ TEST(DecayRuleDoubleSlope, ACutShortAfterTheBendIsHeldAgainstTheSlowFallsLevel) 
 // the cut is read from a line over its last 18 dB, within 1.5 dB as made
 // (that line takes in the fast fall's last levels), not from the whole
 // decay's line through both falls (which lies 6 dB lower there), and a range
-// ending 1.5 dB beyond the margin above the cut is held. (One ending 1.5 dB short of it lies 2.5 dB above the
-// unplaced knee, where no straight line reads the level low enough.)
+// ending 1.5 dB beyond the margin above the cut is held. (One ending 1.5 dB
+// short of it lies 2.5 dB above the unplaced knee, where no straight line
+// reads the level low enough.)
 TEST(DecayRuleDoubleSlope, ACutSoonAfterAnUnplacedBendIsReadFromTheDecaysLastStretch) {
     ExpectACutReadAtItsLevel(DoubleSlope{30, 36, 0.2, 0.8}, 88.0, 1.5, false);
 }

@@ -27,7 +27,9 @@
 // less is shown short, one not shown with +3 dB or more is withheld though
 // held; values between are not judged.
 //
-// Each family prints its counts; DECAY_TWIN_VERBOSE=1 lists every error.
+// Each family prints its counts (its measurable errors of 6 dB or more also by
+// how many of its swings a band holds up to its end: there a band's own
+// levels, one per swing, say least); DECAY_TWIN_VERBOSE=1 lists every error.
 #include <gtest/gtest.h>
 
 #include <fftw3.h>
@@ -591,10 +593,15 @@ double TwinT20(const BandReading& b, int onset, int fs) {
 // The error sizes reported: 3–6, 6–10 and 10 dB or more.
 int SizeBin(double db) { return db < 6 ? 0 : db < 10 ? 1 : 2; }
 
+// How much of its decay a band holds up to its end, in its swings (its
+// width × the time from its onset): fewer than 8, 8 to 32, 32 or more.
+int SpanBin(double swings) { return swings < 8 ? 0 : swings < 32 ? 1 : 2; }
+
 struct Tally {
     int judged = 0, judgedMeasurable = 0;
     int shownShort[3] = {}, withheldHeld[3] = {};
     int errorsMeasurable = 0, errorsNot = 0;
+    int measurableBySpan[3] = {}, sixOrMoreBySpan[3] = {};  // measurable values, and their errors of 6 dB or more (SpanBin)
     int notEvaluated = 0;
     std::vector<std::string> allLost;  // records holding values by 10 dB or more that show none
     int ShownShort() const { return shownShort[0] + shownShort[1] + shownShort[2]; }
@@ -661,6 +668,7 @@ void Judge(const Recipe& r, Tally& tally) {
         const double reach = -b.CurveDb(onset, end);
         const double t20 = TwinT20(b, onset, fs);
         const bool measurable = centre == 0 || width * t20 >= (reversed ? 4.0 : 16.0);
+        const double swings = double(end - onset) / fs * width;
         const struct {
             const char* name;
             double lowerDb;
@@ -686,16 +694,18 @@ void Judge(const Recipe& r, Tally& tally) {
             }
             ++tally.judged;
             tally.judgedMeasurable += measurable;
+            tally.measurableBySpan[SpanBin(swings)] += measurable;
             const bool error = (margin < 0) == range.shown;
             if (!error) continue;
             (margin < 0 ? tally.shownShort : tally.withheldHeld)[SizeBin(std::fabs(margin))]++;
             (measurable ? tally.errorsMeasurable : tally.errorsNot)++;
+            tally.sixOrMoreBySpan[SpanBin(swings)] += measurable && std::fabs(margin) >= 6.0;
             if (Verbose())
                 std::printf("  %s: %s 1/%d %g Hz %s: margin %+.1f dB (reach %.1f, end %.3f s of stop %.3f), "
-                            "B·T20 %.1f %s\n",
+                            "B·T20 %.1f %s, %.1f swings to its end\n",
                             range.shown ? "shown short" : "withheld held", r.name.c_str(), bandsPerOctave, centre,
                             range.name, margin, reach, double(end) / fs, double(rec.stop) / fs, width * t20,
-                            reversed ? "reversed" : "forwards");
+                            reversed ? "reversed" : "forwards", swings);
         }
     }
     if (held > 0 && shown == 0) tally.allLost.push_back(r.name);
@@ -937,10 +947,13 @@ TEST_P(DecayTwinFamily, ErrsNoMoreThanToday) {
     for (const Recipe& r : Families())
         if (r.family == bound.family) Judge(r, t), ++records;
     std::printf("%s: %d records, %d values judged (%d measurable); shown short %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); "
-                "withheld held %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); errors measurable %d, not %d; %d not evaluated\n",
+                "withheld held %d (3-6 dB %d, 6-10 dB %d, >=10 dB %d); errors measurable %d, not %d; %d not evaluated; "
+                "measurable errors of 6 dB or more by the swings a band holds to its end: under 8 %d of %d, "
+                "8-32 %d of %d, 32 or more %d of %d\n",
                 bound.family, records, t.judged, t.judgedMeasurable, t.ShownShort(), t.shownShort[0], t.shownShort[1],
                 t.shownShort[2], t.WithheldHeld(), t.withheldHeld[0], t.withheldHeld[1], t.withheldHeld[2],
-                t.errorsMeasurable, t.errorsNot, t.notEvaluated);
+                t.errorsMeasurable, t.errorsNot, t.notEvaluated, t.sixOrMoreBySpan[0], t.measurableBySpan[0],
+                t.sixOrMoreBySpan[1], t.measurableBySpan[1], t.sixOrMoreBySpan[2], t.measurableBySpan[2]);
     EXPECT_GT(t.judged, 40) << "the family judges values";
     EXPECT_LE(t.ShownShort(), bound.shownShort);
     EXPECT_LE(t.WithheldHeld(), bound.withheldHeld);

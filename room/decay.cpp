@@ -539,7 +539,8 @@ struct BentLine {
 // energy, about x, its knee `least` levels or more from either end; false
 // where no bend to a slower fall stands `errors` of its standard errors
 // clear of their scatter about the straight line.
-bool LevelBend(const std::vector<double>& levels, int from, int to, double x, BentLine& out, int least, double errors) {
+bool LevelBend(const std::vector<double>& levels, int from, int to, double x, BentLine& out, int least, double errors,
+               double* ratio = nullptr) {
     std::vector<double> ks, ys;
     for (int k = from; k < to; ++k)
         if (!std::isnan(levels[std::size_t(k)])) ks.push_back(k - x), ys.push_back(levels[std::size_t(k)]);
@@ -568,21 +569,16 @@ bool LevelBend(const std::vector<double>& levels, int from, int to, double x, Be
         if (sse < bestSse) bestSse = sse, out = line;
     }
     // The bend's F ratio against the straight line: its t squared.
+    if (ratio && bestSse < HUGE_VAL && bestSse > 0) *ratio = (lineSse - bestSse) / (bestSse / (m - 3));
     return bestSse < HUGE_VAL && lineSse - bestSse >= errors * errors * bestSse / (m - 3);
 }
 
-// The energy level (dB) at x (interval k's middle at x = k) of the line
-// through the levels of [from, to) that hold energy (bent where `bent` asks
-// and LevelBend finds a bend, by the rule for a cut in time where `atCut`):
-// the line runs through the levels; the energy lies above them by the mean
-// energy of their scatter about it (a sparse or swinging stretch more than
-// a dense, steady one), less the excess of an interval's mean over its
-// middle on that line.
-double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x, bool bent = false, bool atCut = false) {
-    BentLine line;
-    if (!bent || !LevelBend(levels, from, to, x, line, atCut ? kDecayBendLeastAtCut : kDecayBendLeast,
-                            atCut ? kDecayBendErrorsAtCut : kDecayBendErrors))
-        line = BentLine{}, LevelLine(levels, from, to, x, line.value, line.slope);
+// The energy level (dB) at x (interval k's middle at x = k) of a line
+// through the levels of [from, to) that hold energy: the line runs through
+// the levels; the energy lies above them by the mean energy of their
+// scatter about it (a sparse or swinging stretch more than a dense, steady
+// one), less the excess of an interval's mean over its middle on that line.
+double LineReadDb(const std::vector<double>& levels, int from, int to, double x, const BentLine& line) {
     double scatter = 0;
     int used = 0;
     for (int j = from; j < to; ++j)
@@ -590,6 +586,32 @@ double LineEnergyDb(const std::vector<double>& levels, int from, int to, double 
             scatter += std::pow(10.0, (levels[std::size_t(j)] - line.At(j - x)) / 10.0), ++used;
     const double excess = used > 0 ? 10.0 * std::log10(scatter / used) : 0.0;
     return line.At(0.0) + excess - IntervalExcessDb(line.SlopeAt(0.0));
+}
+
+// The energy level (dB) at x of the line through the levels of [from, to)
+// (LineReadDb): bent where `bent` asks and LevelBend finds a bend, by the
+// rule for a cut in time where `atCut`; there, where `weigh` asks, the
+// straight line and the best bent one (its later slope still falling)
+// weighed as the Schwarz criterion weighs the two fits (kDecayBendErrorsAtCut).
+double LineEnergyDb(const std::vector<double>& levels, int from, int to, double x, bool bent = false, bool atCut = false,
+                    bool weigh = false) {
+    BentLine line;
+    if (bent && atCut && weigh) {
+        BentLine straight;
+        LevelLine(levels, from, to, x, straight.value, straight.slope);
+        const double straightDb = LineReadDb(levels, from, to, x, straight);
+        double ratio = 0;
+        if (!LevelBend(levels, from, to, x, line, kDecayBendLeastAtCut, 0.0, &ratio) || !(line.slope + line.bend < 0.0))
+            return straightDb;
+        int m = 0;
+        for (int j = from; j < to; ++j) m += !std::isnan(levels[std::size_t(j)]);
+        const double weight = 1.0 / (1.0 + std::exp(-(ratio - 3.0 * std::log(double(m))) / 2.0));
+        return weight * LineReadDb(levels, from, to, x, line) + (1.0 - weight) * straightDb;
+    }
+    if (!bent || !LevelBend(levels, from, to, x, line, atCut ? kDecayBendLeastAtCut : kDecayBendLeast,
+                            atCut ? kDecayBendErrorsAtCut : kDecayBendErrors))
+        line = BentLine{}, LevelLine(levels, from, to, x, line.value, line.slope);
+    return LineReadDb(levels, from, to, x, line);
 }
 
 }  // namespace
@@ -635,7 +657,7 @@ double DecayEnd::SmoothedDb(int i, int within) const {
     if (least > 0 && least < to - from &&
         !LevelBend(levels, from, to, x, bend, kDecayBendLeastAtCut, kDecayBendErrorsAtCut))
         from = std::clamp(k - least / 2, from, to - least), to = from + least;
-    return LineEnergyDb(levels, from, to, x, !noiseFound, cutInTime);
+    return LineEnergyDb(levels, from, to, x, !noiseFound, cutInTime, weighBend && !faded);
 }
 
 double DecayEnd::OnsetDb() const {
@@ -1277,6 +1299,9 @@ DecayEnd DecayEndFind(const float* energy, int n, int signalEnd, int tail, int o
         d.decayIntervals = decayCount;
     }
     if (d.decayIntervals < 2) return d;
+    // The cut's place found, its level and the ranges' are read with a bend
+    // weighed in (kDecayBendErrorsAtCut).
+    d.weighBend = true;
     double endDb = noiseRunDb;
     // A cut's level is the higher of the decay's there and its noise's, but
     // at a step onto louder noise the decay's own.

@@ -227,6 +227,7 @@ struct DecayEnd {
     bool noiseFound = false;       // the decay ends at the noise the tail search found
     int stepSample = -1;           // where a cut steps up onto louder noise (-1: none)
     int clearIntervals = 0;        // at its noise: the decay's intervals before it comes within kDecayClearDb of it to stay
+    bool weighBend = false;        // up to a cut in time (no fade), once placed, its lines weigh a bend in (kDecayBendErrorsAtCut)
     // The band's smoothed energy in dB at sample i (i before endSample).
     // Over the decay's first `within` intervals only (all where -1).
     double SmoothedDb(int i, int within = -1) const;
@@ -279,6 +280,11 @@ inline constexpr double kDecayBendErrors = 5.0;
 // with 8 levels on either side of its knee and 4 standard errors clear,
 // which the best knee over a straight decay's scatter (levels of one swing
 // each) stands in about one span of 2,000 (1,700–5,000 over 17–49 levels).
+// Once the cut's place is found (on the line as above), its level and the
+// ranges' levels weigh in a bend short of that (its later slope still
+// falling) as the Schwarz criterion weighs two fits over m levels: its F
+// ratio for its gain, ln m for its change of slope (one more term) and
+// 2·ln m for its knee (the best of some m places tried).
 inline constexpr int kDecayBendLeastAtCut = 8;
 inline constexpr double kDecayBendErrorsAtCut = 4.0;
 // Up to a cut in time, where no bend is found but the decay's last 18 dB (8

@@ -1139,6 +1139,40 @@ TEST(DecayRuleDoubleSlope, ACutSoonAfterAnUnplacedBendIsReadFromTheDecaysLastStr
     ExpectACutReadAtItsLevel(DoubleSlope{30, 36, 0.2, 0.8}, 88.0, 1.5, false);
 }
 
+// A double slope (0.27 s to a bend 27 dB down, then 1.1 s) cut 8 dB past its
+// bend, in a band 88 Hz wide whose every swing (one interval, 11 ms) scatters
+// as band noise does (its energy drawn from an exponential law): 8 levels
+// after the knee, a bend that stands 4 standard errors clear in some
+// realisations and not in others. Weighed in by the fits' Schwarz criteria,
+// the level at the cut lies within 4 dB of the slow fall's as made over 12
+// realisations (3.1 dB on average); taken or left whole at 4 standard
+// errors, it lay 5.1 dB off, the straight line's 6–9 dB low where the bend
+// fell short.
+TEST(DecayRuleDoubleSlope, ACutPastAnUncertainBendWeighsTheBendIn) {
+    constexpr int fs = 48000;
+    constexpr double bandwidth = 88.0;
+    const DoubleSlope d{27, 35, 0.27, 1.1};
+    const int cut = kStart + int(d.CutAt() * fs), n = cut + fs * 3 / 10, swing = int(fs / bandwidth);
+    DecayEnd wide;
+    wide.evaluable = wide.cutInTime = true;
+    wide.endSample = cut;
+    double off = 0;
+    constexpr int realisations = 12;
+    for (unsigned seed = 1; seed <= realisations; ++seed) {
+        std::vector<float> energy = d.Energy(fs, n, -d.cutDb - 23, seed);
+        std::mt19937 rng(seed + 100);
+        std::exponential_distribution<double> swingEnergy(1.0);
+        for (int b = kStart; b < n; b += swing) {
+            const double f = swingEnergy(rng);
+            for (int i = b; i < std::min(n, b + swing); ++i) energy[std::size_t(i)] = float(energy[std::size_t(i)] * f);
+        }
+        const DecayEnd e = DecayEndFind(energy.data(), n, n, 0, kStart, fs, bandwidth, &wide);
+        ASSERT_TRUE(e.evaluable && e.cutInTime) << "seed " << seed;
+        off += std::fabs(e.endDb - d.LevelDb(double(e.endSample - kStart) / fs));
+    }
+    EXPECT_LT(off / realisations, 4.0);
+}
+
 // A cut onto louder noise: T60 1 s cut 35 dB down, then white noise 6 dB
 // above the decay's level there (wideband, 48 kHz). The tail search starts
 // that noise where the decay's line meets its level, 0.1 s early; the decay

@@ -932,10 +932,10 @@ struct Bound {
 };
 constexpr Bound kBounds[] = {
     {"simulated room", 1, 9, 0},  {"early reflections", 0, 3, 0}, {"bursts", 1, 6, 0},
-    {"short fades", 16, 20, 0},   {"double slope cut", 13, 0, 0}, {"rising noise", 1, 9, 0},
+    {"short fades", 16, 20, 0},   {"double slope cut", 12, 0, 0}, {"rising noise", 1, 9, 0},
     {"rooms cut", 1, 1, 0},       {"per-band", 0, 0, 0},          {"cuts", 5, 13, 2},
     {"floors", 0, 10, 0},         {"long fades", 1, 2, 0},        {"short records", 6, 40, 26},
-    {"controls", 0, 1, 0},        {"double slopes", 51, 32, 2},
+    {"controls", 0, 1, 0},        {"double slopes", 49, 32, 2},
 };
 
 class DecayTwinFamily : public ::testing::TestWithParam<Bound> {};

@@ -1144,10 +1144,10 @@ TEST(DecayRuleDoubleSlope, ACutSoonAfterAnUnplacedBendIsReadFromTheDecaysLastStr
 // as band noise does (its energy drawn from an exponential law): 8 levels
 // after the knee, a bend that stands 4 standard errors clear in some
 // realisations and not in others. Weighed in by the fits' Schwarz criteria,
-// the level at the cut lies within 4 dB of the slow fall's as made over 12
-// realisations (3.1 dB on average); taken or left whole at 4 standard
-// errors, it lay 5.1 dB off, the straight line's 6–9 dB low where the bend
-// fell short.
+// the level at the cut lies 3.1 dB from the slow fall's as made, averaged
+// over 12 realisations (the test allows 4); taken or left whole at 4
+// standard errors, it lay 5.1 dB off, the straight line's 6–9 dB low where
+// the bend fell short.
 TEST(DecayRuleDoubleSlope, ACutPastAnUncertainBendWeighsTheBendIn) {
     constexpr int fs = 48000;
     constexpr double bandwidth = 88.0;
